@@ -1,0 +1,55 @@
+// A fixed-size array of plain records taken from the heap without throwing:
+// Reservar reports a size that cannot be represented or a block that cannot
+// be had, and every element starts with all its bytes zero.
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+#include <memory>
+#include <span>
+#include <type_traits>
+
+namespace quimeral {
+
+template <typename T>
+class Arreglo {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
+                "Arreglo holds plain records only");
+
+ public:
+  // Replaces the contents by n zeroed elements; false (and empty) when the
+  // block cannot be had. Zero elements always succeed.
+  bool Reservar(std::size_t n) {
+    Liberar();
+    if (n == 0) return true;
+    // calloc refuses a product that overflows; large blocks are mapped
+    // lazily, so untouched elements cost no memory.
+    void* p = std::calloc(n, sizeof(T));
+    if (p == nullptr) return false;
+    pDatos_.reset(static_cast<T*>(p));
+    iTamano_ = n;
+    return true;
+  }
+
+  void Liberar() {
+    pDatos_.reset();
+    iTamano_ = 0;
+  }
+
+  T& operator[](std::size_t i) { return pDatos_.get()[i]; }
+  const T& operator[](std::size_t i) const { return pDatos_.get()[i]; }
+  T* data() { return pDatos_.get(); }
+  const T* data() const { return pDatos_.get(); }
+  std::size_t size() const { return iTamano_; }
+  std::span<T> Todo() { return {pDatos_.get(), iTamano_}; }
+  std::span<const T> Todo() const { return {pDatos_.get(), iTamano_}; }
+
+ private:
+  struct Soltar {
+    void operator()(T* p) const { std::free(p); }
+  };
+  std::unique_ptr<T, Soltar> pDatos_;
+  std::size_t iTamano_ = 0;
+};
+
+}  // namespace quimeral

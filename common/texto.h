@@ -1,0 +1,20 @@
+// Text copy operations shared by the settings reader and the expression
+// engine. Positions count from 1; every result is a view into `origen`, so
+// nothing is allocated and nothing can be read past its end.
+#pragma once
+
+#include <string_view>
+
+namespace quimeral {
+
+// The first n characters of `origen`, or all of it when it is shorter.
+std::string_view Izquierda(std::string_view origen, long n);
+
+// `origen` from position `desde` to its end; empty past its last character.
+std::string_view Derecha(std::string_view origen, long desde);
+
+// Positions `desde` to `hasta` inclusive, stopping early at the end of
+// `origen`; empty when `desde` is greater than `hasta`.
+std::string_view Medio(std::string_view origen, long desde, long hasta);
+
+}  // namespace quimeral

@@ -1,0 +1,294 @@
+#include "expr/evaluador.h"
+
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+#include "common/texto.h"
+
+namespace quimeral {
+
+namespace {
+
+// How a value joins the values before it in its sub-expression.
+enum Union : std::uint8_t {
+  kPrimero,  // opens the first term
+  kMas,      // opens a term that is added
+  kMenos,    // opens a term that is subtracted
+  kSalta,    // opens a term that the sum passes over (after "^")
+  kPor,      // opens the next factor of the term
+  kEntre,    // divides the current factor
+};
+
+enum Fuente : std::uint8_t { kConstante, kX, kY, kReferencia };
+
+bool EsOperador(char c) { return c == '*' || c == '+' || c == '-' || c == '/' || c == '^'; }
+
+char Nombre(int i) { return static_cast<char>('A' + i); }
+
+void Copiar(char* destino, std::string_view origen) {
+  std::memcpy(destino, origen.data(), origen.size());
+  destino[origen.size()] = '\0';
+}
+
+}  // namespace
+
+void Evaluador::Minusculas(char* sTexto) {
+  // Only "A" to "Z" change: the locale is never changed from "C".
+  for (char* p = sTexto; *p != '\0'; ++p) {
+    if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
+  }
+}
+
+void Evaluador::Depurar(char* sTexto) {
+  // A character stays when its code, read as a signed 8-bit number, is above
+  // 30 and it is no space: codes 1 to 30, 32 and 128 to 255 go.
+  char* pDestino = sTexto;
+  for (const char* p = sTexto; *p != '\0'; ++p) {
+    const auto iCodigo = static_cast<signed char>(*p);
+    if (iCodigo > 30 && *p != ' ') *pDestino++ = *p;
+  }
+  *pDestino = '\0';
+}
+
+int Evaluador::Insertar(char* w, int iLargo, char cNombre, int n, int p) {
+  // w = Izquierda(w, n) + "@" + name + Derecha(w, p): the group never gets
+  // shorter than its two-character reference, so w never grows.
+  const int iCola = iLargo - (p - 1);
+  std::memmove(w + n + 2, w + p - 1, static_cast<std::size_t>(iCola));
+  w[n] = '@';
+  w[n + 1] = cNombre;
+  const int iNuevo = n + 2 + iCola;
+  w[iNuevo] = '\0';
+  return iNuevo;
+}
+
+bool Evaluador::Descomponer(char* w, int iLargo) {
+  for (;;) {
+    // The last "(" after the sentinel; groups come innermost first and, at
+    // one depth, from right to left.
+    int iAbre = -1;
+    for (int k = iLargo - 1; k >= 1; --k) {
+      if (w[k] == '(') {
+        iAbre = k;
+        break;
+      }
+    }
+    if (iAbre < 0) break;
+    w[iAbre] = '<';  // later searches pass over it, also when it has no ")"
+    const char* pCierra = static_cast<const char*>(
+        std::memchr(w + iAbre + 1, ')', static_cast<std::size_t>(iLargo - iAbre - 1)));
+    if (pCierra == nullptr) continue;
+    const int iCierra = static_cast<int>(pCierra - w);
+    // One slot for this group and one still free for the top level.
+    if (iUltimaSubExpr >= kMaxSubExpr - 1) return false;
+    const std::string_view sGrupo = Medio(std::string_view(w, static_cast<std::size_t>(iLargo)),
+                                          iAbre + 2, iCierra);
+    if (sGrupo.size() > kLargoSubExpr) return false;
+    Copiar(sSubExpr[iUltimaSubExpr], sGrupo);
+    iLargo = Insertar(w, iLargo, Nombre(iUltimaSubExpr), iAbre, iCierra + 2);
+    ++iUltimaSubExpr;
+  }
+  if (iLargo > kLargoSubExpr) return false;
+  Copiar(sSubExpr[iUltimaSubExpr], std::string_view(w, static_cast<std::size_t>(iLargo)));
+  return true;
+}
+
+bool Evaluador::AjustarSubExpr() {
+  char* sArriba = sSubExpr[iUltimaSubExpr];
+  const std::string_view sSinCentinela = Derecha(sArriba, 2);
+  std::memmove(sArriba, sSinCentinela.data(), sSinCentinela.size() + 1);
+  // A leading "-" becomes "0-"; no other leading operator is treated.
+  for (int i = 0; i <= iUltimaSubExpr; ++i) {
+    char* s = sSubExpr[i];
+    if (s[0] != '-') continue;
+    const std::size_t iLargo = std::strlen(s);
+    if (iLargo + 1 > kLargoSubExpr) return false;
+    std::memmove(s + 1, s, iLargo + 1);
+    s[0] = '0';
+  }
+  return true;
+}
+
+bool Evaluador::SepararSubExpr(const char* t, int i) {
+  int k = 0;  // operands
+  int j = 0;  // operators
+  for (const char* p = t; *p != '\0'; ++p) {
+    if (EsOperador(*p)) {
+      if (j >= kMaxOperandos - 1) return false;  // leave room for "F"
+      cOperadores[i][j++] = *p;
+      continue;
+    }
+    if (k >= kMaxOperandos) return false;
+    if (*p == '@') {
+      // The name that follows is the operand; at the very end there is none.
+      sOperandos[i][k++] = p[1];
+      if (p[1] == '\0') break;
+      ++p;
+    } else {
+      sOperandos[i][k++] = *p;
+    }
+  }
+  cOperadores[i][j] = 'F';
+  iNumOperandos[i] = static_cast<std::uint8_t>(k);
+  return true;
+}
+
+bool Evaluador::Separar() {
+  for (int i = 0; i <= iUltimaSubExpr; ++i) {
+    if (!SepararSubExpr(sSubExpr[i], i)) return false;
+  }
+  return true;
+}
+
+bool Evaluador::Preparar() {
+  int iPaso = 0;
+  for (int i = 0; i <= iUltimaSubExpr; ++i) {
+    iPrimerPaso[i] = static_cast<std::uint8_t>(iPaso);
+    const char* cMarcas = cOperadores[i];
+    const int L = static_cast<int>(static_cast<const char*>(std::memchr(cMarcas, 'F', kMaxOperandos)) -
+                                   cMarcas);
+    if (iPaso + L + 1 > kMaxPasos) return false;
+    for (int g = 0; g <= L; ++g) {
+      Paso& oPaso = aPasos[iPaso++];
+      const char cAntes = g == 0 ? '\0' : cMarcas[g - 1];
+      switch (cAntes) {
+        case '\0': oPaso.iUnion = kPrimero; break;
+        case '+': oPaso.iUnion = kMas; break;
+        case '-': oPaso.iUnion = kMenos; break;
+        case '*': oPaso.iUnion = kPor; break;
+        case '/': oPaso.iUnion = kEntre; break;
+        default: oPaso.iUnion = kSalta; break;  // "^"
+      }
+      oPaso.iFuente = kConstante;
+      oPaso.fConstante = 0.0F;
+      oPaso.iRef = 0;
+      // A missing operand, and a name of no sub-expression computed before
+      // this one, read 0.
+      if (g >= iNumOperandos[i]) continue;
+      const char c = sOperandos[i][g];
+      if ((c >= '0' && c <= '9') || c == '.') {
+        oPaso.fConstante = c == '.' ? 0.0F : static_cast<float>(c - '0');
+      } else if (c == 'x') {
+        oPaso.iFuente = kX;
+      } else if (c == 'y') {
+        oPaso.iFuente = kY;
+      } else if (c - 'A' >= 0 && c - 'A' < i) {
+        oPaso.iFuente = kReferencia;
+        oPaso.iRef = static_cast<std::uint8_t>(c - 'A');
+      }
+    }
+  }
+  iPrimerPaso[iUltimaSubExpr + 1] = static_cast<std::uint8_t>(iPaso);
+  return true;
+}
+
+void Evaluador::Rechazar() {
+  bRechazado = 1;
+  iUltimaSubExpr = 0;
+  std::memset(sSubExpr, 0, sizeof sSubExpr);
+  cOperadores[0][0] = 'F';
+  iNumOperandos[0] = 0;
+  Preparar();
+}
+
+float Evaluador::Compilar(char* sTexto, float x, float y) {
+  iUltimaSubExpr = 0;
+  bRechazado = 0;
+  std::memset(sSubExpr, 0, sizeof sSubExpr);
+  Minusculas(sTexto);
+  Depurar(sTexto);
+
+  const std::size_t iLargo = std::strlen(sTexto);
+  char w[kLargoTrabajo + 1];
+  if (iLargo + 1 > kLargoTrabajo) {
+    Rechazar();
+  } else {
+    w[0] = '@';  // the sentinel puts every parenthesis at position 2 or later
+    std::memcpy(w + 1, sTexto, iLargo + 1);
+    if (!Descomponer(w, static_cast<int>(iLargo) + 1) || !AjustarSubExpr() || !Separar() ||
+        !Preparar()) {
+      Rechazar();
+    }
+  }
+  float v = Evaluar(x, y);
+  if (bError != 0) {
+    v = 0.0F;
+    bError = 0;
+  }
+  return v;
+}
+
+float Evaluador::Compilar(std::string& sTexto, float x, float y) {
+  const float v = Compilar(sTexto.data(), x, y);
+  sTexto.resize(std::strlen(sTexto.c_str()));
+  return v;
+}
+
+double Evaluador::EvaluarSubExpr(int i, float x, float y, const float* fTrabajo,
+                                 std::uint8_t& bFallo) const {
+  // Quotient chains make factors, factors multiply into terms (each in
+  // single precision, left to right), and the terms are summed in double
+  // precision: the same operations, in the same order, as working every
+  // division first, then every multiplication, then the sum.
+  double fSuma = 0.0;
+  float fProducto = 0.0F;
+  bool bHayProducto = false;
+  float fFactor = 0.0F;
+  std::uint8_t iSigno = kPrimero;
+  const auto CerrarTermino = [&] {
+    const float fTermino = bHayProducto ? fProducto * fFactor : fFactor;
+    switch (iSigno) {
+      case kPrimero: fSuma = fTermino; break;
+      case kMas: fSuma += fTermino; break;
+      case kMenos: fSuma -= fTermino; break;
+      default: break;
+    }
+  };
+  const Paso* pFin = aPasos + iPrimerPaso[i + 1];
+  for (const Paso* p = aPasos + iPrimerPaso[i]; p != pFin; ++p) {
+    float v = p->fConstante;
+    switch (p->iFuente) {
+      case kX: v = x; break;
+      case kY: v = y; break;
+      case kReferencia: v = fTrabajo[p->iRef]; break;
+      default: break;
+    }
+    switch (p->iUnion) {
+      case kEntre:
+        if (v == 0.0F || std::isnan(v)) {
+          bFallo = 1;
+          return 0.0;
+        }
+        fFactor = fFactor / v;
+        break;
+      case kPor:
+        fProducto = bHayProducto ? fProducto * fFactor : fFactor;
+        bHayProducto = true;
+        fFactor = v;
+        break;
+      case kPrimero:
+        fFactor = v;
+        break;
+      default:  // a new term
+        CerrarTermino();
+        iSigno = p->iUnion;
+        bHayProducto = false;
+        fFactor = v;
+        break;
+    }
+  }
+  CerrarTermino();
+  return fSuma;
+}
+
+float Evaluador::Calcular(float x, float y, float* fTrabajo, std::uint8_t& bFallo) const {
+  bFallo = 0;
+  // Every sub-expression is computed, also after one of them failed.
+  for (int i = 0; i <= iUltimaSubExpr; ++i) {
+    fTrabajo[i] = static_cast<float>(EvaluarSubExpr(i, x, y, fTrabajo, bFallo));
+  }
+  return bFallo != 0 ? 0.0F : fTrabajo[iUltimaSubExpr];
+}
+
+}  // namespace quimeral

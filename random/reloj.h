@@ -1,0 +1,26 @@
+// The clock seam: the world reads the time and sleeps only through a Reloj,
+// so tests can drive seeding with a scripted clock.
+#pragma once
+
+#include <cstdint>
+
+namespace quimeral {
+
+struct Reloj {
+  // Milliseconds since 1970-01-01 00:00 UTC.
+  std::int64_t (*Milisegundos)();
+  // Sleeps for about the given number of milliseconds.
+  void (*Dormir)(std::int64_t iMilisegundos);
+};
+
+// The system clock and a real sleep.
+Reloj RelojDelSistema();
+
+// Whole seconds of a reading in milliseconds, rounded down.
+std::int64_t Segundos(std::int64_t iMilisegundos);
+
+// Waits, without spinning, for the clock to read a second other than
+// `tActual`, and returns that reading in whole seconds.
+std::int64_t EsperarOtroSegundo(const Reloj& oReloj, std::int64_t tActual);
+
+}  // namespace quimeral

@@ -1,0 +1,146 @@
+// The run loop and the stability cycle.
+#include <algorithm>
+#include <limits>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "sim/mundo.h"
+
+namespace quimeral {
+
+namespace {
+
+// Below this many living organisms the first cycle is not worth threads.
+constexpr std::size_t kVivosPorHilo = 20000;
+
+std::int32_t Acotar(std::int64_t v) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+}  // namespace
+
+float Mundo::ValorAmbientes(std::uint32_t x, std::uint32_t y) {
+  return ValorAmbientes(x, y, fTrabajo_, bFallo_);
+}
+
+float Mundo::ValorAmbientes(std::uint32_t x, std::uint32_t y, float* fTrabajo,
+                            std::uint8_t& bFallo) const {
+  // Single-precision additions in environment order. The sum starts at +0
+  // and can never become -0 (in round-to-nearest, a sum is -0 only when both
+  // addends are), and s + +0 == s for every other s, NaN included: so the
+  // +0 of an environment that does not hold the point can be left out.
+  float fSuma = 0.0F;
+  if (oIndice_.Listo()) {
+    for (const std::uint32_t e : oIndice_.Candidatos(x, y)) {
+      fSuma += pAmbientes[e].Valor(x, y, fTrabajo, bFallo);
+    }
+    return fSuma;
+  }
+  for (std::uint32_t e = 0; e < iNumAmbientes; ++e) {
+    fSuma += pAmbientes[e].Valor(x, y, fTrabajo, bFallo);
+  }
+  return fSuma;
+}
+
+std::int64_t Mundo::CambioPorCiclo(const Organismo& o, float* fTrabajo,
+                                   std::uint8_t& bFallo) const {
+  std::int64_t iCambio = 0;
+  for (const std::int32_t iMaterial : MaterialesDe(o)) {
+    const Material& m = pMateriales[static_cast<std::uint32_t>(iMaterial)];
+    const float v = ValorAmbientes(m.iX, m.iY, fTrabajo, bFallo);
+    iCambio += pTipos[m.iTipo].Signo(v, fTrabajo, bFallo);
+  }
+  return iCambio;
+}
+
+void Mundo::PrepararVivos() {
+  // Nothing a cycle reads changes after setup but stabilities and alive
+  // flags, so each organism's change per cycle is worked out once, here.
+  if (!oIndice_.Listo()) oIndice_.Construir(pAmbientes.Todo());
+  iNumVivos_ = 0;
+  for (std::uint32_t j = 0; j < iNumOrganismos; ++j) {
+    if (pOrganismos[j].bVive == 1) oVivos_[iNumVivos_++] = {j, 0};
+  }
+  const auto Calcular = [this](std::size_t iDesde, std::size_t iHasta) {
+    float fTrabajo[kMaxSubExpr];
+    std::uint8_t bFallo = 0;
+    for (std::size_t k = iDesde; k < iHasta; ++k) {
+      oVivos_[k].iCambio = CambioPorCiclo(pOrganismos[oVivos_[k].iOrganismo], fTrabajo, bFallo);
+    }
+  };
+  // Every organism's change depends on nothing else, so slices of them can
+  // be worked out on several threads with the very same results.
+  const std::size_t iHilos = std::clamp<std::size_t>(
+      std::min<std::size_t>(std::thread::hardware_concurrency(), iNumVivos_ / kVivosPorHilo), 1,
+      64);
+  std::vector<std::thread> oHilos;
+  const std::size_t iPorHilo = (iNumVivos_ + iHilos - 1) / iHilos;
+  std::size_t iDesde = 0;
+  for (std::size_t h = 1; h < iHilos; ++h, iDesde += iPorHilo) {
+    try {
+      oHilos.emplace_back(Calcular, iDesde, iDesde + iPorHilo);
+    } catch (const std::system_error&) {
+      break;  // no more threads: this one does the rest
+    }
+  }
+  Calcular(iDesde, iNumVivos_);
+  for (std::thread& oHilo : oHilos) oHilo.join();
+  bVivosListos_ = true;
+}
+
+void Mundo::Ciclo() {
+  if (!bVivosListos_) PrepararVivos();
+  std::size_t iQuedan = 0;
+  for (std::size_t k = 0; k < iNumVivos_; ++k) {
+    const Vivo v = oVivos_[k];
+    Organismo& o = pOrganismos[v.iOrganismo];
+    const Especie& e = pEspecies[static_cast<std::uint32_t>(o.iEspecie)];
+    // Summed wide: a stability that would pass the 32-bit range has left
+    // its band, as it would with exact numbers.
+    const std::int64_t iNueva = std::int64_t{o.iEstabilidad} + v.iCambio;
+    o.iEstabilidad = Acotar(iNueva);
+    if (iNueva > e.iTolMax || iNueva < e.iTolMin) {
+      o.bVive = 0;
+    } else {
+      oVivos_[iQuedan++] = v;
+    }
+  }
+  iNumVivos_ = iQuedan;
+}
+
+bool Mundo::ImprimirVivos() {
+  const auto Imprimir = [this](std::uint32_t j) {
+    oSalida_.Texto("[");
+    oSalida_.Entero(static_cast<std::int32_t>(j));
+    oSalida_.Texto(",");
+    oSalida_.Entero(pOrganismos[j].iEstabilidad);
+    oSalida_.Texto("] ");
+  };
+  if (bVivosListos_) {
+    for (std::size_t k = 0; k < iNumVivos_; ++k) Imprimir(oVivos_[k].iOrganismo);
+    return iNumVivos_ > 0;
+  }
+  bool bAlguno = false;
+  for (std::uint32_t j = 0; j < iNumOrganismos; ++j) {
+    if (pOrganismos[j].bVive != 1) continue;
+    Imprimir(j);
+    bAlguno = true;
+  }
+  return bAlguno;
+}
+
+bool Mundo::Ejecutar() {
+  for (;;) {
+    oSalida_.Texto("\n\nSobreviven: ");
+    const bool bAlguno = iNumOrganismos > 0 && ImprimirVivos();
+    if (!oSalida_.Vaciar()) return false;
+    if (!bAlguno) break;
+    Ciclo();
+  }
+  oSalida_.Texto("\n");
+  return oSalida_.Vaciar();
+}
+
+}  // namespace quimeral

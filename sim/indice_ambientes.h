@@ -1,0 +1,41 @@
+// A uniform grid over the environments' rectangles: for a point it gives the
+// environments whose rectangles may hold it, in index order, so a sum over
+// environments need not look at the others.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "sim/ambiente.h"
+
+namespace quimeral {
+
+class IndiceAmbientes {
+ public:
+  void Construir(std::span<const Ambiente> oAmbientes);
+  bool Listo() const { return bListo_; }
+
+  // A superset, in increasing index order, of the environments holding (x, y).
+  std::span<const std::uint32_t> Candidatos(std::uint32_t x, std::uint32_t y) const {
+    if (x < iX0_ || x > iX1_ || y < iY0_ || y > iY1_) return {};
+    const std::size_t c = Celda(x, iX0_, iAnchoX_) * iCeldas_ + Celda(y, iY0_, iAnchoY_);
+    return {iAmbientes_.data() + iInicio_[c], iAmbientes_.data() + iInicio_[c + 1]};
+  }
+
+ private:
+  std::size_t Celda(std::uint32_t v, std::uint32_t iOrigen, std::uint64_t iAncho) const {
+    return static_cast<std::size_t>((std::uint64_t{v - iOrigen} * iCeldas_) / iAncho);
+  }
+  // Entries a grid of iCeldas cells a side would hold.
+  std::uint64_t Entradas(std::span<const Ambiente> oAmbientes, std::size_t iCeldas) const;
+
+  bool bListo_ = false;
+  std::uint32_t iX0_ = 0, iX1_ = 0, iY0_ = 0, iY1_ = 0;
+  std::uint64_t iAnchoX_ = 1, iAnchoY_ = 1;
+  std::size_t iCeldas_ = 1;
+  std::vector<std::uint32_t> iInicio_;
+  std::vector<std::uint32_t> iAmbientes_;
+};
+
+}  // namespace quimeral

@@ -1,0 +1,134 @@
+// The world record: the settings, the working counts and bounds, the five
+// entity arrays and the clock second; one instance for the whole run. Setup
+// (Inicializar) builds the world stage by stage in a fixed order, which also
+// fixes the order of every random draw; Ejecutar then prints the survivors
+// and runs one stability cycle after another until nobody is left.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "common/arreglo.h"
+#include "random/reloj.h"
+#include "settings/configuracion.h"
+#include "sim/ambiente.h"
+#include "sim/especie.h"
+#include "sim/indice_ambientes.h"
+#include "sim/material.h"
+#include "sim/organismo.h"
+#include "sim/salida.h"
+
+namespace quimeral {
+
+// Results of Mundo::Inicializar besides kHecho.
+inline constexpr int kSinMemoria = 10;              // an array cannot be had
+inline constexpr int kConfiguracionRechazada = -1;  // the settings make no runnable world
+inline constexpr int kSalidaFallida = -2;           // standard output failed
+
+// The start banner.
+void Presentar(Salida& oSalida);
+
+struct Mundo {
+  explicit Mundo(Salida& oSalida, Reloj oReloj = RelojDelSistema());
+
+  Configuracion oConfig;
+  std::uint32_t iNumAmbientes = 0;
+  Arreglo<Ambiente> pAmbientes;
+  std::uint32_t iNumTipos = 0;
+  Arreglo<Tipo> pTipos;
+  std::uint32_t iNumMateriales = 0;
+  Arreglo<Material> pMateriales;
+  std::uint32_t iNumEspecies = 0;
+  Arreglo<Especie> pEspecies;
+  std::uint32_t iTiposPorEspecie = 0;
+  std::uint32_t iMaxPorTipo = 0;
+  std::uint32_t iNumOrganismos = 0;
+  Arreglo<Organismo> pOrganismos;
+  std::uint32_t iXmin = 0;
+  std::uint32_t iYmin = 0;
+  std::uint32_t iXmax = 0;
+  std::uint32_t iYmax = 0;
+  std::int64_t tReloj = 0;  // start second; after Sembrar, the seed
+
+  // The species' recipes, iTiposPorEspecie entries a species, and the ids of
+  // the materials claimed by organisms, each organism's ids together.
+  Arreglo<std::int32_t> piRecetaTipos;
+  Arreglo<std::int32_t> piRecetaCantidades;
+  Arreglo<std::int32_t> piReclamados;
+  std::uint32_t iNumReclamados = 0;
+
+  // Banner, settings file, then Construir. Returns kHecho, kSinMemoria,
+  // kConfiguracionRechazada or kSalidaFallida; Motivo() then tells why.
+  int Inicializar();
+  // Every stage after the settings file: copy and check the settings,
+  // allocate, seed, create the entities and print both reports.
+  int Construir();
+  // The run loop; false when standard output failed.
+  bool Ejecutar();
+
+  // 0 when the file was read; -1 (after printing the open-failure message)
+  // when it could not be opened or read.
+  int LeerConfiguracion();
+  void Sembrar();
+  int ArmarOrganismo(std::uint32_t j, std::uint32_t s);
+  float ValorAmbientes(std::uint32_t x, std::uint32_t y);
+  float ValorAmbientes(std::uint32_t x, std::uint32_t y, float* fTrabajo,
+                       std::uint8_t& bFallo) const;
+  void Ciclo();
+
+  // Stages of Construir, in their order.
+  void CopiarConfiguracion();
+  int Reservar();
+  void CrearAmbientes();
+  void CrearTipos();
+  void CrearMateriales();
+  void CrearEspecies();
+  void InformarEspecies();
+  void CrearOrganismos();
+  void InformarOrganismos();
+
+  std::span<const std::int32_t> MaterialesDe(const Organismo& o) const {
+    return {piReclamados.data() + o.iPrimerMaterial, o.iNumMateriales};
+  }
+  // How much a living organism's stability changes in every cycle.
+  std::int64_t CambioPorCiclo(const Organismo& o, float* fTrabajo, std::uint8_t& bFallo) const;
+
+  const std::string& Motivo() const { return sMotivo_; }
+  bool ArchivoLeido() const { return bArchivoLeido_; }
+
+ private:
+  // A living organism and its change per cycle, kept in index order.
+  struct Vivo {
+    std::uint32_t iOrganismo;
+    std::int64_t iCambio;
+  };
+
+  bool ImprimirVivos();
+  bool PrepararReparto();
+  void PrepararVivos();
+  std::uint32_t TiposPosibles() const;
+
+  Salida& oSalida_;
+  Reloj oReloj_;
+  std::string sMotivo_;
+  bool bArchivoLeido_ = true;
+  IndiceAmbientes oIndice_;
+  float fTrabajo_[kMaxSubExpr] = {};
+  std::uint8_t bFallo_ = 0;
+
+  // Organism assembly: the free materials of type t are always the tail
+  // piPorTipo_[piLibre_[t] .. piInicioTipo_[t + 1]) of that type's ids in
+  // index order, since they are claimed lowest index first and never freed.
+  Arreglo<std::uint32_t> piPorTipo_;
+  Arreglo<std::uint32_t> piInicioTipo_;
+  Arreglo<std::uint32_t> piLibre_;
+  bool bRepartoListo_ = false;
+  Arreglo<std::uint8_t> bEnReceta_;  // types already in the recipe being drawn
+
+  Arreglo<Vivo> oVivos_;
+  std::size_t iNumVivos_ = 0;
+  bool bVivosListos_ = false;
+};
+
+}  // namespace quimeral

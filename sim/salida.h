@@ -1,0 +1,52 @@
+// Buffered console output. Text collects in a buffer that goes out when it
+// fills and whenever the program flushes (after the banner, each report and
+// each survivors line). A failed write is remembered and every later write
+// is dropped, so the run can end at its next flush.
+#pragma once
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace quimeral {
+
+class Salida {
+ public:
+  // Writes to `pDestino`, which is made unbuffered: this buffer is the only one.
+  explicit Salida(std::FILE* pDestino);
+  // Keeps everything written in memory, for tests.
+  Salida();
+
+  Salida(const Salida&) = delete;
+  Salida& operator=(const Salida&) = delete;
+
+  void Texto(std::string_view sTexto);
+  void Entero(std::int64_t iValor) {
+    if (iLleno_ + kMaxDigitos > cBuffer_.size()) Volcar();
+    char* pInicio = cBuffer_.data() + iLleno_;
+    iLleno_ += static_cast<std::size_t>(std::to_chars(pInicio, pInicio + kMaxDigitos, iValor).ptr -
+                                        pInicio);
+  }
+
+  // Sends out what is buffered; false once any write has failed.
+  bool Vaciar();
+  bool Fallo() const { return bFallo_; }
+
+  // What a memory Salida has been given so far, flushed or not.
+  std::string Capturado();
+
+ private:
+  static constexpr std::size_t kMaxDigitos = 20;
+  void Volcar();
+
+  std::FILE* pDestino_ = nullptr;
+  std::string sCapturado_;
+  bool bFallo_ = false;
+  std::size_t iLleno_ = 0;
+  std::array<char, std::size_t{1} << 16> cBuffer_{};
+};
+
+}  // namespace quimeral
