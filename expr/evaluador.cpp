@@ -20,7 +20,7 @@ enum Union : std::uint8_t {
   kEntre,    // divides the current factor
 };
 
-enum Fuente : std::uint8_t { kConstante, kX, kY, kReferencia };
+constexpr float kDigitos[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 
 bool EsOperador(char c) { return c == '*' || c == '+' || c == '-' || c == '/' || c == '^'; }
 
@@ -82,8 +82,8 @@ bool Evaluador::Descomponer(char* w, int iLargo) {
     const int iCierra = static_cast<int>(pCierra - w);
     // One slot for this group and one still free for the top level.
     if (iUltimaSubExpr >= kMaxSubExpr - 1) return false;
-    const std::string_view sGrupo = Medio(std::string_view(w, static_cast<std::size_t>(iLargo)),
-                                          iAbre + 2, iCierra);
+    const std::string_view sGrupo =
+        Medio(std::string_view(w, static_cast<std::size_t>(iLargo)), iAbre + 2, iCierra);
     if (sGrupo.size() > kLargoSubExpr) return false;
     Copiar(sSubExpr[iUltimaSubExpr], sGrupo);
     iLargo = Insertar(w, iLargo, Nombre(iUltimaSubExpr), iAbre, iCierra + 2);
@@ -146,8 +146,8 @@ bool Evaluador::Preparar() {
   for (int i = 0; i <= iUltimaSubExpr; ++i) {
     iPrimerPaso[i] = static_cast<std::uint8_t>(iPaso);
     const char* cMarcas = cOperadores[i];
-    const int L = static_cast<int>(static_cast<const char*>(std::memchr(cMarcas, 'F', kMaxOperandos)) -
-                                   cMarcas);
+    const int L = static_cast<int>(
+        static_cast<const char*>(std::memchr(cMarcas, 'F', kMaxOperandos)) - cMarcas);
     if (iPaso + L + 1 > kMaxPasos) return false;
     for (int g = 0; g <= L; ++g) {
       Paso& oPaso = aPasos[iPaso++];
@@ -160,22 +160,19 @@ bool Evaluador::Preparar() {
         case '/': oPaso.iUnion = kEntre; break;
         default: oPaso.iUnion = kSalta; break;  // "^"
       }
-      oPaso.iFuente = kConstante;
-      oPaso.fConstante = 0.0F;
-      oPaso.iRef = 0;
       // A missing operand, and a name of no sub-expression computed before
       // this one, read 0.
+      oPaso.iCelda = kCeldaDigito;
       if (g >= iNumOperandos[i]) continue;
       const char c = sOperandos[i][g];
-      if ((c >= '0' && c <= '9') || c == '.') {
-        oPaso.fConstante = c == '.' ? 0.0F : static_cast<float>(c - '0');
+      if (c >= '0' && c <= '9') {
+        oPaso.iCelda = static_cast<std::uint8_t>(kCeldaDigito + (c - '0'));
       } else if (c == 'x') {
-        oPaso.iFuente = kX;
+        oPaso.iCelda = kCeldaX;
       } else if (c == 'y') {
-        oPaso.iFuente = kY;
-      } else if (c - 'A' >= 0 && c - 'A' < i) {
-        oPaso.iFuente = kReferencia;
-        oPaso.iRef = static_cast<std::uint8_t>(c - 'A');
+        oPaso.iCelda = kCeldaY;
+      } else if (c != '.' && c - 'A' >= 0 && c - 'A' < i) {
+        oPaso.iCelda = static_cast<std::uint8_t>(c - 'A');
       }
     }
   }
@@ -225,19 +222,18 @@ float Evaluador::Compilar(std::string& sTexto, float x, float y) {
   return v;
 }
 
-double Evaluador::EvaluarSubExpr(int i, float x, float y, const float* fTrabajo,
-                                 std::uint8_t& bFallo) const {
+double Evaluador::EvaluarSubExpr(int i, const float* fTrabajo, std::uint8_t& bFallo) const {
   // Quotient chains make factors, factors multiply into terms (each in
   // single precision, left to right), and the terms are summed in double
   // precision: the same operations, in the same order, as working every
-  // division first, then every multiplication, then the sum.
+  // division first, then every multiplication, then the sum. A product
+  // starts at 1, which changes no factor.
   double fSuma = 0.0;
-  float fProducto = 0.0F;
-  bool bHayProducto = false;
+  float fProducto = 1.0F;
   float fFactor = 0.0F;
   std::uint8_t iSigno = kPrimero;
   const auto CerrarTermino = [&] {
-    const float fTermino = bHayProducto ? fProducto * fFactor : fFactor;
+    const float fTermino = fProducto * fFactor;
     switch (iSigno) {
       case kPrimero: fSuma = fTermino; break;
       case kMas: fSuma += fTermino; break;
@@ -247,33 +243,24 @@ double Evaluador::EvaluarSubExpr(int i, float x, float y, const float* fTrabajo,
   };
   const Paso* pFin = aPasos + iPrimerPaso[i + 1];
   for (const Paso* p = aPasos + iPrimerPaso[i]; p != pFin; ++p) {
-    float v = p->fConstante;
-    switch (p->iFuente) {
-      case kX: v = x; break;
-      case kY: v = y; break;
-      case kReferencia: v = fTrabajo[p->iRef]; break;
-      default: break;
-    }
+    const float v = fTrabajo[p->iCelda];
     switch (p->iUnion) {
       case kEntre:
-        if (v == 0.0F || std::isnan(v)) {
+        if (!(v < 0.0F || v > 0.0F)) {  // 0 of either sign, or not a number
           bFallo = 1;
           return 0.0;
         }
         fFactor = fFactor / v;
         break;
       case kPor:
-        fProducto = bHayProducto ? fProducto * fFactor : fFactor;
-        bHayProducto = true;
+        fProducto = fProducto * fFactor;
         fFactor = v;
         break;
-      case kPrimero:
-        fFactor = v;
-        break;
+      case kPrimero: fFactor = v; break;
       default:  // a new term
         CerrarTermino();
         iSigno = p->iUnion;
-        bHayProducto = false;
+        fProducto = 1.0F;
         fFactor = v;
         break;
     }
@@ -284,9 +271,12 @@ double Evaluador::EvaluarSubExpr(int i, float x, float y, const float* fTrabajo,
 
 float Evaluador::Calcular(float x, float y, float* fTrabajo, std::uint8_t& bFallo) const {
   bFallo = 0;
+  fTrabajo[kCeldaX] = x;
+  fTrabajo[kCeldaY] = y;
+  std::memcpy(fTrabajo + kCeldaDigito, kDigitos, sizeof kDigitos);
   // Every sub-expression is computed, also after one of them failed.
   for (int i = 0; i <= iUltimaSubExpr; ++i) {
-    fTrabajo[i] = static_cast<float>(EvaluarSubExpr(i, x, y, fTrabajo, bFallo));
+    fTrabajo[i] = static_cast<float>(EvaluarSubExpr(i, fTrabajo, bFallo));
   }
   return bFallo != 0 ? 0.0F : fTrabajo[iUltimaSubExpr];
 }

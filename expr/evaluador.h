@@ -18,6 +18,13 @@ inline constexpr int kMaxOperandos = 26;   // operands, and marks with the end m
 inline constexpr int kLargoTrabajo = 127;  // the working text, sentinel included
 inline constexpr int kMaxPasos = 160;      // values read by one evaluation, all rows
 
+// Cells of an evaluation's working storage: the value of every sub-expression,
+// then x, y and the digits 0 to 9, so that every operand is one cell.
+inline constexpr int kCeldaX = kMaxSubExpr;
+inline constexpr int kCeldaY = kMaxSubExpr + 1;
+inline constexpr int kCeldaDigito = kMaxSubExpr + 2;
+inline constexpr int kCeldasTrabajo = kMaxSubExpr + 12;
+
 struct Evaluador {
   std::uint8_t bError = 0;
   char sSubExpr[kMaxSubExpr][kLargoSubExpr + 1] = {};
@@ -27,7 +34,9 @@ struct Evaluador {
   char sOperandos[kMaxSubExpr][kMaxOperandos] = {};
   std::uint8_t iNumOperandos[kMaxSubExpr] = {};
   char cOperadores[kMaxSubExpr][kMaxOperandos] = {};
-  float fValores[kMaxSubExpr] = {};
+  // Entry i: the value of sub-expression i after the latest evaluation; the
+  // cells after the sub-expressions are working storage.
+  float fValores[kCeldasTrabajo] = {};
   // 1 when the last text given to Compilar did not fit the tables; the
   // evaluator then yields 0.
   std::uint8_t bRechazado = 0;
@@ -43,16 +52,14 @@ struct Evaluador {
   float Evaluar(float x, float y) { return Calcular(x, y, fValores, bError); }
 
   // Evaluar with working storage of the caller's, so that one compiled
-  // formula can serve several threads: `fTrabajo` has kMaxSubExpr entries.
+  // formula can serve several threads: `fTrabajo` has kCeldasTrabajo cells.
   float Calcular(float x, float y, float* fTrabajo, std::uint8_t& bFallo) const;
 
  private:
   // One value read by an evaluation and how it joins the values before it.
   struct Paso {
-    std::uint8_t iUnion;   // Union
-    std::uint8_t iFuente;  // Fuente
-    std::uint8_t iRef;     // slot read by a reference
-    float fConstante;
+    std::uint8_t iUnion;  // Union
+    std::uint8_t iCelda;  // the working cell it reads
   };
   Paso aPasos[kMaxPasos] = {};
   std::uint8_t iPrimerPaso[kMaxSubExpr + 1] = {};
@@ -66,7 +73,7 @@ struct Evaluador {
   bool SepararSubExpr(const char* t, int i);
   bool Preparar();
   void Rechazar();
-  double EvaluarSubExpr(int i, float x, float y, const float* fTrabajo, std::uint8_t& bFallo) const;
+  double EvaluarSubExpr(int i, const float* fTrabajo, std::uint8_t& bFallo) const;
 };
 
 }  // namespace quimeral

@@ -34,7 +34,9 @@ struct Ambiente {
     return static_cast<int>(iX1 <= x && x <= iX2 && iY1 <= y && y <= iY2);
   }
 
-  float Valor(std::uint32_t x, std::uint32_t y) { return Valor(x, y, oEval.fValores, oEval.bError); }
+  float Valor(std::uint32_t x, std::uint32_t y) {
+    return Valor(x, y, oEval.fValores, oEval.bError);
+  }
   // Valor with the caller's working storage (see Evaluador::Calcular).
   float Valor(std::uint32_t x, std::uint32_t y, float* fTrabajo, std::uint8_t& bFallo) const {
     if (Contiene(x, y) == 0) return 0.0F;

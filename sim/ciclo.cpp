@@ -11,8 +11,8 @@ namespace quimeral {
 
 namespace {
 
-// Below this many living organisms the first cycle is not worth threads.
-constexpr std::size_t kVivosPorHilo = 20000;
+// Below this many materials to evaluate a thread is not worth starting.
+constexpr std::size_t kMaterialesPorHilo = 1000;
 
 std::int32_t Acotar(std::int64_t v) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(
@@ -60,11 +60,14 @@ void Mundo::PrepararVivos() {
   // flags, so each organism's change per cycle is worked out once, here.
   if (!oIndice_.Listo()) oIndice_.Construir(pAmbientes.Todo());
   iNumVivos_ = 0;
+  std::size_t iMateriales = 0;
   for (std::uint32_t j = 0; j < iNumOrganismos; ++j) {
-    if (pOrganismos[j].bVive == 1) oVivos_[iNumVivos_++] = {j, 0};
+    if (pOrganismos[j].bVive != 1) continue;
+    oVivos_[iNumVivos_++] = {j, 0};
+    iMateriales += pOrganismos[j].iNumMateriales;
   }
   const auto Calcular = [this](std::size_t iDesde, std::size_t iHasta) {
-    float fTrabajo[kMaxSubExpr];
+    float fTrabajo[kCeldasTrabajo];
     std::uint8_t bFallo = 0;
     for (std::size_t k = iDesde; k < iHasta; ++k) {
       oVivos_[k].iCambio = CambioPorCiclo(pOrganismos[oVivos_[k].iOrganismo], fTrabajo, bFallo);
@@ -73,12 +76,12 @@ void Mundo::PrepararVivos() {
   // Every organism's change depends on nothing else, so slices of them can
   // be worked out on several threads with the very same results.
   const std::size_t iHilos = std::clamp<std::size_t>(
-      std::min<std::size_t>(std::thread::hardware_concurrency(), iNumVivos_ / kVivosPorHilo), 1,
-      64);
+      std::min<std::size_t>(std::thread::hardware_concurrency(), iMateriales / kMaterialesPorHilo),
+      1, 64);
   std::vector<std::thread> oHilos;
   const std::size_t iPorHilo = (iNumVivos_ + iHilos - 1) / iHilos;
   std::size_t iDesde = 0;
-  for (std::size_t h = 1; h < iHilos; ++h, iDesde += iPorHilo) {
+  for (std::size_t h = 1; h < iHilos && iDesde + iPorHilo < iNumVivos_; ++h, iDesde += iPorHilo) {
     try {
       oHilos.emplace_back(Calcular, iDesde, iDesde + iPorHilo);
     } catch (const std::system_error&) {

@@ -41,7 +41,9 @@ int Mundo::Inicializar() {
 
 int Mundo::LeerConfiguracion() {
   if (LeerArchivoConfiguracion(kArchivoConfiguracion, oConfig) == Lectura::kLeido) return 0;
-  oSalida_.Texto("Error al tratar de abrir archivo de inicializaci\xF3" "n Quimeral.ini\n");
+  oSalida_.Texto(
+      "Error al tratar de abrir archivo de inicializaci\xF3"
+      "n Quimeral.ini\n");
   return -1;
 }
 
@@ -86,8 +88,8 @@ std::uint32_t Mundo::TiposPosibles() const {
 int Mundo::Reservar() {
   const std::uint64_t iNecesario = MemoriaDelMundo(*this);
   if (const auto iFisica = MemoriaFisica(); iFisica && iNecesario > *iFisica) {
-    sMotivo_ = "el mundo necesita unos " + Megabytes(iNecesario) + " de memoria y la maquina tiene " +
-               Megabytes(*iFisica) +
+    sMotivo_ = "el mundo necesita unos " + Megabytes(iNecesario) +
+               " de memoria y la maquina tiene " + Megabytes(*iFisica) +
                "; reduzca iTotalAmb, iTotalTip, iTotalMat, iTotalEsp, iTotalOrg o iTipMatEsp";
     return kSinMemoria;
   }

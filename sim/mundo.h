@@ -114,7 +114,7 @@ struct Mundo {
   std::string sMotivo_;
   bool bArchivoLeido_ = true;
   IndiceAmbientes oIndice_;
-  float fTrabajo_[kMaxSubExpr] = {};
+  float fTrabajo_[kCeldasTrabajo] = {};
   std::uint8_t bFallo_ = 0;
 
   // Organism assembly: the free materials of type t are always the tail
