@@ -27,7 +27,7 @@ std::uint64_t IndiceAmbientes::Entradas(std::span<const Ambiente> oAmbientes,
   return n;
 }
 
-void IndiceAmbientes::Construir(std::span<const Ambiente> oAmbientes) {
+bool IndiceAmbientes::Construir(std::span<const Ambiente> oAmbientes) {
   bListo_ = false;
   iX0_ = iY0_ = UINT32_MAX;
   iX1_ = iY1_ = 0;
@@ -42,7 +42,7 @@ void IndiceAmbientes::Construir(std::span<const Ambiente> oAmbientes) {
     iX0_ = iY0_ = 1;
     iX1_ = iY1_ = 0;
     bListo_ = true;
-    return;
+    return true;
   }
   iAnchoX_ = std::uint64_t{iX1_} - iX0_ + 1;
   iAnchoY_ = std::uint64_t{iY1_} - iY0_ + 1;
@@ -55,7 +55,8 @@ void IndiceAmbientes::Construir(std::span<const Ambiente> oAmbientes) {
 
   // Count the entries of every cell, then fill them in environment order.
   const std::size_t iTotal = iCeldas_ * iCeldas_;
-  iInicio_.assign(iTotal + 1, 0);
+  Arreglo<std::uint32_t> iLleno;
+  if (!iInicio_.Reservar(iTotal + 1) || !iLleno.Reservar(iTotal)) return false;
   const auto Recorrer = [&](auto&& Visitar) {
     for (std::size_t e = 0; e < oAmbientes.size(); ++e) {
       const Ambiente& a = oAmbientes[e];
@@ -69,12 +70,13 @@ void IndiceAmbientes::Construir(std::span<const Ambiente> oAmbientes) {
   };
   Recorrer([&](std::size_t c, std::size_t) { ++iInicio_[c + 1]; });
   for (std::size_t c = 0; c < iTotal; ++c) iInicio_[c + 1] += iInicio_[c];
-  iAmbientes_.assign(iInicio_[iTotal], 0);
-  std::vector<std::uint32_t> iLleno(iInicio_.begin(), iInicio_.end() - 1);
+  if (!iAmbientes_.Reservar(iInicio_[iTotal])) return false;
+  for (std::size_t c = 0; c < iTotal; ++c) iLleno[c] = iInicio_[c];
   Recorrer([&](std::size_t c, std::size_t e) {
     iAmbientes_[iLleno[c]++] = static_cast<std::uint32_t>(e);
   });
   bListo_ = true;
+  return true;
 }
 
 }  // namespace quimeral

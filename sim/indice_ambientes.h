@@ -5,15 +5,15 @@
 
 #include <cstdint>
 #include <span>
-#include <vector>
-
+#include "common/arreglo.h"
 #include "sim/ambiente.h"
 
 namespace quimeral {
 
 class IndiceAmbientes {
  public:
-  void Construir(std::span<const Ambiente> oAmbientes);
+  // False, and the index unused, when its tables cannot be had.
+  bool Construir(std::span<const Ambiente> oAmbientes);
   bool Listo() const { return bListo_; }
 
   // A superset, in increasing index order, of the environments holding (x, y).
@@ -34,8 +34,8 @@ class IndiceAmbientes {
   std::uint32_t iX0_ = 0, iX1_ = 0, iY0_ = 0, iY1_ = 0;
   std::uint64_t iAnchoX_ = 1, iAnchoY_ = 1;
   std::size_t iCeldas_ = 1;
-  std::vector<std::uint32_t> iInicio_;
-  std::vector<std::uint32_t> iAmbientes_;
+  Arreglo<std::uint32_t> iInicio_;
+  Arreglo<std::uint32_t> iAmbientes_;
 };
 
 }  // namespace quimeral
