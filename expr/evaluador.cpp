@@ -227,45 +227,36 @@ double Evaluador::EvaluarSubExpr(int i, const float* fTrabajo, std::uint8_t& bFa
   // single precision, left to right), and the terms are summed in double
   // precision: the same operations, in the same order, as working every
   // division first, then every multiplication, then the sum. A product
-  // starts at 1, which changes no factor.
-  double fSuma = 0.0;
+  // starts at 1 and a sum at -0, which change no factor and no first term;
+  // a term's sign is exact as a factor of +1 or -1.
+  const Paso* p = aPasos + iPrimerPaso[i];
+  const Paso* const pFin = aPasos + iPrimerPaso[i + 1];
+  double fSuma = -0.0;
+  double fSigno = 1.0;
   float fProducto = 1.0F;
-  float fFactor = 0.0F;
-  std::uint8_t iSigno = kPrimero;
-  const auto CerrarTermino = [&] {
-    const float fTermino = fProducto * fFactor;
-    switch (iSigno) {
-      case kPrimero: fSuma = fTermino; break;
-      case kMas: fSuma += fTermino; break;
-      case kMenos: fSuma -= fTermino; break;
-      default: break;
-    }
+  float fFactor = fTrabajo[p->iCelda];
+  const auto SumarTermino = [&] {
+    if (fSigno != 0.0) fSuma += fSigno * static_cast<double>(fProducto * fFactor);
   };
-  const Paso* pFin = aPasos + iPrimerPaso[i + 1];
-  for (const Paso* p = aPasos + iPrimerPaso[i]; p != pFin; ++p) {
+  for (++p; p < pFin; ++p) {
     const float v = fTrabajo[p->iCelda];
-    switch (p->iUnion) {
-      case kEntre:
-        if (!(v < 0.0F || v > 0.0F)) {  // 0 of either sign, or not a number
-          bFallo = 1;
-          return 0.0;
-        }
-        fFactor = fFactor / v;
-        break;
-      case kPor:
-        fProducto = fProducto * fFactor;
-        fFactor = v;
-        break;
-      case kPrimero: fFactor = v; break;
-      default:  // a new term
-        CerrarTermino();
-        iSigno = p->iUnion;
-        fProducto = 1.0F;
-        fFactor = v;
-        break;
+    if (p->iUnion == kEntre) {
+      if (!(v < 0.0F || v > 0.0F)) {  // 0 of either sign, or not a number
+        bFallo = 1;
+        return 0.0;
+      }
+      fFactor = fFactor / v;
+    } else if (p->iUnion == kPor) {
+      fProducto = fProducto * fFactor;
+      fFactor = v;
+    } else {  // a new term; after "^" the sum passes over it
+      SumarTermino();
+      fSigno = p->iUnion == kMas ? 1.0 : p->iUnion == kMenos ? -1.0 : 0.0;
+      fProducto = 1.0F;
+      fFactor = v;
     }
   }
-  CerrarTermino();
+  SumarTermino();
   return fSuma;
 }
 
