@@ -10,7 +10,7 @@ Salida::Salida(std::FILE* pDestino) : pDestino_(pDestino) {
 
 Salida::Salida() = default;
 
-void Salida::Texto(std::string_view sTexto) {
+void Salida::TextoPorPartes(std::string_view sTexto) {
   while (!sTexto.empty()) {
     if (iLleno_ == cBuffer_.size()) Volcar();
     const std::size_t n = std::min(sTexto.size(), cBuffer_.size() - iLleno_);

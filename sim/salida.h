@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -23,7 +24,11 @@ class Salida {
   Salida(const Salida&) = delete;
   Salida& operator=(const Salida&) = delete;
 
-  void Texto(std::string_view sTexto);
+  void Texto(std::string_view sTexto) {
+    if (sTexto.size() > cBuffer_.size() - iLleno_) return TextoPorPartes(sTexto);
+    std::memcpy(cBuffer_.data() + iLleno_, sTexto.data(), sTexto.size());
+    iLleno_ += sTexto.size();
+  }
   void Entero(std::int64_t iValor) {
     if (iLleno_ + kMaxDigitos > cBuffer_.size()) Volcar();
     char* pInicio = cBuffer_.data() + iLleno_;
@@ -40,6 +45,7 @@ class Salida {
 
  private:
   static constexpr std::size_t kMaxDigitos = 20;
+  void TextoPorPartes(std::string_view sTexto);
   void Volcar();
 
   std::FILE* pDestino_ = nullptr;
