@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <type_traits>
@@ -27,6 +29,28 @@ class Arreglo {
     void* p = std::calloc(n, sizeof(T));
     if (p == nullptr) return false;
     pDatos_.reset(static_cast<T*>(p));
+    iTamano_ = n;
+    return true;
+  }
+
+  // Keeps the first min(n, size()) elements; new ones start zeroed. False,
+  // with the contents unchanged, when a larger block cannot be had.
+  bool Redimensionar(std::size_t n) {
+    if (n == iTamano_) return true;
+    if (n == 0) {
+      Liberar();
+      return true;
+    }
+    if (n > SIZE_MAX / sizeof(T)) return false;
+    void* p = std::realloc(pDatos_.get(), n * sizeof(T));
+    if (p == nullptr) {
+      if (n > iTamano_) return false;
+      iTamano_ = n;  // a smaller block that cannot move stays as it is
+      return true;
+    }
+    (void)pDatos_.release();
+    pDatos_.reset(static_cast<T*>(p));
+    if (n > iTamano_) std::memset(pDatos_.get() + iTamano_, 0, (n - iTamano_) * sizeof(T));
     iTamano_ = n;
     return true;
   }

@@ -1,4 +1,5 @@
 // Materials, species and organisms: their creation and their reports.
+#include <algorithm>
 #include <cstring>
 
 #include "random/azar.h"
@@ -74,6 +75,10 @@ void Mundo::InformarEspecies() {
 
 bool Mundo::PrepararReparto() {
   if (piPorTipo_.size() != iNumMateriales && !piPorTipo_.Reservar(iNumMateriales)) return false;
+  // Every material can be claimed once at most.
+  if (!piReclamados.Redimensionar(std::max<std::size_t>(piReclamados.size(), iNumMateriales))) {
+    return false;
+  }
   // Counting sort of the free materials by type, each type in index order.
   const std::uint32_t iTipos = TiposPosibles();
   std::memset(piInicioTipo_.data(), 0, (std::size_t{iTipos} + 1) * sizeof(std::uint32_t));
@@ -126,8 +131,10 @@ void Mundo::CrearOrganismos() {
   for (std::uint32_t j = 0; j < iNumOrganismos; ++j) {
     ArmarOrganismo(j, Azar() % iNumEspecies);
   }
-  // Nothing is claimed after setup: the assembly lists are no longer needed.
+  // Nothing is claimed after setup: the assembly lists are no longer needed,
+  // and the claims block keeps just what was claimed.
   piPorTipo_.Liberar();
+  piReclamados.Redimensionar(iNumReclamados);
   bRepartoListo_ = false;
 }
 
