@@ -1,0 +1,235 @@
+// World setup and cycles from arbitrary settings.
+//
+// Input: the 22 settings as signed 32-bit little-endian numbers in the order
+// of the settings file, then the clock second that seeds the world; missing
+// bytes read 0. Counts are cut down (remainders) so that one input runs in
+// about a millisecond; every other setting is taken as it comes.
+//
+// Every world must either be refused by validation, with Construir saying
+// so and printing nothing, or be built; a built world is then checked
+// against plain versions of the rules that the program runs in a faster
+// form: organisms claim, for each recipe entry in order, the free materials
+// of that type with the lowest indices; each cycle adds to a living
+// organism's stability the sign its material's type gives to the sum of
+// every environment at the material's position, in environment order; an
+// organism that leaves its band dies. Nothing may crash or hang.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "random/reloj.h"
+#include "settings/configuracion.h"
+#include "settings/validacion.h"
+#include "sim/mundo.h"
+#include "sim/salida.h"
+
+namespace {
+
+using quimeral::Mundo;
+
+// A scripted clock: reads the second before the seed at construction, and
+// every sleep moves it on, so seeding finds the seed at once.
+std::int64_t g_iAhora = 0;
+std::int64_t LeerReloj() { return g_iAhora; }
+void Dormir(std::int64_t iMilisegundos) { g_iAhora += iMilisegundos; }
+
+void Fallar(const char* sQue) {
+  std::fprintf(stderr, "%s\n", sQue);
+  std::abort();
+}
+
+constexpr int kCiclosSueltos = 8;    // cycles run one by one on an endless world
+constexpr int kCiclosEjecutar = 64;  // a world that ends within this many runs to its end
+
+std::uint32_t U(std::int32_t v) { return static_cast<std::uint32_t>(v); }
+std::int32_t Recortar(std::int32_t v, std::uint32_t iTope) {
+  return static_cast<std::int32_t>(U(v) % iTope);
+}
+
+quimeral::Configuracion Leer(const std::uint8_t* pDatos, std::size_t iTamano,
+                             std::int32_t& iSemilla) {
+  std::int32_t iValores[quimeral::kNumClaves + 1] = {};
+  std::memcpy(iValores, pDatos, std::min(iTamano, sizeof iValores));
+  quimeral::Configuracion c;
+  for (int k = 0; k < quimeral::kNumClaves; ++k) {
+    c.*quimeral::kClaves[static_cast<std::size_t>(k)].pCampo = iValores[k];
+  }
+  iSemilla = iValores[quimeral::kNumClaves];
+  c.iTotalAmb = Recortar(c.iTotalAmb, 16);
+  c.iTotalTip = Recortar(c.iTotalTip, 16);
+  c.iTotalMat = Recortar(c.iTotalMat, 256);
+  c.iTotalEsp = Recortar(c.iTotalEsp, 16);
+  c.iTotalOrg = Recortar(c.iTotalOrg, 256);
+  c.iTipMatEsp = Recortar(c.iTipMatEsp, 24);
+  return c;
+}
+
+// Species, materials and rectangles lie where setup draws them.
+void RevisarEntidades(const Mundo& m) {
+  const std::uint32_t iAnchoX = m.iXmax - m.iXmin;
+  const std::uint32_t iAnchoY = m.iYmax - m.iYmin;
+  for (std::uint32_t i = 0; i < m.iNumAmbientes; ++i) {
+    const quimeral::Ambiente& a = m.pAmbientes[i];
+    if (a.iX1 >= a.iX2 || a.iY1 >= a.iY2 || a.iX2 - m.iXmin >= iAnchoX ||
+        a.iY2 - m.iYmin >= iAnchoY || a.iX1 - m.iXmin >= iAnchoX || a.iY1 - m.iYmin >= iAnchoY) {
+      Fallar("an environment's rectangle lies outside the world");
+    }
+  }
+  for (std::uint32_t i = 0; i < m.iNumMateriales; ++i) {
+    const quimeral::Material& o = m.pMateriales[i];
+    if (o.iTipo >= m.iNumTipos || o.iX - m.iXmin >= iAnchoX || o.iY - m.iYmin >= iAnchoY) {
+      Fallar("a material lies outside the world or has no type");
+    }
+  }
+  for (std::uint32_t j = 0; j < m.iNumEspecies; ++j) {
+    const quimeral::Especie& e = m.pEspecies[j];
+    if (e.iTolMin > e.iTolMax || e.piTipos.size() != m.iTiposPorEspecie) {
+      Fallar("a species has an empty band or a recipe of the wrong size");
+    }
+    for (std::uint32_t k = 0; k < m.iTiposPorEspecie; ++k) {
+      const std::uint32_t t = U(e.piTipos[k]);
+      const std::uint32_t n = U(e.piCantidades[k]);
+      if (t >= m.iNumTipos || n < 1 || n > m.iMaxPorTipo ||
+          std::count(e.piTipos.begin(), e.piTipos.end(), e.piTipos[k]) != 1) {
+        Fallar("a recipe entry is out of range or repeats a type");
+      }
+    }
+  }
+}
+
+struct Previsto {
+  bool bVive;
+  std::int64_t iEstabilidad;
+  std::int64_t iCambio;
+};
+
+// Assembles every organism again by scanning the materials, and works out
+// each living one's change per cycle by summing every environment.
+std::vector<Previsto> Prever(Mundo& m) {
+  std::vector<std::uint8_t> bUsado(m.iNumMateriales, 0);
+  std::vector<Previsto> oPrevistos(m.iNumOrganismos);
+  std::vector<std::int32_t> iLista;
+  for (std::uint32_t j = 0; j < m.iNumOrganismos; ++j) {
+    const quimeral::Organismo& o = m.pOrganismos[j];
+    if (U(o.iEspecie) >= m.iNumEspecies) Fallar("an organism has no species");
+    const quimeral::Especie& e = m.pEspecies[U(o.iEspecie)];
+    const std::int64_t iMitad = e.iTolMin + (std::int64_t{e.iTolMax} - e.iTolMin) / 2;
+    bool bAlcanza = true;
+    for (std::uint32_t k = 0; k < m.iTiposPorEspecie && bAlcanza; ++k) {
+      std::int64_t n = e.piCantidades[k];
+      for (std::uint32_t i = 0; i < m.iNumMateriales && n > 0; ++i) {
+        if (bUsado[i] == 0 && m.pMateriales[i].iTipo == U(e.piTipos[k])) --n;
+      }
+      bAlcanza = n == 0;
+    }
+    iLista.clear();
+    if (bAlcanza) {
+      for (std::uint32_t k = 0; k < m.iTiposPorEspecie; ++k) {
+        std::int64_t n = e.piCantidades[k];
+        for (std::uint32_t i = 0; i < m.iNumMateriales && n > 0; ++i) {
+          if (bUsado[i] == 0 && m.pMateriales[i].iTipo == U(e.piTipos[k])) {
+            bUsado[i] = 1;
+            iLista.push_back(static_cast<std::int32_t>(i));
+            --n;
+          }
+        }
+      }
+    }
+    const auto oMateriales = m.MaterialesDe(o);
+    if ((o.bVive == 1) != bAlcanza || o.iEstabilidad != iMitad ||
+        !std::equal(oMateriales.begin(), oMateriales.end(), iLista.begin(), iLista.end())) {
+      Fallar("an organism differs from assembling it by scanning the materials");
+    }
+    std::int64_t iCambio = 0;
+    for (const std::int32_t iMaterial : iLista) {
+      const quimeral::Material& oMaterial = m.pMateriales[U(iMaterial)];
+      float fSuma = 0.0F;
+      for (std::uint32_t a = 0; a < m.iNumAmbientes; ++a) {
+        fSuma += m.pAmbientes[a].Valor(oMaterial.iX, oMaterial.iY);
+      }
+      iCambio += m.pTipos[oMaterial.iTipo].Signo(fSuma);
+    }
+    oPrevistos[j] = {bAlcanza, iMitad, iCambio};
+  }
+  return oPrevistos;
+}
+
+void UnCiclo(const Mundo& m, std::vector<Previsto>& oPrevistos) {
+  for (std::uint32_t j = 0; j < m.iNumOrganismos; ++j) {
+    Previsto& p = oPrevistos[j];
+    if (!p.bVive) continue;
+    p.iEstabilidad += p.iCambio;
+    const quimeral::Especie& e = m.pEspecies[U(m.pOrganismos[j].iEspecie)];
+    if (p.iEstabilidad < e.iTolMin || p.iEstabilidad > e.iTolMax) p.bVive = false;
+  }
+}
+
+void Comparar(const Mundo& m, const std::vector<Previsto>& oPrevistos) {
+  for (std::uint32_t j = 0; j < m.iNumOrganismos; ++j) {
+    const quimeral::Organismo& o = m.pOrganismos[j];
+    const Previsto& p = oPrevistos[j];
+    // A stability that passed the 32-bit range is kept at its end.
+    const std::int64_t iEsperada =
+        std::clamp<std::int64_t>(p.iEstabilidad, std::numeric_limits<std::int32_t>::min(),
+                                 std::numeric_limits<std::int32_t>::max());
+    if ((o.bVive == 1) != p.bVive || o.iEstabilidad != iEsperada) {
+      Fallar("a cycle differs from the plain cycle");
+    }
+  }
+}
+
+// Cycles until nobody is left, or -1 when that takes more than kCiclosEjecutar.
+int CiclosHastaElFin(const Mundo& m, std::vector<Previsto> oPrevistos) {
+  for (int iCiclos = 0; iCiclos <= kCiclosEjecutar; ++iCiclos) {
+    if (std::none_of(oPrevistos.begin(), oPrevistos.end(),
+                     [](const Previsto& p) { return p.bVive; })) {
+      return iCiclos;
+    }
+    UnCiclo(m, oPrevistos);
+  }
+  return -1;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pDatos, std::size_t iTamano) {
+  std::int32_t iSemilla = 0;
+  const quimeral::Configuracion oConfig = Leer(pDatos, iTamano, iSemilla);
+  g_iAhora = (std::int64_t{iSemilla} - 1) * 1000 + 999;
+
+  quimeral::Salida oSalida;
+  Mundo m(oSalida, quimeral::Reloj{&LeerReloj, &Dormir});
+  m.oConfig = oConfig;
+  const std::string sMotivo = quimeral::ValidarConfiguracion(oConfig);
+  const int iResultado = m.Construir();
+  if (!sMotivo.empty()) {
+    if (iResultado != quimeral::kConfiguracionRechazada || m.Motivo() != sMotivo ||
+        !oSalida.Capturado().empty()) {
+      Fallar("refused settings were not refused, or printed something");
+    }
+    return 0;
+  }
+  if (iResultado != quimeral::kHecho) Fallar("accepted settings did not build a world");
+  if (m.tReloj != iSemilla) Fallar("the world was not seeded with the scripted second");
+
+  RevisarEntidades(m);
+  std::vector<Previsto> oPrevistos = Prever(m);
+  const int iCiclos = CiclosHastaElFin(m, oPrevistos);
+  if (iCiclos >= 0) {
+    if (!m.Ejecutar()) Fallar("the run failed on a memory output");
+    for (int c = 0; c < iCiclos; ++c) UnCiclo(m, oPrevistos);
+    Comparar(m, oPrevistos);
+    return 0;
+  }
+  for (int c = 0; c < kCiclosSueltos; ++c) {
+    m.Ciclo();
+    UnCiclo(m, oPrevistos);
+    Comparar(m, oPrevistos);
+  }
+  return 0;
+}
