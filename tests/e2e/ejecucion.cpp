@@ -1,0 +1,198 @@
+#include "e2e/ejecucion.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace quimeral::e2e {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void FallaDelSistema(const char* sQue) {
+  throw std::system_error(errno, std::generic_category(), sQue);
+}
+
+// The environment of the child: ours, with the scripted clock preloaded when
+// asked for. Preloading puts the shim before the sanitizers' runtime, which
+// they would refuse unless told not to check.
+std::vector<std::string> Entorno(const Ejecucion& e) {
+  std::vector<std::string> oEntorno;
+  std::string sAsan;
+  for (char** p = environ; *p != nullptr; ++p) {
+    const std::string_view s(*p);
+    if (s.starts_with("LD_PRELOAD=") || s.starts_with("QUIMERAL_RELOJ_INICIO=")) continue;
+    if (s.starts_with("ASAN_OPTIONS=")) {
+      sAsan = s.substr(std::strlen("ASAN_OPTIONS="));
+      continue;
+    }
+    oEntorno.emplace_back(s);
+  }
+  if (e.oPrimerSegundo) {
+    oEntorno.push_back("LD_PRELOAD=" QUIMERAL_RELOJ_FALSO);
+    oEntorno.push_back("QUIMERAL_RELOJ_INICIO=" + std::to_string(*e.oPrimerSegundo));
+    sAsan += sAsan.empty() ? "" : ":";
+    sAsan += "verify_asan_link_order=0";
+  }
+  if (!sAsan.empty()) oEntorno.push_back("ASAN_OPTIONS=" + sAsan);
+  return oEntorno;
+}
+
+// In the child, between fork and exec: only async-signal-safe calls.
+[[noreturn]] void Hijo(const char* sDirectorio, Destino eDestino, int iSalida, int iErrores,
+                       char* const* pArgumentos, char* const* pEntorno) {
+  std::signal(SIGPIPE, SIG_DFL);  // the program decides for itself
+  if (chdir(sDirectorio) != 0) _exit(126);
+  const int iNulo = open("/dev/null", O_RDONLY);
+  if (iNulo < 0 || dup2(iNulo, STDIN_FILENO) < 0) _exit(126);
+  switch (eDestino) {
+    case Destino::kTubo:
+    case Destino::kTuboQueSeCierra:
+      if (dup2(iSalida, STDOUT_FILENO) < 0) _exit(126);
+      break;
+    case Destino::kCerrada: close(STDOUT_FILENO); break;
+    case Destino::kLleno: {
+      const int iLleno = open("/dev/full", O_WRONLY);
+      if (iLleno < 0 || dup2(iLleno, STDOUT_FILENO) < 0) _exit(126);
+      break;
+    }
+  }
+  if (dup2(iErrores, STDERR_FILENO) < 0) _exit(126);
+  execve(pArgumentos[0], pArgumentos, pEntorno);
+  _exit(127);
+}
+
+}  // namespace
+
+DirectorioTemporal::DirectorioTemporal() {
+  std::string sPlantilla = (fs::temp_directory_path() / "quimeral_e2e.XXXXXX").string();
+  if (mkdtemp(sPlantilla.data()) == nullptr) FallaDelSistema("mkdtemp");
+  oRuta_ = sPlantilla;
+}
+
+DirectorioTemporal::~DirectorioTemporal() {
+  std::error_code oError;
+  fs::remove_all(oRuta_, oError);
+}
+
+void DirectorioTemporal::Escribir(const std::string& sNombre, std::string_view sBytes) const {
+  std::ofstream oArchivo(oRuta_ / sNombre, std::ios::binary | std::ios::trunc);
+  oArchivo.write(sBytes.data(), static_cast<std::streamsize>(sBytes.size()));
+  if (!oArchivo.flush()) throw std::runtime_error("cannot write " + (oRuta_ / sNombre).string());
+}
+
+Resultado Correr(const Ejecucion& e) {
+  // Everything the child needs is made before the fork.
+  std::string sPrograma = QUIMERAL_BIN;
+  std::vector<std::string> oEntorno = Entorno(e);
+  std::vector<char*> pEntorno;
+  for (std::string& s : oEntorno) pEntorno.push_back(s.data());
+  pEntorno.push_back(nullptr);
+  char* pArgumentos[] = {sPrograma.data(), nullptr};
+  const std::string sDirectorio = e.oDirectorio.string();
+
+  int iSalida[2];
+  int iErrores[2];
+  if (pipe2(iSalida, O_CLOEXEC) != 0 || pipe2(iErrores, O_CLOEXEC) != 0) FallaDelSistema("pipe2");
+  const pid_t iHijo = fork();
+  if (iHijo < 0) FallaDelSistema("fork");
+  if (iHijo == 0) {
+    Hijo(sDirectorio.c_str(), e.eDestino, iSalida[1], iErrores[1], pArgumentos, pEntorno.data());
+  }
+  close(iSalida[1]);
+  close(iErrores[1]);
+
+  Resultado r;
+  const auto tLimite = std::chrono::steady_clock::now() + std::chrono::seconds(e.iPlazoSegundos);
+  auto Matar = [&](bool& bPorQue) {
+    if (!r.bVencido && !r.bCortado) kill(iHijo, SIGKILL);
+    bPorQue = true;
+  };
+  // Descriptors still being read: [0] stdout, [1] stderr; -1 once closed.
+  int iAbiertos[2] = {iSalida[0], iErrores[0]};
+  std::string* pDestinos[2] = {&r.sSalida, &r.sErrores};
+  std::vector<char> cBloque(std::size_t{1} << 16);
+  while (iAbiertos[0] >= 0 || iAbiertos[1] >= 0) {
+    pollfd oSondeo[2] = {{iAbiertos[0], POLLIN, 0}, {iAbiertos[1], POLLIN, 0}};
+    const auto iFalta = std::chrono::duration_cast<std::chrono::milliseconds>(
+        tLimite - std::chrono::steady_clock::now());
+    if (iFalta.count() <= 0 && !r.bVencido) Matar(r.bVencido);
+    if (poll(oSondeo, 2, r.bVencido ? 1000 : static_cast<int>(iFalta.count())) < 0) {
+      if (errno == EINTR) continue;
+      FallaDelSistema("poll");
+    }
+    for (int k = 0; k < 2; ++k) {
+      if (iAbiertos[k] < 0 || oSondeo[k].revents == 0) continue;
+      std::size_t iCabe = cBloque.size();
+      if (k == 0) iCabe = std::min(iCabe, e.iTope - r.sSalida.size());
+      const ssize_t n = read(iAbiertos[k], cBloque.data(), iCabe);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        close(iAbiertos[k]);
+        iAbiertos[k] = -1;
+        continue;
+      }
+      pDestinos[k]->append(cBloque.data(), static_cast<std::size_t>(n));
+      if (k == 0 && r.sSalida.size() >= e.iTope) {
+        if (e.eDestino == Destino::kTuboQueSeCierra) {
+          close(iAbiertos[0]);
+          iAbiertos[0] = -1;
+        } else if (!r.bCortado) {
+          Matar(r.bCortado);
+        }
+      }
+    }
+  }
+
+  int iCrudo = 0;
+  for (;;) {
+    const pid_t p = waitpid(iHijo, &iCrudo, r.bVencido ? 0 : WNOHANG);
+    if (p == iHijo) break;
+    if (p < 0 && errno != EINTR) FallaDelSistema("waitpid");
+    if (std::chrono::steady_clock::now() >= tLimite) {
+      Matar(r.bVencido);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  if (WIFEXITED(iCrudo)) {
+    r.iEstado = WEXITSTATUS(iCrudo);
+  } else if (WIFSIGNALED(iCrudo)) {
+    r.iSenal = WTERMSIG(iCrudo);
+  }
+  return r;
+}
+
+std::optional<std::string> SinPresentacion(const std::string& sSalida) {
+  std::size_t iPos = 0;
+  for (int k = 0; k < 8; ++k) {
+    iPos = sSalida.find('\n', iPos);
+    if (iPos == std::string::npos) return std::nullopt;
+    ++iPos;
+  }
+  return sSalida.substr(iPos);
+}
+
+std::string LeerArchivo(const fs::path& oRuta) {
+  std::ifstream oArchivo(oRuta, std::ios::binary);
+  if (!oArchivo) throw std::runtime_error("cannot read " + oRuta.string());
+  return {std::istreambuf_iterator<char>(oArchivo), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace quimeral::e2e

@@ -1,0 +1,67 @@
+// Runs the built quimeral program as a child process in a directory of its
+// own, under the scripted clock, and collects what it printed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quimeral::e2e {
+
+// A fresh directory under the system's temporary folder, removed with its
+// contents when the object goes.
+class DirectorioTemporal {
+ public:
+  DirectorioTemporal();
+  ~DirectorioTemporal();
+  DirectorioTemporal(const DirectorioTemporal&) = delete;
+  DirectorioTemporal& operator=(const DirectorioTemporal&) = delete;
+
+  const std::filesystem::path& Ruta() const { return oRuta_; }
+  // Writes `sBytes` as they are into the file `sNombre` of the directory.
+  void Escribir(const std::string& sNombre, std::string_view sBytes) const;
+
+ private:
+  std::filesystem::path oRuta_;
+};
+
+// Where the program's standard output goes.
+enum class Destino {
+  kTubo,             // a pipe that is read; at iTope bytes the program is killed
+  kTuboQueSeCierra,  // a pipe whose reader goes away after iTope bytes
+  kCerrada,          // no standard output at all (descriptor 1 closed)
+  kLleno,            // /dev/full: every write fails with "no space left"
+};
+
+struct Ejecucion {
+  std::filesystem::path oDirectorio;  // working directory of the run
+  Destino eDestino = Destino::kTubo;
+  std::size_t iTope = std::size_t{16} << 20;
+  // First second of the scripted clock (the seed is the one after it);
+  // none runs the program on the real clock.
+  std::optional<std::int64_t> oPrimerSegundo = 1700000000;
+  int iPlazoSegundos = 120;  // a run still going then is killed
+};
+
+struct Resultado {
+  int iEstado = -1;       // exit status; -1 when a signal ended the program
+  int iSenal = 0;         // the signal that ended it, 0 when it exited
+  bool bVencido = false;  // killed because the time ran out
+  bool bCortado = false;  // killed because stdout reached iTope bytes
+  std::string sSalida;
+  std::string sErrores;
+};
+
+Resultado Correr(const Ejecucion& oEjecucion);
+
+// The output after the banner (its first 8 line breaks); none when the
+// output holds fewer.
+std::optional<std::string> SinPresentacion(const std::string& sSalida);
+
+// The whole contents of a file.
+std::string LeerArchivo(const std::filesystem::path& oRuta);
+
+}  // namespace quimeral::e2e

@@ -1,0 +1,82 @@
+// A world that never ends, whose output cannot be written: the program must
+// notice the failed write and stop with status 4, whether standard output is
+// closed, full, or a pipe whose reader has gone away.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "e2e/ejecucion.h"
+
+namespace quimeral::e2e {
+namespace {
+
+// One organism with no materials: its stability never moves, so it lives
+// for ever and a survivors line follows every cycle.
+const char kSinFin[] =
+    "iTotalEsp = 1;\niTotalOrg = 1;\niTipMatEsp = 0;\niTolVivoMin = -1;\niTolVivoMax = 1;\n";
+
+struct Falla {
+  const char* sNombre;
+  Destino eDestino;
+  std::size_t iLeidos;  // for a pipe: bytes read before its reader closes it
+};
+
+// Test listings show a row by its name.
+void PrintTo(const Falla& o, std::ostream* pSalida) { *pSalida << o.sNombre; }
+
+const Falla kFallas[] = {
+    {"SalidaCerrada", Destino::kCerrada, 0},
+    {"DispositivoLleno", Destino::kLleno, 0},
+    {"TuboCerradoEnLaPresentacion", Destino::kTuboQueSeCierra, 100},
+    {"TuboCerradoEnMarcha", Destino::kTuboQueSeCierra, std::size_t{1} << 20},
+};
+
+class SalidaFallida : public testing::TestWithParam<Falla> {};
+
+TEST_P(SalidaFallida, TerminaConEstado4) {
+  DirectorioTemporal oDirectorio;
+  oDirectorio.Escribir("Quimeral.ini", kSinFin);
+  Ejecucion e;
+  e.oDirectorio = oDirectorio.Ruta();
+  e.eDestino = GetParam().eDestino;
+  e.iTope = GetParam().iLeidos;
+  e.iPlazoSegundos = 10;
+  const Resultado r = Correr(e);
+  ASSERT_FALSE(r.bVencido) << "still running after " << e.iPlazoSegundos << " s";
+  EXPECT_EQ(r.iSenal, 0);
+  EXPECT_EQ(r.iEstado, 4);
+  EXPECT_NE(r.sErrores, "");
+  if (e.eDestino == Destino::kTuboQueSeCierra) {
+    EXPECT_EQ(r.sSalida.size(), e.iTope);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Destinos, SalidaFallida, testing::ValuesIn(kFallas),
+                         [](const testing::TestParamInfo<Falla>& i) { return i.param.sNombre; });
+
+// The same world on a pipe that is read: it goes on printing its one
+// survivor, cycle after cycle, until it is stopped.
+TEST(SalidaFallida, ElMundoNoTermina) {
+  DirectorioTemporal oDirectorio;
+  oDirectorio.Escribir("Quimeral.ini", kSinFin);
+  Ejecucion e;
+  e.oDirectorio = oDirectorio.Ruta();
+  e.iTope = 4096;
+  e.iPlazoSegundos = 10;
+  const Resultado r = Correr(e);
+  ASSERT_TRUE(r.bCortado);
+  const std::optional<std::string> sResto = SinPresentacion(r.sSalida);
+  ASSERT_TRUE(sResto);
+  EXPECT_TRUE(sResto->starts_with("\n\nEspecie = 0  ")) << *sResto;
+  const std::size_t iPrimera = sResto->find("\n\nSobreviven: [0,");
+  ASSERT_NE(iPrimera, std::string::npos) << *sResto;
+  const std::size_t iSegunda = sResto->find("\n\nSobreviven: ", iPrimera + 1);
+  ASSERT_NE(iSegunda, std::string::npos) << *sResto;
+  const std::string sLinea = sResto->substr(iPrimera, iSegunda - iPrimera);
+  EXPECT_EQ(sResto->substr(iSegunda, 3 * sLinea.size()), sLinea + sLinea + sLinea);
+}
+
+}  // namespace
+}  // namespace quimeral::e2e
