@@ -64,8 +64,8 @@ struct Evaluador {
   Paso aPasos[kMaxPasos] = {};
   std::uint8_t iPrimerPaso[kMaxSubExpr + 1] = {};
 
-  void Minusculas(char* sTexto);
-  void Depurar(char* sTexto);
+  static void Minusculas(char* sTexto);
+  static void Depurar(char* sTexto);
   bool Descomponer(char* w, int iLargo);
   static int Insertar(char* w, int iLargo, char cNombre, int n, int p);
   bool AjustarSubExpr();

@@ -14,7 +14,7 @@ std::uint32_t Span(std::int32_t iMax, std::int32_t iMin) { return U(iMax) - U(iM
 
 std::string FueraDeRango(const Configuracion& c) {
   for (int k = 0; k < kNumClaves; ++k) {
-    if ((c.iFueraDeRango >> k) & 1U) {
+    if (((c.iFueraDeRango >> k) & 1U) != 0) {
       return std::string(kClaves[static_cast<std::size_t>(k)].sNombre) +
              ": el valor esta fuera del rango de 32 bits con signo "
              "(-2147483648 a 2147483647)";

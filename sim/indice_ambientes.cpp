@@ -61,8 +61,10 @@ bool IndiceAmbientes::Construir(std::span<const Ambiente> oAmbientes) {
     for (std::size_t e = 0; e < oAmbientes.size(); ++e) {
       const Ambiente& a = oAmbientes[e];
       if (Vacio(a)) continue;
-      const std::size_t cx1 = Celda(a.iX1, iX0_, iAnchoX_), cx2 = Celda(a.iX2, iX0_, iAnchoX_);
-      const std::size_t cy1 = Celda(a.iY1, iY0_, iAnchoY_), cy2 = Celda(a.iY2, iY0_, iAnchoY_);
+      const std::size_t cx1 = Celda(a.iX1, iX0_, iAnchoX_);
+      const std::size_t cx2 = Celda(a.iX2, iX0_, iAnchoX_);
+      const std::size_t cy1 = Celda(a.iY1, iY0_, iAnchoY_);
+      const std::size_t cy2 = Celda(a.iY2, iY0_, iAnchoY_);
       for (std::size_t cx = cx1; cx <= cx2; ++cx) {
         for (std::size_t cy = cy1; cy <= cy2; ++cy) Visitar(cx * iCeldas_ + cy, e);
       }

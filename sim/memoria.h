@@ -10,7 +10,7 @@ namespace quimeral {
 struct Mundo;
 
 // Bytes of the world's arrays; saturates instead of wrapping.
-std::uint64_t MemoriaDelMundo(const Mundo& oMundo);
+std::uint64_t MemoriaDelMundo(const Mundo& m);
 
 // Physical memory in bytes, when the system tells.
 std::optional<std::uint64_t> MemoriaFisica();

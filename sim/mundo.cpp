@@ -13,7 +13,7 @@ namespace {
 constexpr char kArchivoConfiguracion[] = "Quimeral.ini";
 
 std::string Megabytes(std::uint64_t iBytes) {
-  return std::to_string(iBytes / (1024 * 1024) + 1) + " MB";
+  return std::to_string(iBytes / (std::uint64_t{1024} * 1024) + 1) + " MB";
 }
 
 }  // namespace

@@ -1,0 +1,62 @@
+#!/bin/sh
+# Static checks: the format of every tracked C++ file (clang-format), then
+# clang-tidy and cppcheck over the library and the program. Each tool runs
+# only when it is installed; the script exits non-zero when any of them
+# reports something.
+#
+# clang-tidy needs a compilation database: it is made in build/static
+# (or the folder named by QUIMERAL_STATIC_BUILD) when that has none.
+set -u
+cd "$(dirname "$0")/.."
+
+jobs=$(nproc 2>/dev/null || echo 2)
+build=${QUIMERAL_STATIC_BUILD:-build/static}
+status=0
+
+first() {
+  for tool in "$@"; do
+    if command -v "$tool" >/dev/null 2>&1; then
+      echo "$tool"
+      return 0
+    fi
+  done
+  return 1
+}
+
+sources() { git ls-files 'common/*.cpp' 'settings/*.cpp' 'random/*.cpp' 'expr/*.cpp' 'sim/*.cpp'; }
+
+if format=$(first clang-format clang-format-14); then
+  echo "== $format"
+  git ls-files '*.cpp' '*.h' | xargs "$format" --dry-run --Werror || status=1
+else
+  echo "== clang-format not installed: skipped"
+fi
+
+if tidy=$(first clang-tidy clang-tidy-14); then
+  echo "== $tidy"
+  if [ ! -f "$build/compile_commands.json" ]; then
+    cmake -S . -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DQUIMERAL_TESTS=OFF \
+      -DQUIMERAL_BENCHMARKS=OFF >/dev/null || status=1
+  fi
+  # Every warning counts; the checks and their exceptions are in .clang-tidy.
+  sources | xargs -P "$jobs" -n 1 "$tidy" -p "$build" --quiet --warnings-as-errors='*' \
+    2>/dev/null || status=1
+else
+  echo "== clang-tidy not installed: skipped"
+fi
+
+if command -v cppcheck >/dev/null 2>&1; then
+  echo "== cppcheck"
+  cppcheck --enable=warning,performance,portability --std=c++20 --language=c++ -I . \
+    --inline-suppr --quiet --error-exitcode=1 -j "$jobs" common settings random expr sim ||
+    status=1
+else
+  echo "== cppcheck not installed: skipped"
+fi
+
+if [ "$status" -eq 0 ]; then
+  echo "static checks: clean"
+else
+  echo "static checks: findings above" >&2
+fi
+exit "$status"
