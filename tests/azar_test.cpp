@@ -1,0 +1,220 @@
+#include "random/azar.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "random/reloj.h"
+#include "sim/mundo.h"
+#include "sim/salida.h"
+
+namespace quimeral {
+namespace {
+
+TEST(Azar, SecuenciaTrasSembrarUno) {
+  quimeral::srand(1);
+  for (const int iEsperado : {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358, 26962, 24464}) {
+    EXPECT_EQ(quimeral::rand(), iEsperado);
+  }
+}
+
+TEST(Azar, SecuenciaTrasSembrarCero) {
+  quimeral::srand(0);
+  for (const int iEsperado : {38, 7719, 21238, 2437, 8855}) EXPECT_EQ(quimeral::rand(), iEsperado);
+}
+
+TEST(Azar, NoTocaElGeneradorDeLaBibliotecaDeC) {
+  std::vector<int> iSolo;
+  ::srand(1);
+  for (int i = 0; i < 5; ++i) iSolo.push_back(::rand());
+
+  // Seeding and drawing ours in between leaves the C sequence as it was.
+  std::vector<int> iMezclado;
+  ::srand(1);
+  for (int i = 0; i < 5; ++i) {
+    quimeral::srand(1000U + static_cast<std::uint32_t>(i));
+    quimeral::rand();
+    iMezclado.push_back(::rand());
+  }
+  EXPECT_EQ(iMezclado, iSolo);
+
+  // And the other way round.
+  quimeral::srand(1);
+  ::srand(77);
+  ::rand();
+  EXPECT_EQ(quimeral::rand(), 41);
+  ::srand(1);
+  EXPECT_EQ(quimeral::rand(), 18467);
+}
+
+// The first result of the generator after seeding with `iSemilla`, from its
+// rule: state * 214013 + 2531011 modulo 2^32, bits 16 to 30.
+int PrimeraSalida(std::uint32_t iSemilla) {
+  const std::uint32_t iEstado = iSemilla * 214013U + 2531011U;
+  return static_cast<int>((iEstado >> 16) & 0x7FFFU);
+}
+
+// Whole seconds of a reading, rounded towards minus infinity.
+std::int64_t Piso(std::int64_t iMs) { return iMs >= 0 ? iMs / 1000 : -((-iMs + 999) / 1000); }
+
+// A scripted clock. Readings come from `guion` while it lasts, else from
+// `iAhora`; every reading moves the clock on by 1 ms, so that a loop that
+// polls without sleeping still ends, after many readings. A sleep moves it
+// on by the requested time divided by `iDivisor` (at least 1 ms), which
+// models sleeps that end early.
+struct Falso {
+  std::int64_t iAhora = 0;
+  std::deque<std::int64_t> guion;
+  std::int64_t iDivisor = 1;
+  int iLecturas = 0;
+  std::int64_t iUltimaLectura = 0;
+  struct Dormida {
+    std::int64_t iLectura;  // the reading that came before the sleep
+    std::int64_t iMs;
+  };
+  std::vector<Dormida> oDormidas;
+};
+Falso oFalso;
+
+std::int64_t LeerFalso() {
+  ++oFalso.iLecturas;
+  if (oFalso.iLecturas > 100000)
+    oFalso.iAhora += std::int64_t{1} << 40;  // way out of a runaway loop
+  if (!oFalso.guion.empty()) {
+    oFalso.iAhora = oFalso.guion.front();
+    oFalso.guion.pop_front();
+  }
+  oFalso.iUltimaLectura = oFalso.iAhora;
+  ++oFalso.iAhora;
+  return oFalso.iUltimaLectura;
+}
+
+void DormirFalso(std::int64_t iMs) {
+  oFalso.oDormidas.push_back({oFalso.iUltimaLectura, iMs});
+  const std::int64_t iPaso = iMs / oFalso.iDivisor;
+  oFalso.iAhora += iPaso > 1 ? iPaso : 1;
+}
+
+Reloj RelojFalso(std::int64_t iInicio, std::int64_t iDivisor = 1) {
+  oFalso = Falso{};
+  oFalso.iAhora = iInicio;
+  oFalso.iDivisor = iDivisor;
+  return {&LeerFalso, &DormirFalso};
+}
+
+// Every sleep is positive and ends no later than the second it was asked in.
+void RevisarDormidas() {
+  for (const Falso::Dormida& d : oFalso.oDormidas) {
+    const std::int64_t iResto = (Piso(d.iLectura) + 1) * 1000 - d.iLectura;
+    EXPECT_GT(d.iMs, 0) << "after reading " << d.iLectura;
+    EXPECT_LE(d.iMs, iResto) << "after reading " << d.iLectura;
+  }
+}
+
+constexpr std::int64_t k2a32 = std::int64_t{1} << 32;
+
+struct CasoEspera {
+  const char* sNombre;
+  std::int64_t iInicioMs;
+  std::int64_t tActual;
+  std::int64_t tEsperado;
+  bool bDuerme;
+  std::int64_t iDivisor;
+};
+
+void PrintTo(const CasoEspera& oCaso, std::ostream* os) { *os << oCaso.sNombre; }
+
+class Espera : public testing::TestWithParam<CasoEspera> {};
+
+TEST_P(Espera, DevuelveElSegundoNuevoSinGirarEnVacio) {
+  const CasoEspera& oCaso = GetParam();
+  const Reloj oReloj = RelojFalso(oCaso.iInicioMs, oCaso.iDivisor);
+  EXPECT_EQ(EsperarOtroSegundo(oReloj, oCaso.tActual), oCaso.tEsperado);
+  EXPECT_EQ(Piso(oFalso.iUltimaLectura), oCaso.tEsperado);
+  EXPECT_EQ(!oFalso.oDormidas.empty(), oCaso.bDuerme);
+  if (!oCaso.bDuerme) {
+    EXPECT_EQ(oFalso.iLecturas, 1);
+  }
+  // Each wait here lasts at most one second of the fake clock.
+  EXPECT_LE(oFalso.iLecturas, 40);
+  RevisarDormidas();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, Espera,
+    testing::Values(CasoEspera{"MitadDelSegundo", 1'000'250, 1000, 1001, true, 1},
+                    CasoEspera{"PrincipioDelSegundo", 1'000'000, 1000, 1001, true, 1},
+                    CasoEspera{"UltimoMilisegundo", 1'000'999, 1000, 1001, true, 1},
+                    CasoEspera{"YaEsOtroSegundo", 1'001'000, 1000, 1001, false, 1},
+                    CasoEspera{"YaPasaronVarios", 1'004'500, 1000, 1004, false, 1},
+                    CasoEspera{"RelojAtrasado", 999'999, 1000, 999, false, 1},
+                    CasoEspera{"AntesDe1970", -500, -1, 0, true, 1},
+                    CasoEspera{"AntesDe1970YaMovido", -1, 0, -1, false, 1},
+                    CasoEspera{"MasAllaDe32Bits", k2a32 * 1000 + 5, k2a32, k2a32 + 1, true, 1},
+                    CasoEspera{"SuenosQueAcabanAntes", 1'000'000, 1000, 1001, true, 4}),
+    [](const testing::TestParamInfo<CasoEspera>& i) { return std::string(i.param.sNombre); });
+
+TEST(Espera, RelojQueRetrocedeDuranteLaEspera) {
+  const Reloj oReloj = RelojFalso(0);
+  oFalso.guion = {1'000'200, 400'000};
+  EXPECT_EQ(EsperarOtroSegundo(oReloj, 1000), 400);
+  EXPECT_EQ(oFalso.iLecturas, 2);
+  RevisarDormidas();
+}
+
+struct Prueba {
+  Salida oSalida;
+  std::unique_ptr<Mundo> pMundo;
+  explicit Prueba(const Reloj& oReloj) : pMundo(std::make_unique<Mundo>(oSalida, oReloj)) {}
+};
+
+TEST(Sembrar, EsperaElSegundoSiguienteYSiembraConEl) {
+  const auto pPrueba = std::make_unique<Prueba>(RelojFalso(1'700'000'000'250));
+  Mundo& m = *pPrueba->pMundo;
+  EXPECT_EQ(m.tReloj, 1'700'000'000);
+  quimeral::srand(12345);
+  m.Sembrar();
+  EXPECT_EQ(m.tReloj, 1'700'000'001);
+  EXPECT_FALSE(oFalso.oDormidas.empty());
+  RevisarDormidas();
+  EXPECT_EQ(quimeral::rand(), PrimeraSalida(1'700'000'001));
+  EXPECT_EQ(pPrueba->oSalida.Capturado(), "");
+}
+
+TEST(Sembrar, SinEsperaCuandoElRelojYaCambio) {
+  const auto pPrueba = std::make_unique<Prueba>(RelojFalso(1'700'000'000'900));
+  Mundo& m = *pPrueba->pMundo;
+  oFalso.iAhora = 1'700'000'003'100;  // setup took more than two seconds
+  oFalso.iLecturas = 0;
+  m.Sembrar();
+  EXPECT_EQ(m.tReloj, 1'700'000'003);
+  EXPECT_TRUE(oFalso.oDormidas.empty());
+  EXPECT_EQ(oFalso.iLecturas, 1);
+  EXPECT_EQ(quimeral::rand(), PrimeraSalida(1'700'000'003));
+}
+
+TEST(Sembrar, SegundosMasAllaDe32Bits) {
+  // Past 2^31 seconds (the year 2038) and past 2^32: the second is kept
+  // whole and the seed is its low 32 bits.
+  struct Caso {
+    std::int64_t tInicio;
+    std::uint32_t iSemilla;
+  };
+  for (const Caso& oCaso : {Caso{(std::int64_t{1} << 31) - 1, 0x80000000U}, Caso{k2a32 + 7, 8U},
+                            Caso{5 * k2a32 - 1, 0U}}) {
+    SCOPED_TRACE(oCaso.tInicio);
+    const auto pPrueba = std::make_unique<Prueba>(RelojFalso(oCaso.tInicio * 1000 + 400));
+    Mundo& m = *pPrueba->pMundo;
+    EXPECT_EQ(m.tReloj, oCaso.tInicio);
+    m.Sembrar();
+    EXPECT_EQ(m.tReloj, oCaso.tInicio + 1);
+    EXPECT_EQ(quimeral::rand(), PrimeraSalida(oCaso.iSemilla));
+  }
+}
+
+}  // namespace
+}  // namespace quimeral
