@@ -1,5 +1,6 @@
 // The run loop and the stability cycle.
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <system_error>
 #include <thread>
@@ -13,6 +14,8 @@ namespace {
 
 // Below this many materials to evaluate a thread is not worth starting.
 constexpr std::size_t kMaterialesPorHilo = 1000;
+// Organisms a thread takes at a time in the first cycle.
+constexpr std::size_t kOrganismosPorTanda = 256;
 
 std::int32_t Acotar(std::int64_t v) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(
@@ -66,29 +69,33 @@ void Mundo::PrepararVivos() {
     oVivos_[iNumVivos_++] = {j, 0};
     iMateriales += pOrganismos[j].iNumMateriales;
   }
-  const auto Calcular = [this](std::size_t iDesde, std::size_t iHasta) {
+  // Every organism's change depends on nothing else, so threads can take
+  // small runs of organisms as they become free, with the very same results.
+  std::atomic<std::size_t> iSiguiente{0};
+  const auto Calcular = [this, &iSiguiente] {
     float fTrabajo[kCeldasTrabajo];
     std::uint8_t bFallo = 0;
-    for (std::size_t k = iDesde; k < iHasta; ++k) {
-      oVivos_[k].iCambio = CambioPorCiclo(pOrganismos[oVivos_[k].iOrganismo], fTrabajo, bFallo);
+    for (;;) {
+      const std::size_t iDesde = iSiguiente.fetch_add(kOrganismosPorTanda);
+      if (iDesde >= iNumVivos_) return;
+      const std::size_t iHasta = std::min(iDesde + kOrganismosPorTanda, iNumVivos_);
+      for (std::size_t k = iDesde; k < iHasta; ++k) {
+        oVivos_[k].iCambio = CambioPorCiclo(pOrganismos[oVivos_[k].iOrganismo], fTrabajo, bFallo);
+      }
     }
   };
-  // Every organism's change depends on nothing else, so slices of them can
-  // be worked out on several threads with the very same results.
   const std::size_t iHilos = std::clamp<std::size_t>(
       std::min<std::size_t>(std::thread::hardware_concurrency(), iMateriales / kMaterialesPorHilo),
       1, 64);
   std::vector<std::thread> oHilos;
-  const std::size_t iPorHilo = (iNumVivos_ + iHilos - 1) / iHilos;
-  std::size_t iDesde = 0;
-  for (std::size_t h = 1; h < iHilos && iDesde + iPorHilo < iNumVivos_; ++h, iDesde += iPorHilo) {
+  for (std::size_t h = 1; h < iHilos; ++h) {
     try {
-      oHilos.emplace_back(Calcular, iDesde, iDesde + iPorHilo);
+      oHilos.emplace_back(Calcular);
     } catch (const std::system_error&) {
-      break;  // no more threads: this one does the rest
+      break;  // no more threads: the others do the rest
     }
   }
-  Calcular(iDesde, iNumVivos_);
+  Calcular();
   for (std::thread& oHilo : oHilos) oHilo.join();
   bVivosListos_ = true;
 }
