@@ -45,6 +45,17 @@ struct Resultado {
   bool bError;
 };
 
+// The value of operand c in sub-expression i; empty when it has none.
+std::optional<float> Operando(char c, int i, float x, float y,
+                              const std::vector<float>& fAnteriores) {
+  if (c >= '0' && c <= '9') return static_cast<float>(c - '0');
+  if (c == '.') return 0.0F;
+  if (c == 'x') return x;
+  if (c == 'y') return y;
+  if (c >= 'A' && c - 'A' < i) return fAnteriores[static_cast<std::size_t>(c - 'A')];
+  return std::nullopt;
+}
+
 // The three passes over the rows of sub-expression i, with the lists of
 // values and marks shrinking as they are worked. Empty when some operand has
 // no defined value.
@@ -58,20 +69,9 @@ std::optional<double> SubExpresion(const Evaluador& e, int i, float x, float y,
   std::vector<float> v;
   std::vector<char> m(cMarcas, cMarcas + L + 1);
   for (int g = 0; g <= L; ++g) {
-    const char c = e.sOperandos[i][g];
-    if (c >= '0' && c <= '9') {
-      v.push_back(static_cast<float>(c - '0'));
-    } else if (c == '.') {
-      v.push_back(0.0F);
-    } else if (c == 'x') {
-      v.push_back(x);
-    } else if (c == 'y') {
-      v.push_back(y);
-    } else if (c >= 'A' && c - 'A' < i) {
-      v.push_back(fAnteriores[static_cast<std::size_t>(c - 'A')]);
-    } else {
-      return std::nullopt;
-    }
+    const std::optional<float> f = Operando(e.sOperandos[i][g], i, x, y, fAnteriores);
+    if (!f) return std::nullopt;
+    v.push_back(*f);
   }
   const auto Quitar = [&](std::size_t j) {
     v.erase(v.begin() + static_cast<std::ptrdiff_t>(j) + 1);

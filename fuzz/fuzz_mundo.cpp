@@ -3,7 +3,9 @@
 // Input: the 22 settings as signed 32-bit little-endian numbers in the order
 // of the settings file, then the clock second that seeds the world; missing
 // bytes read 0. Counts are cut down (remainders) so that one input runs in
-// about a millisecond; every other setting is taken as it comes.
+// about a millisecond; every other setting is taken as it comes. One more
+// byte, when odd, allows worlds some ten times larger, big enough for the
+// cycle to split its work over threads.
 //
 // Every world must either be refused by validation, with Construir saying
 // so and printing nothing, or be built; a built world is then checked
@@ -60,11 +62,12 @@ quimeral::Configuracion Leer(const std::uint8_t* pDatos, std::size_t iTamano,
     c.*quimeral::kClaves[static_cast<std::size_t>(k)].pCampo = iValores[k];
   }
   iSemilla = iValores[quimeral::kNumClaves];
+  const bool bGrande = iTamano > sizeof iValores && (pDatos[sizeof iValores] & 1U) != 0;
   c.iTotalAmb = Recortar(c.iTotalAmb, 16);
   c.iTotalTip = Recortar(c.iTotalTip, 16);
-  c.iTotalMat = Recortar(c.iTotalMat, 256);
+  c.iTotalMat = Recortar(c.iTotalMat, bGrande ? 4096 : 256);
   c.iTotalEsp = Recortar(c.iTotalEsp, 16);
-  c.iTotalOrg = Recortar(c.iTotalOrg, 256);
+  c.iTotalOrg = Recortar(c.iTotalOrg, bGrande ? 1024 : 256);
   c.iTipMatEsp = Recortar(c.iTipMatEsp, 24);
   return c;
 }
@@ -108,6 +111,51 @@ struct Previsto {
   std::int64_t iCambio;
 };
 
+// The free materials of type t, lowest index first, up to n of them: only
+// counted, or claimed into *pLista. Returns how many were found.
+std::int64_t Recorrer(const Mundo& m, std::uint32_t t, std::int64_t n,
+                      std::vector<std::uint8_t>& bUsado, std::vector<std::int32_t>* pLista) {
+  std::int64_t iHallados = 0;
+  for (std::uint32_t i = 0; i < m.iNumMateriales && iHallados < n; ++i) {
+    if (bUsado[i] != 0 || m.pMateriales[i].iTipo != t) continue;
+    ++iHallados;
+    if (pLista == nullptr) continue;
+    bUsado[i] = 1;
+    pLista->push_back(static_cast<std::int32_t>(i));
+  }
+  return iHallados;
+}
+
+// The organism's materials as assembling it by scanning the materials gives
+// them; empty and false when some recipe entry cannot be covered.
+bool Armar(const Mundo& m, const quimeral::Especie& e, std::vector<std::uint8_t>& bUsado,
+           std::vector<std::int32_t>& iLista) {
+  iLista.clear();
+  for (std::uint32_t k = 0; k < m.iTiposPorEspecie; ++k) {
+    if (Recorrer(m, U(e.piTipos[k]), e.piCantidades[k], bUsado, nullptr) < e.piCantidades[k]) {
+      return false;
+    }
+  }
+  for (std::uint32_t k = 0; k < m.iTiposPorEspecie; ++k) {
+    Recorrer(m, U(e.piTipos[k]), e.piCantidades[k], bUsado, &iLista);
+  }
+  return true;
+}
+
+// Signs summed over the materials, each from every environment in order.
+std::int64_t Cambio(Mundo& m, const std::vector<std::int32_t>& iLista) {
+  std::int64_t iCambio = 0;
+  for (const std::int32_t iMaterial : iLista) {
+    const quimeral::Material& oMaterial = m.pMateriales[U(iMaterial)];
+    float fSuma = 0.0F;
+    for (std::uint32_t a = 0; a < m.iNumAmbientes; ++a) {
+      fSuma += m.pAmbientes[a].Valor(oMaterial.iX, oMaterial.iY);
+    }
+    iCambio += m.pTipos[oMaterial.iTipo].Signo(fSuma);
+  }
+  return iCambio;
+}
+
 // Assembles every organism again by scanning the materials, and works out
 // each living one's change per cycle by summing every environment.
 std::vector<Previsto> Prever(Mundo& m) {
@@ -119,42 +167,13 @@ std::vector<Previsto> Prever(Mundo& m) {
     if (U(o.iEspecie) >= m.iNumEspecies) Fallar("an organism has no species");
     const quimeral::Especie& e = m.pEspecies[U(o.iEspecie)];
     const std::int64_t iMitad = e.iTolMin + (std::int64_t{e.iTolMax} - e.iTolMin) / 2;
-    bool bAlcanza = true;
-    for (std::uint32_t k = 0; k < m.iTiposPorEspecie && bAlcanza; ++k) {
-      std::int64_t n = e.piCantidades[k];
-      for (std::uint32_t i = 0; i < m.iNumMateriales && n > 0; ++i) {
-        if (bUsado[i] == 0 && m.pMateriales[i].iTipo == U(e.piTipos[k])) --n;
-      }
-      bAlcanza = n == 0;
-    }
-    iLista.clear();
-    if (bAlcanza) {
-      for (std::uint32_t k = 0; k < m.iTiposPorEspecie; ++k) {
-        std::int64_t n = e.piCantidades[k];
-        for (std::uint32_t i = 0; i < m.iNumMateriales && n > 0; ++i) {
-          if (bUsado[i] == 0 && m.pMateriales[i].iTipo == U(e.piTipos[k])) {
-            bUsado[i] = 1;
-            iLista.push_back(static_cast<std::int32_t>(i));
-            --n;
-          }
-        }
-      }
-    }
+    const bool bAlcanza = Armar(m, e, bUsado, iLista);
     const auto oMateriales = m.MaterialesDe(o);
     if ((o.bVive == 1) != bAlcanza || o.iEstabilidad != iMitad ||
         !std::equal(oMateriales.begin(), oMateriales.end(), iLista.begin(), iLista.end())) {
       Fallar("an organism differs from assembling it by scanning the materials");
     }
-    std::int64_t iCambio = 0;
-    for (const std::int32_t iMaterial : iLista) {
-      const quimeral::Material& oMaterial = m.pMateriales[U(iMaterial)];
-      float fSuma = 0.0F;
-      for (std::uint32_t a = 0; a < m.iNumAmbientes; ++a) {
-        fSuma += m.pAmbientes[a].Valor(oMaterial.iX, oMaterial.iY);
-      }
-      iCambio += m.pTipos[oMaterial.iTipo].Signo(fSuma);
-    }
-    oPrevistos[j] = {bAlcanza, iMitad, iCambio};
+    oPrevistos[j] = {bAlcanza, iMitad, Cambio(m, iLista)};
   }
   return oPrevistos;
 }
