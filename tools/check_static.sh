@@ -4,8 +4,8 @@
 # only when it is installed; the script exits non-zero when any of them
 # reports something.
 #
-# clang-tidy needs a compilation database: it is made in build/static
-# (or the folder named by QUIMERAL_STATIC_BUILD) when that has none.
+# clang-tidy reads the compilation database of build/static (or of the
+# folder named by QUIMERAL_STATIC_BUILD), which is configured for it.
 set -u
 cd "$(dirname "$0")/.."
 
@@ -34,10 +34,9 @@ fi
 
 if tidy=$(first clang-tidy clang-tidy-14); then
   echo "== $tidy"
-  if [ ! -f "$build/compile_commands.json" ]; then
-    cmake -S . -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DQUIMERAL_TESTS=OFF \
-      -DQUIMERAL_BENCHMARKS=OFF >/dev/null || status=1
-  fi
+  # Configured every time, so that the database lists every current source.
+  cmake -S . -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DQUIMERAL_TESTS=OFF \
+    -DQUIMERAL_BENCHMARKS=OFF >/dev/null || status=1
   # Every warning counts; the checks and their exceptions are in .clang-tidy.
   sources | xargs -P "$jobs" -n 1 "$tidy" -p "$build" --quiet --warnings-as-errors='*' \
     2>/dev/null || status=1
