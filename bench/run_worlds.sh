@@ -2,7 +2,7 @@
 # Times whole runs of quimeral on the benchmark worlds.
 #
 # Each world runs N times in a scratch directory, its output going to
-# /dev/null, with a fake wall clock preloaded (reloj_falso.cpp) so that
+# /dev/null, with the tests' fake clock preloaded (tests/e2e/reloj_falso.cpp) so that
 # seeding does not wait for the next second and every run builds the same
 # world. One more run per world measures the peak resident memory. Prints,
 # per world, the median and fastest wall time and the peak memory, then the
@@ -79,7 +79,8 @@ temporal=$(mktemp -d)
 trap 'rm -rf "$temporal"' EXIT
 
 reloj=$temporal/reloj_falso.so
-"${CXX:-c++}" -O2 -shared -fPIC -o "$reloj" "$raiz/bench/reloj_falso.cpp"
+"${CXX:-c++}" -O2 -shared -fPIC -o "$reloj" "$raiz/tests/e2e/reloj_falso.cpp"
+export QUIMERAL_RELOJ_INICIO=1800000000
 # The clock must really be the fake one, or every run would wait for a second
 # and seed differently.
 if [[ $(LD_PRELOAD=$reloj date +%s) != 1800000000 ]]; then
