@@ -1,6 +1,7 @@
 #include "e2e/ejecucion.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,9 +56,13 @@ std::vector<std::string> Entorno(const Ejecucion& e) {
 }
 
 // In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void Hijo(const char* sDirectorio, Destino eDestino, int iSalida, int iErrores,
-                       char* const* pArgumentos, char* const* pEntorno) {
+[[noreturn]] void Hijo(const char* sDirectorio, Destino eDestino, bool bSinPrivilegios, int iSalida,
+                       int iErrores, char* const* pArgumentos, char* const* pEntorno) {
   std::signal(SIGPIPE, SIG_DFL);  // the program decides for itself
+  if (bSinPrivilegios && geteuid() == 0) {
+    constexpr uid_t kNadie = 65534;
+    if (setgroups(0, nullptr) != 0 || setgid(kNadie) != 0 || setuid(kNadie) != 0) _exit(126);
+  }
   if (chdir(sDirectorio) != 0) _exit(126);
   const int iNulo = open("/dev/null", O_RDONLY);
   if (iNulo < 0 || dup2(iNulo, STDIN_FILENO) < 0) _exit(126);
@@ -113,7 +118,8 @@ Resultado Correr(const Ejecucion& e) {
   const pid_t iHijo = fork();
   if (iHijo < 0) FallaDelSistema("fork");
   if (iHijo == 0) {
-    Hijo(sDirectorio.c_str(), e.eDestino, iSalida[1], iErrores[1], pArgumentos, pEntorno.data());
+    Hijo(sDirectorio.c_str(), e.eDestino, e.bSinPrivilegios, iSalida[1], iErrores[1], pArgumentos,
+         pEntorno.data());
   }
   close(iSalida[1]);
   close(iErrores[1]);

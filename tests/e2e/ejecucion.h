@@ -44,6 +44,9 @@ struct Ejecucion {
   // none runs the program on the real clock.
   std::optional<std::int64_t> oPrimerSegundo = 1700000000;
   int iPlazoSegundos = 120;  // a run still going then is killed
+  // When the tests run as root, the program runs as the unprivileged user
+  // 65534 instead, so that file permissions apply to it.
+  bool bSinPrivilegios = false;
 };
 
 struct Resultado {

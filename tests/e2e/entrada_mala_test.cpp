@@ -259,14 +259,16 @@ class ArchivoRaro : public testing::TestWithParam<Archivo> {};
 
 TEST_P(ArchivoRaro, SalidaYEstado) {
   const Archivo& oArchivo = GetParam();
-  if (oArchivo.bSoloSinPrivilegios && geteuid() == 0) {
-    GTEST_SKIP() << "root reads any file";
-  }
   DirectorioTemporal oDirectorio;
   oArchivo.Preparar(oDirectorio);
   if (HasFatalFailure()) return;
   Ejecucion e;
   e.oDirectorio = oDirectorio.Ruta();
+  // Root reads any file: such a case runs as an unprivileged user then.
+  e.bSinPrivilegios = oArchivo.bSoloSinPrivilegios;
+  if (e.bSinPrivilegios) {
+    ASSERT_EQ(chmod(oDirectorio.Ruta().c_str(), 0755), 0);
+  }
   const Resultado r = Correr(e);
   ASSERT_FALSE(r.bVencido);
   EXPECT_EQ(r.iSenal, 0);
