@@ -37,14 +37,19 @@ std::uint64_t MemoriaDelMundo(const Mundo& m) {
 }
 
 std::optional<std::uint64_t> MemoriaFisica() {
+  // The memory that can be had now without swapping, when the system tells;
+  // else all of it. A world larger than that would end in the out-of-memory
+  // killer rather than in a clear refusal.
   std::ifstream oArchivo("/proc/meminfo");
   std::string sNombre;
   std::uint64_t iKilobytes = 0;
+  std::optional<std::uint64_t> iTotal;
   while (oArchivo >> sNombre >> iKilobytes) {
-    if (sNombre == "MemTotal:") return Por(iKilobytes, 1024);
+    if (sNombre == "MemAvailable:") return Por(iKilobytes, 1024);
+    if (sNombre == "MemTotal:") iTotal = Por(iKilobytes, 1024);
     oArchivo.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
   }
-  return std::nullopt;
+  return iTotal;
 }
 
 }  // namespace quimeral

@@ -12,7 +12,7 @@ struct Mundo;
 // Bytes of the world's arrays; saturates instead of wrapping.
 std::uint64_t MemoriaDelMundo(const Mundo& m);
 
-// Physical memory in bytes, when the system tells.
+// Physical memory that a world may take, in bytes, when the system tells.
 std::optional<std::uint64_t> MemoriaFisica();
 
 }  // namespace quimeral

@@ -89,7 +89,7 @@ int Mundo::Reservar() {
   const std::uint64_t iNecesario = MemoriaDelMundo(*this);
   if (const auto iFisica = MemoriaFisica(); iFisica && iNecesario > *iFisica) {
     sMotivo_ = "el mundo necesita unos " + Megabytes(iNecesario) +
-               " de memoria y la maquina tiene " + Megabytes(*iFisica) +
+               " de memoria y la maquina tiene libres " + Megabytes(*iFisica) +
                "; reduzca iTotalAmb, iTotalTip, iTotalMat, iTotalEsp, iTotalOrg o iTipMatEsp";
     return kSinMemoria;
   }
