@@ -66,7 +66,9 @@ void Mundo::PrepararVivos() {
   std::size_t iMateriales = 0;
   for (std::uint32_t j = 0; j < iNumOrganismos; ++j) {
     if (pOrganismos[j].bVive != 1) continue;
-    oVivos_[iNumVivos_++] = {j, 0};
+    const Organismo& o = pOrganismos[j];
+    const Especie& e = pEspecies[static_cast<std::uint32_t>(o.iEspecie)];
+    oVivos_[iNumVivos_++] = {j, o.iEstabilidad, e.iTolMin, e.iTolMax, 0};
     iMateriales += pOrganismos[j].iNumMateriales;
   }
   // Every organism's change depends on nothing else, so threads can take
@@ -104,14 +106,14 @@ void Mundo::Ciclo() {
   if (!bVivosListos_) PrepararVivos();
   std::size_t iQuedan = 0;
   for (std::size_t k = 0; k < iNumVivos_; ++k) {
-    const Vivo v = oVivos_[k];
-    Organismo& o = pOrganismos[v.iOrganismo];
-    const Especie& e = pEspecies[static_cast<std::uint32_t>(o.iEspecie)];
+    Vivo v = oVivos_[k];
     // Summed wide: a stability that would pass the 32-bit range has left
     // its band, as it would with exact numbers.
-    const std::int64_t iNueva = std::int64_t{o.iEstabilidad} + v.iCambio;
-    o.iEstabilidad = Acotar(iNueva);
-    if (iNueva > e.iTolMax || iNueva < e.iTolMin) {
+    const std::int64_t iNueva = std::int64_t{v.iEstabilidad} + v.iCambio;
+    v.iEstabilidad = Acotar(iNueva);
+    Organismo& o = pOrganismos[v.iOrganismo];
+    o.iEstabilidad = v.iEstabilidad;
+    if (iNueva > v.iTolMax || iNueva < v.iTolMin) {
       o.bVive = 0;
     } else {
       oVivos_[iQuedan++] = v;
@@ -121,21 +123,23 @@ void Mundo::Ciclo() {
 }
 
 bool Mundo::ImprimirVivos() {
-  const auto Imprimir = [this](std::uint32_t j) {
+  const auto Imprimir = [this](std::uint32_t j, std::int32_t iEstabilidad) {
     oSalida_.Texto("[");
     oSalida_.Entero(static_cast<std::int32_t>(j));
     oSalida_.Texto(",");
-    oSalida_.Entero(pOrganismos[j].iEstabilidad);
+    oSalida_.Entero(iEstabilidad);
     oSalida_.Texto("] ");
   };
   if (bVivosListos_) {
-    for (std::size_t k = 0; k < iNumVivos_; ++k) Imprimir(oVivos_[k].iOrganismo);
+    for (std::size_t k = 0; k < iNumVivos_; ++k) {
+      Imprimir(oVivos_[k].iOrganismo, oVivos_[k].iEstabilidad);
+    }
     return iNumVivos_ > 0;
   }
   bool bAlguno = false;
   for (std::uint32_t j = 0; j < iNumOrganismos; ++j) {
     if (pOrganismos[j].bVive != 1) continue;
-    Imprimir(j);
+    Imprimir(j, pOrganismos[j].iEstabilidad);
     bAlguno = true;
   }
   return bAlguno;

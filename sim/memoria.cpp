@@ -31,7 +31,7 @@ std::uint64_t MemoriaDelMundo(const Mundo& m) {
   n = Mas(n, Por(m.iNumEspecies, sizeof(Especie)));
   n = Mas(n, Por(Por(m.iNumEspecies, m.iTiposPorEspecie), 2 * sizeof(std::int32_t)));
   // Each organism and its place among the living.
-  n = Mas(n, Por(m.iNumOrganismos, sizeof(Organismo) + 16));
+  n = Mas(n, Por(m.iNumOrganismos, sizeof(Organismo) + Mundo::BytesPorVivo()));
   n = Mas(n, Por(iTipos + 1, 3 * sizeof(std::uint32_t)));
   return n;
 }

@@ -95,13 +95,20 @@ struct Mundo {
   std::int64_t CambioPorCiclo(const Organismo& o, float* fTrabajo, std::uint8_t& bFallo) const;
 
   const std::string& Motivo() const { return sMotivo_; }
+
+  // Bytes of the run's bookkeeping for each living organism.
+  static constexpr std::size_t BytesPorVivo();
   bool ArchivoLeido() const { return bArchivoLeido_; }
 
  private:
-  // A living organism and its change per cycle, kept in index order.
+  // A living organism with what its cycles need, kept in index order: the
+  // cycles and the survivors lines then read this compact list alone.
   struct Vivo {
     std::uint32_t iOrganismo;
-    std::int64_t iCambio;
+    std::int32_t iEstabilidad;  // the same as the organism's
+    std::int32_t iTolMin;       // its species' band
+    std::int32_t iTolMax;
+    std::int64_t iCambio;  // per cycle
   };
 
   bool ImprimirVivos();
@@ -130,5 +137,7 @@ struct Mundo {
   std::size_t iNumVivos_ = 0;
   bool bVivosListos_ = false;
 };
+
+constexpr std::size_t Mundo::BytesPorVivo() { return sizeof(Vivo); }
 
 }  // namespace quimeral
