@@ -1,6 +1,6 @@
 #include "expr/evaluador.h"
 
-#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
@@ -20,19 +20,7 @@ enum Union : std::uint8_t {
   kEntre,    // divides the current factor
 };
 
-// What a step reads: sub-expressions 0 to kMaxSubExpr - 1, then these.
-enum Fuente : std::uint8_t { kFuenteX = kMaxSubExpr, kFuenteY, kFuenteDigito };
-static_assert(kFuenteDigito + 10 == kCeldasTrabajo);
-
 constexpr float kDigitos[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-
-// The values a step reads at the points of a batch: entry k * iPaso of
-// pValores for point k, so that one constant serves every point.
-struct Lectura {
-  const float* pValores;
-  std::size_t iPaso;
-  float operator[](std::size_t k) const { return pValores[k * iPaso]; }
-};
 
 bool EsOperador(char c) { return c == '*' || c == '+' || c == '-' || c == '/' || c == '^'; }
 
@@ -174,17 +162,17 @@ bool Evaluador::Preparar() {
       }
       // A missing operand, and a name of no sub-expression computed before
       // this one, read 0.
-      oPaso.iFuente = kFuenteDigito;
+      oPaso.iCelda = kCeldaDigito;
       if (g >= iNumOperandos[i]) continue;
       const char c = sOperandos[i][g];
       if (c >= '0' && c <= '9') {
-        oPaso.iFuente = static_cast<std::uint8_t>(kFuenteDigito + (c - '0'));
+        oPaso.iCelda = static_cast<std::uint8_t>(kCeldaDigito + (c - '0'));
       } else if (c == 'x') {
-        oPaso.iFuente = kFuenteX;
+        oPaso.iCelda = kCeldaX;
       } else if (c == 'y') {
-        oPaso.iFuente = kFuenteY;
+        oPaso.iCelda = kCeldaY;
       } else if (c != '.' && c - 'A' >= 0 && c - 'A' < i) {
-        oPaso.iFuente = static_cast<std::uint8_t>(c - 'A');
+        oPaso.iCelda = static_cast<std::uint8_t>(c - 'A');
       }
     }
   }
@@ -234,103 +222,54 @@ float Evaluador::Compilar(std::string& sTexto, float x, float y) {
   return v;
 }
 
-template <std::size_t kPuntos>
-void Evaluador::EvaluarSubExpr(int i, const float* x, const float* y, std::size_t iPuntos,
-                               float* fTrabajo, std::uint8_t* bFallo) const {
-  const std::size_t n = kPuntos != 0 ? kPuntos : iPuntos;
+double Evaluador::EvaluarSubExpr(int i, const float* fTrabajo, std::uint8_t& bFallo) const {
   // Quotient chains make factors, factors multiply into terms (each in
   // single precision, left to right), and the terms are summed in double
   // precision: the same operations, in the same order, as working every
   // division first, then every multiplication, then the sum. A product
   // starts at 1 and a sum at -0, which change no factor and no first term;
-  // a term's sign is exact as a factor of +1 or -1. Every step is applied to
-  // all the points before the next, so their chains of operations overlap.
-  // After a failed division a point's later operations are idle work: the
-  // sub-expression is 0 there.
-  const auto Leer = [&](const Paso& oPaso) -> Lectura {
-    // One point keeps x, y and the digits in its working storage, after the
-    // sub-expressions: a single load, with no choice to make.
-    if (kPuntos == 1 || oPaso.iFuente < kMaxSubExpr) return {fTrabajo + oPaso.iFuente * n, 1};
-    if (oPaso.iFuente == kFuenteX) return {x, 1};
-    if (oPaso.iFuente == kFuenteY) return {y, 1};
-    return {kDigitos + (oPaso.iFuente - kFuenteDigito), 0};
-  };
-  double fSuma[kLote];
-  float fProducto[kLote];
-  float fFactor[kLote];
-  std::uint8_t bFalla[kLote];
-  const auto SumarTerminos = [&](double fSigno) {
-    if (fSigno == 0.0) return;  // after "^" the sum passes over the term
-    for (std::size_t k = 0; k < n; ++k) {
-      fSuma[k] += fSigno * static_cast<double>(fProducto[k] * fFactor[k]);
-    }
-  };
-
+  // a term's sign is exact as a factor of +1 or -1.
   const Paso* p = aPasos + iPrimerPaso[i];
   const Paso* const pFin = aPasos + iPrimerPaso[i + 1];
-  const Lectura oPrimero = Leer(*p);
-  for (std::size_t k = 0; k < n; ++k) {
-    fSuma[k] = -0.0;
-    fProducto[k] = 1.0F;
-    fFactor[k] = oPrimero[k];
-    bFalla[k] = 0;
-  }
+  double fSuma = -0.0;
   double fSigno = 1.0;
+  float fProducto = 1.0F;
+  float fFactor = fTrabajo[p->iCelda];
+  const auto SumarTermino = [&] {
+    if (fSigno != 0.0) fSuma += fSigno * static_cast<double>(fProducto * fFactor);
+  };
   for (++p; p < pFin; ++p) {
-    const Lectura v = Leer(*p);
+    const float v = fTrabajo[p->iCelda];
     if (p->iUnion == kEntre) {
-      for (std::size_t k = 0; k < n; ++k) {
-        // A divisor of 0 (of either sign) or not a number fails.
-        bFalla[k] |= static_cast<std::uint8_t>(!(v[k] < 0.0F || v[k] > 0.0F));
-        fFactor[k] = fFactor[k] / v[k];
+      if (!(v < 0.0F || v > 0.0F)) {  // 0 of either sign, or not a number
+        bFallo = 1;
+        return 0.0;
       }
+      fFactor = fFactor / v;
     } else if (p->iUnion == kPor) {
-      for (std::size_t k = 0; k < n; ++k) {
-        fProducto[k] = fProducto[k] * fFactor[k];
-        fFactor[k] = v[k];
-      }
-    } else {  // a new term
-      SumarTerminos(fSigno);
+      fProducto = fProducto * fFactor;
+      fFactor = v;
+    } else {  // a new term; after "^" the sum passes over it
+      SumarTermino();
       fSigno = p->iUnion == kMas ? 1.0 : p->iUnion == kMenos ? -1.0 : 0.0;
-      for (std::size_t k = 0; k < n; ++k) {
-        fProducto[k] = 1.0F;
-        fFactor[k] = v[k];
-      }
+      fProducto = 1.0F;
+      fFactor = v;
     }
   }
-  SumarTerminos(fSigno);
-  float* fValor = fTrabajo + static_cast<std::size_t>(i) * n;
-  for (std::size_t k = 0; k < n; ++k) {
-    fValor[k] = bFalla[k] != 0 ? 0.0F : static_cast<float>(fSuma[k]);
-    bFallo[k] |= bFalla[k];
-  }
-}
-
-template <std::size_t kPuntos>
-void Evaluador::CalcularPuntos(const float* x, const float* y, std::size_t iPuntos, float* fTrabajo,
-                               std::uint8_t* bFallo, float* fResultado) const {
-  const std::size_t n = kPuntos != 0 ? kPuntos : iPuntos;
-  std::fill_n(bFallo, n, std::uint8_t{0});
-  // Every sub-expression is computed, also after one of them failed.
-  for (int i = 0; i <= iUltimaSubExpr; ++i) {
-    EvaluarSubExpr<kPuntos>(i, x, y, n, fTrabajo, bFallo);
-  }
-  const float* fArriba = fTrabajo + static_cast<std::size_t>(iUltimaSubExpr) * n;
-  for (std::size_t k = 0; k < n; ++k) fResultado[k] = bFallo[k] != 0 ? 0.0F : fArriba[k];
+  SumarTermino();
+  return fSuma;
 }
 
 float Evaluador::Calcular(float x, float y, float* fTrabajo, std::uint8_t& bFallo) const {
-  fTrabajo[kFuenteX] = x;
-  fTrabajo[kFuenteY] = y;
-  std::memcpy(fTrabajo + kFuenteDigito, kDigitos, sizeof kDigitos);
-  float fResultado = 0.0F;
-  CalcularPuntos<1>(&x, &y, 1, fTrabajo, &bFallo, &fResultado);
-  return fResultado;
-}
-
-void Evaluador::CalcularLote(const float* x, const float* y, std::size_t n, float* fTrabajo,
-                             std::uint8_t* bFallo, float* fResultado) const {
-  CalcularPuntos<0>(x, y, n, fTrabajo, bFallo, fResultado);
+  bFallo = 0;
+  fTrabajo[kCeldaX] = x;
+  fTrabajo[kCeldaY] = y;
+  std::memcpy(fTrabajo + kCeldaDigito, kDigitos, sizeof kDigitos);
+  // Every sub-expression is computed, also after one of them failed.
+  for (int i = 0; i <= iUltimaSubExpr; ++i) {
+    fTrabajo[i] = static_cast<float>(EvaluarSubExpr(i, fTrabajo, bFallo));
+  }
+  return bFallo != 0 ? 0.0F : fTrabajo[iUltimaSubExpr];
 }
 
 }  // namespace quimeral

@@ -5,7 +5,6 @@
 // from left to right; a division by zero makes the whole formula worth 0.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -19,12 +18,11 @@ inline constexpr int kMaxOperandos = 26;   // operands, and marks with the end m
 inline constexpr int kLargoTrabajo = 127;  // the working text, sentinel included
 inline constexpr int kMaxPasos = 160;      // values read by one evaluation, all rows
 
-// Points one batch evaluation takes at most.
-inline constexpr std::size_t kLote = 64;
-
-// Entries of the working storage of an evaluation at one point: the value of
-// every sub-expression, then x, y and the digits 0 to 9, so that every
-// operand is read from one entry.
+// Cells of an evaluation's working storage: the value of every sub-expression,
+// then x, y and the digits 0 to 9, so that every operand is one cell.
+inline constexpr int kCeldaX = kMaxSubExpr;
+inline constexpr int kCeldaY = kMaxSubExpr + 1;
+inline constexpr int kCeldaDigito = kMaxSubExpr + 2;
 inline constexpr int kCeldasTrabajo = kMaxSubExpr + 12;
 
 struct Evaluador {
@@ -37,7 +35,7 @@ struct Evaluador {
   std::uint8_t iNumOperandos[kMaxSubExpr] = {};
   char cOperadores[kMaxSubExpr][kMaxOperandos] = {};
   // Entry i: the value of sub-expression i after the latest evaluation; the
-  // entries after the sub-expressions are working storage.
+  // cells after the sub-expressions are working storage.
   float fValores[kCeldasTrabajo] = {};
   // 1 when the last text given to Compilar did not fit the tables; the
   // evaluator then yields 0.
@@ -54,20 +52,14 @@ struct Evaluador {
   float Evaluar(float x, float y) { return Calcular(x, y, fValores, bError); }
 
   // Evaluar with working storage of the caller's, so that one compiled
-  // formula can serve several threads: `fTrabajo` has kCeldasTrabajo entries.
+  // formula can serve several threads: `fTrabajo` has kCeldasTrabajo cells.
   float Calcular(float x, float y, float* fTrabajo, std::uint8_t& bFallo) const;
-
-  // The formula at n points (1 to kLote) at once, each value exactly what
-  // Evaluar gives there. `fTrabajo` has kMaxSubExpr * n entries (the value
-  // of sub-expression i at point k is entry i * n + k); `bFallo` has n.
-  void CalcularLote(const float* x, const float* y, std::size_t n, float* fTrabajo,
-                    std::uint8_t* bFallo, float* fResultado) const;
 
  private:
   // One value read by an evaluation and how it joins the values before it.
   struct Paso {
-    std::uint8_t iUnion;   // Union
-    std::uint8_t iFuente;  // a sub-expression, x, y or a digit: Fuente
+    std::uint8_t iUnion;  // Union
+    std::uint8_t iCelda;  // the working cell it reads
   };
   Paso aPasos[kMaxPasos] = {};
   std::uint8_t iPrimerPaso[kMaxSubExpr + 1] = {};
@@ -81,14 +73,7 @@ struct Evaluador {
   bool SepararSubExpr(const char* t, int i);
   bool Preparar();
   void Rechazar();
-  // kPuntos fixes the number of points when it is not 0, so that a single
-  // point costs no loops.
-  template <std::size_t kPuntos>
-  void EvaluarSubExpr(int i, const float* x, const float* y, std::size_t n, float* fTrabajo,
-                      std::uint8_t* bFallo) const;
-  template <std::size_t kPuntos>
-  void CalcularPuntos(const float* x, const float* y, std::size_t n, float* fTrabajo,
-                      std::uint8_t* bFallo, float* fResultado) const;
+  double EvaluarSubExpr(int i, const float* fTrabajo, std::uint8_t& bFallo) const;
 };
 
 }  // namespace quimeral
