@@ -1,8 +1,8 @@
 // The run loop and the stability cycle.
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <limits>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -93,8 +93,8 @@ void Mundo::PrepararVivos() {
   for (std::size_t h = 1; h < iHilos; ++h) {
     try {
       oHilos.emplace_back(Calcular);
-    } catch (const std::system_error&) {
-      break;  // no more threads: the others do the rest
+    } catch (const std::exception&) {  // no thread, or no room for one
+      break;                           // the threads started so far do the rest
     }
   }
   Calcular();
