@@ -1,5 +1,7 @@
 #include "e2e/ejecucion.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -199,6 +201,18 @@ std::string LeerArchivo(const fs::path& oRuta) {
   std::ifstream oArchivo(oRuta, std::ios::binary);
   if (!oArchivo) throw std::runtime_error("cannot read " + oRuta.string());
   return {std::istreambuf_iterator<char>(oArchivo), std::istreambuf_iterator<char>()};
+}
+
+void EsperarMarcha(const Resultado& r) {
+  ASSERT_FALSE(r.bVencido);
+  EXPECT_EQ(r.sErrores, "");
+  if (!r.bCortado) {
+    EXPECT_EQ(r.iSenal, 0);
+    EXPECT_EQ(r.iEstado, 0);
+  }
+  const std::optional<std::string> sResto = SinPresentacion(r.sSalida);
+  ASSERT_TRUE(sResto);
+  EXPECT_NE(sResto->find("\n\nSobreviven: "), std::string::npos) << *sResto;
 }
 
 }  // namespace quimeral::e2e

@@ -64,6 +64,10 @@ Resultado Correr(const Ejecucion& oEjecucion);
 // output holds fewer.
 std::optional<std::string> SinPresentacion(const std::string& sSalida);
 
+// Checks a run that was built and run: it ended well, or it was still
+// printing cycles when it was stopped.
+void EsperarMarcha(const Resultado& r);
+
 // The whole contents of a file.
 std::string LeerArchivo(const std::filesystem::path& oRuta);
 

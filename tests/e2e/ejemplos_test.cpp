@@ -58,15 +58,9 @@ TEST(Ejemplos, TodosCorren) {
   for (const fs::path& oEjemplo : oEjemplos) {
     SCOPED_TRACE(oEjemplo.string());
     const Resultado r = CorrerEjemplo(oEjemplo, 1700000000);
-    ASSERT_FALSE(r.bVencido);
-    EXPECT_EQ(r.sErrores, "");
-    if (!r.bCortado) {
-      EXPECT_EQ(r.iSenal, 0);
-      EXPECT_EQ(r.iEstado, 0);
-    }
-    const std::optional<std::string> sResto = SinPresentacion(r.sSalida);
-    ASSERT_TRUE(sResto);
-    EXPECT_NE(sResto->find("\n\nSobreviven: ["), std::string::npos);
+    EsperarMarcha(r);
+    // Some organism of every example lives at first.
+    EXPECT_NE(r.sSalida.find("\n\nSobreviven: ["), std::string::npos);
   }
 }
 

@@ -60,19 +60,6 @@ void EsperarRechazo(const Resultado& r, int iEstado, const std::string& sClave) 
   EXPECT_TRUE(r.sErrores.ends_with('\n')) << r.sErrores;
 }
 
-// Built and run: it ends well, or it is still printing cycles when we stop it.
-void EsperarMarcha(const Resultado& r) {
-  ASSERT_FALSE(r.bVencido);
-  EXPECT_EQ(r.sErrores, "");
-  if (!r.bCortado) {
-    EXPECT_EQ(r.iSenal, 0);
-    EXPECT_EQ(r.iEstado, 0);
-  }
-  const std::optional<std::string> sResto = SinPresentacion(r.sSalida);
-  ASSERT_TRUE(sResto);
-  EXPECT_NE(sResto->find("\n\nSobreviven: "), std::string::npos) << *sResto;
-}
-
 struct Regla {
   const char* sNombre;
   const char* sClave;  // the key the refusal must name
