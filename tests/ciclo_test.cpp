@@ -195,42 +195,52 @@ std::string Cambios(const char* s) {
   return r;
 }
 
-TEST(Ciclo, IgualQueRecalcularTodo) {
-  constexpr int kSemillas = 20;
-  constexpr int kMaxCiclos = 50;
-  int iMuertes = 0, iVivos = 0;
+// Builds every world of kMundos with each seed that Semilla(k) gives for
+// k = 0 .. iSemillas - 1 and hands it to Probar, stopping at a fatal failure.
+template <typename Probar>
+void EnCadaMundo(int iSemillas, std::uint32_t (*Semilla)(int), Probar&& ProbarMundo) {
   for (const MundoDeCasos& w : kMundos) {
     const Configuracion oConfig = prueba::ConfiguracionDe(w.sArchivo, Cambios(w.sCambios));
-    for (int k = 0; k < kSemillas; ++k) {
-      const auto iSemilla = static_cast<std::uint32_t>(2654435761U * (k + 1));
+    for (int k = 0; k < iSemillas; ++k) {
+      const std::uint32_t iSemilla = Semilla(k);
       SCOPED_TRACE(testing::Message()
                    << w.sArchivo << " " << w.sCambios << " semilla " << iSemilla);
       MundoPrueba p(iSemilla);
       Mundo& m = p.oMundo;
       m.oConfig = oConfig;
       ASSERT_EQ(m.Construir(), kHecho) << m.Motivo();
-      bool bAlguno = true;
-      for (int iCiclo = 0; iCiclo < kMaxCiclos && bAlguno; ++iCiclo) {
-        const std::vector<Esperado> oEsperado = CicloDeReferencia(m);
-        std::vector<std::uint8_t> bAntes;
-        for (std::uint32_t j = 0; j < m.iNumOrganismos; ++j)
-          bAntes.push_back(m.pOrganismos[j].bVive);
-        m.Ciclo();
-        bAlguno = false;
-        for (std::uint32_t j = 0; j < m.iNumOrganismos; ++j) {
-          const Organismo& o = m.pOrganismos[j];
-          const Esperado& r = oEsperado[j];
-          ASSERT_EQ(o.bVive, r.bVive) << "organismo " << j << " ciclo " << iCiclo;
-          if (r.iEstabilidad >= kMinimo && r.iEstabilidad <= kMaximo) {
-            ASSERT_EQ(o.iEstabilidad, r.iEstabilidad) << "organismo " << j << " ciclo " << iCiclo;
-          }
-          bAlguno = bAlguno || o.bVive == 1;
-          iMuertes += bAntes[j] == 1 && o.bVive == 0;
-          iVivos += iCiclo + 1 == kMaxCiclos && o.bVive == 1;
-        }
-      }
+      ProbarMundo(m, iSemilla);
+      if (testing::Test::HasFatalFailure()) return;
     }
   }
+}
+
+TEST(Ciclo, IgualQueRecalcularTodo) {
+  constexpr int kSemillas = 20;
+  constexpr int kMaxCiclos = 50;
+  int iMuertes = 0, iVivos = 0;
+  const auto Semilla = [](int k) { return static_cast<std::uint32_t>(2654435761U * (k + 1)); };
+  EnCadaMundo(kSemillas, Semilla, [&](Mundo& m, std::uint32_t) {
+    bool bAlguno = true;
+    for (int iCiclo = 0; iCiclo < kMaxCiclos && bAlguno; ++iCiclo) {
+      const std::vector<Esperado> oEsperado = CicloDeReferencia(m);
+      std::vector<std::uint8_t> bAntes;
+      for (std::uint32_t j = 0; j < m.iNumOrganismos; ++j) bAntes.push_back(m.pOrganismos[j].bVive);
+      m.Ciclo();
+      bAlguno = false;
+      for (std::uint32_t j = 0; j < m.iNumOrganismos; ++j) {
+        const Organismo& o = m.pOrganismos[j];
+        const Esperado& r = oEsperado[j];
+        ASSERT_EQ(o.bVive, r.bVive) << "organismo " << j << " ciclo " << iCiclo;
+        if (r.iEstabilidad >= kMinimo && r.iEstabilidad <= kMaximo) {
+          ASSERT_EQ(o.iEstabilidad, r.iEstabilidad) << "organismo " << j << " ciclo " << iCiclo;
+        }
+        bAlguno = bAlguno || o.bVive == 1;
+        iMuertes += bAntes[j] == 1 && o.bVive == 0;
+        iVivos += iCiclo + 1 == kMaxCiclos && o.bVive == 1;
+      }
+    }
+  });
   // Organisms died in cycles, and some outlived them all.
   EXPECT_GT(iMuertes, 0);
   EXPECT_GT(iVivos, 0);
@@ -239,51 +249,41 @@ TEST(Ciclo, IgualQueRecalcularTodo) {
 TEST(ValorAmbientes, IgualBitABitQueSumarTodos) {
   constexpr int kSemillas = 6;
   int iNoNulos = 0, iNoFinitos = 0;
-  for (const MundoDeCasos& w : kMundos) {
-    const Configuracion oConfig = prueba::ConfiguracionDe(w.sArchivo, Cambios(w.sCambios));
-    for (int k = 0; k < kSemillas; ++k) {
-      const auto iSemilla = static_cast<std::uint32_t>(40503U * (k + 7));
-      SCOPED_TRACE(testing::Message()
-                   << w.sArchivo << " " << w.sCambios << " semilla " << iSemilla);
-      MundoPrueba p(iSemilla);
-      Mundo& m = p.oMundo;
-      m.oConfig = oConfig;
-      ASSERT_EQ(m.Construir(), kHecho) << m.Motivo();
-
-      std::vector<std::pair<std::uint32_t, std::uint32_t>> oPuntos;
-      for (std::uint32_t i = 0; i < m.iNumMateriales; ++i) {
-        oPuntos.push_back({m.pMateriales[i].iX, m.pMateriales[i].iY});
-      }
-      // Every corner of every rectangle and the points just outside it.
-      for (std::uint32_t e = 0; e < m.iNumAmbientes; ++e) {
-        const Ambiente& a = m.pAmbientes[e];
-        for (const std::uint32_t x : {a.iX1 - 1, a.iX1, a.iX2, a.iX2 + 1}) {
-          for (const std::uint32_t y : {a.iY1 - 1, a.iY1, a.iY2, a.iY2 + 1}) {
-            oPuntos.push_back({x, y});
-          }
+  const auto Semilla = [](int k) { return static_cast<std::uint32_t>(40503U * (k + 7)); };
+  EnCadaMundo(kSemillas, Semilla, [&](Mundo& m, std::uint32_t iSemilla) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> oPuntos;
+    for (std::uint32_t i = 0; i < m.iNumMateriales; ++i) {
+      oPuntos.push_back({m.pMateriales[i].iX, m.pMateriales[i].iY});
+    }
+    // Every corner of every rectangle and the points just outside it.
+    for (std::uint32_t e = 0; e < m.iNumAmbientes; ++e) {
+      const Ambiente& a = m.pAmbientes[e];
+      for (const std::uint32_t x : {a.iX1 - 1, a.iX1, a.iX2, a.iX2 + 1}) {
+        for (const std::uint32_t y : {a.iY1 - 1, a.iY1, a.iY2, a.iY2 + 1}) {
+          oPuntos.push_back({x, y});
         }
       }
-      // Random points near the world's bounds and anywhere in the plane.
-      Secuencia s{iSemilla};
-      const auto Azar32 = [&s] {
-        const std::uint32_t a = s.Siguiente() << 17;
-        const std::uint32_t b = s.Siguiente() << 2;
-        return a ^ b ^ s.Siguiente();
-      };
-      for (int i = 0; i < 300; ++i) {
-        oPuntos.push_back({m.iXmin + s.Siguiente(), m.iYmin + s.Siguiente()});
-        oPuntos.push_back({Azar32(), Azar32()});
-      }
-      for (const auto& [x, y] : oPuntos) {
-        const float fReferencia = SumaDeTodos(m, x, y);
-        const float fValor = m.ValorAmbientes(x, y);
-        ASSERT_EQ(std::bit_cast<std::uint32_t>(fValor), std::bit_cast<std::uint32_t>(fReferencia))
-            << "(" << x << "," << y << ") " << fValor << " " << fReferencia;
-        iNoNulos += fReferencia != 0.0F;
-        iNoFinitos += !std::isfinite(fReferencia);
-      }
     }
-  }
+    // Random points near the world's bounds and anywhere in the plane.
+    Secuencia s{iSemilla};
+    const auto Azar32 = [&s] {
+      const std::uint32_t a = s.Siguiente() << 17;
+      const std::uint32_t b = s.Siguiente() << 2;
+      return a ^ b ^ s.Siguiente();
+    };
+    for (int i = 0; i < 300; ++i) {
+      oPuntos.push_back({m.iXmin + s.Siguiente(), m.iYmin + s.Siguiente()});
+      oPuntos.push_back({Azar32(), Azar32()});
+    }
+    for (const auto& [x, y] : oPuntos) {
+      const float fReferencia = SumaDeTodos(m, x, y);
+      const float fValor = m.ValorAmbientes(x, y);
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(fValor), std::bit_cast<std::uint32_t>(fReferencia))
+          << "(" << x << "," << y << ") " << fValor << " " << fReferencia;
+      iNoNulos += fReferencia != 0.0F;
+      iNoFinitos += !std::isfinite(fReferencia);
+    }
+  });
   // The sums met real values, infinities and NaN.
   EXPECT_GT(iNoNulos, 0);
   EXPECT_GT(iNoFinitos, 0);
