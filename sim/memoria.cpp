@@ -36,7 +36,7 @@ std::uint64_t MemoriaDelMundo(const Mundo& m) {
   return n;
 }
 
-std::optional<std::uint64_t> MemoriaFisica() {
+std::optional<std::uint64_t> MemoriaDisponible() {
   // The memory that can be had now without swapping, when the system tells;
   // else all of it. A world larger than that would end in the out-of-memory
   // killer rather than in a clear refusal.

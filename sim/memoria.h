@@ -13,6 +13,6 @@ struct Mundo;
 std::uint64_t MemoriaDelMundo(const Mundo& m);
 
 // Physical memory that a world may take, in bytes, when the system tells.
-std::optional<std::uint64_t> MemoriaFisica();
+std::optional<std::uint64_t> MemoriaDisponible();
 
 }  // namespace quimeral

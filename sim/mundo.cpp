@@ -87,9 +87,9 @@ std::uint32_t Mundo::TiposPosibles() const {
 
 int Mundo::Reservar() {
   const std::uint64_t iNecesario = MemoriaDelMundo(*this);
-  if (const auto iFisica = MemoriaFisica(); iFisica && iNecesario > *iFisica) {
+  if (const auto iDisponible = MemoriaDisponible(); iDisponible && iNecesario > *iDisponible) {
     sMotivo_ = "el mundo necesita unos " + Megabytes(iNecesario) +
-               " de memoria y la maquina tiene libres " + Megabytes(*iFisica) +
+               " de memoria y la maquina tiene libres " + Megabytes(*iDisponible) +
                "; reduzca iTotalAmb, iTotalTip, iTotalMat, iTotalEsp, iTotalOrg o iTipMatEsp";
     return kSinMemoria;
   }
