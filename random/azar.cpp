@@ -3,7 +3,9 @@
 namespace quimeral {
 
 namespace {
-std::uint32_t iEstadoAzar = 1;
+// One state per thread: the program draws on one thread only, and a sweep
+// builds a world on each of several.
+thread_local std::uint32_t iEstadoAzar = 1;
 }  // namespace
 
 void srand(std::uint32_t iSemilla) { iEstadoAzar = iSemilla; }

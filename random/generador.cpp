@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/resultados.h"
 #include "random/azar.h"
 
 namespace quimeral {
@@ -17,7 +18,7 @@ int Simbolo100() { return rand() % 100; }
 }  // namespace
 
 int Generador::CrearAlfabeto(std::uint32_t N, std::uint32_t X, std::uint32_t Y, std::uint32_t P) {
-  if (N + X + Y + P != 100) return -1;
+  if (N + X + Y + P != 100) return kRechazado;
   std::memset(sAlfabeto, 0, sizeof sAlfabeto);
   char cDigito = '1';
   char cParentesis = '(';
@@ -34,7 +35,7 @@ int Generador::CrearAlfabeto(std::uint32_t N, std::uint32_t X, std::uint32_t Y, 
       cParentesis = cParentesis == '(' ? ')' : '(';
     }
   }
-  return 1;
+  return kHecho;
 }
 
 void Generador::GenerarExpresion(std::uint32_t N, std::uint32_t X, std::uint32_t Y,

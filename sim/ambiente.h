@@ -5,15 +5,11 @@
 
 #include <cstdint>
 
+#include "common/resultados.h"
 #include "expr/evaluador.h"
 #include "random/generador.h"
 
 namespace quimeral {
-
-// Results of the Inicializar operations of Ambiente and Tipo.
-inline constexpr int kHecho = 1;
-inline constexpr int kLongitudExcesiva = 11;  // a formula length setting of 50 or more
-inline constexpr int kRechazado = -1;         // shares that do not add up to 100
 
 struct Ambiente {
   std::int32_t iId;

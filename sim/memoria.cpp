@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "sim/destinos.h"
 #include "sim/mundo.h"
 
 namespace quimeral {
@@ -30,8 +31,10 @@ std::uint64_t MemoriaDelMundo(const Mundo& m) {
   n = Mas(n, Por(m.iNumMateriales, sizeof(Material) + 2 * sizeof(std::uint32_t)));
   n = Mas(n, Por(m.iNumEspecies, sizeof(Especie)));
   n = Mas(n, Por(Por(m.iNumEspecies, m.iTiposPorEspecie), 2 * sizeof(std::int32_t)));
-  // Each organism and its place among the living.
-  n = Mas(n, Por(m.iNumOrganismos, sizeof(Organismo) + Mundo::BytesPorVivo()));
+  // Each organism, its fate, and what working the fates out and listing the
+  // living take.
+  n = Mas(n, Por(m.iNumOrganismos, sizeof(Organismo) + sizeof(Destino) +
+                                       2 * sizeof(std::uint32_t) + sizeof(std::int64_t)));
   n = Mas(n, Por(iTipos + 1, 3 * sizeof(std::uint32_t)));
   return n;
 }

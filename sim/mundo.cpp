@@ -10,8 +10,6 @@ namespace quimeral {
 
 namespace {
 
-constexpr char kArchivoConfiguracion[] = "Quimeral.ini";
-
 std::string Megabytes(std::uint64_t iBytes) {
   return std::to_string(iBytes / (std::uint64_t{1024} * 1024) + 1) + " MB";
 }
@@ -40,7 +38,7 @@ int Mundo::Inicializar() {
 }
 
 int Mundo::LeerConfiguracion() {
-  if (LeerArchivoConfiguracion(kArchivoConfiguracion, oConfig) == Lectura::kLeido) return 0;
+  if (LeerArchivoConfiguracion(sArchivo.c_str(), oConfig) == Lectura::kLeido) return 0;
   oSalida_.Texto(
       "Error al tratar de abrir archivo de inicializaci\xF3"
       "n Quimeral.ini\n");
@@ -57,10 +55,11 @@ int Mundo::Construir() {
   CrearTipos();
   CrearMateriales();
   CrearEspecies();
-  InformarEspecies();
+  // A quiet run skips formatting the reports nobody would see.
+  if (!oSalida_.Descarta()) InformarEspecies();
   if (!oSalida_.Vaciar()) return kSalidaFallida;
   CrearOrganismos();
-  InformarOrganismos();
+  if (!oSalida_.Descarta()) InformarOrganismos();
   if (!oSalida_.Vaciar()) return kSalidaFallida;
   return kHecho;
 }
@@ -113,12 +112,11 @@ int Mundo::Reservar() {
       !piInicioTipo_.Reservar(iTipos + 1) || !piLibre_.Reservar(iTipos)) {
     return Falta("los materiales de los organismos (iTotalMat)");
   }
-  if (!oVivos_.Reservar(iNumOrganismos)) return Falta("los organismos vivos (iTotalOrg)");
   return kHecho;
 }
 
 void Mundo::Sembrar() {
-  tReloj = EsperarOtroSegundo(oReloj_, tReloj);
+  tReloj = oSemilla ? std::int64_t{*oSemilla} : EsperarOtroSegundo(oReloj_, tReloj);
   srand(static_cast<std::uint32_t>(tReloj));
 }
 

@@ -1,15 +1,17 @@
 // The world record: the settings, the working counts and bounds, the five
 // entity arrays and the clock second; one instance for the whole run. Setup
 // (Inicializar) builds the world stage by stage in a fixed order, which also
-// fixes the order of every random draw; Ejecutar then prints the survivors
-// and runs one stability cycle after another until nobody is left.
+// fixes the order of every random draw. What happens after setup is the
+// business of Destinos (each organism's fate) and the run loop.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "common/arreglo.h"
+#include "common/resultados.h"
 #include "random/reloj.h"
 #include "settings/configuracion.h"
 #include "sim/ambiente.h"
@@ -20,11 +22,6 @@
 #include "sim/salida.h"
 
 namespace quimeral {
-
-// Results of Mundo::Inicializar besides kHecho.
-inline constexpr int kSinMemoria = 10;              // an array cannot be had
-inline constexpr int kConfiguracionRechazada = -1;  // the settings make no runnable world
-inline constexpr int kSalidaFallida = -2;           // standard output failed
 
 // The start banner.
 void Presentar(Salida& oSalida);
@@ -58,14 +55,17 @@ struct Mundo {
   Arreglo<std::int32_t> piReclamados;
   std::uint32_t iNumReclamados = 0;
 
+  // Where the settings come from, and the seed to use instead of waiting for
+  // the next clock second (that second's run is then reproduced exactly).
+  std::string sArchivo = "Quimeral.ini";
+  std::optional<std::uint32_t> oSemilla;
+
   // Banner, settings file, then Construir. Returns kHecho, kSinMemoria,
   // kConfiguracionRechazada or kSalidaFallida; Motivo() then tells why.
   int Inicializar();
   // Every stage after the settings file: copy and check the settings,
   // allocate, seed, create the entities and print both reports.
   int Construir();
-  // The run loop; false when standard output failed.
-  bool Ejecutar();
 
   // 0 when the file was read; -1 (after printing the open-failure message)
   // when it could not be opened or read.
@@ -75,7 +75,6 @@ struct Mundo {
   float ValorAmbientes(std::uint32_t x, std::uint32_t y);
   float ValorAmbientes(std::uint32_t x, std::uint32_t y, float* fTrabajo,
                        std::uint8_t& bFallo) const;
-  void Ciclo();
 
   // Stages of Construir, in their order.
   void CopiarConfiguracion();
@@ -95,26 +94,11 @@ struct Mundo {
   std::int64_t CambioPorCiclo(const Organismo& o, float* fTrabajo, std::uint8_t& bFallo) const;
 
   const std::string& Motivo() const { return sMotivo_; }
-
-  // Bytes of the run's bookkeeping for each living organism.
-  static constexpr std::size_t BytesPorVivo();
   bool ArchivoLeido() const { return bArchivoLeido_; }
 
  private:
-  // A living organism with what its cycles need, kept in index order: the
-  // cycles and the survivors lines then read this compact list alone.
-  struct Vivo {
-    std::uint32_t iOrganismo;
-    std::int32_t iEstabilidad;  // the same as the organism's
-    std::int32_t iTolMin;       // its species' band
-    std::int32_t iTolMax;
-    std::int64_t iCambio;  // per cycle
-  };
-
-  bool ImprimirVivos();
-  bool PrepararReparto();
-  void PrepararVivos();
   std::uint32_t TiposPosibles() const;
+  bool PrepararReparto();
 
   Salida& oSalida_;
   Reloj oReloj_;
@@ -132,12 +116,6 @@ struct Mundo {
   Arreglo<std::uint32_t> piLibre_;
   bool bRepartoListo_ = false;
   Arreglo<std::uint8_t> bEnReceta_;  // types already in the recipe being drawn
-
-  Arreglo<Vivo> oVivos_;
-  std::size_t iNumVivos_ = 0;
-  bool bVivosListos_ = false;
 };
-
-constexpr std::size_t Mundo::BytesPorVivo() { return sizeof(Vivo); }
 
 }  // namespace quimeral

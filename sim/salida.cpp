@@ -10,6 +10,8 @@ Salida::Salida(std::FILE* pDestino) : pDestino_(pDestino) {
 
 Salida::Salida() = default;
 
+Salida::Salida(Descarte) : bDescarta_(true) {}
+
 void Salida::TextoPorPartes(std::string_view sTexto) {
   while (!sTexto.empty()) {
     if (iLleno_ == cBuffer_.size()) Volcar();
@@ -22,7 +24,9 @@ void Salida::TextoPorPartes(std::string_view sTexto) {
 
 void Salida::Volcar() {
   if (iLleno_ == 0) return;
-  if (pDestino_ == nullptr) {
+  if (bDescarta_) {
+    // nothing to do
+  } else if (pDestino_ == nullptr) {
     sCapturado_.append(cBuffer_.data(), iLleno_);
   } else if (!bFallo_) {
     bFallo_ = std::fwrite(cBuffer_.data(), 1, iLleno_, pDestino_) != iLleno_ ||

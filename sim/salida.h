@@ -20,6 +20,9 @@ class Salida {
   explicit Salida(std::FILE* pDestino);
   // Keeps everything written in memory, for tests.
   Salida();
+  // Drops everything written: a quiet run.
+  struct Descarte {};
+  explicit Salida(Descarte);
 
   Salida(const Salida&) = delete;
   Salida& operator=(const Salida&) = delete;
@@ -39,6 +42,8 @@ class Salida {
   // Sends out what is buffered; false once any write has failed.
   bool Vaciar();
   bool Fallo() const { return bFallo_; }
+  // True when nothing written goes anywhere, so it need not be formatted.
+  bool Descarta() const { return bDescarta_; }
 
   // What a memory Salida has been given so far, flushed or not.
   std::string Capturado();
@@ -51,6 +56,7 @@ class Salida {
   std::FILE* pDestino_ = nullptr;
   std::string sCapturado_;
   bool bFallo_ = false;
+  bool bDescarta_ = false;
   std::size_t iLleno_ = 0;
   std::array<char, std::size_t{1} << 16> cBuffer_{};
 };

@@ -1,0 +1,27 @@
+// A sweep: the same settings under many seeds, one world a thread, one CSV
+// row a seed on standard output, always in seed order whatever the number
+// of threads. A shard I/T takes the I-th of T consecutive shares of the
+// seeds, so T shards together print exactly the rows of the whole sweep.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/resultados.h"
+#include "lab/opciones.h"
+
+namespace quimeral::lab {
+
+inline constexpr char kCabeceraBarrido[] =
+    "seed,assembled,immortal,ends_after,steady_from,longest_life\n";
+
+// The seeds [iPrimera, iPrimera + iCuantas) of shard I of T.
+struct Semillas {
+  std::uint64_t iPrimera;
+  std::uint64_t iCuantas;
+};
+Semillas SemillasDelFragmento(std::uint64_t iDesde, std::uint64_t iReplicas, Fragmento oFragmento);
+
+Estado Barrer(const Opciones& oOpciones);
+
+}  // namespace quimeral::lab

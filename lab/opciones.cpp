@@ -1,0 +1,158 @@
+#include "lab/opciones.h"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <cstdio>
+#include <limits>
+
+#include "settings/configuracion.h"
+
+namespace quimeral::lab {
+
+namespace {
+
+constexpr char kVersion[] = "quimeral 1.1.0";
+
+template <typename T>
+std::optional<T> Numero(const std::string& sTexto) {
+  T v{};
+  const char* pFin = sTexto.data() + sTexto.size();
+  const auto [p, ec] = std::from_chars(sTexto.data(), pFin, v);
+  if (ec != std::errc() || p != pFin || sTexto.empty()) return std::nullopt;
+  return v;
+}
+
+// "KEY=VALUE" with KEY one of the 22 settings and VALUE a 32-bit integer.
+std::string AnalizarAjuste(const std::string& sTexto, Opciones& o) {
+  const std::size_t iIgual = sTexto.find('=');
+  if (iIgual == std::string::npos) return "--set " + sTexto + ": se espera CLAVE=VALOR";
+  const std::string sClave = sTexto.substr(0, iIgual);
+  const std::string sValor = sTexto.substr(iIgual + 1);
+  if (IndiceClave(sClave) < 0) return "--set " + sTexto + ": la clave '" + sClave + "' no existe";
+  const auto oValor = Numero<std::int32_t>(sValor);
+  if (!oValor) {
+    return "--set " + sTexto + ": el valor '" + sValor +
+           "' no es un entero de 32 bits (-2147483648 a 2147483647)";
+  }
+  o.oAjustes.emplace_back(sClave, *oValor);
+  return {};
+}
+
+// "I/T" with 0 <= I < T.
+std::string AnalizarFragmento(const std::string& sTexto, Opciones& o) {
+  const std::size_t iBarra = sTexto.find('/');
+  const auto oI = iBarra == std::string::npos
+                      ? std::nullopt
+                      : Numero<std::uint64_t>(sTexto.substr(0, iBarra));
+  const auto oT = iBarra == std::string::npos ? std::nullopt
+                                              : Numero<std::uint64_t>(sTexto.substr(iBarra + 1));
+  if (!oI || !oT || *oT == 0 || *oI >= *oT || *oT > kMaxFragmentos) {
+    return "--shard " + sTexto + ": se espera I/T con 0 <= I < T <= " +
+           std::to_string(kMaxFragmentos);
+  }
+  o.oFragmento = {*oI, *oT};
+  return {};
+}
+
+// Combinations that make no sense, said plainly.
+std::string Incompatibles(const CLI::App& oApp, const Opciones& o) {
+  const auto Dado = [&oApp](const char* sNombre) { return oApp.count(sNombre) > 0; };
+  if (o.oMaxCiclos && o.iDesdeCiclo > *o.oMaxCiclos) {
+    return "--from-cycle " + std::to_string(o.iDesdeCiclo) + " pasa de --max-cycles " +
+           std::to_string(*o.oMaxCiclos);
+  }
+  if (o.oReplicas) {
+    for (const char* s : {"--fates", "--stats", "--summary", "--from-cycle", "--max-cycles",
+                          "--until-steady", "--map", "--check", "--print-settings"}) {
+      if (Dado(s)) return std::string(s) + " no se combina con --replicates";
+    }
+    if (*o.oReplicas == 0) return "--replicates 0: se espera al menos 1";
+    const std::uint64_t iPrimera = o.oSemilla.value_or(0);
+    if (iPrimera + *o.oReplicas - 1 > std::numeric_limits<std::uint32_t>::max()) {
+      return "--replicates " + std::to_string(*o.oReplicas) + " desde la semilla " +
+             std::to_string(iPrimera) + " pasa de la ultima semilla, 4294967295";
+    }
+  } else {
+    for (const char* s : {"--jobs", "--shard"}) {
+      if (Dado(s)) return std::string(s) + " solo vale con --replicates";
+    }
+  }
+  if (o.bRevisar && o.bMostrarAjustes) return "--check y --print-settings se excluyen";
+  return {};
+}
+
+}  // namespace
+
+const char* LineaDeUso() {
+  return "Usage: quimeral [OPTION]... [SETTINGS_FILE]\nTry 'quimeral --help' for more.";
+}
+
+Analisis Analizar(int argc, const char* const* argv, Opciones& o, std::string& sError) {
+  CLI::App oApp{
+      "Builds a random world from SETTINGS_FILE (default Quimeral.ini) and runs its survival "
+      "cycles until no organism lives. Survivors lines are numbered from 0: line k is the one "
+      "printed after k cycles.",
+      "quimeral"};
+  oApp.set_version_flag("--version", kVersion);
+  oApp.get_formatter()->column_width(28);
+  std::vector<std::string> oAjustes;
+  std::string sFragmento;
+  oApp.add_option("SETTINGS_FILE", o.sArchivo, "the settings file (default Quimeral.ini)");
+  oApp.add_option("-s,--seed", o.oSemilla,
+                  "seed the generator with N (0 to 4294967295) instead of the next clock second; "
+                  "seeds that differ only in their top bit give the same world");
+  oApp.add_option("--set", oAjustes, "KEY=VALUE: set a setting after the file is read (repeatable)")
+      ->type_name("KEY=VALUE")
+      ->allow_extra_args(false);
+  oApp.add_flag("--check", o.bRevisar, "check the settings file only: warnings and broken rules");
+  oApp.add_flag("--print-settings", o.bMostrarAjustes,
+                "write the settings in effect as a settings file and stop");
+  oApp.add_option("-n,--max-cycles", o.oMaxCiclos, "run at most N cycles (up to line N)");
+  oApp.add_flag("--until-steady", o.bHastaEstable,
+                "stop at the first line from which every later line is the same");
+  oApp.add_option("--from-cycle", o.iDesdeCiclo,
+                  "print the survivors lines from line K on (worked out from the fates)");
+  oApp.add_flag("-q,--quiet", o.bSilencio,
+                "print nothing on standard output; with no cap, stop when steady");
+  oApp.add_option("--summary", o.sResumen, "write a JSON summary of the run to FILE (- stdout)")
+      ->type_name("FILE");
+  oApp.add_option("--fates", o.sDestinos, "write each organism's fate to FILE (CSV)")
+      ->type_name("FILE");
+  oApp.add_option("--stats", o.sEstadisticas, "write statistics per survivors line to FILE (CSV)")
+      ->type_name("FILE");
+  oApp.add_option("--map", o.sMapa, "draw the world and the fates as an SVG picture in FILE")
+      ->type_name("FILE");
+  oApp.add_option("--plot", o.sGrafico, "plot the living per line (a sweep: survival) in FILE (SVG)")
+      ->type_name("FILE");
+  oApp.add_option("--replicates", o.oReplicas,
+                  "sweep: K worlds with seeds S..S+K-1 (S from --seed, else the clock); one CSV "
+                  "row per seed on standard output");
+  oApp.add_option("-j,--jobs", o.iHilos, "threads for a sweep (default: every core)")
+      ->check(CLI::PositiveNumber);
+  oApp.add_option("--shard", sFragmento, "I/T: only the I-th of T shares of the sweep's seeds")
+      ->type_name("I/T");
+  try {
+    oApp.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(oApp.help().c_str(), stdout);
+    return Analisis::kRespondido;
+  } catch (const CLI::CallForVersion&) {
+    std::puts(kVersion);
+    return Analisis::kRespondido;
+  } catch (const CLI::ParseError& e) {
+    sError = e.what();
+    return Analisis::kError;
+  }
+  for (const std::string& s : oAjustes) {
+    if (sError = AnalizarAjuste(s, o); !sError.empty()) return Analisis::kError;
+  }
+  if (!sFragmento.empty()) {
+    if (sError = AnalizarFragmento(sFragmento, o); !sError.empty()) return Analisis::kError;
+  }
+  if (o.oReplicas) o.bSilencio = true;
+  if (sError = Incompatibles(oApp, o); !sError.empty()) return Analisis::kError;
+  return Analisis::kCorrer;
+}
+
+}  // namespace quimeral::lab

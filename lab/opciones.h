@@ -1,0 +1,59 @@
+// The command line of quimeral: a plain record of what was asked for, and
+// its parser. With no arguments the record asks for the plain run.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quimeral::lab {
+
+// Most shares a sweep can be cut into.
+inline constexpr std::uint64_t kMaxFragmentos = std::uint64_t{1} << 31;
+
+// One of T equal shares of a sweep's seeds, counted from 0.
+struct Fragmento {
+  std::uint64_t iIndice = 0;
+  std::uint64_t iTotal = 1;
+};
+
+struct Opciones {
+  std::string sArchivo = "Quimeral.ini";
+  std::optional<std::uint32_t> oSemilla;
+  // --set KEY=VALUE, in the order given; the key is one of the 22.
+  std::vector<std::pair<std::string, std::int32_t>> oAjustes;
+  bool bRevisar = false;         // --check
+  bool bMostrarAjustes = false;  // --print-settings
+  std::optional<std::uint64_t> oMaxCiclos;
+  bool bHastaEstable = false;
+  std::uint64_t iDesdeCiclo = 0;
+  bool bSilencio = false;
+  // Files to write; empty for none, "-" for standard output.
+  std::string sResumen;
+  std::string sDestinos;
+  std::string sEstadisticas;
+  std::string sMapa;
+  std::string sGrafico;
+  // A sweep over this many seeds.
+  std::optional<std::uint64_t> oReplicas;
+  std::size_t iHilos = 0;  // 0: every core
+  Fragmento oFragmento;
+};
+
+enum class Analisis {
+  kCorrer,     // the options are sound: run
+  kRespondido, // --help or --version was printed: stop with status 0
+  kError,      // sError says what is wrong: stop with status 2
+};
+
+// Reads argv into oOpciones. On kError, sError holds the message (no line
+// end), to be printed with the usage line.
+Analisis Analizar(int argc, const char* const* argv, Opciones& oOpciones, std::string& sError);
+
+// "Usage: quimeral [OPTION]... [SETTINGS_FILE]" and where to look for more.
+const char* LineaDeUso();
+
+}  // namespace quimeral::lab

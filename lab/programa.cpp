@@ -1,0 +1,31 @@
+#include "lab/programa.h"
+
+#include <csignal>
+#include <cstdio>
+
+#include "lab/barrido.h"
+#include "lab/experimento.h"
+
+namespace quimeral::lab {
+
+int Programa(int argc, const char* const* argv) {
+#ifdef SIGPIPE
+  // A reader that goes away must show up as a failed write, not kill us.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
+  Opciones oOpciones;
+  std::string sError;
+  switch (Analizar(argc, argv, oOpciones, sError)) {
+    case Analisis::kRespondido: return Codigo(Estado::kTerminado);
+    case Analisis::kError:
+      std::fprintf(stderr, "quimeral: %s\n%s\n", sError.c_str(), LineaDeUso());
+      return Codigo(Estado::kRechazado);
+    case Analisis::kCorrer: break;
+  }
+  if (oOpciones.bRevisar) return Codigo(Revisar(oOpciones));
+  if (oOpciones.bMostrarAjustes) return Codigo(MostrarAjustes(oOpciones));
+  if (oOpciones.oReplicas) return Codigo(Barrer(oOpciones));
+  return Codigo(Experimentar(oOpciones));
+}
+
+}  // namespace quimeral::lab

@@ -1,0 +1,21 @@
+// The fixed change per cycle of the organisms alive after setup. Nothing a
+// cycle reads changes after setup but stabilities and alive flags, so each
+// organism's change is worked out once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "sim/mundo.h"
+
+namespace quimeral {
+
+// The change per cycle of each organism piOrganismos[k] (all alive after
+// setup) into iCambios[k]: the sum over its materials of its type's sign at
+// the environment sum there. Uses up to iHilos threads (at least one); the
+// result does not depend on iHilos.
+void CalcularCambios(const Mundo& oMundo, std::span<const std::uint32_t> piOrganismos,
+                     std::span<std::int64_t> iCambios, std::size_t iHilos);
+
+}  // namespace quimeral

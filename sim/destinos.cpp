@@ -1,0 +1,67 @@
+#include "sim/destinos.h"
+
+#include <algorithm>
+
+#include "sim/cambios.h"
+
+namespace quimeral {
+
+std::uint64_t UltimaLinea(std::int32_t iEstabilidad, std::int32_t iTolMin, std::int32_t iTolMax,
+                          std::int64_t iCambio) {
+  if (iCambio == 0) return kNunca;
+  // Room left before the band is passed on the side the change moves to; the
+  // organism stays inside for as many whole steps as fit in it.
+  const std::int64_t iHolgura =
+      iCambio > 0 ? std::int64_t{iTolMax} - iEstabilidad : std::int64_t{iEstabilidad} - iTolMin;
+  const std::uint64_t iPaso = iCambio > 0 ? static_cast<std::uint64_t>(iCambio)
+                                          : static_cast<std::uint64_t>(-(iCambio + 1)) + 1;
+  return static_cast<std::uint64_t>(iHolgura) / iPaso;
+}
+
+std::int64_t Destino::EstabilidadTras(std::uint64_t k) const {
+  const std::uint64_t iCiclos = std::min(k, iUltimaLinea == kNunca ? 0 : iUltimaLinea + 1);
+  // (last line + 1) steps of the change reach at most one change past the
+  // band's room: far inside 64 bits.
+  return iCambio == 0 ? iEstabilidad : iEstabilidad + static_cast<std::int64_t>(iCiclos) * iCambio;
+}
+
+bool Destinos::Construir(const Mundo& oMundo, std::size_t iHilos) {
+  std::size_t n = 0;
+  for (std::uint32_t j = 0; j < oMundo.iNumOrganismos; ++j) n += oMundo.pOrganismos[j].bVive == 1;
+  if (!oDestinos_.Reservar(n)) return false;
+  Arreglo<std::uint32_t> piVivos;
+  Arreglo<std::int64_t> iCambios;
+  if (!piVivos.Reservar(n) || !iCambios.Reservar(n)) return false;
+  std::size_t k = 0;
+  for (std::uint32_t j = 0; j < oMundo.iNumOrganismos; ++j) {
+    if (oMundo.pOrganismos[j].bVive == 1) piVivos[k++] = j;
+  }
+  CalcularCambios(oMundo, piVivos.Todo(), iCambios.Todo(), iHilos);
+  iInmortales_ = 0;
+  oVidaMasLarga_.reset();
+  for (k = 0; k < n; ++k) {
+    const Organismo& o = oMundo.pOrganismos[piVivos[k]];
+    const Especie& e = oMundo.pEspecies[static_cast<std::uint32_t>(o.iEspecie)];
+    Destino& d = oDestinos_[k];
+    d = {piVivos[k], o.iEstabilidad, iCambios[k],
+         UltimaLinea(o.iEstabilidad, e.iTolMin, e.iTolMax, iCambios[k])};
+    if (d.iUltimaLinea == kNunca) {
+      ++iInmortales_;
+    } else if (!oVidaMasLarga_ || d.iUltimaLinea > *oVidaMasLarga_) {
+      oVidaMasLarga_ = d.iUltimaLinea;
+    }
+  }
+  return true;
+}
+
+std::optional<std::uint64_t> Destinos::LineaFinal() const {
+  if (iInmortales_ > 0) return std::nullopt;
+  return oVidaMasLarga_ ? *oVidaMasLarga_ + 1 : 0;
+}
+
+std::optional<std::uint64_t> Destinos::LineaEstable() const {
+  if (iInmortales_ == 0) return std::nullopt;
+  return oVidaMasLarga_ ? *oVidaMasLarga_ + 1 : 0;
+}
+
+}  // namespace quimeral
