@@ -23,7 +23,7 @@ first() {
   return 1
 }
 
-sources() { git ls-files 'common/*.cpp' 'settings/*.cpp' 'random/*.cpp' 'expr/*.cpp' 'sim/*.cpp'; }
+sources() { git ls-files 'common/*.cpp' 'settings/*.cpp' 'random/*.cpp' 'expr/*.cpp' 'sim/*.cpp' 'lab/*.cpp' 'viz/*.cpp' 'app/*.cpp'; }
 
 if format=$(first clang-format clang-format-14); then
   echo "== $format"
@@ -38,8 +38,13 @@ if tidy=$(first clang-tidy clang-tidy-14); then
   cmake -S . -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DQUIMERAL_TESTS=OFF \
     -DQUIMERAL_BENCHMARKS=OFF >/dev/null || status=1
   # Every warning counts; the checks and their exceptions are in .clang-tidy.
+  # Its own errors (a source it cannot compile, say) count as findings and
+  # are shown; only its count of warnings hidden by the configuration is noise.
+  report=$(mktemp)
   sources | xargs -P "$jobs" -n 1 "$tidy" -p "$build" --quiet --warnings-as-errors='*' \
-    2>/dev/null || status=1
+    >"$report" 2>&1 || status=1
+  grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$' "$report" || true
+  rm -f "$report"
 else
   echo "== clang-tidy not installed: skipped"
 fi
@@ -47,7 +52,7 @@ fi
 if command -v cppcheck >/dev/null 2>&1; then
   echo "== cppcheck"
   cppcheck --enable=warning,performance,portability --std=c++20 --language=c++ -I . \
-    --inline-suppr --quiet --error-exitcode=1 -j "$jobs" common settings random expr sim ||
+    --inline-suppr --quiet --error-exitcode=1 -j "$jobs" common settings random expr sim lab app ||
     status=1
 else
   echo "== cppcheck not installed: skipped"

@@ -1,0 +1,34 @@
+#!/bin/sh
+# The one place that knows the Debian packages quimeral needs.
+#
+#   tools/deps.sh run    what building and running the program needs
+#   tools/deps.sh test   that, and what every test needs
+#   tools/deps.sh ci     that, and the fuzzers' runtime and the static checkers
+#
+# Installs what is missing when it runs as root (apt-get); otherwise names
+# the packages to install and fails.
+set -eu
+
+run="cmake g++ make libcli11-dev nlohmann-json3-dev"
+test="$run libgtest-dev libgmock-dev libbenchmark-dev librsvg2-bin libxml2-utils parallel"
+ci="$test clang libclang-rt-14-dev clang-format clang-tidy cppcheck"
+
+case "${1:-}" in
+  run) wanted=$run ;;
+  test) wanted=$test ;;
+  ci) wanted=$ci ;;
+  *) echo "usage: tools/deps.sh run|test|ci" >&2; exit 2 ;;
+esac
+
+missing=""
+for p in $wanted; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
+    missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+if [ "$(id -u)" -eq 0 ]; then
+  apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q $missing
+else
+  echo "missing Debian packages:$missing (install them: sudo apt-get install -y$missing)" >&2
+  exit 1
+fi
