@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "settings/configuracion.h"
 #include "settings/validacion.h"
@@ -75,8 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pDatos, std::size_t iT
     std::abort();
   }
 
-  const std::string sMotivo = quimeral::ValidarConfiguracion(oConfig);
-  if (oConfig.iFueraDeRango != 0 && sMotivo.empty()) {
+  const std::vector<std::string> sMotivos = quimeral::ValidarConfiguracion(oConfig);
+  if (oConfig.iFueraDeRango != 0 && sMotivos.empty()) {
     std::fprintf(stderr, "an out-of-range value was accepted\n");
     std::abort();
   }

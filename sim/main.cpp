@@ -5,14 +5,22 @@
 // settings were refused; 3 not enough memory; 4 standard output failed.
 #include <csignal>
 #include <cstdio>
+#include <string>
 
 #include "sim/mundo.h"
 
 namespace {
 
+// One line on standard error for each line of `sMotivo`.
 int Fallar(int iEstado, const char* sQue, const std::string& sMotivo) {
-  std::fprintf(stderr, "quimeral: %s: %s\n", sQue, sMotivo.c_str());
-  return iEstado;
+  std::size_t iDesde = 0;
+  for (;;) {
+    const std::size_t iFin = sMotivo.find('\n', iDesde);
+    const std::string sLinea = sMotivo.substr(iDesde, iFin - iDesde);
+    std::fprintf(stderr, "quimeral: %s: %s\n", sQue, sLinea.c_str());
+    if (iFin == std::string::npos) return iEstado;
+    iDesde = iFin + 1;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "sim/mundo.h"
 
 #include <string>
+#include <vector>
 
 #include "random/azar.h"
 #include "settings/validacion.h"
@@ -49,8 +50,12 @@ int Mundo::LeerConfiguracion() {
 
 int Mundo::Construir() {
   CopiarConfiguracion();
-  sMotivo_ = ValidarConfiguracion(oConfig);
-  if (!sMotivo_.empty()) return kConfiguracionRechazada;
+  const std::vector<std::string> sMotivos = ValidarConfiguracion(oConfig);
+  if (!sMotivos.empty()) {
+    sMotivo_.clear();
+    for (const std::string& s : sMotivos) sMotivo_ += (sMotivo_.empty() ? "" : "\n") + s;
+    return kConfiguracionRechazada;
+  }
   if (const int r = Reservar(); r != kHecho) return r;
   Sembrar();
   CrearAmbientes();

@@ -94,6 +94,7 @@ struct Mundo {
   // How much a living organism's stability changes in every cycle.
   std::int64_t CambioPorCiclo(const Organismo& o, float* fTrabajo, std::uint8_t& bFallo) const;
 
+  // Why Inicializar or Construir failed: one line a reason, joined by "\n".
   const std::string& Motivo() const { return sMotivo_; }
 
   // Bytes of the run's bookkeeping for each living organism.
