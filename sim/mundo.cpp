@@ -1,5 +1,6 @@
 #include "sim/mundo.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -35,17 +36,32 @@ Mundo::Mundo(Salida& oSalida, Reloj oReloj) : oSalida_(oSalida), oReloj_(oReloj)
 int Mundo::Inicializar() {
   Presentar(oSalida_);
   if (!oSalida_.Vaciar()) return kSalidaFallida;
-  bArchivoLeido_ = LeerConfiguracion() == 0;
+  const int iLectura = LeerConfiguracion();
+  if (iLectura == kConfiguracionRechazada) return iLectura;
+  bArchivoLeido_ = iLectura == 0;
   if (!oSalida_.Vaciar()) return kSalidaFallida;
   return Construir();
 }
 
 int Mundo::LeerConfiguracion() {
-  if (LeerArchivoConfiguracion(kArchivoConfiguracion, oConfig) == Lectura::kLeido) return 0;
+  Diagnostico oDiagnostico(kArchivoConfiguracion);
+  const Lectura eLectura = LeerArchivoConfiguracion(kArchivoConfiguracion, oConfig, &oDiagnostico);
+  // Warnings and reasons go to standard error, which carries nothing else
+  // of a run that goes on.
+  for (const std::string& s : oDiagnostico.Lineas()) {
+    std::fprintf(stderr, "quimeral: aviso: %s\n", s.c_str());
+  }
+  if (eLectura == Lectura::kLeido) return 0;
+  if (eLectura == Lectura::kDemasiadoGrande) {
+    sMotivo_ = DescribirLectura(eLectura);
+    return kConfiguracionRechazada;
+  }
+  std::fprintf(stderr, "quimeral: %s: %s\n", kArchivoConfiguracion,
+               DescribirLectura(eLectura, &oDiagnostico).c_str());
   oSalida_.Texto(
       "Error al tratar de abrir archivo de inicializaci\xF3"
       "n Quimeral.ini\n");
-  return -1;
+  return 1;
 }
 
 int Mundo::Construir() {

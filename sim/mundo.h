@@ -67,8 +67,10 @@ struct Mundo {
   // The run loop; false when standard output failed.
   bool Ejecutar();
 
-  // 0 when the file was read; -1 (after printing the open-failure message)
-  // when it could not be opened or read.
+  // 0 when the file was read; 1 (after printing the open-failure message)
+  // when it could not be opened or read; kConfiguracionRechazada when it is
+  // too large to be a settings file. Warnings about the file, and the
+  // system's reason when it was not read, go to standard error.
   int LeerConfiguracion();
   void Sembrar();
   int ArmarOrganismo(std::uint32_t j, std::uint32_t s);
