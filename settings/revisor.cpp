@@ -162,7 +162,11 @@ void Revisor::Asignacion(std::string_view sLimpia, bool bIgual, std::string_view
     if (!bUtf16_) Valor(sClave, sValor);
     return;
   }
-  // A line that starts with ";" is a remark.
+  // A line that starts with ";" is a remark (a byte-order mark already
+  // has its own warning).
+  if (bMarcaUtf8_ && iLinea_ == 1 && sLimpia.starts_with(kMarcaUtf8)) {
+    sLimpia.remove_prefix(kMarcaUtf8.size());
+  }
   if (bUtf16_ || sLimpia.starts_with(';')) return;
   if (!bIgual) {
     oDiagnostico_.EnLinea(iLinea_, Citar(sLimpia) + " no tiene '=': no asigna nada");

@@ -117,6 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "pegada a la primera linea; guarde el archivo sin ella",
                    "Q.ini:1: clave desconocida '\\xEF\\xBB\\xBFiXmin': no asigna nada; quiza "
                    "quiso decir iXmin"}},
+        CasoAviso{"MarcaUtf8AntesDeUnaObservacion",
+                  "\xEF\xBB\xBF; remark\n",
+                  {"Q.ini: empieza con la marca de orden de bytes de UTF-8 (EF BB BF), que queda "
+                   "pegada a la primera linea; guarde el archivo sin ella"}},
         CasoAviso{"Utf16ConMarca",
                   "\xFF\xFEi\0X\0m\0i\0n\0=\0\x31\0;\0\n\0i\0Y\0\n\0"s,
                   {"Q.ini: empieza con la marca de orden de bytes de UTF-16: ninguna linea se "
