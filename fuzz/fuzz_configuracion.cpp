@@ -3,6 +3,8 @@
 // Besides surviving every input under the sanitizers, the reader must:
 // - give the same settings from memory as from the file-reading path, which
 //   reads the same bytes through the C library (memfd: no file on disk);
+// - read the same settings when it also describes the file's mistakes, in
+//   at most a screenful of printable ASCII lines;
 // - read back, unchanged, the settings it wrote out as "key=value;" lines;
 // - then validate them without crashing.
 #include <sys/mman.h>
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "settings/configuracion.h"
 #include "settings/validacion.h"
@@ -53,6 +56,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pDatos, std::size_t iT
   Configuracion oConfig;
   quimeral::LeerConfiguracionDeTexto(sContenido, oConfig);
 
+  Configuracion oConAvisos;
+  quimeral::Diagnostico oDiagnostico("Q.ini");
+  quimeral::LeerConfiguracionDeTexto(sContenido, oConAvisos, &oDiagnostico);
+  const std::vector<std::string> sAvisos = oDiagnostico.Lineas();
+  if (!Iguales(oConfig, oConAvisos) || sAvisos.size() > quimeral::kTopeAvisos + 1) {
+    std::fprintf(stderr, "the warnings changed the settings, or fill more than a screen\n");
+    std::abort();
+  }
+  for (const std::string& sAviso : sAvisos) {
+    for (const char c : sAviso) {
+      if (c < 32 || c > 126) {
+        std::fprintf(stderr, "a warning holds a byte that is not printable ASCII\n");
+        std::abort();
+      }
+    }
+  }
+
   Configuracion oDelArchivo;
   if (LeerComoArchivo(sContenido, oDelArchivo) && !Iguales(oConfig, oDelArchivo)) {
     std::fprintf(stderr, "reading from memory and from a file disagree\n");
@@ -75,8 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pDatos, std::size_t iT
     std::abort();
   }
 
-  const std::string sMotivo = quimeral::ValidarConfiguracion(oConfig);
-  if (oConfig.iFueraDeRango != 0 && sMotivo.empty()) {
+  const std::vector<std::string> sMotivos = quimeral::ValidarConfiguracion(oConfig);
+  if (oConfig.iFueraDeRango != 0 && sMotivos.empty()) {
     std::fprintf(stderr, "an out-of-range value was accepted\n");
     std::abort();
   }

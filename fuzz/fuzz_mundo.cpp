@@ -224,7 +224,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pDatos, std::size_t iT
   quimeral::Salida oSalida;
   Mundo m(oSalida, quimeral::Reloj{&LeerReloj, &Dormir});
   m.oConfig = oConfig;
-  const std::string sMotivo = quimeral::ValidarConfiguracion(oConfig);
+  std::string sMotivo;  // every broken rule, a line each, as the world reports them
+  for (const std::string& s : quimeral::ValidarConfiguracion(oConfig)) {
+    sMotivo += (sMotivo.empty() ? "" : "\n") + s;
+  }
   const int iResultado = m.Construir();
   if (!sMotivo.empty()) {
     if (iResultado != quimeral::kConfiguracionRechazada || m.Motivo() != sMotivo ||

@@ -106,10 +106,8 @@ Semillas SemillasDelFragmento(std::uint64_t iDesde, std::uint64_t iReplicas, Fra
 
 Estado Barrer(const Opciones& oOpciones) {
   Configuracion oConfig;
-  if (!LeerAjustes(oOpciones, oConfig)) return Estado::kArchivoIlegible;
-  if (const std::string s = ValidarConfiguracion(oConfig); !s.empty()) {
-    return Fallar(Estado::kRechazado, "configuracion rechazada (" + oOpciones.sArchivo + ")", s);
-  }
+  if (const auto e = LeerAjustes(oOpciones, oConfig)) return *e;
+  if (const auto s = ValidarConfiguracion(oConfig); !s.empty()) return Rechazar(oOpciones, s);
   const std::uint64_t iDesde = oOpciones.oSemilla
                                    ? *oOpciones.oSemilla
                                    : static_cast<std::uint32_t>(

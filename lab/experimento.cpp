@@ -7,6 +7,7 @@
 
 #include "lab/archivo.h"
 #include "lab/informes.h"
+#include "settings/diagnostico.h"
 #include "settings/validacion.h"
 #include "sim/corrida.h"
 #include "sim/destinos.h"
@@ -58,8 +59,21 @@ Tramo TramoDe(const Opciones& o) {
 }  // namespace
 
 Estado Fallar(Estado e, const std::string& sQue, const std::string& sMotivo) {
-  std::fprintf(stderr, "quimeral: %s: %s\n", sQue.c_str(), sMotivo.c_str());
-  return e;
+  std::size_t iDesde = 0;
+  for (;;) {  // a line for each line of the reason
+    const std::size_t iFin = sMotivo.find('\n', iDesde);
+    std::fprintf(stderr, "quimeral: %s: %s\n", sQue.c_str(),
+                 sMotivo.substr(iDesde, iFin - iDesde).c_str());
+    if (iFin == std::string::npos) return e;
+    iDesde = iFin + 1;
+  }
+}
+
+Estado Rechazar(const Opciones& oOpciones, const std::vector<std::string>& sMotivos) {
+  for (const std::string& s : sMotivos) {
+    Fallar(Estado::kRechazado, "configuracion rechazada (" + oOpciones.sArchivo + ")", s);
+  }
+  return Estado::kRechazado;
 }
 
 void AplicarAjustes(const Opciones& oOpciones, Configuracion& oConfig) {
@@ -70,30 +84,33 @@ void AplicarAjustes(const Opciones& oOpciones, Configuracion& oConfig) {
   }
 }
 
-bool LeerAjustes(const Opciones& oOpciones, Configuracion& oConfig) {
-  if (LeerArchivoConfiguracion(oOpciones.sArchivo.c_str(), oConfig) != Lectura::kLeido) {
-    Fallar(Estado::kArchivoIlegible, oOpciones.sArchivo, "no se pudo leer el archivo");
-    return false;
+std::optional<Estado> LeerAjustes(const Opciones& oOpciones, Configuracion& oConfig) {
+  Diagnostico oDiagnostico(oOpciones.sArchivo);
+  const Lectura e = LeerArchivoConfiguracion(oOpciones.sArchivo.c_str(), oConfig, &oDiagnostico);
+  for (const std::string& s : oDiagnostico.Lineas()) {
+    std::fprintf(stderr, "quimeral: aviso: %s\n", s.c_str());
+  }
+  if (e == Lectura::kDemasiadoGrande) return Rechazar(oOpciones, {DescribirLectura(e)});
+  if (e != Lectura::kLeido) {
+    return Fallar(Estado::kArchivoIlegible, oOpciones.sArchivo,
+                  DescribirLectura(e, &oDiagnostico));
   }
   AplicarAjustes(oOpciones, oConfig);
-  return true;
+  return std::nullopt;
 }
 
 Estado Revisar(const Opciones& oOpciones) {
   Configuracion oConfig;
-  if (!LeerAjustes(oOpciones, oConfig)) return Estado::kArchivoIlegible;
-  const std::string sMotivo = ValidarConfiguracion(oConfig);
-  if (!sMotivo.empty()) {
-    return Fallar(Estado::kRechazado, "configuracion rechazada (" + oOpciones.sArchivo + ")",
-                  sMotivo);
-  }
+  if (const auto e = LeerAjustes(oOpciones, oConfig)) return *e;
+  const std::vector<std::string> sMotivos = ValidarConfiguracion(oConfig);
+  if (!sMotivos.empty()) return Rechazar(oOpciones, sMotivos);
   std::printf("%s: configuracion valida\n", oOpciones.sArchivo.c_str());
   return Estado::kTerminado;
 }
 
 Estado MostrarAjustes(const Opciones& oOpciones) {
   Configuracion oConfig;
-  if (!LeerAjustes(oOpciones, oConfig)) return Estado::kArchivoIlegible;
+  if (const auto e = LeerAjustes(oOpciones, oConfig)) return *e;
   std::string s;
   for (const Clave& c : kClaves) {
     s += std::string(c.sNombre) + " = " + std::to_string(oConfig.*c.pCampo) + ";\n";
@@ -122,7 +139,11 @@ Estado Experimentar(const Opciones& oOpciones) {
   oMundo.oSemilla = oOpciones.oSemilla;
   Presentar(oSalida);
   if (!oSalida.Vaciar()) return Fallar(Estado::kSalidaFallida, "error de salida", sSalidaFallida);
-  const bool bLeido = oMundo.LeerConfiguracion() == 0;
+  const int iLectura = oMundo.LeerConfiguracion();
+  if (iLectura == kConfiguracionRechazada) {
+    return Rechazar(oOpciones, {oMundo.Motivo()});
+  }
+  const bool bLeido = iLectura == 0;
   AplicarAjustes(oOpciones, oMundo.oConfig);
   if (!oSalida.Vaciar()) return Fallar(Estado::kSalidaFallida, "error de salida", sSalidaFallida);
   switch (oMundo.Construir()) {

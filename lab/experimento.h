@@ -1,15 +1,22 @@
 // One world run as the options ask: the plain run when none are given.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "common/resultados.h"
 #include "lab/opciones.h"
 #include "settings/configuracion.h"
 
 namespace quimeral::lab {
 
-// Reads the settings file into oConfig and applies the --set options after
-// it; prints why on standard error when the file cannot be read.
-bool LeerAjustes(const Opciones& oOpciones, Configuracion& oConfig);
+// Reads the settings file into oConfig, with its warnings on standard
+// error, and applies the --set options after it. When the file cannot be
+// read, says why and gives the exit status.
+std::optional<Estado> LeerAjustes(const Opciones& oOpciones, Configuracion& oConfig);
+// Prints each broken rule on standard error; kRechazado.
+Estado Rechazar(const Opciones& oOpciones, const std::vector<std::string>& sMotivos);
 void AplicarAjustes(const Opciones& oOpciones, Configuracion& oConfig);
 
 Estado Revisar(const Opciones& oOpciones);         // --check

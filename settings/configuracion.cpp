@@ -1,11 +1,15 @@
 #include "settings/configuracion.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "common/texto.h"
+#include "settings/revisor.h"
 
 namespace quimeral {
 
@@ -60,15 +64,9 @@ bool EsBlanco(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-struct Numero {
-  std::int32_t iValor;
-  bool bFueraDeRango;
-};
+}  // namespace
 
-// Leading white space, an optional sign, then decimal digits up to the first
-// other character; no digits give 0. A number beyond the signed 32-bit range
-// is reported, with the nearest representable value.
-Numero ConvertirEntero(std::string_view sTexto) {
+Entero LeerEntero(std::string_view sTexto) {
   std::size_t i = 0;
   while (i < sTexto.size() && EsBlanco(sTexto[i])) ++i;
   bool bNegativo = false;
@@ -78,24 +76,29 @@ Numero ConvertirEntero(std::string_view sTexto) {
   }
   constexpr std::int64_t kTope = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
   std::int64_t iMagnitud = 0;
+  const std::size_t iPrimeraCifra = i;
   for (; i < sTexto.size() && sTexto[i] >= '0' && sTexto[i] <= '9'; ++i) {
     iMagnitud = iMagnitud * 10 + (sTexto[i] - '0');
     if (iMagnitud > kTope) iMagnitud = kTope + 1;  // saturates: already out of range
   }
+  const bool bCifras = i > iPrimeraCifra;
   const std::int64_t iValor = bNegativo ? -iMagnitud : iMagnitud;
   if (iValor > std::numeric_limits<std::int32_t>::max()) {
-    return {std::numeric_limits<std::int32_t>::max(), true};
+    return {std::numeric_limits<std::int32_t>::max(), true, bCifras, i};
   }
   if (iValor < std::numeric_limits<std::int32_t>::min()) {
-    return {std::numeric_limits<std::int32_t>::min(), true};
+    return {std::numeric_limits<std::int32_t>::min(), true, bCifras, i};
   }
-  return {static_cast<std::int32_t>(iValor), false};
+  return {static_cast<std::int32_t>(iValor), false, bCifras, i};
 }
 
-void Asignar(std::string_view sClave, std::string_view sValor, Configuracion& oConfig) {
+namespace {
+
+// Sets the key's field; returns the key's index, or -1 when it names none.
+int Asignar(std::string_view sClave, std::string_view sValor, Configuracion& oConfig) {
   const int k = IndiceClave(sClave);
-  if (k < 0) return;
-  const Numero oNumero = ConvertirEntero(sValor);
+  if (k < 0) return k;
+  const Entero oNumero = LeerEntero(sValor);
   oConfig.*kClaves[static_cast<std::size_t>(k)].pCampo = oNumero.iValor;
   const std::uint32_t iBit = std::uint32_t{1} << k;
   if (oNumero.bFueraDeRango) {
@@ -103,16 +106,18 @@ void Asignar(std::string_view sClave, std::string_view sValor, Configuracion& oC
   } else {
     oConfig.iFueraDeRango &= ~iBit;
   }
+  return k;
 }
 
-}  // namespace
-
-void ProcesarLinea(std::string_view sLeida, Configuracion& oConfig) {
+void ProcesarLinea(std::string_view sLeida, Configuracion& oConfig, Revisor* pRevisor) {
   char sLinea[kLargoLectura];
   const std::size_t iLargo = std::min<std::size_t>(sLeida.size(), kLargoLectura - 1);
   std::memcpy(sLinea, sLeida.data(), iLargo);
   sLinea[iLargo] = '\0';
-  if (LimpiarLinea(sLinea) == 0) return;
+  if (LimpiarLinea(sLinea) == 0) {
+    if (pRevisor != nullptr) pRevisor->SinPuntoYComa(sLeida.substr(0, iLargo));
+    return;
+  }
 
   const std::string_view sLimpia(sLinea);
   const long L = static_cast<long>(sLimpia.size());
@@ -120,10 +125,26 @@ void ProcesarLinea(std::string_view sLeida, Configuracion& oConfig) {
   const long p = iIgual == std::string_view::npos ? L : static_cast<long>(iIgual);
   // The key is everything before the first "="; the value everything after
   // it up to the final ";".
-  Asignar(Izquierda(sLimpia, p), Medio(sLimpia, p + 2, L - 1), oConfig);
+  const std::string_view sClave = Izquierda(sLimpia, p);
+  const std::string_view sValor = Medio(sLimpia, p + 2, L - 1);
+  const int k = Asignar(sClave, sValor, oConfig);
+  if (pRevisor != nullptr) {
+    pRevisor->Asignacion(sLimpia, iIgual != std::string_view::npos, sClave, sValor, k);
+  }
 }
 
-void LeerConfiguracionDeTexto(std::string_view sContenido, Configuracion& oConfig) {
+}  // namespace
+
+void ProcesarLinea(std::string_view sLeida, Configuracion& oConfig) {
+  ProcesarLinea(sLeida, oConfig, nullptr);
+}
+
+void LeerConfiguracionDeTexto(std::string_view sContenido, Configuracion& oConfig,
+                              Diagnostico* pDiagnostico) {
+  std::optional<Revisor> oRevisor;
+  if (pDiagnostico != nullptr) oRevisor.emplace(*pDiagnostico, sContenido);
+  Revisor* pRevisor = oRevisor ? &*oRevisor : nullptr;
+  std::int64_t iLinea = 1;
   // The same pieces as a line read with a count of 298: at most 297
   // characters, up to and including a line feed.
   while (!sContenido.empty()) {
@@ -131,27 +152,70 @@ void LeerConfiguracionDeTexto(std::string_view sContenido, Configuracion& oConfi
     const std::size_t iSalto = sContenido.substr(0, iLargo).find('\n');
     if (iSalto != std::string_view::npos) iLargo = iSalto + 1;
     const std::string_view sPieza = sContenido.substr(0, iLargo);
-    ProcesarLinea(sPieza.substr(0, sPieza.find('\0')), oConfig);
     sContenido.remove_prefix(iLargo);
+    if (pRevisor != nullptr) pRevisor->Pieza(iLinea, sPieza, sContenido);
+    ProcesarLinea(sPieza.substr(0, sPieza.find('\0')), oConfig, pRevisor);
+    if (sPieza.ends_with('\n')) ++iLinea;
   }
+  if (pRevisor != nullptr) pRevisor->Terminar();
 }
 
-Lectura LeerArchivoConfiguracion(const char* sRuta, Configuracion& oConfig) {
+namespace {
+
+enum class Contenido { kLeido, kErrorDeLectura, kDemasiadoGrande };
+
+// The whole file into `sContenido`, or as much as shows it is too large.
+Contenido LeerTodo(std::FILE* pArchivo, std::string& sContenido) {
+  constexpr std::size_t kBloque = std::size_t{1} << 16;
+  for (;;) {
+    const std::size_t iAntes = sContenido.size();
+    sContenido.resize(iAntes + kBloque);
+    const std::size_t n = std::fread(sContenido.data() + iAntes, 1, kBloque, pArchivo);
+    sContenido.resize(iAntes + n);
+    if (sContenido.size() > kTopeArchivo) return Contenido::kDemasiadoGrande;
+    if (n < kBloque) break;
+  }
+  return std::ferror(pArchivo) != 0 ? Contenido::kErrorDeLectura : Contenido::kLeido;
+}
+
+Lectura Fallo(Lectura eLectura, int iError, Diagnostico* pDiagnostico) {
+  if (pDiagnostico != nullptr) pDiagnostico->sCausa = std::strerror(iError);
+  return eLectura;
+}
+
+}  // namespace
+
+Lectura LeerArchivoConfiguracion(const char* sRuta, Configuracion& oConfig,
+                                 Diagnostico* pDiagnostico) {
   struct Cerrar {
     void operator()(std::FILE* f) const { std::fclose(f); }
   };
+  errno = 0;
   const std::unique_ptr<std::FILE, Cerrar> pArchivo(std::fopen(sRuta, "r"));
-  if (!pArchivo) return Lectura::kNoAbierto;
+  if (!pArchivo) return Fallo(Lectura::kNoAbierto, errno, pDiagnostico);
 
-  // Work on a copy so that a read error leaves the settings as they were.
-  Configuracion oLeida = oConfig;
-  char sLinea[kLargoLectura];
-  while (std::fgets(sLinea, kLargoLectura, pArchivo.get()) != nullptr) {
-    ProcesarLinea(sLinea, oLeida);
+  std::string sContenido;
+  switch (LeerTodo(pArchivo.get(), sContenido)) {
+    case Contenido::kLeido: break;
+    case Contenido::kErrorDeLectura: return Fallo(Lectura::kErrorDeLectura, errno, pDiagnostico);
+    case Contenido::kDemasiadoGrande: return Lectura::kDemasiadoGrande;
   }
-  if (std::ferror(pArchivo.get()) != 0) return Lectura::kErrorDeLectura;
-  oConfig = oLeida;
+  LeerConfiguracionDeTexto(sContenido, oConfig, pDiagnostico);
   return Lectura::kLeido;
+}
+
+std::string DescribirLectura(Lectura eLectura, const Diagnostico* pDiagnostico) {
+  const std::string sCausa =
+      pDiagnostico != nullptr && !pDiagnostico->sCausa.empty() ? ": " + pDiagnostico->sCausa : "";
+  switch (eLectura) {
+    case Lectura::kLeido: return {};
+    case Lectura::kNoAbierto: return "no se puede abrir" + sCausa;
+    case Lectura::kErrorDeLectura: return "no se puede leer" + sCausa;
+    case Lectura::kDemasiadoGrande:
+      return "el archivo pasa del tope de " + std::to_string(kTopeArchivo >> 20) + " MiB (" +
+             std::to_string(kTopeArchivo) + " bytes): no se lee";
+  }
+  return {};
 }
 
 }  // namespace quimeral

@@ -3,12 +3,17 @@
 // The file is a list of lines "key = value;". The reader is forgiving: a line
 // without ";" is skipped, everything after the last ";" is a remark, spaces
 // are ignored everywhere, unknown keys change nothing and the last occurrence
-// of a key wins.
+// of a key wins. What it forgives can be described to a person in a
+// Diagnostico (settings/diagnostico.h), without changing what is read.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "settings/diagnostico.h"
 
 namespace quimeral {
 
@@ -61,16 +66,47 @@ inline constexpr int kLargoLectura = 298;
 // is then left as read and skipped).
 int LimpiarLinea(char* sLinea);
 
+// A value as the reader converts it: leading white space, an optional sign,
+// then decimal digits up to the first other character; no digits give 0. A
+// number beyond the signed 32-bit range gives the nearest representable
+// value and is reported.
+struct Entero {
+  std::int32_t iValor;
+  bool bFueraDeRango;
+  bool bCifras;      // some digit was read
+  std::size_t iFin;  // characters taken: white space, sign and digits
+};
+Entero LeerEntero(std::string_view sTexto);
+
 // Handles one read line (at most 297 characters, up to its first zero byte).
 void ProcesarLinea(std::string_view sLeida, Configuracion& oConfig);
 
 // Reads the contents of a whole file held in memory, in the same pieces as
-// reading the file would give.
-void LeerConfiguracionDeTexto(std::string_view sContenido, Configuracion& oConfig);
+// reading the file would give: at most 297 characters, up to and including
+// a line feed, each handled as a line. With a Diagnostico, also describes
+// the mistakes it forgives there, counting lines by their line feeds, as
+// if the settings started at 0 as the program's do.
+void LeerConfiguracionDeTexto(std::string_view sContenido, Configuracion& oConfig,
+                              Diagnostico* pDiagnostico = nullptr);
 
-enum class Lectura { kLeido, kNoAbierto, kErrorDeLectura };
+// A settings file larger than this is refused unread: no real one comes
+// near, and a device or a runaway file would otherwise be read for ever.
+inline constexpr std::size_t kTopeArchivo = std::size_t{16} << 20;
 
-// Reads the named file; on failure `oConfig` is left as it was.
-Lectura LeerArchivoConfiguracion(const char* sRuta, Configuracion& oConfig);
+enum class Lectura {
+  kLeido,
+  kNoAbierto,        // the system's reason is in the Diagnostico's sCausa
+  kErrorDeLectura,   // likewise
+  kDemasiadoGrande,  // more than kTopeArchivo bytes
+};
+
+// Reads the named file whole, then its contents as LeerConfiguracionDeTexto
+// does. On failure `oConfig` is left as it was and no warning is given.
+Lectura LeerArchivoConfiguracion(const char* sRuta, Configuracion& oConfig,
+                                 Diagnostico* pDiagnostico = nullptr);
+
+// Why the file was not read, for a person (Spanish, ASCII, one line without
+// the file's name); empty for kLeido.
+std::string DescribirLectura(Lectura eLectura, const Diagnostico* pDiagnostico = nullptr);
 
 }  // namespace quimeral

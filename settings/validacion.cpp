@@ -7,104 +7,150 @@ namespace quimeral {
 
 namespace {
 
+// A type is drawn as a remainder of a number below 32768, so no recipe can
+// hold more distinct types than that.
+constexpr std::uint32_t kTiposAlcanzables = 32768;
+// Formula length settings from 0 to this one fit the formula buffers.
+constexpr std::uint32_t kMaxLongExpr = 49;
+// Digits, letters and parentheses share the 100 symbols of an alphabet.
+constexpr std::uint32_t kSimbolos = 100;
+constexpr std::uint32_t kMaxParentesis = 99;
+
 std::uint32_t U(std::int32_t v) { return static_cast<std::uint32_t>(v); }
 
 // Difference of two settings as the world computes it: 32-bit, wrapping.
 std::uint32_t Span(std::int32_t iMax, std::int32_t iMin) { return U(iMax) - U(iMin); }
 
-std::string FueraDeRango(const Configuracion& c) {
+std::string N(std::int64_t v) { return std::to_string(v); }
+
+// A value that is compared as an unsigned count: a negative one is shown
+// with the count it stands for.
+std::string Cuenta(std::int32_t v) {
+  if (v >= 0) return N(v);
+  return N(v) + " (" + N(U(v)) + " sin signo)";
+}
+
+// "iTotalAmb = 3, distinto de 0": why a group of rules applies.
+std::string Porque(const char* sClave, std::int32_t v) {
+  return std::string(" con ") + sClave + " = " + N(v) + " distinto de 0";
+}
+
+// The 32-bit sum of some settings, as the world adds them.
+std::uint32_t Suma(std::initializer_list<std::int32_t> oValores) {
+  std::uint32_t s = 0;
+  for (const std::int32_t v : oValores) s += U(v);
+  return s;
+}
+
+std::string Sumandos(std::initializer_list<std::int32_t> oValores) {
+  std::string s;
+  for (const std::int32_t v : oValores) s += (s.empty() ? "" : " + ") + N(v);
+  return s;
+}
+
+using Motivos = std::vector<std::string>;
+
+void FueraDeRango(const Configuracion& c, Motivos& o) {
   for (int k = 0; k < kNumClaves; ++k) {
     if (((c.iFueraDeRango >> k) & 1U) != 0) {
-      return std::string(kClaves[static_cast<std::size_t>(k)].sNombre) +
-             ": el valor esta fuera del rango de 32 bits con signo "
-             "(-2147483648 a 2147483647)";
+      o.push_back(std::string(kClaves[static_cast<std::size_t>(k)].sNombre) +
+                  ": el valor esta fuera del rango de 32 bits con signo "
+                  "(-2147483648 a 2147483647)");
     }
   }
-  return {};
 }
 
-std::string ReglasAmbientes(const Configuracion& c) {
-  if (U(c.iTotalAmb) == 0) return {};
-  if (Span(c.iXmax, c.iXmin) < 2) {
-    return "iXmax, iXmin: con iTotalAmb mayor que 0, iXmax - iXmin debe valer al menos 2";
-  }
-  if (Span(c.iYmax, c.iYmin) < 2) {
-    return "iYmax, iYmin: con iTotalAmb mayor que 0, iYmax - iYmin debe valer al menos 2";
-  }
-  if (U(c.iLongExprAmb) >= 50) {
-    return "iLongExprAmb: con iTotalAmb mayor que 0, debe estar entre 0 y 49";
-  }
-  if (U(c.iProbN) + U(c.iProbX) + U(c.iProbY) + U(c.iProbP) != 100) {
-    return "iProbN, iProbX, iProbY, iProbP: con iTotalAmb mayor que 0, deben sumar 100";
-  }
-  if (U(c.iProbP) > 99) {
-    return "iProbP: con iTotalAmb mayor que 0, debe estar entre 0 y 99";
-  }
-  return {};
+void Ancho(const char* sMax, std::int32_t iMax, const char* sMin, std::int32_t iMin,
+           const std::string& sPorque, Motivos& o) {
+  o.push_back(std::string(sMax) + " - " + sMin + " = " + N(Span(iMax, iMin)) + " (" + sMax + " = " +
+              N(iMax) + ", " + sMin + " = " + N(iMin) + "), debe valer al menos 2" + sPorque);
 }
 
-std::string ReglasTipos(const Configuracion& c) {
-  if (U(c.iTotalTip) == 0) return {};
-  if (U(c.iLongExprTip) >= 50) {
-    return "iLongExprTip: con iTotalTip mayor que 0, debe estar entre 0 y 49";
-  }
-  if (U(c.iTipProbN) + U(c.iTipProbX) + U(c.iTipProbP) != 100) {
-    return "iTipProbN, iTipProbX, iTipProbP: con iTotalTip mayor que 0, deben sumar 100";
-  }
-  if (U(c.iTipProbP) > 99) {
-    return "iTipProbP: con iTotalTip mayor que 0, debe estar entre 0 y 99";
-  }
-  return {};
+void LargoDeFormula(const char* sClave, std::int32_t v, const std::string& sPorque, Motivos& o) {
+  o.push_back(std::string(sClave) + " = " + N(v) + ", debe estar entre 0 y " + N(kMaxLongExpr) +
+              sPorque);
 }
 
-std::string ReglasMateriales(const Configuracion& c) {
-  if (U(c.iTotalMat) == 0) return {};
-  if (U(c.iTotalTip) == 0) {
-    return "iTotalTip: con iTotalMat mayor que 0, debe ser mayor que 0";
+void Partes(const char* sClaves, std::initializer_list<std::int32_t> oValores,
+            const std::string& sPorque, Motivos& o) {
+  o.push_back(std::string(sClaves) + " = " + N(static_cast<std::int32_t>(Suma(oValores))) + " (" +
+              Sumandos(oValores) + "), deben sumar " + N(kSimbolos) + sPorque);
+}
+
+void ReglasAmbientes(const Configuracion& c, Motivos& o) {
+  if (U(c.iTotalAmb) == 0) return;
+  const std::string sPorque = Porque("iTotalAmb", c.iTotalAmb);
+  if (Span(c.iXmax, c.iXmin) < 2) Ancho("iXmax", c.iXmax, "iXmin", c.iXmin, sPorque, o);
+  if (Span(c.iYmax, c.iYmin) < 2) Ancho("iYmax", c.iYmax, "iYmin", c.iYmin, sPorque, o);
+  if (U(c.iLongExprAmb) > kMaxLongExpr) LargoDeFormula("iLongExprAmb", c.iLongExprAmb, sPorque, o);
+  const auto oPartes = {c.iProbN, c.iProbX, c.iProbY, c.iProbP};
+  if (Suma(oPartes) != kSimbolos) {
+    Partes("iProbN + iProbX + iProbY + iProbP", oPartes, sPorque, o);
   }
+  if (U(c.iProbP) > kMaxParentesis) {
+    o.push_back("iProbP = " + N(c.iProbP) + ", debe estar entre 0 y " + N(kMaxParentesis) +
+                sPorque);
+  }
+}
+
+void ReglasTipos(const Configuracion& c, Motivos& o) {
+  if (U(c.iTotalTip) == 0) return;
+  const std::string sPorque = Porque("iTotalTip", c.iTotalTip);
+  if (U(c.iLongExprTip) > kMaxLongExpr) LargoDeFormula("iLongExprTip", c.iLongExprTip, sPorque, o);
+  const auto oPartes = {c.iTipProbN, c.iTipProbX, c.iTipProbP};
+  if (Suma(oPartes) != kSimbolos) Partes("iTipProbN + iTipProbX + iTipProbP", oPartes, sPorque, o);
+  if (U(c.iTipProbP) > kMaxParentesis) {
+    o.push_back("iTipProbP = " + N(c.iTipProbP) + ", debe estar entre 0 y " + N(kMaxParentesis) +
+                sPorque);
+  }
+}
+
+void ReglasMateriales(const Configuracion& c, Motivos& o) {
+  if (U(c.iTotalMat) == 0) return;
+  const std::string sPorque = Porque("iTotalMat", c.iTotalMat);
+  if (U(c.iTotalTip) == 0) o.push_back("iTotalTip = 0, debe ser distinto de 0" + sPorque);
   if (Span(c.iXmax, c.iXmin) == 0) {
-    return "iXmax, iXmin: con iTotalMat mayor que 0, deben ser distintos";
+    o.push_back("iXmax = iXmin = " + N(c.iXmin) + ", deben ser distintos" + sPorque);
   }
   if (Span(c.iYmax, c.iYmin) == 0) {
-    return "iYmax, iYmin: con iTotalMat mayor que 0, deben ser distintos";
+    o.push_back("iYmax = iYmin = " + N(c.iYmin) + ", deben ser distintos" + sPorque);
   }
-  return {};
 }
 
-std::string ReglasEspecies(const Configuracion& c) {
-  if (U(c.iTotalEsp) == 0) return {};
+void ReglasEspecies(const Configuracion& c, Motivos& o) {
+  if (U(c.iTotalEsp) == 0) return;
+  const std::string sPorque = Porque("iTotalEsp", c.iTotalEsp);
   if (c.iTolVivoMin >= c.iTolVivoMax) {
-    return "iTolVivoMin, iTolVivoMax: con iTotalEsp mayor que 0, iTolVivoMin debe ser "
-           "menor que iTolVivoMax";
+    o.push_back("iTolVivoMin = " + N(c.iTolVivoMin) + ", iTolVivoMax = " + N(c.iTolVivoMax) +
+                ": iTolVivoMin debe ser menor que iTolVivoMax" + sPorque);
   }
-  if (U(c.iTipMatEsp) == 0) return {};
-  // A type is drawn as a remainder of a number below 32768, so no recipe can
-  // hold more distinct types than that.
-  if (U(c.iTipMatEsp) > std::min<std::uint32_t>(U(c.iTotalTip), 32768)) {
-    return "iTipMatEsp: con iTotalEsp mayor que 0, no puede superar a iTotalTip ni a 32768";
+  // The recipe rules apply only to recipes that hold something.
+  if (U(c.iTipMatEsp) == 0) return;
+  if (U(c.iTipMatEsp) > std::min(U(c.iTotalTip), kTiposAlcanzables)) {
+    o.push_back("iTipMatEsp = " + Cuenta(c.iTipMatEsp) + ", no puede superar a iTotalTip = " +
+                Cuenta(c.iTotalTip) + " ni a " + N(kTiposAlcanzables) + sPorque);
   }
   if (U(c.iMaxMatTip) == 0) {
-    return "iMaxMatTip: con iTotalEsp e iTipMatEsp mayores que 0, debe ser distinto de 0";
+    o.push_back("iMaxMatTip = 0, debe ser distinto de 0 con iTotalEsp = " + N(c.iTotalEsp) +
+                " e iTipMatEsp = " + N(c.iTipMatEsp) + " distintos de 0");
   }
-  return {};
 }
 
-std::string ReglasOrganismos(const Configuracion& c) {
+void ReglasOrganismos(const Configuracion& c, Motivos& o) {
   if (U(c.iTotalOrg) != 0 && U(c.iTotalEsp) == 0) {
-    return "iTotalEsp: con iTotalOrg mayor que 0, debe ser mayor que 0";
+    o.push_back("iTotalEsp = 0, debe ser distinto de 0" + Porque("iTotalOrg", c.iTotalOrg));
   }
-  return {};
 }
 
 }  // namespace
 
-std::string ValidarConfiguracion(const Configuracion& oConfig) {
+std::vector<std::string> ValidarConfiguracion(const Configuracion& oConfig) {
+  Motivos oMotivos;
   for (auto* pRegla : {&FueraDeRango, &ReglasAmbientes, &ReglasTipos, &ReglasMateriales,
                        &ReglasEspecies, &ReglasOrganismos}) {
-    std::string sMotivo = pRegla(oConfig);
-    if (!sMotivo.empty()) return sMotivo;
+    pRegla(oConfig, oMotivos);
   }
-  return {};
+  return oMotivos;
 }
 
 }  // namespace quimeral

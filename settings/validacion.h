@@ -4,13 +4,16 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "settings/configuracion.h"
 
 namespace quimeral {
 
 // Empty when the settings make a world that can be run; otherwise one line
-// (Spanish, ASCII, no line end) naming the keys at fault and the rule.
-std::string ValidarConfiguracion(const Configuracion& oConfig);
+// for every broken rule (Spanish, ASCII, no line end), always in the same
+// order, each naming its keys and the values read. A rule that only applies
+// when some count is not 0 is checked only then.
+std::vector<std::string> ValidarConfiguracion(const Configuracion& oConfig);
 
 }  // namespace quimeral

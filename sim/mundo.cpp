@@ -1,6 +1,8 @@
 #include "sim/mundo.h"
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "random/azar.h"
 #include "settings/validacion.h"
@@ -32,13 +34,28 @@ Mundo::Mundo(Salida& oSalida, Reloj oReloj) : oSalida_(oSalida), oReloj_(oReloj)
 int Mundo::Inicializar() {
   Presentar(oSalida_);
   if (!oSalida_.Vaciar()) return kSalidaFallida;
-  bArchivoLeido_ = LeerConfiguracion() == 0;
+  const int iLectura = LeerConfiguracion();
+  if (iLectura == kConfiguracionRechazada) return iLectura;
+  bArchivoLeido_ = iLectura == 0;
   if (!oSalida_.Vaciar()) return kSalidaFallida;
   return Construir();
 }
 
 int Mundo::LeerConfiguracion() {
-  if (LeerArchivoConfiguracion(sArchivo.c_str(), oConfig) == Lectura::kLeido) return 0;
+  Diagnostico oDiagnostico(sArchivo);
+  const Lectura eLectura = LeerArchivoConfiguracion(sArchivo.c_str(), oConfig, &oDiagnostico);
+  // Warnings and reasons go to standard error, which carries nothing else
+  // of a run that goes on.
+  for (const std::string& s : oDiagnostico.Lineas()) {
+    std::fprintf(stderr, "quimeral: aviso: %s\n", s.c_str());
+  }
+  if (eLectura == Lectura::kLeido) return 0;
+  if (eLectura == Lectura::kDemasiadoGrande) {
+    sMotivo_ = DescribirLectura(eLectura);
+    return kConfiguracionRechazada;
+  }
+  std::fprintf(stderr, "quimeral: %s: %s\n", sArchivo.c_str(),
+               DescribirLectura(eLectura, &oDiagnostico).c_str());
   oSalida_.Texto(
       "Error al tratar de abrir archivo de inicializaci\xF3"
       "n Quimeral.ini\n");
@@ -47,8 +64,12 @@ int Mundo::LeerConfiguracion() {
 
 int Mundo::Construir() {
   CopiarConfiguracion();
-  sMotivo_ = ValidarConfiguracion(oConfig);
-  if (!sMotivo_.empty()) return kConfiguracionRechazada;
+  const std::vector<std::string> sMotivos = ValidarConfiguracion(oConfig);
+  if (!sMotivos.empty()) {
+    sMotivo_.clear();
+    for (const std::string& s : sMotivos) sMotivo_ += (sMotivo_.empty() ? "" : "\n") + s;
+    return kConfiguracionRechazada;
+  }
   if (const int r = Reservar(); r != kHecho) return r;
   Sembrar();
   CrearAmbientes();

@@ -68,7 +68,9 @@ struct Mundo {
   int Construir();
 
   // 0 when the file was read; -1 (after printing the open-failure message)
-  // when it could not be opened or read.
+  // when it could not be opened or read; kConfiguracionRechazada when it is
+  // too large to be a settings file. Warnings about the file, and the
+  // system's reason when it was not read, go to standard error.
   int LeerConfiguracion();
   void Sembrar();
   int ArmarOrganismo(std::uint32_t j, std::uint32_t s);
@@ -93,6 +95,7 @@ struct Mundo {
   // How much a living organism's stability changes in every cycle.
   std::int64_t CambioPorCiclo(const Organismo& o, float* fTrabajo, std::uint8_t& bFallo) const;
 
+  // Why Inicializar or Construir failed: one line a reason, joined by "\n".
   const std::string& Motivo() const { return sMotivo_; }
   bool ArchivoLeido() const { return bArchivoLeido_; }
 

@@ -48,6 +48,7 @@ struct CasoValidacion {
   const char* sNombre;
   std::function<void(Configuracion&)> Cambiar;  // applied to Valida()
   std::vector<const char*> sClaves;             // keys the refusal names; empty: accepted
+  std::size_t iLineas = 1;                      // broken rules, when refused
 };
 
 void PrintTo(const CasoValidacion& oCaso, std::ostream* os) { *os << oCaso.sNombre; }
@@ -58,17 +59,23 @@ TEST_P(Validacion, RechazaOAcepta) {
   const CasoValidacion& oCaso = GetParam();
   Configuracion c = Valida();
   oCaso.Cambiar(c);
-  const std::string sMotivo = ValidarConfiguracion(c);
+  const std::vector<std::string> sMotivos = ValidarConfiguracion(c);
   if (oCaso.sClaves.empty()) {
-    EXPECT_EQ(sMotivo, "");
+    EXPECT_EQ(sMotivos, std::vector<std::string>{});
     return;
   }
-  ASSERT_NE(sMotivo, "");
+  ASSERT_EQ(sMotivos.size(), oCaso.iLineas) << testing::PrintToString(sMotivos);
+  std::string sTodo;
+  for (const std::string& s : sMotivos) sTodo += s + '|';
   for (const char* sClave : oCaso.sClaves)
-    EXPECT_NE(sMotivo.find(sClave), std::string::npos) << sClave;
-  // One line of plain ASCII.
-  for (const char ch : sMotivo) {
-    EXPECT_TRUE(ch >= 32 && ch < 127) << "character " << static_cast<int>(ch) << " in " << sMotivo;
+    EXPECT_NE(sTodo.find(sClave), std::string::npos) << sClave;
+  // Lines of plain ASCII.
+  for (const std::string& sMotivo : sMotivos) {
+    EXPECT_FALSE(sMotivo.empty());
+    for (const char ch : sMotivo) {
+      EXPECT_TRUE(ch >= 32 && ch < 127)
+          << "character " << static_cast<int>(ch) << " in " << sMotivo;
+    }
   }
 }
 
@@ -104,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Environments: both spans at least 2, wrapping as 32 bits.
         CasoValidacion{"AnchoDe1", [](C c) { c.iXmax = 1; }, {"iXmax", "iXmin"}},
         CasoValidacion{"AnchoDe2", [](C c) { c.iXmax = 2; }, {}},
-        CasoValidacion{"AnchoNulo", [](C c) { c.iXmin = c.iXmax; }, {"iXmax", "iXmin"}},
+        // Too narrow for environments and no width at all for materials.
+        CasoValidacion{"AnchoNulo", [](C c) { c.iXmin = c.iXmax; }, {"iXmax", "iXmin"}, 2},
         CasoValidacion{"AltoDe1", [](C c) { c.iYmin = 99; }, {"iYmax", "iYmin"}},
         CasoValidacion{"AltoDe2", [](C c) { c.iYmin = 98; }, {}},
         CasoValidacion{"AnchoDe2AlDarLaVuelta",
@@ -325,6 +333,59 @@ INSTANTIATE_TEST_SUITE_P(
                        },
                        {}}),
     [](const testing::TestParamInfo<CasoValidacion>& i) { return std::string(i.param.sNombre); });
+
+// Every broken rule at once, each with the values read; the rules that only
+// apply to non-empty recipes are left out when the recipes are empty.
+TEST(Validacion, CadaReglaRotaConSusValores) {
+  Configuracion c = Valida();
+  c.iXmax = -2147483647;  // wraps: a width of 2147483649
+  c.iYmin = 99;
+  c.iLongExprAmb = -1;
+  c.iProbP = 9;
+  c.iLongExprTip = 50;
+  c.iTipProbN = 0;
+  c.iTipProbX = 0;
+  c.iTipProbP = 100;
+  c.iTotalTip = -3;
+  c.iTipMatEsp = -1;
+  c.iMaxMatTip = 0;
+  c.iTolVivoMin = 10;
+  c.iProbY = kMax;
+  c.iFueraDeRango = std::uint32_t{1} << 12;
+  EXPECT_EQ(ValidarConfiguracion(c),
+            (std::vector<std::string>{
+                "iProbY: el valor esta fuera del rango de 32 bits con signo "
+                "(-2147483648 a 2147483647)",
+                "iYmax - iYmin = 1 (iYmax = 100, iYmin = 99), debe valer al menos 2 con "
+                "iTotalAmb = 10 distinto de 0",
+                "iLongExprAmb = -1, debe estar entre 0 y 49 con iTotalAmb = 10 distinto de 0",
+                "iProbN + iProbX + iProbY + iProbP = -2147483575 (40 + 25 + 2147483647 + 9), "
+                "deben sumar 100 con iTotalAmb = 10 distinto de 0",
+                "iLongExprTip = 50, debe estar entre 0 y 49 con iTotalTip = -3 distinto de 0",
+                "iTipProbP = 100, debe estar entre 0 y 99 con iTotalTip = -3 distinto de 0",
+                "iTolVivoMin = 10, iTolVivoMax = 10: iTolVivoMin debe ser menor que iTolVivoMax "
+                "con iTotalEsp = 4 distinto de 0",
+                "iTipMatEsp = -1 (4294967295 sin signo), no puede superar a iTotalTip = -3 "
+                "(4294967293 sin signo) ni a 32768 con iTotalEsp = 4 distinto de 0",
+                "iMaxMatTip = 0, debe ser distinto de 0 con iTotalEsp = 4 e iTipMatEsp = -1 "
+                "distintos de 0",
+            }));
+
+  c = Valida();
+  c.iXmin = c.iXmax = -6;
+  c.iTotalTip = 0;
+  c.iTipMatEsp = 0;
+  c.iMaxMatTip = 0;
+  c.iTotalEsp = 0;
+  EXPECT_EQ(ValidarConfiguracion(c),
+            (std::vector<std::string>{
+                "iXmax - iXmin = 0 (iXmax = -6, iXmin = -6), debe valer al menos 2 con "
+                "iTotalAmb = 10 distinto de 0",
+                "iTotalTip = 0, debe ser distinto de 0 con iTotalMat = 300 distinto de 0",
+                "iXmax = iXmin = -6, deben ser distintos con iTotalMat = 300 distinto de 0",
+                "iTotalEsp = 0, debe ser distinto de 0 con iTotalOrg = 20 distinto de 0",
+            }));
+}
 
 }  // namespace
 }  // namespace quimeral

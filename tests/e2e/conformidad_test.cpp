@@ -73,7 +73,8 @@ TEST_P(Conformidad, SalidaIgualALaEsperada) {
   const Resultado r = Correr(e);
 
   ASSERT_FALSE(r.bVencido) << "still running after " << e.iPlazoSegundos << " s";
-  EXPECT_EQ(r.sErrores, "");
+  // The worlds' files are full of odd lines: warned about, never refused.
+  EXPECT_TRUE(SoloAvisos(r.sErrores)) << r.sErrores;
   const std::optional<std::string> sResto = SinPresentacion(r.sSalida);
   ASSERT_TRUE(sResto) << "no banner in: " << r.sSalida;
   EXPECT_EQ(Discrepancia(sEsperado, *sResto, !bCompleta), "");

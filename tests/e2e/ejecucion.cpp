@@ -203,6 +203,19 @@ std::string LeerArchivo(const fs::path& oRuta) {
   return {std::istreambuf_iterator<char>(oArchivo), std::istreambuf_iterator<char>()};
 }
 
+bool SoloAvisos(const std::string& sErrores) {
+  // The reader shows 20 warnings and a line that counts the rest.
+  constexpr std::size_t kPantalla = 21;
+  std::size_t iLineas = 0;
+  for (std::size_t i = 0; i < sErrores.size(); ++iLineas) {
+    if (sErrores.compare(i, 17, "quimeral: aviso: ") != 0) return false;
+    const std::size_t iFin = sErrores.find('\n', i);
+    if (iFin == std::string::npos) return false;
+    i = iFin + 1;
+  }
+  return iLineas <= kPantalla;
+}
+
 void EsperarMarcha(const Resultado& r) {
   ASSERT_FALSE(r.bVencido);
   EXPECT_EQ(r.sErrores, "");

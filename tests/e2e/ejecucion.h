@@ -68,6 +68,10 @@ std::optional<std::string> SinPresentacion(const std::string& sSalida);
 // printing cycles when it was stopped.
 void EsperarMarcha(const Resultado& r);
 
+// True when every line of `sErrores` is a warning about the settings file
+// (none says the run failed) and there are no more than a screenful.
+bool SoloAvisos(const std::string& sErrores);
+
 // The whole contents of a file.
 std::string LeerArchivo(const std::filesystem::path& oRuta);
 

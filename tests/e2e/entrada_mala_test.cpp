@@ -186,6 +186,11 @@ const char kSinArchivo[] =
     "Error al tratar de abrir archivo de inicializaci\xF3n Quimeral.ini\n"
     "\n\nSobreviven: \n";
 const char kMundoVacio[] = "\n\nSobreviven: \n";
+const char kNadaAsignado[] =
+    "quimeral: aviso: Quimeral.ini: no asigna 22 de las 22 claves, que valen 0: iXmin, iYmin, "
+    "iXmax, iYmax, iTotalAmb, iTotalTip, iTotalMat, iTotalEsp, iTotalOrg, iLongExprAmb, iProbN, "
+    "iProbX, iProbY, iProbP, iLongExprTip, iTipProbN, iTipProbX, iTipProbP, iTipMatEsp, "
+    "iMaxMatTip, iTolVivoMin, iTolVivoMax\n";
 
 // Bytes of every value but 'i' and 'I': no key can start, so every setting
 // stays 0 however the lines fall.
@@ -206,6 +211,7 @@ struct Archivo {
   const char* sResto;  // the output after the banner
   int iEstado;
   bool bSoloSinPrivilegios;  // file permissions bind only a user who is not root
+  const char* sErrores;      // standard error; none: warnings only
 };
 
 // Test listings show a row by its name.
@@ -213,22 +219,23 @@ void PrintTo(const Archivo& o, std::ostream* pSalida) { *pSalida << o.sNombre; }
 
 const Archivo kArchivos[] = {
     {"Vacio", [](const DirectorioTemporal& d) { d.Escribir("Quimeral.ini", ""); }, kMundoVacio, 0,
-     false},
+     false, kNadaAsignado},
     {"BytesAlAzar",
      [](const DirectorioTemporal& d) { d.Escribir("Quimeral.ini", BytesSinClaves(1 << 16)); },
-     kMundoVacio, 0, false},
-    {"SinArchivo", [](const DirectorioTemporal&) {}, kSinArchivo, 1, false},
+     kMundoVacio, 0, false, nullptr},
+    {"SinArchivo", [](const DirectorioTemporal&) {}, kSinArchivo, 1, false,
+     "quimeral: Quimeral.ini: no se puede abrir: No such file or directory\n"},
     {"Directorio",
      [](const DirectorioTemporal& d) {
        std::filesystem::create_directory(d.Ruta() / "Quimeral.ini");
      },
-     kSinArchivo, 1, false},
+     kSinArchivo, 1, false, "quimeral: Quimeral.ini: no se puede leer: Is a directory\n"},
     {"SinPermisoDeLectura",
      [](const DirectorioTemporal& d) {
        d.Escribir("Quimeral.ini", Ajustes({}));
        ASSERT_EQ(chmod((d.Ruta() / "Quimeral.ini").c_str(), 0), 0);
      },
-     kSinArchivo, 1, true},
+     kSinArchivo, 1, true, "quimeral: Quimeral.ini: no se puede abrir: Permission denied\n"},
     // Read-only is enough: the file is never written.
     {"SoloLectura",
      [](const DirectorioTemporal& d) {
@@ -239,7 +246,7 @@ const Archivo kArchivos[] = {
                                            {"iTotalOrg", "0"}}));
        ASSERT_EQ(chmod((d.Ruta() / "Quimeral.ini").c_str(), 0444), 0);
      },
-     kMundoVacio, 0, true},
+     kMundoVacio, 0, true, ""},
 };
 
 class ArchivoRaro : public testing::TestWithParam<Archivo> {};
@@ -261,7 +268,11 @@ TEST_P(ArchivoRaro, SalidaYEstado) {
   EXPECT_EQ(r.iSenal, 0);
   EXPECT_EQ(r.iEstado, oArchivo.iEstado);
   EXPECT_EQ(SinPresentacion(r.sSalida), oArchivo.sResto);
-  EXPECT_EQ(r.sErrores, "");
+  if (oArchivo.sErrores != nullptr) {
+    EXPECT_EQ(r.sErrores, oArchivo.sErrores);
+  } else {
+    EXPECT_TRUE(SoloAvisos(r.sErrores)) << r.sErrores;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Archivos, ArchivoRaro, testing::ValuesIn(kArchivos),
@@ -278,7 +289,7 @@ TEST(RelojVerdadero, ElMundoVacioTermina) {
   ASSERT_FALSE(r.bVencido);
   EXPECT_EQ(r.iEstado, 0);
   EXPECT_EQ(SinPresentacion(r.sSalida), kMundoVacio);
-  EXPECT_EQ(r.sErrores, "");
+  EXPECT_EQ(r.sErrores, kNadaAsignado);
 }
 
 }  // namespace

@@ -1,0 +1,191 @@
+// What the program tells a person about a settings file, end to end: each
+// warning (the run goes on, and its standard output is byte for byte that
+// of a clean file holding the same settings), every broken rule at once,
+// and a file too large to be one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+#include "e2e/ejecucion.h"
+#include "settings/configuracion.h"
+
+namespace quimeral::e2e {
+namespace {
+
+// A small world whose every organism holds one material, so its runs end.
+const std::string kMundo =
+    "iXmin = 0;\niYmin = 0;\niXmax = 20;\niYmax = 20;\niTotalAmb = 3;\niTotalTip = 3;\n"
+    "iTotalMat = 40;\niTotalEsp = 2;\niTotalOrg = 4;\niLongExprAmb = 8;\niProbN = 40;\n"
+    "iProbX = 25;\niProbY = 25;\niProbP = 10;\niLongExprTip = 6;\niTipProbN = 50;\n"
+    "iTipProbX = 40;\niTipProbP = 10;\niTipMatEsp = 1;\niMaxMatTip = 1;\niTolVivoMin = -5;\n"
+    "iTolVivoMax = 5;\n";
+
+// The settings the reader takes from `sArchivo`, as a file with no mistake.
+std::string Limpio(const std::string& sArchivo) {
+  Configuracion oConfig;
+  LeerConfiguracionDeTexto(sArchivo, oConfig);
+  std::string s;
+  for (const Clave& o : kClaves) {
+    s += std::string(o.sNombre) + " = " + std::to_string(oConfig.*o.pCampo) + ";\n";
+  }
+  return s;
+}
+
+Resultado CorrerCon(const std::string& sArchivo) {
+  DirectorioTemporal oDirectorio;
+  oDirectorio.Escribir("Quimeral.ini", sArchivo);
+  Ejecucion e;
+  e.oDirectorio = oDirectorio.Ruta();
+  e.iTope = std::size_t{1} << 20;
+  return Correr(e);
+}
+
+std::string Utf16(const std::string& s) {
+  std::string t = "\xFF\xFE";
+  for (const char c : s) t += std::string{c, '\0'};
+  return t;
+}
+
+// Every line feed a carriage return.
+std::string Retornos(std::string s) {
+  std::replace(s.begin(), s.end(), '\n', '\r');
+  return s;
+}
+
+std::string Repetir(const std::string& s, int n) {
+  std::string t;
+  for (int i = 0; i < n; ++i) t += s;
+  return t;
+}
+
+struct Aviso {
+  const char* sNombre;
+  std::string sArchivo;
+  std::string sErrores;  // all of standard error
+};
+
+void PrintTo(const Aviso& o, std::ostream* pSalida) { *pSalida << o.sNombre; }
+
+const std::string kAviso = "quimeral: aviso: Quimeral.ini";
+
+const Aviso kAvisos[] = {
+    {"ClaveDesconocida", kMundo + "iTotaltip = 9;\n",
+     kAviso + ":23: clave desconocida 'iTotaltip': no asigna nada; quiza quiso decir iTotalTip\n"},
+    {"SinPuntoYComa", "iTotalOrg = 9\n" + kMundo,
+     kAviso + ":1: 'iTotalOrg = 9' no tiene ';': no asigna nada (cada ajuste termina en ';')\n"},
+    {"SinIgual", kMundo + "iTotalOrg 9;\n",
+     kAviso + ":23: 'iTotalOrg9;' no tiene '=': no asigna nada\n"},
+    {"TabuladorEnLaClave", kMundo + "iTotalOrg\t= 9;\n",
+     kAviso + ":23: la clave 'iTotalOrg\\t' lleva un tabulador: no es ninguna conocida y no "
+              "asigna nada; quite el tabulador para asignar iTotalOrg\n"},
+    {"ValorQueNoEsNumero", kMundo + "iTotalOrg = cinco;\n",
+     kAviso + ":23: iTotalOrg = 'cinco' no es un numero: iTotalOrg vale 0\n" + kAviso +
+         ":23: iTotalOrg se asigna tambien en la linea 9: vale lo de esta linea, la ultima\n"},
+    {"ClaveRepetida", "iTotalOrg = 2;\n" + kMundo,
+     kAviso + ":10: iTotalOrg se asigna tambien en la linea 1: vale lo de esta linea, la "
+              "ultima\n"},
+    {"ClavesQueFaltan", kMundo.substr(kMundo.find("iXmax")),
+     kAviso + ": no asigna 2 de las 22 claves, que valen 0: iXmin, iYmin\n"},
+    {"MarcaUtf8", "\xEF\xBB\xBF; settings\n" + kMundo,
+     kAviso + ": empieza con la marca de orden de bytes de UTF-8 (EF BB BF), que queda pegada a "
+              "la primera linea; guarde el archivo sin ella\n"},
+    {"Utf16", Utf16(kMundo),
+     kAviso +
+         ": empieza con la marca de orden de bytes de UTF-16: ninguna linea se puede leer; "
+         "guarde el archivo como texto ASCII o UTF-8\n" +
+         kAviso +
+         ": no asigna 22 de las 22 claves, que valen 0: iXmin, iYmin, iXmax, iYmax, iTotalAmb, "
+         "iTotalTip, iTotalMat, iTotalEsp, iTotalOrg, iLongExprAmb, iProbN, iProbX, iProbY, "
+         "iProbP, iLongExprTip, iTipProbN, iTipProbX, iTipProbP, iTipMatEsp, iMaxMatTip, "
+         "iTolVivoMin, iTolVivoMax\n"},
+    // The whole file is one line of 297-character pieces: only the first
+    // piece's first setting is read.
+    {"SoloRetornos", "iTotalAmb = 0;\r" + Retornos(kMundo.substr(0, kMundo.find("iTotalAmb"))),
+     kAviso +
+         ": sus lineas terminan en CR sin LF (5 veces), y solo LF termina una linea: esas "
+         "lineas se leen juntas, como una; use fines de linea LF o CR LF\n" +
+         kAviso +
+         ": no asigna 21 de las 22 claves, que valen 0: iXmin, iYmin, iXmax, iYmax, iTotalTip, "
+         "iTotalMat, iTotalEsp, iTotalOrg, iLongExprAmb, iProbN, iProbX, iProbY, iProbP, "
+         "iLongExprTip, iTipProbN, iTipProbX, iTipProbP, iTipMatEsp, iMaxMatTip, iTolVivoMin, "
+         "iTolVivoMax\n"},
+    {"UnaPantallaComoMucho", kMundo + Repetir("x\n", 25),
+     Repetir("", 0) +
+         [] {
+           std::string s;
+           for (int i = 23; i < 43; ++i) {
+             s += kAviso + ":" + std::to_string(i) +
+                  ": 'x' no tiene ';': no asigna nada (cada ajuste termina en ';')\n";
+           }
+           return s + "quimeral: aviso: ... y 5 avisos mas\n";
+         }()},
+};
+
+class Avisos : public testing::TestWithParam<Aviso> {};
+
+TEST_P(Avisos, EnErroresYLaSalidaIgual) {
+  const Aviso& o = GetParam();
+  const Resultado r = CorrerCon(o.sArchivo);
+  const Resultado oLimpio = CorrerCon(Limpio(o.sArchivo));
+  ASSERT_FALSE(r.bVencido);
+  EXPECT_FALSE(r.bCortado);
+  EXPECT_EQ(r.iEstado, 0);
+  EXPECT_EQ(r.sErrores, o.sErrores);
+  EXPECT_EQ(oLimpio.sErrores, "");
+  EXPECT_EQ(r.sSalida, oLimpio.sSalida);
+  EXPECT_NE(r.sSalida.find("\n\nSobreviven: "), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mensajes, Avisos, testing::ValuesIn(kAvisos),
+                         [](const testing::TestParamInfo<Aviso>& i) { return i.param.sNombre; });
+
+// Refused: only the banner on standard output, status 2.
+void EsperarRechazo(const Resultado& r, const std::string& sErrores) {
+  ASSERT_FALSE(r.bVencido);
+  EXPECT_EQ(r.iSenal, 0);
+  EXPECT_EQ(r.iEstado, 2);
+  EXPECT_EQ(SinPresentacion(r.sSalida), "") << r.sSalida;
+  EXPECT_EQ(r.sErrores, sErrores);
+}
+
+TEST(Rechazos, CadaReglaRotaUnaLinea) {
+  const std::string kDoble = "quimeral: aviso: Quimeral.ini:";
+  const std::string kRechazo = "quimeral: configuracion rechazada (Quimeral.ini): ";
+  // The warnings come as the file is read, the refusals after.
+  EsperarRechazo(
+      CorrerCon(kMundo + "iProbN = 39;\niTipProbP = 100;\niTolVivoMin = 5;\n"),
+      kDoble + "23: iProbN se asigna tambien en la linea 11: vale lo de esta linea, la ultima\n" +
+          kDoble +
+          "24: iTipProbP se asigna tambien en la linea 18: vale lo de esta linea, la ultima\n" +
+          kDoble +
+          "25: iTolVivoMin se asigna tambien en la linea 21: vale lo de esta linea, la ultima\n" +
+          kRechazo +
+          "iProbN + iProbX + iProbY + iProbP = 99 (39 + 25 + 25 + 10), deben sumar 100 con "
+          "iTotalAmb = 3 distinto de 0\n" +
+          kRechazo +
+          "iTipProbN + iTipProbX + iTipProbP = 190 (50 + 40 + 100), deben sumar 100 con "
+          "iTotalTip = 3 distinto de 0\n" +
+          kRechazo + "iTipProbP = 100, debe estar entre 0 y 99 con iTotalTip = 3 distinto de 0\n" +
+          kRechazo +
+          "iTolVivoMin = 5, iTolVivoMax = 5: iTolVivoMin debe ser menor que iTolVivoMax con "
+          "iTotalEsp = 2 distinto de 0\n");
+}
+
+TEST(Rechazos, ArchivoSinFin) {
+  for (const char* sDispositivo : {"/dev/zero", "/dev/urandom"}) {
+    SCOPED_TRACE(sDispositivo);
+    DirectorioTemporal oDirectorio;
+    std::filesystem::create_symlink(sDispositivo, oDirectorio.Ruta() / "Quimeral.ini");
+    Ejecucion e;
+    e.oDirectorio = oDirectorio.Ruta();
+    EsperarRechazo(Correr(e),
+                   "quimeral: configuracion rechazada (Quimeral.ini): el archivo pasa del tope de "
+                   "16 MiB (16777216 bytes): no se lee\n");
+  }
+}
+
+}  // namespace
+}  // namespace quimeral::e2e
