@@ -27,7 +27,10 @@ bool Archivo::Abrir(const std::string& sRuta) {
 }
 
 void Archivo::Fallar() {
-  if (!bFallo_) sMotivo_ = errno != 0 ? std::strerror(errno) : "error de escritura";
+  if (!bFallo_) {
+    iError_ = errno != 0 ? errno : EIO;
+    sMotivo_ = std::strerror(iError_);
+  }
   bFallo_ = true;
 }
 

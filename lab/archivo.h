@@ -31,6 +31,9 @@ class Archivo {
   const std::string& Ruta() const { return sRuta_; }
   // The system's reason for the first failure.
   const std::string& Motivo() const { return sMotivo_; }
+  // The system's error number of the first failure (EPIPE: the reader of
+  // standard output went away).
+  int Error() const { return iError_; }
 
  private:
   void Fallar();
@@ -38,6 +41,7 @@ class Archivo {
   std::FILE* pArchivo_ = nullptr;
   bool bPropio_ = false;  // opened here, so closed here
   bool bFallo_ = false;
+  int iError_ = 0;
   std::string sRuta_;
   std::string sMotivo_;
   std::string sBuffer_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <exception>
@@ -168,8 +169,9 @@ Estado Barrer(const Opciones& oOpciones) {
   oRondas.Parar();
   for (std::thread& h : oHilos) h.join();
   if (e == Estado::kSinMemoria) return Fallar(e, "memoria insuficiente", sMotivo);
-  if (e == Estado::kSalidaFallida) {
-    return Fallar(e, "error de salida", "no se pudo escribir en la salida estandar");
+  if (e == Estado::kSalidaFallida && oSalida.Error() != EPIPE) {
+    return Fallar(e, "error de salida",
+                  "no se pudo escribir en la salida estandar: " + oSalida.Motivo());
   }
   return e;
 }

@@ -1,6 +1,8 @@
 #include "lab/experimento.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -20,7 +22,16 @@ namespace {
 
 std::size_t Nucleos() { return std::max(1U, std::thread::hardware_concurrency()); }
 
+// A reader that went away is no error a person needs to be told about.
+Estado FalloDeSalida(const Salida& oSalida) {
+  if (oSalida.Error() == EPIPE) return Estado::kSalidaFallida;
+  return Fallar(Estado::kSalidaFallida, "error de salida",
+                std::string("no se pudo escribir en la salida estandar: ") +
+                    std::strerror(oSalida.Error()));
+}
+
 Estado FalloDeArchivo(const Archivo& oArchivo) {
+  if (oArchivo.Error() == EPIPE) return Estado::kSalidaFallida;
   return Fallar(Estado::kSalidaFallida, "no se pudo escribir " + oArchivo.Ruta(),
                 oArchivo.Motivo());
 }
@@ -123,7 +134,6 @@ Estado MostrarAjustes(const Opciones& oOpciones) {
 }
 
 Estado Experimentar(const Opciones& oOpciones) {
-  const std::string sSalidaFallida = "no se pudo escribir en la salida estandar";
   Archivos oArchivos;
   if (const Archivo* p = oArchivos.Abrir(oOpciones)) return FalloDeArchivo(*p);
 
@@ -138,21 +148,21 @@ Estado Experimentar(const Opciones& oOpciones) {
   oMundo.sArchivo = oOpciones.sArchivo;
   oMundo.oSemilla = oOpciones.oSemilla;
   Presentar(oSalida);
-  if (!oSalida.Vaciar()) return Fallar(Estado::kSalidaFallida, "error de salida", sSalidaFallida);
+  if (!oSalida.Vaciar()) return FalloDeSalida(oSalida);
   const int iLectura = oMundo.LeerConfiguracion();
   if (iLectura == kConfiguracionRechazada) {
     return Rechazar(oOpciones, {oMundo.Motivo()});
   }
   const bool bLeido = iLectura == 0;
   AplicarAjustes(oOpciones, oMundo.oConfig);
-  if (!oSalida.Vaciar()) return Fallar(Estado::kSalidaFallida, "error de salida", sSalidaFallida);
+  if (!oSalida.Vaciar()) return FalloDeSalida(oSalida);
   switch (oMundo.Construir()) {
     case kHecho: break;
     case kConfiguracionRechazada:
       return Fallar(Estado::kRechazado, "configuracion rechazada (" + oOpciones.sArchivo + ")",
                     oMundo.Motivo());
     case kSinMemoria: return Fallar(Estado::kSinMemoria, "memoria insuficiente", oMundo.Motivo());
-    default: return Fallar(Estado::kSalidaFallida, "error de salida", sSalidaFallida);
+    default: return FalloDeSalida(oSalida);
   }
   Destinos oDestinos;
   if (!oDestinos.Construir(oMundo, Nucleos())) {
@@ -182,7 +192,7 @@ Estado Experimentar(const Opciones& oOpciones) {
     oRecorrido = Ejecutar(oDestinos, oSalida, oTramo, oObservador);
     if (!oEstadisticas.Cerrar()) return FalloDeArchivo(oEstadisticas);
     if (oRecorrido->eFinal == Final::kSalidaFallida) {
-      return Fallar(Estado::kSalidaFallida, "error de salida", sSalidaFallida);
+      return FalloDeSalida(oSalida);
     }
   }
   if (oArchivos.oResumen.Abierto()) {

@@ -1,5 +1,6 @@
 #include "sim/salida.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace quimeral {
@@ -29,8 +30,10 @@ void Salida::Volcar() {
   } else if (pDestino_ == nullptr) {
     sCapturado_.append(cBuffer_.data(), iLleno_);
   } else if (!bFallo_) {
+    errno = 0;
     bFallo_ = std::fwrite(cBuffer_.data(), 1, iLleno_, pDestino_) != iLleno_ ||
               std::fflush(pDestino_) != 0;
+    if (bFallo_) iError_ = errno != 0 ? errno : EIO;
   }
   iLleno_ = 0;
 }

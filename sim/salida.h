@@ -39,9 +39,12 @@ class Salida {
                                         pInicio);
   }
 
-  // Sends out what is buffered; false once any write has failed.
+  // Sends out what is buffered and flushes it; false once any write has
+  // failed.
   bool Vaciar();
-  bool Fallo() const { return bFallo_; }
+  // The system's error number of the failed write (EPIPE: the reader went
+  // away), 0 while none has failed.
+  int Error() const { return iError_; }
   // True when nothing written goes anywhere, so it need not be formatted.
   bool Descarta() const { return bDescarta_; }
 
@@ -51,11 +54,14 @@ class Salida {
  private:
   static constexpr std::size_t kMaxDigitos = 20;
   void TextoPorPartes(std::string_view sTexto);
+  // Sends out what is buffered when the buffer must be emptied; the same as
+  // Vaciar but for what it returns.
   void Volcar();
 
   std::FILE* pDestino_ = nullptr;
   std::string sCapturado_;
   bool bFallo_ = false;
+  int iError_ = 0;
   bool bDescarta_ = false;
   std::size_t iLleno_ = 0;
   std::array<char, std::size_t{1} << 16> cBuffer_{};
