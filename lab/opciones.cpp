@@ -12,7 +12,7 @@ namespace quimeral::lab {
 
 namespace {
 
-constexpr char kVersion[] = "quimeral 1.1.0";
+constexpr char kVersion[] = "quimeral " QUIMERAL_VERSION;
 
 template <typename T>
 std::optional<T> Numero(const std::string& sTexto) {
