@@ -29,22 +29,18 @@ bool Destinos::Construir(const Mundo& oMundo, std::size_t iHilos) {
   std::size_t n = 0;
   for (std::uint32_t j = 0; j < oMundo.iNumOrganismos; ++j) n += oMundo.pOrganismos[j].bVive == 1;
   if (!oDestinos_.Reservar(n)) return false;
-  Arreglo<std::uint32_t> piVivos;
-  Arreglo<std::int64_t> iCambios;
-  if (!piVivos.Reservar(n) || !iCambios.Reservar(n)) return false;
   std::size_t k = 0;
   for (std::uint32_t j = 0; j < oMundo.iNumOrganismos; ++j) {
-    if (oMundo.pOrganismos[j].bVive == 1) piVivos[k++] = j;
+    const Organismo& o = oMundo.pOrganismos[j];
+    if (o.bVive == 1) oDestinos_[k++] = {j, o.iEstabilidad, 0, 0};
   }
-  CalcularCambios(oMundo, piVivos.Todo(), iCambios.Todo(), iHilos);
+  CalcularCambios(oMundo, oDestinos_.Todo(), iHilos);
   iInmortales_ = 0;
   oVidaMasLarga_.reset();
-  for (k = 0; k < n; ++k) {
-    const Organismo& o = oMundo.pOrganismos[piVivos[k]];
+  for (Destino& d : oDestinos_.Todo()) {
+    const Organismo& o = oMundo.pOrganismos[d.iOrganismo];
     const Especie& e = oMundo.pEspecies[static_cast<std::uint32_t>(o.iEspecie)];
-    Destino& d = oDestinos_[k];
-    d = {piVivos[k], o.iEstabilidad, iCambios[k],
-         UltimaLinea(o.iEstabilidad, e.iTolMin, e.iTolMax, iCambios[k])};
+    d.iUltimaLinea = UltimaLinea(d.iEstabilidad, e.iTolMin, e.iTolMax, d.iCambio);
     if (d.iUltimaLinea == kNunca) {
       ++iInmortales_;
     } else if (!oVidaMasLarga_ || d.iUltimaLinea > *oVidaMasLarga_) {
