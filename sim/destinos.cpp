@@ -19,7 +19,7 @@ std::uint64_t UltimaLinea(std::int32_t iEstabilidad, std::int32_t iTolMin, std::
 }
 
 std::int64_t Destino::EstabilidadTras(std::uint64_t k) const {
-  const std::uint64_t iCiclos = std::min(k, iUltimaLinea == kNunca ? 0 : iUltimaLinea + 1);
+  const std::uint64_t iCiclos = iUltimaLinea == kNunca ? 0 : std::min(k, iUltimaLinea + 1);
   // (last line + 1) steps of the change reach at most one change past the
   // band's room: far inside 64 bits.
   return iCambio == 0 ? iEstabilidad : iEstabilidad + static_cast<std::int64_t>(iCiclos) * iCambio;
@@ -27,7 +27,9 @@ std::int64_t Destino::EstabilidadTras(std::uint64_t k) const {
 
 bool Destinos::Construir(const Mundo& oMundo, std::size_t iHilos) {
   std::size_t n = 0;
-  for (std::uint32_t j = 0; j < oMundo.iNumOrganismos; ++j) n += oMundo.pOrganismos[j].bVive == 1;
+  for (std::uint32_t j = 0; j < oMundo.iNumOrganismos; ++j) {
+    if (oMundo.pOrganismos[j].bVive == 1) ++n;
+  }
   if (!oDestinos_.Reservar(n)) return false;
   std::size_t k = 0;
   for (std::uint32_t j = 0; j < oMundo.iNumOrganismos; ++j) {
