@@ -1,21 +1,18 @@
 // The run loop and the stability cycle.
 #include <algorithm>
-#include <atomic>
-#include <exception>
 #include <limits>
 #include <thread>
-#include <vector>
 
+#include "sim/cambios.h"
 #include "sim/mundo.h"
 
 namespace quimeral {
 
 namespace {
 
-// Below this many materials to evaluate a thread is not worth starting.
-constexpr std::size_t kMaterialesPorHilo = 1000;
-// Organisms a thread takes at a time in the first cycle.
-constexpr std::size_t kOrganismosPorTanda = 256;
+// Living organisms whose changes are worked out together when there is no
+// room for all of them at once.
+constexpr std::size_t kVivosPorBloque = 1024;
 
 std::int32_t Acotar(std::int64_t v) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(
@@ -47,58 +44,36 @@ float Mundo::ValorAmbientes(std::uint32_t x, std::uint32_t y, float* fTrabajo,
   return fSuma;
 }
 
-std::int64_t Mundo::CambioPorCiclo(const Organismo& o, float* fTrabajo,
-                                   std::uint8_t& bFallo) const {
-  std::int64_t iCambio = 0;
-  for (const std::int32_t iMaterial : MaterialesDe(o)) {
-    const Material& m = pMateriales[static_cast<std::uint32_t>(iMaterial)];
-    const float v = ValorAmbientes(m.iX, m.iY, fTrabajo, bFallo);
-    iCambio += pTipos[m.iTipo].Signo(v, fTrabajo, bFallo);
-  }
-  return iCambio;
-}
-
 void Mundo::PrepararVivos() {
   // Nothing a cycle reads changes after setup but stabilities and alive
   // flags, so each organism's change per cycle is worked out once, here.
   if (!oIndice_.Listo()) oIndice_.Construir(pAmbientes.Todo());
   iNumVivos_ = 0;
-  std::size_t iMateriales = 0;
   for (std::uint32_t j = 0; j < iNumOrganismos; ++j) {
     if (pOrganismos[j].bVive != 1) continue;
     const Organismo& o = pOrganismos[j];
     const Especie& e = pEspecies[static_cast<std::uint32_t>(o.iEspecie)];
     oVivos_[iNumVivos_++] = {j, o.iEstabilidad, e.iTolMin, e.iTolMax, 0};
-    iMateriales += pOrganismos[j].iNumMateriales;
   }
-  // Every organism's change depends on nothing else, so threads can take
-  // small runs of organisms as they become free, with the very same results.
-  std::atomic<std::size_t> iSiguiente{0};
-  const auto Calcular = [this, &iSiguiente] {
-    float fTrabajo[kCeldasTrabajo];
-    std::uint8_t bFallo = 0;
-    for (;;) {
-      const std::size_t iDesde = iSiguiente.fetch_add(kOrganismosPorTanda);
-      if (iDesde >= iNumVivos_) return;
-      const std::size_t iHasta = std::min(iDesde + kOrganismosPorTanda, iNumVivos_);
-      for (std::size_t k = iDesde; k < iHasta; ++k) {
-        oVivos_[k].iCambio = CambioPorCiclo(pOrganismos[oVivos_[k].iOrganismo], fTrabajo, bFallo);
-      }
-    }
-  };
-  const std::size_t iHilos = std::clamp<std::size_t>(
-      std::min<std::size_t>(std::thread::hardware_concurrency(), iMateriales / kMaterialesPorHilo),
-      1, 64);
-  std::vector<std::thread> oHilos;
-  for (std::size_t h = 1; h < iHilos; ++h) {
-    try {
-      oHilos.emplace_back(Calcular);
-    } catch (const std::exception&) {  // no thread, or no room for one
-      break;                           // the threads started so far do the rest
-    }
+  // All the living at once when there is room for their ids and changes,
+  // else a small block at a time.
+  Arreglo<std::uint32_t> piIds;
+  Arreglo<std::int64_t> iCambios;
+  std::uint32_t piIdsBloque[kVivosPorBloque];
+  std::int64_t iCambiosBloque[kVivosPorBloque];
+  std::span<std::uint32_t> oIds(piIdsBloque);
+  std::span<std::int64_t> oCambios(iCambiosBloque);
+  if (piIds.Reservar(iNumVivos_) && iCambios.Reservar(iNumVivos_)) {
+    oIds = piIds.Todo();
+    oCambios = iCambios.Todo();
   }
-  Calcular();
-  for (std::thread& oHilo : oHilos) oHilo.join();
+  const std::size_t iHilos = std::max(1U, std::thread::hardware_concurrency());
+  for (std::size_t iDesde = 0; iDesde < iNumVivos_; iDesde += oIds.size()) {
+    const std::size_t n = std::min(oIds.size(), iNumVivos_ - iDesde);
+    for (std::size_t k = 0; k < n; ++k) oIds[k] = oVivos_[iDesde + k].iOrganismo;
+    CalcularCambios(*this, oIds.first(n), oCambios.first(n), iHilos);
+    for (std::size_t k = 0; k < n; ++k) oVivos_[iDesde + k].iCambio = oCambios[k];
+  }
   bVivosListos_ = true;
 }
 

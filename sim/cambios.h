@@ -1,0 +1,22 @@
+// The first cycle's work: each living organism's fixed change per cycle.
+// Nothing a cycle reads changes after setup but stabilities and alive flags,
+// so the change of every organism is worked out once, before the first cycle.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace quimeral {
+
+struct Mundo;
+
+// The fixed change per cycle of each organism piOrganismos[k] (all alive after
+// setup) into iCambios[k]: the sum over its materials of its type's sign at
+// the environment sum there. Uses up to iHilos threads (>= 1); the result does
+// not depend on iHilos. A thread that cannot be started leaves its work to the
+// others.
+void CalcularCambios(const Mundo& oMundo, std::span<const std::uint32_t> piOrganismos,
+                     std::span<std::int64_t> iCambios, std::size_t iHilos);
+
+}  // namespace quimeral
