@@ -22,6 +22,11 @@ enum Union : std::uint8_t {
 
 constexpr float kDigitos[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 
+// A batch works its points in groups of this many, so that its loops have
+// whole vector widths; the points added to fill a group read x = y = 0.
+constexpr std::size_t kAnchoLote = 8;
+static_assert(kLote % kAnchoLote == 0);
+
 bool EsOperador(char c) { return c == '*' || c == '+' || c == '-' || c == '/' || c == '^'; }
 
 char Nombre(int i) { return static_cast<char>('A' + i); }
@@ -270,6 +275,74 @@ float Evaluador::Calcular(float x, float y, float* fTrabajo, std::uint8_t& bFall
     fTrabajo[i] = static_cast<float>(EvaluarSubExpr(i, fTrabajo, bFallo));
   }
   return bFallo != 0 ? 0.0F : fTrabajo[iUltimaSubExpr];
+}
+
+TrabajoLote::TrabajoLote() : fFilas{}, bFalla{} {
+  for (int d = 0; d < 10; ++d) {
+    for (float& v : fFilas[kCeldaDigito + d]) v = kDigitos[d];
+  }
+}
+
+void Evaluador::EvaluarSubExprLote(int i, std::size_t n, TrabajoLote& t) const {
+  // EvaluarSubExpr at every point: the unions are the same everywhere, so
+  // only the values differ. A point whose division failed goes on with a
+  // divisor of 1, harmlessly: its formula is worth 0 whatever follows.
+  const Paso* p = aPasos + iPrimerPaso[i];
+  const Paso* const pFin = aPasos + iPrimerPaso[i + 1];
+  double fSuma[kLote];
+  float fProducto[kLote];
+  float fFactor[kLote];
+  const float* v = t.fFilas[p->iCelda];
+  for (std::size_t k = 0; k < n; ++k) {
+    fSuma[k] = -0.0;
+    fProducto[k] = 1.0F;
+    fFactor[k] = v[k];
+  }
+  double fSigno = 1.0;
+  const auto SumarTerminos = [&] {
+    if (fSigno == 0.0) return;
+    for (std::size_t k = 0; k < n; ++k) {
+      fSuma[k] += fSigno * static_cast<double>(fProducto[k] * fFactor[k]);
+    }
+  };
+  for (++p; p < pFin; ++p) {
+    v = t.fFilas[p->iCelda];
+    if (p->iUnion == kEntre) {
+      for (std::size_t k = 0; k < n; ++k) {
+        const bool bCero = !(v[k] < 0.0F || v[k] > 0.0F);
+        t.bFalla[k] |= static_cast<std::uint32_t>(bCero);
+        fFactor[k] = fFactor[k] / (bCero ? 1.0F : v[k]);
+      }
+    } else if (p->iUnion == kPor) {
+      for (std::size_t k = 0; k < n; ++k) {
+        fProducto[k] = fProducto[k] * fFactor[k];
+        fFactor[k] = v[k];
+      }
+    } else {
+      SumarTerminos();
+      fSigno = p->iUnion == kMas ? 1.0 : p->iUnion == kMenos ? -1.0 : 0.0;
+      for (std::size_t k = 0; k < n; ++k) {
+        fProducto[k] = 1.0F;
+        fFactor[k] = v[k];
+      }
+    }
+  }
+  SumarTerminos();
+  float* fValor = t.fFilas[i];
+  for (std::size_t k = 0; k < n; ++k) fValor[k] = static_cast<float>(fSuma[k]);
+}
+
+void Evaluador::CalcularLote(const float* x, const float* y, std::size_t n, float* fResultado,
+                             TrabajoLote& t) const {
+  const std::size_t iAncho = (n + kAnchoLote - 1) / kAnchoLote * kAnchoLote;
+  for (std::size_t k = 0; k < iAncho; ++k) {
+    t.fFilas[kCeldaX][k] = k < n ? x[k] : 0.0F;
+    t.fFilas[kCeldaY][k] = k < n ? y[k] : 0.0F;
+    t.bFalla[k] = 0;
+  }
+  for (int i = 0; i <= iUltimaSubExpr; ++i) EvaluarSubExprLote(i, iAncho, t);
+  const float* fArriba = t.fFilas[iUltimaSubExpr];
+  for (std::size_t k = 0; k < n; ++k) fResultado[k] = t.bFalla[k] != 0 ? 0.0F : fArriba[k];
 }
 
 }  // namespace quimeral

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
-#include <thread>
-#include <vector>
 
+#include "sim/hilos.h"
+#include "sim/lotes.h"
 #include "sim/mundo.h"
+#include "sim/puntos_repetidos.h"
 
 namespace quimeral {
 
@@ -14,10 +14,15 @@ namespace {
 
 // Below this many materials to evaluate a thread is not worth starting.
 constexpr std::size_t kMaterialesPorHilo = 1000;
-// Organisms a thread takes at a time.
-constexpr std::size_t kOrganismosPorTanda = 256;
 // Threads beyond this many are never started.
 constexpr std::size_t kMaxHilos = 64;
+// Organisms a thread takes at a time, one by one and in batches: a batch
+// wants enough materials to fill the cells of the environments' grid.
+constexpr std::size_t kOrganismosPorTanda = 256;
+constexpr std::size_t kOrganismosPorLote = 4096;
+// Below this many (material, environment) pairs the batches do not pay for
+// sorting the materials: each is worked out on its own.
+constexpr std::uint64_t kParesParaLotes = 20'000'000;
 
 std::int64_t CambioDe(const Mundo& m, const Organismo& o, float* fTrabajo, std::uint8_t& bFallo) {
   std::int64_t iCambio = 0;
@@ -29,19 +34,58 @@ std::int64_t CambioDe(const Mundo& m, const Organismo& o, float* fTrabajo, std::
   return iCambio;
 }
 
-// Runs Trabajar on the calling thread and on up to iHilos - 1 more.
-template <typename F>
-void EnHilos(std::size_t iHilos, const F& Trabajar) {
-  std::vector<std::thread> oHilos;
-  for (std::size_t h = 1; h < iHilos; ++h) {
-    try {
-      oHilos.emplace_back(Trabajar);
-    } catch (const std::exception&) {  // no thread, or no room for one
-      break;                           // the threads started so far do the rest
+void CambiosUnoAUno(const Mundo& m, std::span<const std::uint32_t> piOrganismos,
+                    std::span<std::int64_t> iCambios) {
+  float fTrabajo[kCeldasTrabajo];
+  std::uint8_t bFallo = 0;
+  for (std::size_t k = 0; k < piOrganismos.size(); ++k) {
+    iCambios[k] = CambioDe(m, m.pOrganismos[piOrganismos[k]], fTrabajo, bFallo);
+  }
+}
+
+// The changes of a run of organisms through batches: every material's
+// point and type gathered, the sums worked out cell by cell (or read from
+// the distinct points), the signs type by type (or read likewise).
+void CambiosEnLotes(const Mundo& m, const PuntosRepetidos& oRepetidos,
+                    std::span<const std::uint32_t> piOrganismos, std::span<std::int64_t> iCambios,
+                    Lotes& oLotes) {
+  std::size_t n = 0;
+  for (const std::uint32_t j : piOrganismos) n += m.pOrganismos[j].iNumMateriales;
+  if (!oLotes.Preparar(m, n)) {
+    CambiosUnoAUno(m, piOrganismos, iCambios);
+    return;
+  }
+  std::size_t i = 0;
+  for (const std::uint32_t j : piOrganismos) {
+    for (const std::int32_t iMaterial : m.MaterialesDe(m.pOrganismos[j])) {
+      const Material& oMaterial = m.pMateriales[static_cast<std::uint32_t>(iMaterial)];
+      oLotes.piX[i] = oMaterial.iX;
+      oLotes.piY[i] = oMaterial.iY;
+      oLotes.piTipo[i] = oMaterial.iTipo;
+      ++i;
     }
   }
-  Trabajar();
-  for (std::thread& oHilo : oHilos) oHilo.join();
+  if (oRepetidos.HaySignos()) {
+    for (std::size_t k = 0; k < n; ++k) {
+      oLotes.iSigno[k] = oRepetidos.Signo(oLotes.piX[k], oLotes.piY[k], oLotes.piTipo[k]);
+    }
+  } else {
+    if (oRepetidos.HaySumas()) {
+      for (std::size_t k = 0; k < n; ++k) {
+        oLotes.fSuma[k] = oRepetidos.Suma(oLotes.piX[k], oLotes.piY[k]);
+      }
+    } else {
+      oLotes.SumarPorCeldas(m, n);
+    }
+    oLotes.SignosPorTipo(m, n);
+  }
+  i = 0;
+  for (std::size_t k = 0; k < piOrganismos.size(); ++k) {
+    std::int64_t iCambio = 0;
+    const std::uint32_t iFin = m.pOrganismos[piOrganismos[k]].iNumMateriales;
+    for (std::uint32_t q = 0; q < iFin; ++q) iCambio += oLotes.iSigno[i++];
+    iCambios[k] = iCambio;
+  }
 }
 
 }  // namespace
@@ -50,23 +94,31 @@ void CalcularCambios(const Mundo& oMundo, std::span<const std::uint32_t> piOrgan
                      std::span<std::int64_t> iCambios, std::size_t iHilos) {
   std::size_t iMateriales = 0;
   for (const std::uint32_t j : piOrganismos) iMateriales += oMundo.pOrganismos[j].iNumMateriales;
+  iHilos =
+      std::clamp<std::size_t>(std::min(iHilos, iMateriales / kMaterialesPorHilo), 1, kMaxHilos);
+  const bool bLotes = oMundo.Indice().Listo() &&
+                      std::uint64_t{iMateriales} * oMundo.iNumAmbientes >= kParesParaLotes;
+  PuntosRepetidos oRepetidos;
+  if (bLotes) oRepetidos.Construir(oMundo, piOrganismos, iMateriales, iHilos);
   // Every organism's change depends on nothing else, so threads can take
-  // small runs of organisms as they become free, with the very same results.
+  // runs of organisms as they become free, with the very same results.
+  const std::size_t iTanda = bLotes ? kOrganismosPorLote : kOrganismosPorTanda;
   std::atomic<std::size_t> iSiguiente{0};
-  const auto Calcular = [&] {
-    float fTrabajo[kCeldasTrabajo];
-    std::uint8_t bFallo = 0;
+  EnHilos(iHilos, [&] {
+    Lotes oLotes;
     for (;;) {
-      const std::size_t iDesde = iSiguiente.fetch_add(kOrganismosPorTanda);
+      const std::size_t iDesde = iSiguiente.fetch_add(iTanda);
       if (iDesde >= piOrganismos.size()) return;
-      const std::size_t iHasta = std::min(iDesde + kOrganismosPorTanda, piOrganismos.size());
-      for (std::size_t k = iDesde; k < iHasta; ++k) {
-        iCambios[k] = CambioDe(oMundo, oMundo.pOrganismos[piOrganismos[k]], fTrabajo, bFallo);
+      const std::size_t iCuantos = std::min(iTanda, piOrganismos.size() - iDesde);
+      const auto piTanda = piOrganismos.subspan(iDesde, iCuantos);
+      const auto iSalida = iCambios.subspan(iDesde, iCuantos);
+      if (bLotes) {
+        CambiosEnLotes(oMundo, oRepetidos, piTanda, iSalida, oLotes);
+      } else {
+        CambiosUnoAUno(oMundo, piTanda, iSalida);
       }
     }
-  };
-  EnHilos(std::clamp<std::size_t>(std::min(iHilos, iMateriales / kMaterialesPorHilo), 1, kMaxHilos),
-          Calcular);
+  });
 }
 
 }  // namespace quimeral
