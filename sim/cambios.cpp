@@ -92,12 +92,22 @@ void CambiosEnLotes(const Mundo& m, const PuntosRepetidos& oRepetidos,
 
 void CalcularCambios(const Mundo& oMundo, std::span<const std::uint32_t> piOrganismos,
                      std::span<std::int64_t> iCambios, std::size_t iHilos) {
+  CalcularCambios(oMundo, piOrganismos, iCambios, iHilos, Camino::kSegunTamano);
+}
+
+void CalcularCambios(const Mundo& oMundo, std::span<const std::uint32_t> piOrganismos,
+                     std::span<std::int64_t> iCambios, std::size_t iHilos, Camino eCamino) {
   std::size_t iMateriales = 0;
   for (const std::uint32_t j : piOrganismos) iMateriales += oMundo.pOrganismos[j].iNumMateriales;
-  iHilos =
-      std::clamp<std::size_t>(std::min(iHilos, iMateriales / kMaterialesPorHilo), 1, kMaxHilos);
-  const bool bLotes = oMundo.Indice().Listo() &&
-                      std::uint64_t{iMateriales} * oMundo.iNumAmbientes >= kParesParaLotes;
+  if (eCamino == Camino::kSegunTamano) {
+    iHilos = std::min(iHilos, iMateriales / kMaterialesPorHilo);
+    eCamino = std::uint64_t{iMateriales} * oMundo.iNumAmbientes >= kParesParaLotes
+                  ? Camino::kLotes
+                  : Camino::kUnoAUno;
+  }
+  iHilos = std::clamp<std::size_t>(iHilos, 1, kMaxHilos);
+  // The batches find the candidate environments of a point through the grid.
+  const bool bLotes = eCamino == Camino::kLotes && oMundo.Indice().Listo();
   PuntosRepetidos oRepetidos;
   if (bLotes) oRepetidos.Construir(oMundo, piOrganismos, iMateriales, iHilos);
   // Every organism's change depends on nothing else, so threads can take

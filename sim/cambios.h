@@ -19,4 +19,15 @@ struct Mundo;
 void CalcularCambios(const Mundo& oMundo, std::span<const std::uint32_t> piOrganismos,
                      std::span<std::int64_t> iCambios, std::size_t iHilos);
 
+// The ways the changes can be worked out, all giving the very same changes.
+enum class Camino {
+  kSegunTamano,  // batches when the work is large enough to pay for them
+  kUnoAUno,      // every material on its own
+  kLotes,        // batches whatever the size
+};
+// CalcularCambios the chosen way; a way that is not by size starts iHilos
+// threads whatever the size of the work.
+void CalcularCambios(const Mundo& oMundo, std::span<const std::uint32_t> piOrganismos,
+                     std::span<std::int64_t> iCambios, std::size_t iHilos, Camino eCamino);
+
 }  // namespace quimeral
