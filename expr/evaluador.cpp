@@ -1,5 +1,6 @@
 #include "expr/evaluador.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -26,6 +27,7 @@ constexpr float kDigitos[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 // whole vector widths; the points added to fill a group read x = y = 0.
 constexpr std::size_t kAnchoLote = 8;
 static_assert(kLote % kAnchoLote == 0);
+constexpr std::uint32_t kBitsDeUno = std::bit_cast<std::uint32_t>(1.0F);
 
 bool EsOperador(char c) { return c == '*' || c == '+' || c == '-' || c == '/' || c == '^'; }
 
@@ -292,8 +294,10 @@ void Evaluador::EvaluarSubExprLote(int i, std::size_t n, TrabajoLote& t) const {
   double fSuma[kLote];
   float fProducto[kLote];
   float fFactor[kLote];
+  std::uint32_t bFalla[kLote];
   const float* v = t.fFilas[p->iCelda];
   for (std::size_t k = 0; k < n; ++k) {
+    bFalla[k] = 0;
     fSuma[k] = -0.0;
     fProducto[k] = 1.0F;
     fFactor[k] = v[k];
@@ -308,10 +312,16 @@ void Evaluador::EvaluarSubExprLote(int i, std::size_t n, TrabajoLote& t) const {
   for (++p; p < pFin; ++p) {
     v = t.fFilas[p->iCelda];
     if (p->iUnion == kEntre) {
+      // The divisor chosen with bits, not branches, so that the points go
+      // through in vectors.
       for (std::size_t k = 0; k < n; ++k) {
-        const bool bCero = !(v[k] < 0.0F || v[k] > 0.0F);
-        t.bFalla[k] |= static_cast<std::uint32_t>(bCero);
-        fFactor[k] = fFactor[k] / (bCero ? 1.0F : v[k]);
+        const float d = v[k];
+        const auto bCero = static_cast<std::uint32_t>(!(d < 0.0F) & !(d > 0.0F));
+        bFalla[k] |= bCero;
+        const std::uint32_t iMascara = 0U - bCero;
+        const float fDivisor = std::bit_cast<float>((std::bit_cast<std::uint32_t>(d) & ~iMascara) |
+                                                    (kBitsDeUno & iMascara));
+        fFactor[k] = fFactor[k] / fDivisor;
       }
     } else if (p->iUnion == kPor) {
       for (std::size_t k = 0; k < n; ++k) {
@@ -329,7 +339,10 @@ void Evaluador::EvaluarSubExprLote(int i, std::size_t n, TrabajoLote& t) const {
   }
   SumarTerminos();
   float* fValor = t.fFilas[i];
-  for (std::size_t k = 0; k < n; ++k) fValor[k] = static_cast<float>(fSuma[k]);
+  for (std::size_t k = 0; k < n; ++k) {
+    fValor[k] = static_cast<float>(fSuma[k]);
+    t.bFalla[k] |= bFalla[k];
+  }
 }
 
 void Evaluador::CalcularLote(const float* x, const float* y, std::size_t n, float* fResultado,

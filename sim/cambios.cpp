@@ -20,9 +20,11 @@ constexpr std::size_t kMaxHilos = 64;
 // wants enough materials to fill the cells of the environments' grid.
 constexpr std::size_t kOrganismosPorTanda = 256;
 constexpr std::size_t kOrganismosPorLote = 4096;
+// Runs a thread takes, at least, when the batches are shorter for it.
+constexpr std::size_t kTandasPorHilo = 4;
 // Below this many (material, environment) pairs the batches do not pay for
 // sorting the materials: each is worked out on its own.
-constexpr std::uint64_t kParesParaLotes = 20'000'000;
+constexpr std::uint64_t kParesParaLotes = 5'000'000;
 
 std::int64_t CambioDe(const Mundo& m, const Organismo& o, float* fTrabajo, std::uint8_t& bFallo) {
   std::int64_t iCambio = 0;
@@ -112,7 +114,11 @@ void CalcularCambios(const Mundo& oMundo, std::span<const std::uint32_t> piOrgan
   if (bLotes) oRepetidos.Construir(oMundo, piOrganismos, iMateriales, iHilos);
   // Every organism's change depends on nothing else, so threads can take
   // runs of organisms as they become free, with the very same results.
-  const std::size_t iTanda = bLotes ? kOrganismosPorLote : kOrganismosPorTanda;
+  // Shorter runs of batches when that keeps every thread busy.
+  const std::size_t iTanda =
+      bLotes ? std::clamp(piOrganismos.size() / (iHilos * kTandasPorHilo), kOrganismosPorTanda,
+                          kOrganismosPorLote)
+             : kOrganismosPorTanda;
   std::atomic<std::size_t> iSiguiente{0};
   EnHilos(iHilos, [&] {
     Lotes oLotes;
