@@ -16,11 +16,13 @@ namespace {
 constexpr std::size_t kMaterialesPorHilo = 1000;
 // Threads beyond this many are never started.
 constexpr std::size_t kMaxHilos = 64;
-// Organisms a thread takes at a time, one by one and in batches: a batch
-// wants enough materials to fill the cells of the environments' grid.
+// Organisms a thread takes at a time when it works them one by one.
 constexpr std::size_t kOrganismosPorTanda = 256;
-constexpr std::size_t kOrganismosPorLote = 4096;
-// Runs a thread takes, at least, when the batches are shorter for it.
+// Materials of the organisms a thread takes at a time in batches: enough to
+// fill the cells of the environments' grid, and shorter runs (down to the
+// smaller figure) when that keeps every thread busy with several runs.
+constexpr std::size_t kMaterialesPorLote = 12288;
+constexpr std::size_t kMinMaterialesPorLote = 768;
 constexpr std::size_t kTandasPorHilo = 4;
 // Below this many (material, environment) pairs the batches do not pay for
 // sorting the materials: each is worked out on its own.
@@ -90,6 +92,26 @@ void CambiosEnLotes(const Mundo& m, const PuntosRepetidos& oRepetidos,
   }
 }
 
+// Where each run of batches starts, and the end: runs of whole organisms
+// with about the same number of materials. False when there is no room.
+bool Cortar(const Mundo& m, std::span<const std::uint32_t> piOrganismos, std::size_t iMateriales,
+            std::size_t iHilos, Arreglo<std::size_t>& iCortes) {
+  const std::size_t iPorTanda = std::clamp(iMateriales / (iHilos * kTandasPorHilo),
+                                           kMinMaterialesPorLote, kMaterialesPorLote);
+  if (!iCortes.Reservar(iMateriales / iPorTanda + 2)) return false;
+  std::size_t iNum = 0;
+  std::size_t iEnTanda = iPorTanda;  // a run starts at the first organism
+  for (std::size_t k = 0; k < piOrganismos.size(); ++k) {
+    if (iEnTanda >= iPorTanda) {
+      iCortes[iNum++] = k;
+      iEnTanda = 0;
+    }
+    iEnTanda += m.pOrganismos[piOrganismos[k]].iNumMateriales;
+  }
+  iCortes[iNum++] = piOrganismos.size();
+  return iCortes.Redimensionar(iNum);
+}
+
 }  // namespace
 
 void CalcularCambios(const Mundo& oMundo, std::span<const std::uint32_t> piOrganismos,
@@ -108,31 +130,35 @@ void CalcularCambios(const Mundo& oMundo, std::span<const std::uint32_t> piOrgan
                   : Camino::kUnoAUno;
   }
   iHilos = std::clamp<std::size_t>(iHilos, 1, kMaxHilos);
-  // The batches find the candidate environments of a point through the grid.
-  const bool bLotes = eCamino == Camino::kLotes && oMundo.Indice().Listo();
-  PuntosRepetidos oRepetidos;
-  if (bLotes) oRepetidos.Construir(oMundo, piOrganismos, iMateriales, iHilos);
   // Every organism's change depends on nothing else, so threads can take
   // runs of organisms as they become free, with the very same results.
-  // Shorter runs of batches when that keeps every thread busy.
-  const std::size_t iTanda =
-      bLotes ? std::clamp(piOrganismos.size() / (iHilos * kTandasPorHilo), kOrganismosPorTanda,
-                          kOrganismosPorLote)
-             : kOrganismosPorTanda;
+  // The batches find the candidate environments of a point through the grid.
+  Arreglo<std::size_t> iCortes;
+  if (eCamino != Camino::kLotes || !oMundo.Indice().Listo() ||
+      !Cortar(oMundo, piOrganismos, iMateriales, iHilos, iCortes)) {
+    std::atomic<std::size_t> iSiguiente{0};
+    EnHilos(iHilos, [&] {
+      for (;;) {
+        const std::size_t iDesde = iSiguiente.fetch_add(kOrganismosPorTanda);
+        if (iDesde >= piOrganismos.size()) return;
+        const std::size_t iCuantos = std::min(kOrganismosPorTanda, piOrganismos.size() - iDesde);
+        CambiosUnoAUno(oMundo, piOrganismos.subspan(iDesde, iCuantos),
+                       iCambios.subspan(iDesde, iCuantos));
+      }
+    });
+    return;
+  }
+  PuntosRepetidos oRepetidos;
+  oRepetidos.Construir(oMundo, piOrganismos, iMateriales, iHilos);
   std::atomic<std::size_t> iSiguiente{0};
   EnHilos(iHilos, [&] {
     Lotes oLotes;
     for (;;) {
-      const std::size_t iDesde = iSiguiente.fetch_add(iTanda);
-      if (iDesde >= piOrganismos.size()) return;
-      const std::size_t iCuantos = std::min(iTanda, piOrganismos.size() - iDesde);
-      const auto piTanda = piOrganismos.subspan(iDesde, iCuantos);
-      const auto iSalida = iCambios.subspan(iDesde, iCuantos);
-      if (bLotes) {
-        CambiosEnLotes(oMundo, oRepetidos, piTanda, iSalida, oLotes);
-      } else {
-        CambiosUnoAUno(oMundo, piTanda, iSalida);
-      }
+      const std::size_t r = iSiguiente.fetch_add(1);
+      if (r + 1 >= iCortes.size()) return;
+      const std::size_t iCuantos = iCortes[r + 1] - iCortes[r];
+      CambiosEnLotes(oMundo, oRepetidos, piOrganismos.subspan(iCortes[r], iCuantos),
+                     iCambios.subspan(iCortes[r], iCuantos), oLotes);
     }
   });
 }
