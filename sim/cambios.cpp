@@ -22,7 +22,7 @@ constexpr std::size_t kOrganismosPorTanda = 256;
 // fill the cells of the environments' grid, and shorter runs (down to the
 // smaller figure) when that keeps every thread busy with several runs.
 constexpr std::size_t kMaterialesPorLote = 12288;
-constexpr std::size_t kMinMaterialesPorLote = 768;
+constexpr std::size_t kMinMaterialesPorLote = 4096;
 constexpr std::size_t kTandasPorHilo = 4;
 // Below this many (material, environment) pairs the batches do not pay for
 // sorting the materials: each is worked out on its own.
