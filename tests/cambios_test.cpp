@@ -64,21 +64,29 @@ struct MundoDado {
 };
 
 const MundoDado kMundos[] = {
-    {"case000.ini", ""},                // coordinates near 2^31: infinities and NaN
-    {"case011.ini", "iTotalAmb=150;"},  // negative bounds that wrap, big rectangles
-    {"case013.ini", ""},                // longest formulas, parentheses everywhere
+    // Coordinates near 2^31: infinite and NaN sums.
+    {"case000.ini", "iTotalAmb=30;iTotalMat=2000;iTotalOrg=600;"},
+    // Negative bounds that wrap, big rectangles.
+    {"case011.ini", "iTotalAmb=150;"},
+    // The longest formulas, parentheses everywhere.
+    {"case013.ini", "iTotalAmb=40;iTotalMat=3000;iTotalOrg=900;"},
     {"case037.ini", "iTotalMat=6000;iTotalOrg=2500;iTotalAmb=12;"},
-    // Crowded tiny planes: 4 and 36 points, every point on some edge; few
+    // Enough materials for several runs of batches on several threads.
+    {"case037.ini", "iTotalMat=40000;iTotalOrg=14000;iTotalAmb=12;"},
+    // Crowded tiny planes: 4, 36 and 81 points, every one on some edge; few
     // types (one sign per pair of point and type) and many (sums only).
     {"case039.ini", "iXmin=0;iXmax=2;iYmin=0;iYmax=2;iTotalAmb=300;iTotalMat=3000;iTotalOrg=900;"},
     {"case030.ini",
      "iXmin=5;iXmax=11;iYmin=5;iYmax=11;iTotalAmb=90;iTotalMat=4000;iTotalOrg=1200;"},
-    {"case035.ini", "iXmin=0;iXmax=9;iYmin=0;iYmax=9;iTotalTip=900;iTotalMat=2000;iTotalOrg=600;"},
+    {"case035.ini",
+     "iXmin=0;iXmax=9;iYmin=0;iYmax=9;iTotalTip=200;iMaxMatTip=4;iTotalMat=6000;iTotalOrg=900;"},
     // Points that repeat on a plane of about one cell per material.
     {"case030.ini",
      "iXmin=0;iXmax=60;iYmin=0;iYmax=60;iTotalAmb=40;iTotalMat=4000;iTotalOrg=1300;"},
     // Near 2^31 on a tiny plane: every repeated point's sum infinite or NaN.
-    {"case000.ini", "iXmin=2147483000;iXmax=2147483004;iYmin=-3;iYmax=1;iTotalMat=900;"},
+    {"case000.ini",
+     "iXmin=2147483000;iXmax=2147483004;iYmin=-3;iYmax=1;iTotalAmb=30;iTotalMat=900;iTotalOrg="
+     "300;"},
 };
 
 std::string Lineas(const char* s) {
