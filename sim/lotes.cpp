@@ -47,51 +47,68 @@ void Lotes::SumarPorCeldas(const Mundo& m, std::size_t n) {
   }
 }
 
+// The points of a batch of one cell, their box and their running sums.
+struct Lotes::Bloque {
+  std::size_t n;
+  std::uint32_t x[kLote];
+  std::uint32_t y[kLote];
+  float fX[kLote];
+  float fY[kLote];
+  float fS[kLote];
+  std::uint32_t iX1 = UINT32_MAX;
+  std::uint32_t iX2 = 0;
+  std::uint32_t iY1 = UINT32_MAX;
+  std::uint32_t iY2 = 0;
+};
+
 void Lotes::SumarCelda(const Mundo& m, std::size_t iCelda, std::size_t iDesde, std::size_t iHasta) {
   const auto piCandidatos = m.Indice().CandidatosDe(iCelda);
   for (std::size_t b = iDesde; b < iHasta; b += kLote) {
-    const std::size_t n = std::min(kLote, iHasta - b);
+    Bloque oBloque;
+    oBloque.n = std::min(kLote, iHasta - b);
     const std::uint32_t* piCual = piOrden_.data() + b;
-    std::uint32_t x[kLote], y[kLote];
-    float fX[kLote], fY[kLote], fS[kLote];
-    std::uint32_t iX1 = UINT32_MAX, iX2 = 0, iY1 = UINT32_MAX, iY2 = 0;
-    for (std::size_t q = 0; q < n; ++q) {
-      x[q] = piX[piCual[q]];
-      y[q] = piY[piCual[q]];
-      iX1 = std::min(iX1, x[q]);
-      iX2 = std::max(iX2, x[q]);
-      iY1 = std::min(iY1, y[q]);
-      iY2 = std::max(iY2, y[q]);
-      fX[q] = static_cast<float>(x[q]);
-      fY[q] = static_cast<float>(y[q]);
-      fS[q] = 0.0F;
+    for (std::size_t q = 0; q < oBloque.n; ++q) {
+      const std::uint32_t x = piX[piCual[q]];
+      const std::uint32_t y = piY[piCual[q]];
+      oBloque.x[q] = x;
+      oBloque.y[q] = y;
+      oBloque.iX1 = std::min(oBloque.iX1, x);
+      oBloque.iX2 = std::max(oBloque.iX2, x);
+      oBloque.iY1 = std::min(oBloque.iY1, y);
+      oBloque.iY2 = std::max(oBloque.iY2, y);
+      oBloque.fX[q] = static_cast<float>(x);
+      oBloque.fY[q] = static_cast<float>(y);
+      oBloque.fS[q] = 0.0F;
     }
     // In environment order at every point, leaving out the environments
     // that do not hold it, as the sum point by point does.
-    for (const std::uint32_t e : piCandidatos) {
-      const Ambiente& a = m.pAmbientes[e];
-      float fValor[kLote];
-      if (a.iX1 > iX2 || a.iX2 < iX1 || a.iY1 > iY2 || a.iY2 < iY1) continue;  // holds none
-      if (a.iX1 <= iX1 && iX2 <= a.iX2 && a.iY1 <= iY1 && iY2 <= a.iY2) {      // holds all
-        a.oEval.CalcularLote(fX, fY, n, fValor, oLote_);
-        for (std::size_t q = 0; q < n; ++q) fS[q] += fValor[q];
-        continue;
-      }
-      float fDentroX[kLote], fDentroY[kLote];
-      std::uint8_t iCarril[kLote];
-      std::size_t iDentro = 0;
-      for (std::size_t q = 0; q < n; ++q) {
-        iCarril[iDentro] = static_cast<std::uint8_t>(q);
-        fDentroX[iDentro] = fX[q];
-        fDentroY[iDentro] = fY[q];
-        iDentro += static_cast<std::size_t>(a.Contiene(x[q], y[q]));
-      }
-      if (iDentro == 0) continue;
-      a.oEval.CalcularLote(fDentroX, fDentroY, iDentro, fValor, oLote_);
-      for (std::size_t r = 0; r < iDentro; ++r) fS[iCarril[r]] += fValor[r];
-    }
-    for (std::size_t q = 0; q < n; ++q) fSuma[piCual[q]] = fS[q];
+    for (const std::uint32_t e : piCandidatos) Sumar(m.pAmbientes[e], oBloque);
+    for (std::size_t q = 0; q < oBloque.n; ++q) fSuma[piCual[q]] = oBloque.fS[q];
   }
+}
+
+void Lotes::Sumar(const Ambiente& a, Bloque& o) {
+  const std::size_t n = o.n;
+  float fValor[kLote];
+  if (a.iX1 > o.iX2 || a.iX2 < o.iX1 || a.iY1 > o.iY2 || a.iY2 < o.iY1) return;  // holds none
+  if (a.iX1 <= o.iX1 && o.iX2 <= a.iX2 && a.iY1 <= o.iY1 && o.iY2 <= a.iY2) {    // holds all
+    a.oEval.CalcularLote(o.fX, o.fY, n, fValor, oLote_);
+    for (std::size_t q = 0; q < n; ++q) o.fS[q] += fValor[q];
+    return;
+  }
+  float fDentroX[kLote];
+  float fDentroY[kLote];
+  std::uint8_t iCarril[kLote];
+  std::size_t iDentro = 0;
+  for (std::size_t q = 0; q < n; ++q) {
+    iCarril[iDentro] = static_cast<std::uint8_t>(q);
+    fDentroX[iDentro] = o.fX[q];
+    fDentroY[iDentro] = o.fY[q];
+    iDentro += static_cast<std::size_t>(a.Contiene(o.x[q], o.y[q]));
+  }
+  if (iDentro == 0) return;
+  a.oEval.CalcularLote(fDentroX, fDentroY, iDentro, fValor, oLote_);
+  for (std::size_t r = 0; r < iDentro; ++r) o.fS[iCarril[r]] += fValor[r];
 }
 
 void Lotes::SignosPorTipo(const Mundo& m, std::size_t n) {
@@ -121,7 +138,8 @@ void Lotes::Signos(const Mundo& m, std::uint32_t t, const std::uint32_t* piOrden
   for (std::size_t b = iDesde; b < iHasta; b += kLote) {
     const std::size_t n = std::min(kLote, iHasta - b);
     std::uint32_t iCual[kLote];
-    float fX[kLote], fValor[kLote];
+    float fX[kLote];
+    float fValor[kLote];
     for (std::size_t q = 0; q < n; ++q) {
       iCual[q] = piOrden != nullptr ? piOrden[b + q] : static_cast<std::uint32_t>(b + q);
       fX[q] = fSuma[iCual[q]];

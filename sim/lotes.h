@@ -11,6 +11,7 @@
 
 #include "common/arreglo.h"
 #include "expr/evaluador.h"
+#include "sim/ambiente.h"
 
 namespace quimeral {
 
@@ -40,8 +41,11 @@ class Lotes {
   // piOrden_ lists 0 .. n - 1 by piClave_ (stably); afterwards key c's
   // entries end at piFin_[c] and start where key c - 1's end.
   void Ordenar(std::size_t n, std::size_t iClaves);
+  struct Bloque;
   // The sums of entries piOrden_[iDesde .. iHasta), all in one cell.
   void SumarCelda(const Mundo& m, std::size_t iCelda, std::size_t iDesde, std::size_t iHasta);
+  // Adds environment a's values to the sums of the points it holds.
+  void Sumar(const Ambiente& a, Bloque& oBloque);
   // The signs of entries piOrden_[iDesde .. iHasta) (or iDesde .. iHasta
   // themselves when piOrden is null), all of type t.
   void Signos(const Mundo& m, std::uint32_t t, const std::uint32_t* piOrden, std::size_t iDesde,

@@ -47,7 +47,8 @@ void PuntosRepetidos::Construir(const Mundo& m, std::span<const std::uint32_t> p
 
 bool PuntosRepetidos::Enumerar(const Mundo& m, std::span<const std::uint32_t> piOrganismos,
                                std::size_t iMateriales) {
-  std::uint32_t iX1 = 0, iY1 = 0;
+  std::uint32_t iX1 = 0;
+  std::uint32_t iY1 = 0;
   iX0_ = iY0_ = UINT32_MAX;
   CadaMaterial(m, piOrganismos, [&](const Material& o) {
     iX0_ = std::min(iX0_, o.iX);
