@@ -1,17 +1,21 @@
 // World stages on the benchmark worlds: organism assembly, the first cycle
-// (which works out every organism's change per cycle) and a later cycle. The
-// worlds are built by Construir with a scripted clock, so seeding does not
-// wait and every run builds the same world, and with output kept in memory.
+// (which works out every organism's change per cycle), the changes alone and
+// a later cycle. The worlds are built by Construir with a scripted clock, so
+// seeding does not wait and every run builds the same world, and with output
+// kept in memory.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "random/azar.h"
 #include "random/reloj.h"
 #include "settings/configuracion.h"
+#include "sim/cambios.h"
 #include "sim/mundo.h"
 #include "sim/salida.h"
 
@@ -115,5 +119,34 @@ void BM_Ciclo(benchmark::State& state) {
   state.counters["alive"] = static_cast<double>(iVivos);
 }
 BENCHMARK(BM_Ciclo);
+
+// The first cycle's changes alone, each way and on one thread or all: the
+// medium and half worlds, built once; items are materials.
+void BM_Cambios(benchmark::State& state) {
+  const char* const sMundo = kMundos[state.range(0)];
+  static MundoHecho h[2];
+  if (!h[state.range(0)].oMundo) h[state.range(0)] = Construir(LeerMundo(sMundo));
+  const Mundo& m = *h[state.range(0)].oMundo;
+  std::vector<quimeral::Destino> oVivos;
+  std::int64_t iMateriales = 0;
+  for (std::uint32_t j = 0; j < m.iNumOrganismos; ++j) {
+    if (m.pOrganismos[j].bVive != 1) continue;
+    oVivos.push_back({j, 0, 0, 0});
+    iMateriales += m.pOrganismos[j].iNumMateriales;
+  }
+  const auto eCamino = static_cast<quimeral::Camino>(state.range(1));
+  const std::size_t iHilos = state.range(2) == 1 ? 1 : std::thread::hardware_concurrency();
+  for (auto _ : state) {
+    quimeral::CalcularCambios(m, oVivos, iHilos, eCamino);
+    benchmark::DoNotOptimize(oVivos.data());
+  }
+  state.SetItemsProcessed(state.iterations() * iMateriales);
+  state.SetLabel(sMundo);
+}
+BENCHMARK(BM_Cambios)
+    ->ArgNames({"world", "way", "threads"})
+    ->ArgsProduct({{0, 1}, {1, 2}, {1, 0}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,6 +5,7 @@
 // from left to right; a division by zero makes the whole formula worth 0.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -24,6 +25,17 @@ inline constexpr int kCeldaX = kMaxSubExpr;
 inline constexpr int kCeldaY = kMaxSubExpr + 1;
 inline constexpr int kCeldaDigito = kMaxSubExpr + 2;
 inline constexpr int kCeldasTrabajo = kMaxSubExpr + 12;
+
+// Points one batch evaluation takes at most.
+inline constexpr std::size_t kLote = 64;
+
+// Working storage of a batch evaluation: a row of kLote values for each cell
+// of the single-point storage. The digit rows are filled once, here.
+struct TrabajoLote {
+  TrabajoLote();
+  float fFilas[kCeldasTrabajo][kLote];
+  std::uint32_t bFalla[kLote];  // per point: some division failed
+};
 
 struct Evaluador {
   std::uint8_t bError = 0;
@@ -55,6 +67,12 @@ struct Evaluador {
   // formula can serve several threads: `fTrabajo` has kCeldasTrabajo cells.
   float Calcular(float x, float y, float* fTrabajo, std::uint8_t& bFallo) const;
 
+  // The formula at the n points (x[k], y[k]), n from 1 to kLote, into
+  // fResultado[k]: bit for bit what Calcular gives at each point, with every
+  // step applied to all the points before the next.
+  void CalcularLote(const float* x, const float* y, std::size_t n, float* fResultado,
+                    TrabajoLote& oTrabajo) const;
+
  private:
   // One value read by an evaluation and how it joins the values before it.
   struct Paso {
@@ -74,6 +92,7 @@ struct Evaluador {
   bool Preparar();
   void Rechazar();
   double EvaluarSubExpr(int i, const float* fTrabajo, std::uint8_t& bFallo) const;
+  void EvaluarSubExprLote(int i, std::size_t n, TrabajoLote& oTrabajo) const;
 };
 
 }  // namespace quimeral

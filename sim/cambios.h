@@ -1,6 +1,6 @@
-// The fixed change per cycle of the organisms alive after setup. Nothing a
-// cycle reads changes after setup but stabilities and alive flags, so each
-// organism's change is worked out once.
+// The first cycle's work: each living organism's fixed change per cycle.
+// Nothing a cycle reads changes after setup but stabilities and alive flags,
+// so the change of every organism is worked out once, before the first cycle.
 #pragma once
 
 #include <cstddef>
@@ -8,14 +8,26 @@
 #include <span>
 
 #include "sim/destino.h"
-#include "sim/mundo.h"
 
 namespace quimeral {
 
-// The change per cycle of each organism oDestinos[k].iOrganismo (all alive
-// after setup) into oDestinos[k].iCambio: the sum over its materials of its
-// type's sign at the environment sum there. Uses up to iHilos threads (at
-// least one); the result does not depend on iHilos.
+struct Mundo;
+
+// The fixed change per cycle of each organism oDestinos[k].iOrganismo (all
+// alive after setup) into oDestinos[k].iCambio: the sum over its materials
+// of its type's sign at the environment sum there. Uses up to iHilos threads (>= 1); the result
+// does not depend on iHilos. A thread that cannot be started leaves its work to the others.
 void CalcularCambios(const Mundo& oMundo, std::span<Destino> oDestinos, std::size_t iHilos);
+
+// The ways the changes can be worked out, all giving the very same changes.
+enum class Camino {
+  kSegunTamano,  // batches when the work is large enough to pay for them
+  kUnoAUno,      // every material on its own
+  kLotes,        // batches whatever the size
+};
+// CalcularCambios the chosen way; a way that is not by size starts iHilos
+// threads whatever the size of the work.
+void CalcularCambios(const Mundo& oMundo, std::span<Destino> oDestinos, std::size_t iHilos,
+                     Camino eCamino);
 
 }  // namespace quimeral

@@ -1,5 +1,4 @@
-// What a cycle computes: the summed environment value at a point and, from
-// it, how much an organism's stability moves.
+// What a cycle computes at a point: the summed value of the environments.
 #include "sim/mundo.h"
 
 namespace quimeral {
@@ -25,17 +24,6 @@ float Mundo::ValorAmbientes(std::uint32_t x, std::uint32_t y, float* fTrabajo,
     fSuma += pAmbientes[e].Valor(x, y, fTrabajo, bFallo);
   }
   return fSuma;
-}
-
-std::int64_t Mundo::CambioPorCiclo(const Organismo& o, float* fTrabajo,
-                                   std::uint8_t& bFallo) const {
-  std::int64_t iCambio = 0;
-  for (const std::int32_t iMaterial : MaterialesDe(o)) {
-    const Material& m = pMateriales[static_cast<std::uint32_t>(iMaterial)];
-    const float v = ValorAmbientes(m.iX, m.iY, fTrabajo, bFallo);
-    iCambio += pTipos[m.iTipo].Signo(v, fTrabajo, bFallo);
-  }
-  return iCambio;
 }
 
 }  // namespace quimeral

@@ -18,8 +18,19 @@ class IndiceAmbientes {
 
   // A superset, in increasing index order, of the environments holding (x, y).
   std::span<const std::uint32_t> Candidatos(std::uint32_t x, std::uint32_t y) const {
-    if (x < iX0_ || x > iX1_ || y < iY0_ || y > iY1_) return {};
-    const std::size_t c = Celda(x, iX0_, iAnchoX_) * iCeldas_ + Celda(y, iY0_, iAnchoY_);
+    return CandidatosDe(CeldaDe(x, y));
+  }
+
+  // The grid's cells, numbered 0 to NumCeldas() - 1; the last one holds the
+  // points outside every rectangle's reach and has no candidates. Points of
+  // one cell share their candidates.
+  std::size_t NumCeldas() const { return iCeldas_ * iCeldas_ + 1; }
+  std::size_t CeldaDe(std::uint32_t x, std::uint32_t y) const {
+    if (x < iX0_ || x > iX1_ || y < iY0_ || y > iY1_) return iCeldas_ * iCeldas_;
+    return Celda(x, iX0_, iAnchoX_) * iCeldas_ + Celda(y, iY0_, iAnchoY_);
+  }
+  std::span<const std::uint32_t> CandidatosDe(std::size_t c) const {
+    if (c >= iCeldas_ * iCeldas_) return {};
     return {iAmbientes_.data() + iInicio_[c], iAmbientes_.data() + iInicio_[c + 1]};
   }
 

@@ -92,8 +92,8 @@ struct Mundo {
   std::span<const std::int32_t> MaterialesDe(const Organismo& o) const {
     return {piReclamados.data() + o.iPrimerMaterial, o.iNumMateriales};
   }
-  // How much a living organism's stability changes in every cycle.
-  std::int64_t CambioPorCiclo(const Organismo& o, float* fTrabajo, std::uint8_t& bFallo) const;
+  // The environments' grid, once built (at the end of CrearAmbientes).
+  const IndiceAmbientes& Indice() const { return oIndice_; }
 
   // Why Inicializar or Construir failed: one line a reason, joined by "\n".
   const std::string& Motivo() const { return sMotivo_; }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -24,6 +25,14 @@ testing::AssertionResult MismosBits(float fObtenido, float fEsperado) {
   }
   return testing::AssertionFailure()
          << "got " << std::hexfloat << fObtenido << ", expected " << fEsperado;
+}
+
+// MismosBits, but any NaN equals any other: which NaN an operation on NaN (or
+// inf - inf) gives depends on the order the compiler puts its operands in,
+// and nothing ever reads more of a NaN than that it is one.
+testing::AssertionResult MismoValor(float fObtenido, float fEsperado) {
+  if (std::isnan(fObtenido) && std::isnan(fEsperado)) return testing::AssertionSuccess();
+  return MismosBits(fObtenido, fEsperado);
 }
 
 std::string Operandos(const Evaluador& e, int i) {
@@ -382,6 +391,60 @@ TEST(Calcular, IgualQueEvaluar) {
   // Both kinds of text were met.
   EXPECT_GT(iRechazados, 0);
   EXPECT_LT(iRechazados, static_cast<int>(vTextos.size()));
+}
+
+// Every point of a batch, whatever its place and its neighbours, gets bit
+// for bit what Calcular gives there alone: generated formulas of every
+// length (divisions by values that can be 0, "^" terms, deep groups),
+// malformed and refused texts, at points mixing ordinary values, both zeros,
+// infinities, NaN and huge coordinates.
+TEST(CalcularLote, IgualQueCalcularEnCadaPunto) {
+  const float kInf = std::numeric_limits<float>::infinity();
+  const float kValores[] = {0.0F, -0.0F, 1.0F,          -1.0F,         2.0F,     0.5F,  -3.25F,
+                            7.0F, 9.0F,  1e-40F,        1e30F,         -1e30F,   kInf,  -kInf,
+                            kNaN, 3e38F, 2147483648.0F, 4294967040.0F, 12345.0F, -0.75F};
+  constexpr std::size_t kNumValores = sizeof kValores / sizeof kValores[0];
+  std::vector<std::string> vTextos = {"x/y", "1/(x-y)", "x^y+2", "(x*y)/(y*x)-1", "", "((x", "-x"};
+  vTextos.push_back(Repetir("(x+", 40) + "y" + Repetir(")", 40));  // refused: too deep
+  Generador g;
+  for (const auto& a :
+       {std::array<std::uint32_t, 4>{10, 35, 35, 20}, std::array<std::uint32_t, 4>{30, 30, 30, 10},
+        std::array<std::uint32_t, 4>{50, 40, 0, 10}}) {
+    g.CrearAlfabeto(a[0], a[1], a[2], a[3]);
+    for (std::uint32_t L = 0; L < 50; L += 3) {
+      g.GenerarExpresion(a[0], a[1], a[2], a[3], L);
+      vTextos.emplace_back(g.sExpr);
+    }
+  }
+  srand(777);
+  TrabajoLote oLote;
+  int iFallos = 0, iBuenos = 0;
+  for (std::string& s : vTextos) {
+    Evaluador e;
+    e.Compilar(s, 0.0F, 0.0F);
+    const Evaluador& c = e;
+    for (const std::size_t n : {std::size_t{1}, std::size_t{3}, std::size_t{8}, std::size_t{13},
+                                std::size_t{40}, kLote}) {
+      float x[kLote], y[kLote], fLote[kLote];
+      for (std::size_t k = 0; k < n; ++k) {
+        x[k] = kValores[static_cast<std::size_t>(rand()) % kNumValores];
+        y[k] = kValores[static_cast<std::size_t>(rand()) % kNumValores];
+      }
+      c.CalcularLote(x, y, n, fLote, oLote);
+      for (std::size_t k = 0; k < n; ++k) {
+        float fTrabajo[kCeldasTrabajo];
+        std::uint8_t bFallo = 0;
+        const float fSolo = c.Calcular(x[k], y[k], fTrabajo, bFallo);
+        ASSERT_TRUE(MismoValor(fLote[k], fSolo))
+            << s << " at (" << x[k] << "," << y[k] << "), point " << k << " of " << n;
+        iFallos += bFallo;
+        iBuenos += bFallo == 0 && fSolo != 0.0F;
+      }
+    }
+  }
+  // Batches mixed points whose divisions failed with points of real values.
+  EXPECT_GT(iFallos, 0);
+  EXPECT_GT(iBuenos, 0);
 }
 
 }  // namespace
