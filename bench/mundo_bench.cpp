@@ -123,7 +123,10 @@ struct MundoAncho {
     if (pNulo == nullptr || !oDestinos.Construir(*h.oMundo, 1)) std::abort();
     oSalida = std::make_unique<Salida>(pNulo);
   }
-  ~MundoAncho() { std::fclose(pNulo); }
+  ~MundoAncho() {
+    oSalida.reset();  // it writes to pNulo
+    std::fclose(pNulo);
+  }
 };
 
 // Survivors lines printed one after another: every line lists the whole
