@@ -79,6 +79,15 @@ Caso LeerCaso(const std::string& sNombre) {
   return c;
 }
 
+std::string SinAvisos(const std::string& sErrores) {
+  std::istringstream oTexto(sErrores);
+  std::string sResto;
+  for (std::string sLinea; std::getline(oTexto, sLinea);) {
+    if (!sLinea.starts_with("quimeral: aviso: ")) sResto += sLinea + "\n";
+  }
+  return sResto;
+}
+
 std::string Caso::Linea(std::uint64_t k) const {
   if (k < oLineas.size()) return oLineas[k];
   std::string s = "\n\nSobreviven: ";

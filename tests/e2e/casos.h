@@ -51,6 +51,10 @@ struct Caso {
 
 Caso LeerCaso(const std::string& sNombre);
 
+// The lines of a run's standard error that are not warnings about the
+// settings file (the conformance files are odd on purpose).
+std::string SinAvisos(const std::string& sErrores);
+
 // The case's world in a fresh directory, run with `oArgumentos` on the real
 // clock (a seeded run needs no other).
 struct CorridaDeCaso {

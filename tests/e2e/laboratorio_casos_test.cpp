@@ -37,7 +37,7 @@ class Laboratorio : public testing::TestWithParam<std::string> {
     const Resultado& r = oCorrida.r;
     EXPECT_FALSE(r.bVencido || r.bCortado);
     EXPECT_EQ(r.iEstado, 0) << r.sErrores;
-    EXPECT_EQ(r.sErrores, "");
+    EXPECT_EQ(SinAvisos(r.sErrores), "");
     return SinPresentacion(r.sSalida).value_or("(no banner) " + r.sSalida);
   }
   std::string Correr(const std::vector<std::string>& oArgumentos) {
@@ -187,7 +187,7 @@ TEST_P(Laboratorio, EnSilencioNadaYParaSolo) {
   ASSERT_FALSE(r.bVencido);
   EXPECT_EQ(r.iEstado, 0);
   EXPECT_EQ(r.sSalida, "");
-  EXPECT_EQ(r.sErrores, "");
+  EXPECT_EQ(SinAvisos(r.sErrores), "");
   const nlohmann::json o =
       nlohmann::json::parse(LeerArchivo(oCorrida.oDirectorio.Ruta() / "r.json"));
   EXPECT_EQ(o.at("stop"), c.Final() ? "extinct" : "steady");

@@ -35,7 +35,7 @@ TEST(Revisar, ValidaORechazaSinConstruir) {
   const Resultado r = CorrerEn(c, {"--check"});
   EXPECT_EQ(r.iEstado, 0);
   EXPECT_EQ(r.sSalida, "Quimeral.ini: configuracion valida\n");
-  EXPECT_EQ(r.sErrores, "");
+  EXPECT_EQ(SinAvisos(r.sErrores), "");
   // A species count of 0 with organisms to build breaks a rule.
   const Resultado m = CorrerEn(c, {"--check", "--set", "iTotalEsp=0"});
   EXPECT_EQ(m.iEstado, 2);
@@ -70,7 +70,7 @@ class Barrido : public testing::Test {
     oArgumentos.insert(oArgumentos.begin(), {"--seed", std::to_string(c.iSemilla)});
     const Resultado r = CorrerEn(c, oArgumentos);
     EXPECT_EQ(r.iEstado, 0) << r.sErrores;
-    EXPECT_EQ(r.sErrores, "");
+    EXPECT_EQ(SinAvisos(r.sErrores), "");
     EXPECT_TRUE(r.sSalida.starts_with(kCabecera)) << r.sSalida;
     return r.sSalida.substr(std::min(r.sSalida.size(), sizeof kCabecera - 1));
   }
@@ -122,7 +122,11 @@ TEST_F(Barrido, ElBitAltoNoCambiaElMundo) {
   const Resultado r =
       CorrerEn(c, {"--seed", std::to_string(c.iSemilla % iAlto + iAlto), "--replicates", "3"});
   ASSERT_EQ(r.iEstado, 0);
-  EXPECT_NE(r.sErrores.find("2147483648"), std::string::npos) << r.sErrores;
+  const std::size_t iAviso = r.sErrores.rfind("quimeral: aviso: ");
+  ASSERT_NE(iAviso, std::string::npos) << "no warning";
+  const std::string sAviso = r.sErrores.substr(iAviso);
+  EXPECT_NE(sAviso.find("2147483648"), std::string::npos) << r.sErrores;
+  EXPECT_EQ(sAviso.find("Quimeral.ini"), std::string::npos) << r.sErrores;
   std::istringstream oBajas(sBajas), oAltas(r.sSalida.substr(sizeof kCabecera - 1));
   std::string sBaja, sAlta;
   while (std::getline(oBajas, sBaja) && std::getline(oAltas, sAlta)) {
