@@ -1,11 +1,13 @@
-// World stages on the benchmark worlds: organism assembly, the first cycle
-// (which works out every organism's change per cycle), the changes alone and
-// a later cycle. The worlds are built by Construir with a scripted clock, so
-// seeding does not wait and every run builds the same world, and with output
-// kept in memory.
+// World stages on the benchmark worlds: organism assembly, the fates (which
+// work out every organism's change per cycle), the changes alone each way,
+// and survivors lines. The worlds are built by Construir with a scripted
+// clock, so seeding does not wait and every run builds the same world, and
+// with output kept in memory.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -16,6 +18,8 @@
 #include "random/reloj.h"
 #include "settings/configuracion.h"
 #include "sim/cambios.h"
+#include "sim/corrida.h"
+#include "sim/destinos.h"
 #include "sim/mundo.h"
 #include "sim/salida.h"
 
@@ -82,43 +86,86 @@ void BM_ArmarOrganismos(benchmark::State& state) {
 }
 BENCHMARK(BM_ArmarOrganismos)->ArgName("world")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// The first cycle evaluates every environment and type formula for every
-// material of every living organism; items are living organisms.
-void BM_PrimerCiclo(benchmark::State& state) {
+// The fates evaluate every environment and type formula for every material
+// of every living organism; items are living organisms.
+void BM_Destinos(benchmark::State& state) {
   const quimeral::Configuracion oConfig = LeerMundo("medium");
+  const std::size_t iHilos = std::max(1U, std::thread::hardware_concurrency());
   std::int64_t iVivos = 0;
   for (auto _ : state) {
     state.PauseTiming();
     MundoHecho h = Construir(oConfig);
     iVivos += Vivos(*h.oMundo);
+    quimeral::Destinos oDestinos;
     state.ResumeTiming();
-    h.oMundo->Ciclo();
+    if (!oDestinos.Construir(*h.oMundo, iHilos)) std::abort();
     state.PauseTiming();
     h.oMundo.reset();  // free the world untimed
     h.oSalida.reset();
+    oDestinos = {};
     state.ResumeTiming();
   }
   state.SetItemsProcessed(iVivos);
 }
 // It runs on several threads: wall time is the figure.
-BENCHMARK(BM_PrimerCiclo)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Destinos)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-// A cycle after the first: the medium world with a band so wide that nobody
-// leaves it, so that every cycle sees the whole population.
-void BM_Ciclo(benchmark::State& state) {
-  quimeral::Configuracion oConfig = LeerMundo("medium");
-  oConfig.iTolVivoMin = -1'000'000'000;
-  oConfig.iTolVivoMax = 1'000'000'000;
-  MundoHecho h = Construir(oConfig);
-  Mundo& m = *h.oMundo;
-  m.Ciclo();
-  const std::int64_t iVivos = Vivos(m);
-  for (auto _ : state) m.Ciclo();
-  if (Vivos(m) != iVivos) state.SkipWithError("organisms died: the cycle count is off");
-  state.SetItemsProcessed(state.iterations() * iVivos);
+// The medium world with a band so wide that nobody leaves it, its fates
+// worked out, and its output thrown away by the system.
+struct MundoAncho {
+  MundoHecho h;
+  quimeral::Destinos oDestinos;
+  std::FILE* pNulo = std::fopen("/dev/null", "wb");
+  std::unique_ptr<Salida> oSalida;
+
+  MundoAncho() {
+    quimeral::Configuracion oConfig = LeerMundo("medium");
+    oConfig.iTolVivoMin = -1'000'000'000;
+    oConfig.iTolVivoMax = 1'000'000'000;
+    h = Construir(oConfig);
+    if (pNulo == nullptr || !oDestinos.Construir(*h.oMundo, 1)) std::abort();
+    oSalida = std::make_unique<Salida>(pNulo);
+  }
+  ~MundoAncho() {
+    oSalida.reset();  // it writes to pNulo
+    std::fclose(pNulo);
+  }
+};
+
+// Survivors lines printed one after another: every line lists the whole
+// population; items are organisms listed.
+void BM_Lineas(benchmark::State& state) {
+  MundoAncho w;
+  constexpr std::uint64_t kLineas = 100;
+  quimeral::Tramo oTramo;
+  oTramo.oHasta = kLineas - 1;
+  for (auto _ : state) {
+    if (quimeral::Ejecutar(w.oDestinos, *w.oSalida, oTramo).eFinal != quimeral::Final::kTope) {
+      state.SkipWithError("the run did not reach its cap");
+    }
+  }
+  const auto iVivos = static_cast<std::int64_t>(w.oDestinos.Todos().size());
+  state.SetItemsProcessed(state.iterations() * iVivos * static_cast<std::int64_t>(kLineas));
   state.counters["alive"] = static_cast<double>(iVivos);
 }
-BENCHMARK(BM_Ciclo);
+BENCHMARK(BM_Lineas)->Unit(benchmark::kMicrosecond);
+
+// One line far into the run costs no more than the first: the lines before
+// it are worked out from the fates, not cycled (by then only those that
+// never die are left to list).
+void BM_LineaLejana(benchmark::State& state) {
+  MundoAncho w;
+  quimeral::Tramo oTramo;
+  oTramo.iDesde = static_cast<std::uint64_t>(state.range(0));
+  oTramo.oHasta = oTramo.iDesde;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(quimeral::Ejecutar(w.oDestinos, *w.oSalida, oTramo));
+}
+BENCHMARK(BM_LineaLejana)
+    ->ArgName("line")
+    ->Arg(0)
+    ->Arg(1'000'000'000'000)
+    ->Unit(benchmark::kMicrosecond);
 
 // The first cycle's changes alone, each way and on one thread or all: the
 // medium and half worlds, built once; items are materials.

@@ -8,25 +8,28 @@
 // cycle to split its work over threads.
 //
 // Every world must either be refused by validation, with Construir saying
-// so and printing nothing, or be built; a built world is then checked
-// against plain versions of the rules that the program runs in a faster
-// form: organisms claim, for each recipe entry in order, the free materials
-// of that type with the lowest indices; each cycle adds to a living
-// organism's stability the sign its material's type gives to the sum of
-// every environment at the material's position, in environment order; an
-// organism that leaves its band dies. Nothing may crash or hang.
+// so and printing nothing, or be built; a built world's fates and run are
+// then checked against plain versions of the rules that the program runs in
+// a faster form: organisms claim, for each recipe entry in order, the free
+// materials of that type with the lowest indices; each cycle adds to a
+// living organism's stability the sign its material's type gives to the sum
+// of every environment at the material's position, in environment order; an
+// organism that leaves its band dies; each survivors line lists the living.
+// Nothing may crash or hang.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "random/reloj.h"
 #include "settings/configuracion.h"
 #include "settings/validacion.h"
+#include "sim/corrida.h"
+#include "sim/destinos.h"
 #include "sim/mundo.h"
 #include "sim/salida.h"
 
@@ -45,8 +48,9 @@ void Fallar(const char* sQue) {
   std::abort();
 }
 
-constexpr int kCiclosSueltos = 8;    // cycles run one by one on an endless world
+constexpr int kCiclosSueltos = 8;    // lines compared on an endless world
 constexpr int kCiclosEjecutar = 64;  // a world that ends within this many runs to its end
+constexpr std::size_t kHilos = 4;    // for the fates: large worlds spread over threads
 
 std::uint32_t U(std::int32_t v) { return static_cast<std::uint32_t>(v); }
 std::int32_t Recortar(std::int32_t v, std::uint32_t iTope) {
@@ -158,7 +162,7 @@ std::int64_t Cambio(Mundo& m, const std::vector<std::int32_t>& iLista) {
 
 // Assembles every organism again by scanning the materials, and works out
 // each living one's change per cycle by summing every environment.
-std::vector<Previsto> Prever(Mundo& m) {
+std::vector<Previsto> Rehacer(Mundo& m) {
   std::vector<std::uint8_t> bUsado(m.iNumMateriales, 0);
   std::vector<Previsto> oPrevistos(m.iNumOrganismos);
   std::vector<std::int32_t> iLista;
@@ -188,27 +192,71 @@ void UnCiclo(const Mundo& m, std::vector<Previsto>& oPrevistos) {
   }
 }
 
-void Comparar(const Mundo& m, const std::vector<Previsto>& oPrevistos) {
+// The fates after c cycles against the plain state.
+void Comparar(const Mundo& m, const quimeral::Destinos& d, const std::vector<Previsto>& oPrevistos,
+              std::uint64_t c) {
+  std::size_t i = 0;
+  const auto oTodos = d.Todos();
   for (std::uint32_t j = 0; j < m.iNumOrganismos; ++j) {
-    const quimeral::Organismo& o = m.pOrganismos[j];
-    const Previsto& p = oPrevistos[j];
-    // A stability that passed the 32-bit range is kept at its end.
-    const std::int64_t iEsperada =
-        std::clamp<std::int64_t>(p.iEstabilidad, std::numeric_limits<std::int32_t>::min(),
-                                 std::numeric_limits<std::int32_t>::max());
-    if ((o.bVive == 1) != p.bVive || o.iEstabilidad != iEsperada) {
-      Fallar("a cycle differs from the plain cycle");
+    if (m.pOrganismos[j].bVive == 0) {
+      if (oPrevistos[j].bVive) Fallar("an organism alive after setup has no fate");
+      continue;
     }
+    if (i == oTodos.size() || oTodos[i].iOrganismo != j) Fallar("the fates skip a living organism");
+    const quimeral::Destino& o = oTodos[i++];
+    const Previsto& p = oPrevistos[j];
+    if (o.VivoEn(c) != p.bVive || o.EstabilidadTras(c) != p.iEstabilidad) {
+      Fallar("a fate differs from the plain cycle");
+    }
+  }
+  if (i != oTodos.size()) Fallar("a fate for an organism not alive");
+}
+
+// The survivors line the plain state gives.
+void Imprimir(const std::vector<Previsto>& oPrevistos, std::string& sTexto) {
+  sTexto += "\n\nSobreviven: ";
+  for (std::size_t j = 0; j < oPrevistos.size(); ++j) {
+    if (!oPrevistos[j].bVive) continue;
+    sTexto += '[';
+    sTexto += std::to_string(j);
+    sTexto += ',';
+    sTexto += std::to_string(oPrevistos[j].iEstabilidad);
+    sTexto += "] ";
+  }
+}
+
+bool AlguienVive(const std::vector<Previsto>& oPrevistos) {
+  return std::any_of(oPrevistos.begin(), oPrevistos.end(),
+                     [](const Previsto& p) { return p.bVive; });
+}
+
+// Lines 0 to iHasta (or to the first that lists nobody) from the plain
+// cycle, each compared with the fates, and then the run loop over the same
+// lines: it must print exactly them and stop where it foresaw.
+void CompararCorrida(const Mundo& m, const quimeral::Destinos& d, std::vector<Previsto> oPrevistos,
+                     std::uint64_t iHasta) {
+  std::string sEsperado;
+  for (std::uint64_t c = 0;; ++c) {
+    Comparar(m, d, oPrevistos, c);
+    Imprimir(oPrevistos, sEsperado);
+    if (!AlguienVive(oPrevistos) || c == iHasta) break;
+    UnCiclo(m, oPrevistos);
+  }
+  quimeral::Tramo oTramo;
+  oTramo.oHasta = iHasta;
+  quimeral::Salida oSalida;
+  const quimeral::Recorrido r = quimeral::Ejecutar(d, oSalida, oTramo);
+  if (oSalida.Capturado() != sEsperado + "\n") Fallar("the run loop differs from the plain loop");
+  const std::optional<quimeral::Recorrido> oPrevisto = quimeral::Prever(d, oTramo);
+  if (!oPrevisto || oPrevisto->eFinal != r.eFinal || oPrevisto->iUltimaLinea != r.iUltimaLinea) {
+    Fallar("the run did not stop where it was foreseen");
   }
 }
 
 // Cycles until nobody is left, or -1 when that takes more than kCiclosEjecutar.
 int CiclosHastaElFin(const Mundo& m, std::vector<Previsto> oPrevistos) {
   for (int iCiclos = 0; iCiclos <= kCiclosEjecutar; ++iCiclos) {
-    if (std::none_of(oPrevistos.begin(), oPrevistos.end(),
-                     [](const Previsto& p) { return p.bVive; })) {
-      return iCiclos;
-    }
+    if (!AlguienVive(oPrevistos)) return iCiclos;
     UnCiclo(m, oPrevistos);
   }
   return -1;
@@ -240,18 +288,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pDatos, std::size_t iT
   if (m.tReloj != iSemilla) Fallar("the world was not seeded with the scripted second");
 
   RevisarEntidades(m);
-  std::vector<Previsto> oPrevistos = Prever(m);
+  const std::vector<Previsto> oPrevistos = Rehacer(m);
+  quimeral::Destinos d;
+  if (!d.Construir(m, kHilos)) Fallar("no room for the fates of a small world");
   const int iCiclos = CiclosHastaElFin(m, oPrevistos);
-  if (iCiclos >= 0) {
-    if (!m.Ejecutar()) Fallar("the run failed on a memory output");
-    for (int c = 0; c < iCiclos; ++c) UnCiclo(m, oPrevistos);
-    Comparar(m, oPrevistos);
-    return 0;
-  }
-  for (int c = 0; c < kCiclosSueltos; ++c) {
-    m.Ciclo();
-    UnCiclo(m, oPrevistos);
-    Comparar(m, oPrevistos);
-  }
+  CompararCorrida(
+      m, d, oPrevistos,
+      iCiclos >= 0 ? static_cast<std::uint64_t>(iCiclos) : std::uint64_t{kCiclosSueltos});
   return 0;
 }

@@ -23,6 +23,25 @@ std::optional<T> Numero(const std::string& sTexto) {
   return v;
 }
 
+// CLI11 reads numbers with strtoull in base 0, so "-3" would wrap around,
+// "010" would be octal and too many digits would saturate. Only plain
+// decimal digits of a value from iMinimo up that fits in T are taken, handed
+// on in the one spelling CLI11 reads back as the same value.
+template <typename T>
+CLI::Validator Natural(T iMinimo = 0) {
+  return CLI::Validator(
+      [iMinimo](std::string& sTexto) -> std::string {
+        const std::optional<T> o = Numero<T>(sTexto);
+        if (!o || *o < iMinimo) {
+          return "'" + sTexto + "' no es un entero de " + std::to_string(iMinimo) + " a " +
+                 std::to_string(std::numeric_limits<T>::max());
+        }
+        sTexto = std::to_string(*o);
+        return {};
+      },
+      "");
+}
+
 // "KEY=VALUE" with KEY one of the 22 settings and VALUE a 32-bit integer.
 std::string AnalizarAjuste(const std::string& sTexto, Opciones& o) {
   const std::size_t iIgual = sTexto.find('=');
@@ -100,18 +119,21 @@ Analisis Analizar(int argc, const char* const* argv, Opciones& o, std::string& s
   oApp.add_option("SETTINGS_FILE", o.sArchivo, "the settings file (default Quimeral.ini)");
   oApp.add_option("-s,--seed", o.oSemilla,
                   "seed the generator with N (0 to 4294967295) instead of the next clock second; "
-                  "seeds that differ only in their top bit give the same world");
+                  "seeds that differ only in their top bit give the same world")
+      ->transform(Natural<std::uint32_t>());
   oApp.add_option("--set", oAjustes, "KEY=VALUE: set a setting after the file is read (repeatable)")
       ->type_name("KEY=VALUE")
       ->allow_extra_args(false);
   oApp.add_flag("--check", o.bRevisar, "check the settings file only: warnings and broken rules");
   oApp.add_flag("--print-settings", o.bMostrarAjustes,
                 "write the settings in effect as a settings file and stop");
-  oApp.add_option("-n,--max-cycles", o.oMaxCiclos, "run at most N cycles (up to line N)");
+  oApp.add_option("-n,--max-cycles", o.oMaxCiclos, "run at most N cycles (up to line N)")
+      ->transform(Natural<std::uint64_t>());
   oApp.add_flag("--until-steady", o.bHastaEstable,
                 "stop at the first line from which every later line is the same");
   oApp.add_option("--from-cycle", o.iDesdeCiclo,
-                  "print the survivors lines from line K on (worked out from the fates)");
+                  "print the survivors lines from line K on (worked out from the fates)")
+      ->transform(Natural<std::uint64_t>());
   oApp.add_flag("-q,--quiet", o.bSilencio,
                 "print nothing on standard output; with no cap, stop when steady");
   oApp.add_option("--summary", o.sResumen, "write a JSON summary of the run to FILE (- stdout)")
@@ -127,9 +149,10 @@ Analisis Analizar(int argc, const char* const* argv, Opciones& o, std::string& s
       ->type_name("FILE");
   oApp.add_option("--replicates", o.oReplicas,
                   "sweep: K worlds with seeds S..S+K-1 (S from --seed, else the clock); one CSV "
-                  "row per seed on standard output");
+                  "row per seed on standard output")
+      ->transform(Natural<std::uint64_t>());
   oApp.add_option("-j,--jobs", o.iHilos, "threads for a sweep (default: every core)")
-      ->check(CLI::PositiveNumber);
+      ->transform(Natural<std::size_t>(1));
   oApp.add_option("--shard", sFragmento, "I/T: only the I-th of T shares of the sweep's seeds")
       ->type_name("I/T");
   try {

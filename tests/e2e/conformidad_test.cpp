@@ -9,21 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "e2e/casos.h"
 #include "e2e/ejecucion.h"
 
 namespace quimeral::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> Casos() {
-  std::vector<std::string> oNombres;
-  for (const fs::directory_entry& d : fs::directory_iterator(QUIMERAL_CASOS)) {
-    if (d.is_directory()) oNombres.push_back(d.path().filename().string());
-  }
-  std::sort(oNombres.begin(), oNombres.end());
-  return oNombres;
-}
 
 // The value of a true/false field of meta.json, read just far enough.
 std::optional<bool> Bandera(const std::string& sJson, const std::string& sCampo) {

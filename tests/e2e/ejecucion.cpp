@@ -111,7 +111,10 @@ Resultado Correr(const Ejecucion& e) {
   std::vector<char*> pEntorno;
   for (std::string& s : oEntorno) pEntorno.push_back(s.data());
   pEntorno.push_back(nullptr);
-  char* pArgumentos[] = {sPrograma.data(), nullptr};
+  std::vector<std::string> oArgumentos = e.oArgumentos;
+  std::vector<char*> pArgumentos = {sPrograma.data()};
+  for (std::string& s : oArgumentos) pArgumentos.push_back(s.data());
+  pArgumentos.push_back(nullptr);
   const std::string sDirectorio = e.oDirectorio.string();
 
   int iSalida[2];
@@ -120,8 +123,8 @@ Resultado Correr(const Ejecucion& e) {
   const pid_t iHijo = fork();
   if (iHijo < 0) FallaDelSistema("fork");
   if (iHijo == 0) {
-    Hijo(sDirectorio.c_str(), e.eDestino, e.bSinPrivilegios, iSalida[1], iErrores[1], pArgumentos,
-         pEntorno.data());
+    Hijo(sDirectorio.c_str(), e.eDestino, e.bSinPrivilegios, iSalida[1], iErrores[1],
+         pArgumentos.data(), pEntorno.data());
   }
   close(iSalida[1]);
   close(iErrores[1]);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quimeral::e2e {
 
@@ -37,7 +38,8 @@ enum class Destino {
 };
 
 struct Ejecucion {
-  std::filesystem::path oDirectorio;  // working directory of the run
+  std::filesystem::path oDirectorio;     // working directory of the run
+  std::vector<std::string> oArgumentos;  // after the program's name
   Destino eDestino = Destino::kTubo;
   std::size_t iTope = std::size_t{16} << 20;
   // First second of the scripted clock (the seed is the one after it);

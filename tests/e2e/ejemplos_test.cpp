@@ -57,11 +57,29 @@ TEST(Ejemplos, TodosCorren) {
   if (oEjemplos.empty()) GTEST_SKIP() << "no examples in " << QUIMERAL_EJEMPLOS;
   for (const fs::path& oEjemplo : oEjemplos) {
     SCOPED_TRACE(oEjemplo.string());
-    const Resultado r = CorrerEjemplo(oEjemplo, 1700000000);
+    // The README shows the small example's run of this seed.
+    const Resultado r = CorrerEjemplo(oEjemplo, 1700000003);
     EsperarMarcha(r);
     // Some organism of every example lives at first.
     EXPECT_NE(r.sSalida.find("\n\nSobreviven: ["), std::string::npos);
   }
+}
+
+// The README's example output is what the program prints for the settings
+// file and seed it names.
+TEST(Ejemplos, LaSalidaDelReadme) {
+  const std::string sReadme = LeerArchivo(fs::path(QUIMERAL_EJEMPLOS) / ".." / "README.md");
+  const std::string sMarca = "quimeral --seed 1700000004 pequeno.ini`):\n\n```text\n";
+  const std::size_t iDesde = sReadme.find(sMarca);
+  ASSERT_NE(iDesde, std::string::npos) << "the README no longer shows the example";
+  const std::size_t iInicio = iDesde + sMarca.size();
+  const std::size_t iFin = sReadme.find("```\n", iInicio);
+  ASSERT_NE(iFin, std::string::npos);
+  const Resultado r = CorrerEjemplo(fs::path(QUIMERAL_EJEMPLOS) / "pequeno.ini", 1700000003);
+  EXPECT_EQ(r.iEstado, 0);
+  const std::optional<std::string> sResto = SinPresentacion(r.sSalida);
+  ASSERT_TRUE(sResto);
+  EXPECT_EQ(*sResto, sReadme.substr(iInicio, iFin - iInicio));
 }
 
 }  // namespace

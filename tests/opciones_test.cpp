@@ -1,0 +1,161 @@
+// The command line: what each option asks for, and every bad value or
+// combination refused with a message that names it.
+#include "lab/opciones.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace quimeral::lab {
+namespace {
+
+struct Leido {
+  Analisis eAnalisis;
+  Opciones oOpciones;
+  std::string sError;
+};
+
+Leido Leer(std::vector<const char*> oArgumentos) {
+  oArgumentos.insert(oArgumentos.begin(), "quimeral");
+  Leido r{};
+  r.eAnalisis =
+      Analizar(static_cast<int>(oArgumentos.size()), oArgumentos.data(), r.oOpciones, r.sError);
+  return r;
+}
+
+TEST(Opciones, SinArgumentosLaCorridaDeSiempre) {
+  const Leido r = Leer({});
+  ASSERT_EQ(r.eAnalisis, Analisis::kCorrer) << r.sError;
+  const Opciones& o = r.oOpciones;
+  EXPECT_EQ(o.sArchivo, "Quimeral.ini");
+  EXPECT_FALSE(o.oSemilla);
+  EXPECT_TRUE(o.oAjustes.empty());
+  EXPECT_FALSE(o.bRevisar || o.bMostrarAjustes || o.bHastaEstable || o.bSilencio);
+  EXPECT_FALSE(o.oMaxCiclos);
+  EXPECT_EQ(o.iDesdeCiclo, 0U);
+  EXPECT_FALSE(o.oReplicas);
+  EXPECT_TRUE(o.sResumen.empty() && o.sDestinos.empty() && o.sEstadisticas.empty());
+}
+
+TEST(Opciones, CadaOpcionLlegaASuCampo) {
+  const Leido r = Leer({"-s",
+                        "4294967295",
+                        "--set",
+                        "iTotalOrg=-2147483648",
+                        "--set",
+                        "iXmax=2147483647",
+                        "--set",
+                        "iTotalOrg=3",
+                        "-n",
+                        "18446744073709551615",
+                        "--from-cycle",
+                        "1000000000000",
+                        "--until-steady",
+                        "-q",
+                        "--summary",
+                        "-",
+                        "--fates",
+                        "f.csv",
+                        "--stats",
+                        "s.csv",
+                        "otro.ini"});
+  ASSERT_EQ(r.eAnalisis, Analisis::kCorrer) << r.sError;
+  const Opciones& o = r.oOpciones;
+  EXPECT_EQ(o.oSemilla, std::numeric_limits<std::uint32_t>::max());
+  // In the order given, so that the last one for a key wins.
+  using Ajuste = std::pair<std::string, std::int32_t>;
+  EXPECT_EQ(o.oAjustes,
+            (std::vector<Ajuste>{{"iTotalOrg", std::numeric_limits<std::int32_t>::min()},
+                                 {"iXmax", std::numeric_limits<std::int32_t>::max()},
+                                 {"iTotalOrg", 3}}));
+  EXPECT_EQ(o.oMaxCiclos, std::numeric_limits<std::uint64_t>::max());
+  EXPECT_EQ(o.iDesdeCiclo, 1000000000000U);
+  EXPECT_TRUE(o.bHastaEstable);
+  EXPECT_TRUE(o.bSilencio);
+  EXPECT_EQ(o.sResumen, "-");
+  EXPECT_EQ(o.sDestinos, "f.csv");
+  EXPECT_EQ(o.sEstadisticas, "s.csv");
+  EXPECT_EQ(o.sArchivo, "otro.ini");
+}
+
+TEST(Opciones, UnBarridoEsSilencioso) {
+  const Leido r = Leer({"--replicates", "10", "--seed", "0", "-j", "7", "--shard", "2/3"});
+  ASSERT_EQ(r.eAnalisis, Analisis::kCorrer) << r.sError;
+  EXPECT_EQ(r.oOpciones.oReplicas, 10U);
+  EXPECT_EQ(r.oOpciones.oSemilla, 0U);
+  EXPECT_EQ(r.oOpciones.iHilos, 7U);
+  EXPECT_EQ(r.oOpciones.oFragmento.iIndice, 2U);
+  EXPECT_EQ(r.oOpciones.oFragmento.iTotal, 3U);
+  EXPECT_TRUE(r.oOpciones.bSilencio);
+  // Numbers are decimal, leading zeros and all.
+  EXPECT_EQ(Leer({"--seed", "010"}).oOpciones.oSemilla, 10U);
+  EXPECT_EQ(Leer({"-n", "007"}).oOpciones.oMaxCiclos, 7U);
+  // The last seed of the range may be the very last one.
+  EXPECT_EQ(Leer({"--replicates", "2", "--seed", "4294967294"}).eAnalisis, Analisis::kCorrer);
+}
+
+struct Error {
+  std::vector<const char*> oArgumentos;
+  const char* sNombrado;  // what the message must name
+};
+
+const Error kErrores[] = {
+    {{"--no-such-option"}, "--no-such-option"},
+    {{"-x"}, "-x"},
+    {{"--seed", "-1"}, "-1"},
+    {{"--seed", "4294967296"}, "4294967296"},
+    {{"--seed", "12abc"}, "12abc"},
+    {{"--seed", "0x10"}, "0x10"},
+    {{"--seed", "+5"}, "+5"},
+    {{"--seed", "-18446744073709551615"}, "-18446744073709551615"},
+    {{"--seed"}, "--seed"},
+    {{"--set", "iBogus=1"}, "iBogus"},
+    {{"--set", "iTotalOrg"}, "iTotalOrg"},
+    {{"--set", "iTotalOrg=2147483648"}, "2147483648"},
+    {{"--set", "iTotalOrg=-2147483649"}, "-2147483649"},
+    {{"--set", "iTotalOrg=7x"}, "7x"},
+    {{"--set", "iTotalOrg="}, "iTotalOrg"},
+    {{"-n", "-3"}, "-3"},
+    {{"-n", "18446744073709551616"}, "18446744073709551616"},
+    {{"--from-cycle", "ten"}, "ten"},
+    {{"--from-cycle", "-1"}, "-1"},
+    {{"--from-cycle", "5", "-n", "4"}, "5"},
+    {{"--check", "--print-settings"}, "--print-settings"},
+    {{"a.ini", "b.ini"}, "b.ini"},
+    {{"--replicates", "0"}, "0"},
+    {{"--replicates", "3", "--fates", "f.csv"}, "--fates"},
+    {{"--replicates", "3", "--stats", "s.csv"}, "--stats"},
+    {{"--replicates", "3", "--summary", "-"}, "--summary"},
+    {{"--replicates", "3", "-n", "5"}, "--max-cycles"},
+    {{"--replicates", "3", "--from-cycle", "5"}, "--from-cycle"},
+    {{"--replicates", "3", "--until-steady"}, "--until-steady"},
+    {{"--replicates", "3", "--check"}, "--check"},
+    {{"--replicates", "2", "--seed", "4294967295"}, "4294967295"},
+    {{"--replicates", "3", "--shard", "3/3"}, "3/3"},
+    {{"--replicates", "3", "--shard", "0/0"}, "0/0"},
+    {{"--replicates", "3", "--shard", "1"}, "1"},
+    {{"--replicates", "3", "--shard", "a/3"}, "a/3"},
+    {{"--replicates", "3", "--shard", "0/2147483649"}, "0/2147483649"},
+    {{"--replicates", "3", "-j", "0"}, "0"},
+    {{"--replicates", "3", "-j", "-1"}, "-1"},
+    {{"--jobs", "2"}, "--jobs"},
+    {{"--shard", "0/2"}, "--shard"},
+};
+
+TEST(Opciones, ErroresNombranElValor) {
+  for (const Error& e : kErrores) {
+    std::string sLinea;
+    for (const char* s : e.oArgumentos) sLinea += std::string(s) + " ";
+    SCOPED_TRACE(sLinea);
+    const Leido r = Leer(e.oArgumentos);
+    EXPECT_EQ(r.eAnalisis, Analisis::kError);
+    EXPECT_NE(r.sError.find(e.sNombrado), std::string::npos) << r.sError;
+    EXPECT_EQ(r.sError.find('\n'), std::string::npos) << r.sError;
+  }
+}
+
+}  // namespace
+}  // namespace quimeral::lab
