@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "lab/archivo.h"
+#include "lab/dibujos.h"
 #include "lab/experimento.h"
 #include "random/reloj.h"
 #include "settings/validacion.h"
@@ -33,6 +34,7 @@ std::string Opcional(const std::optional<std::uint64_t>& o) {
 struct Fila {
   Estado eEstado = Estado::kTerminado;
   std::string sTexto;
+  std::uint64_t iFinal = kNunca;  // ends_after, for the survival plot
 };
 
 Fila Replica(const Configuracion& oConfig, std::uint32_t iSemilla) {
@@ -49,8 +51,9 @@ Fila Replica(const Configuracion& oConfig, std::uint32_t iSemilla) {
   return {Estado::kTerminado,
           std::to_string(iSemilla) + "," + std::to_string(oDestinos.Todos().size()) + "," +
               std::to_string(oDestinos.Inmortales()) + "," + Opcional(oDestinos.LineaFinal()) +
-              "," + Opcional(oDestinos.LineaEstable()) + "," +
-              Opcional(oDestinos.VidaMasLarga()) + "\n"};
+              "," + Opcional(oDestinos.LineaEstable()) + "," + Opcional(oDestinos.VidaMasLarga()) +
+              "\n",
+          oDestinos.LineaFinal().value_or(kNunca)};
 }
 
 // Rows come from the threads in any order and go out in seed order. A
@@ -109,10 +112,9 @@ Estado Barrer(const Opciones& oOpciones) {
   Configuracion oConfig;
   if (const auto e = LeerAjustes(oOpciones, oConfig)) return *e;
   if (const auto s = ValidarConfiguracion(oConfig); !s.empty()) return Rechazar(oOpciones, s);
-  const std::uint64_t iDesde = oOpciones.oSemilla
-                                   ? *oOpciones.oSemilla
-                                   : static_cast<std::uint32_t>(
-                                         Segundos(RelojDelSistema().Milisegundos()));
+  const std::uint64_t iDesde =
+      oOpciones.oSemilla ? *oOpciones.oSemilla
+                         : static_cast<std::uint32_t>(Segundos(RelojDelSistema().Milisegundos()));
   const std::uint64_t iReplicas = *oOpciones.oReplicas;
   if (iDesde + iReplicas - 1 > 0xFFFFFFFFU) {
     return Fallar(Estado::kRechazado, "--replicates",
@@ -125,6 +127,13 @@ Estado Barrer(const Opciones& oOpciones) {
                  "semillas 2^31 menores (el bit alto no llega a ningun sorteo)\n");
   }
   const Semillas oSemillas = SemillasDelFragmento(iDesde, iReplicas, oOpciones.oFragmento);
+
+  Archivo oGrafico;
+  if (!oOpciones.sGrafico.empty() && !oGrafico.Abrir(oOpciones.sGrafico)) {
+    return Fallar(Estado::kSalidaFallida, "no se pudo escribir " + oGrafico.Ruta(),
+                  oGrafico.Motivo());
+  }
+  std::vector<std::uint64_t> piFinales;  // kept only for the plot
 
   Archivo oSalida;
   oSalida.Abrir("-");
@@ -163,6 +172,7 @@ Estado Barrer(const Opciones& oOpciones) {
       break;
     }
     oSalida.Escribir(f.sTexto);
+    if (oGrafico.Abierto()) piFinales.push_back(f.iFinal);
     // Rows go out as they are known, so a stopped sweep keeps what it did.
     if (!oSalida.Vaciar()) e = Estado::kSalidaFallida;
   }
@@ -172,6 +182,11 @@ Estado Barrer(const Opciones& oOpciones) {
   if (e == Estado::kSalidaFallida && oSalida.Error() != EPIPE) {
     return Fallar(e, "error de salida",
                   "no se pudo escribir en la salida estandar: " + oSalida.Motivo());
+  }
+  if (e == Estado::kTerminado && oGrafico.Abierto() &&
+      !DibujarBarrido(oGrafico, piFinales, oSemillas.iPrimera, oOpciones)) {
+    return Fallar(Estado::kSalidaFallida, "no se pudo escribir " + oGrafico.Ruta(),
+                  oGrafico.Motivo());
   }
   return e;
 }

@@ -2,12 +2,13 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <thread>
 
 #include "lab/archivo.h"
+#include "lab/dibujos.h"
 #include "lab/informes.h"
 #include "settings/diagnostico.h"
 #include "settings/validacion.h"
@@ -25,9 +26,9 @@ std::size_t Nucleos() { return std::max(1U, std::thread::hardware_concurrency())
 // A reader that went away is no error a person needs to be told about.
 Estado FalloDeSalida(const Salida& oSalida) {
   if (oSalida.Error() == EPIPE) return Estado::kSalidaFallida;
-  return Fallar(Estado::kSalidaFallida, "error de salida",
-                std::string("no se pudo escribir en la salida estandar: ") +
-                    std::strerror(oSalida.Error()));
+  return Fallar(
+      Estado::kSalidaFallida, "error de salida",
+      std::string("no se pudo escribir en la salida estandar: ") + std::strerror(oSalida.Error()));
 }
 
 Estado FalloDeArchivo(const Archivo& oArchivo) {
@@ -38,19 +39,20 @@ Estado FalloDeArchivo(const Archivo& oArchivo) {
 
 // The files a run writes, each open from the start.
 struct Archivos {
-  Archivo oResumen, oDestinos, oEstadisticas;
+  Archivo oResumen, oDestinos, oEstadisticas, oMapa, oGrafico;
 
   // The first that cannot be created, or none.
   const Archivo* Abrir(const Opciones& o) {
-    for (auto [sRuta, pArchivo] : {std::pair{&o.sResumen, &oResumen},
-                                   std::pair{&o.sDestinos, &oDestinos},
-                                   std::pair{&o.sEstadisticas, &oEstadisticas}}) {
+    for (auto [sRuta, pArchivo] :
+         {std::pair{&o.sResumen, &oResumen}, std::pair{&o.sDestinos, &oDestinos},
+          std::pair{&o.sEstadisticas, &oEstadisticas}, std::pair{&o.sMapa, &oMapa},
+          std::pair{&o.sGrafico, &oGrafico}}) {
       if (!sRuta->empty() && !pArchivo->Abrir(*sRuta)) return pArchivo;
     }
     return nullptr;
   }
   const Archivo* Fallido() const {
-    for (const Archivo* p : {&oResumen, &oDestinos, &oEstadisticas}) {
+    for (const Archivo* p : {&oResumen, &oDestinos, &oEstadisticas, &oMapa, &oGrafico}) {
       if (!p->Bien()) return p;
     }
     return nullptr;
@@ -103,8 +105,7 @@ std::optional<Estado> LeerAjustes(const Opciones& oOpciones, Configuracion& oCon
   }
   if (e == Lectura::kDemasiadoGrande) return Rechazar(oOpciones, {DescribirLectura(e)});
   if (e != Lectura::kLeido) {
-    return Fallar(Estado::kArchivoIlegible, oOpciones.sArchivo,
-                  DescribirLectura(e, &oDiagnostico));
+    return Fallar(Estado::kArchivoIlegible, oOpciones.sArchivo, DescribirLectura(e, &oDiagnostico));
   }
   AplicarAjustes(oOpciones, oConfig);
   return std::nullopt;
@@ -173,6 +174,10 @@ Estado Experimentar(const Opciones& oOpciones) {
     EscribirDestinos(oArchivos.oDestinos, oMundo, oDestinos);
     if (!oArchivos.oDestinos.Cerrar()) return FalloDeArchivo(oArchivos.oDestinos);
   }
+  // Before the run: a run without end still leaves its pictures.
+  if (!DibujarCorrida(oArchivos.oMapa, oArchivos.oGrafico, oMundo, oDestinos, oOpciones)) {
+    return FalloDeArchivo(*oArchivos.Fallido());
+  }
 
   const Tramo oTramo = TramoDe(oOpciones);
   Archivo& oEstadisticas = oArchivos.oEstadisticas;
@@ -199,8 +204,7 @@ Estado Experimentar(const Opciones& oOpciones) {
     Resumen r = ResumirMundo(oMundo, oDestinos);
     r.eFinal = oRecorrido->eFinal;
     r.iCiclos = oRecorrido->iUltimaLinea;
-    r.fSegundos =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - tInicio).count();
+    r.fSegundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - tInicio).count();
     oArchivos.oResumen.Escribir(ResumenJson(r));
     if (!oArchivos.oResumen.Cerrar()) return FalloDeArchivo(oArchivos.oResumen);
   }
