@@ -46,6 +46,9 @@ double Largo(std::uint32_t iMin, std::uint32_t iMax) {
   const std::uint32_t iLargo = iMax - iMin;
   return iLargo == 0 ? 1.0 : static_cast<double>(iLargo);
 }
+double LargoDibujado(std::uint32_t iMin, std::uint32_t iMax) {
+  return std::min(Largo(iMin, iMax), kAlcanceDeSorteo);
+}
 
 // The pieces of offsets [desde, hasta) that the edges-included interval
 // [a, b] covers inside [0, fLargo): one, or two when it wraps past 2^32.
@@ -119,13 +122,8 @@ void DibujarAmbientes(Svg& oSvg, const Mundo& oMundo, const Encuadre& e, bool bR
   oSvg.CerrarGrupo();
 }
 
-double RadioDePunto(const Encuadre& e, std::uint32_t n) {
-  const double r = 0.4 * std::sqrt(e.fAncho * e.fAlto / std::max<std::uint32_t>(n, 1));
-  return std::clamp(r, 1.5, 4.5);
-}
-
 void DibujarPuntos(Svg& oSvg, const Mundo& oMundo, const Encuadre& e, const Suertes& s) {
-  const double r = RadioDePunto(e, oMundo.iNumMateriales);
+  const double r = e.fRadio;
   for (std::size_t c = 0; c < kSerie.size() && c < oMundo.iNumTipos; ++c) {
     oSvg.AbrirGrupo(std::string("fill=\"") + kSerie[c] + "\"");
     for (std::uint32_t i = 0; i < oMundo.iNumMateriales; ++i) {
@@ -277,9 +275,14 @@ std::string Escalas(const Encuadre& e) {
     std::snprintf(c, sizeof c, f >= 10 ? "%.0f" : "%.2g", f);
     return std::string(c);
   };
-  if (!e.bDeformado) return "to scale: 1 px = " + Unidades(1 / e.fEscalaX) + " units";
-  return "not to scale (too elongated): 1 px = " + Unidades(1 / e.fEscalaX) + " units across, " +
-         Unidades(1 / e.fEscalaY) + " up";
+  std::string s = e.bDeformado
+                      ? "not to scale (too elongated): 1 px = " + Unidades(1 / e.fEscalaX) +
+                            " units across, " + Unidades(1 / e.fEscalaY) + " up"
+                      : "to scale: 1 px = " + Unidades(1 / e.fEscalaX) + " units";
+  if (e.bRecortado) {
+    s += "; only the first 32768 units of a side are drawn: positions never lie further";
+  }
+  return s;
 }
 
 }  // namespace
@@ -292,8 +295,10 @@ Suerte SuerteDe(const Destino& d) {
 Encuadre::Encuadre(const Mundo& oMundo)
     : fIzquierda(kMargenIzquierdo),
       fArriba(kMargenSuperior),
-      fLargoX(Largo(oMundo.iXmin, oMundo.iXmax)),
-      fLargoY(Largo(oMundo.iYmin, oMundo.iYmax)),
+      fLargoX(LargoDibujado(oMundo.iXmin, oMundo.iXmax)),
+      fLargoY(LargoDibujado(oMundo.iYmin, oMundo.iYmax)),
+      bRecortado(Largo(oMundo.iXmin, oMundo.iXmax) > kAlcanceDeSorteo ||
+                 Largo(oMundo.iYmin, oMundo.iYmax) > kAlcanceDeSorteo),
       iXmin(oMundo.iXmin),
       iYmin(oMundo.iYmin) {
   const double fProporcion = fLargoX / fLargoY;
@@ -308,6 +313,10 @@ Encuadre::Encuadre(const Mundo& oMundo)
   }
   fEscalaX = fAncho / fLargoX;
   fEscalaY = fAlto / fLargoY;
+  // Dots fill about half the plane's area between them, within readable sizes.
+  fRadio = std::clamp(
+      0.4 * std::sqrt(fAncho * fAlto / std::max<std::uint32_t>(oMundo.iNumMateriales, 1)), 1.5,
+      4.5);
 }
 
 std::string Mapa(const Mundo& oMundo, const Destinos& oDestinos, const Rotulo& oRotulo) {

@@ -17,6 +17,9 @@ namespace quimeral::viz {
 inline constexpr std::uint32_t kMaxPuntos = 30000;
 // An organism whose last line comes before this one "dies soon".
 inline constexpr std::uint64_t kPocosCiclos = 3;
+// Every position is its minimum plus a draw below this: a wider plane holds
+// nothing past it, so the map shows only that much of it.
+inline constexpr double kAlcanceDeSorteo = 32768;
 // A plane longer than this many times its width is drawn at two scales.
 inline constexpr double kMaxAlargamiento = 4;
 
@@ -31,8 +34,10 @@ struct Encuadre {
 
   double fIzquierda, fArriba, fAncho, fAlto;
   double fEscalaX, fEscalaY;
-  double fLargoX, fLargoY;  // the plane's spans (at least 1)
+  double fLargoX, fLargoY;  // the spans drawn (at least 1, at most kAlcanceDeSorteo)
+  bool bRecortado;          // the plane is wider or taller than the draws reach
   bool bDeformado;          // x and y drawn at different scales
+  double fRadio;            // of a material's dot; its fate's ring is 2 wider
   std::uint32_t iXmin, iYmin;
 
   // The picture's left edge of column x, top edge of row y (offsets from
