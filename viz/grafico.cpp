@@ -14,7 +14,9 @@ constexpr std::uint64_t kMargenMinimo = 5;
 constexpr double kIzquierda = 90;
 constexpr double kArriba = 80;
 constexpr double kAncho = 620;
-constexpr double kAlto = 400;
+constexpr double kAlto = 300;
+constexpr double kHuecoPaneles = 75;
+constexpr double kAltoEspecies = 190;
 constexpr double kHuecoLeyenda = 30;
 constexpr double kAnchoLeyenda = 250;
 constexpr double kAbajo = 70;
@@ -34,6 +36,7 @@ void Marcar(Svg& oSvg, const Lamina& l, std::uint64_t k, const std::string& sRot
             const char* sEstilo) {
   const double px = l.x(static_cast<double>(k));
   oSvg.Linea(px, l.y.fPx0, px, l.y.fPx1, sEstilo);
+  oSvg.Linea(px, l.yEspecies.fPx0, px, l.yEspecies.fPx1, sEstilo);
   const bool bALaDerecha = px < (l.x.fPx0 + l.x.fPx1) / 2;
   oSvg.Texto(bALaDerecha ? px + 5 : px - 5, l.y.fPx1 + kLetra + 4, sRotulo, kLetra,
              bALaDerecha ? Ancla::kInicio : Ancla::kFin);
@@ -135,14 +138,18 @@ Curvas ContarVivos(const Mundo& oMundo, const Destinos& oDestinos,
 
 Lamina LaminaDe(const Curvas& c) {
   const double fMax = std::max(1.0, c.pfTotal.empty() ? 0.0 : c.pfTotal[0]);
+  double fMaxEspecie = 1;
+  for (const std::vector<double>& e : c.pfPorEspecie) fMaxEspecie = std::max(fMaxEspecie, e[0]);
+  const double fArribaEspecies = kArriba + kAlto + kHuecoPaneles;
   return {{0, static_cast<double>(c.piLineas.back()), kIzquierda, kIzquierda + kAncho},
-          {0, fMax, kArriba + kAlto, kArriba}};
+          {0, fMax, kArriba + kAlto, kArriba},
+          {0, fMaxEspecie, fArribaEspecies + kAltoEspecies, fArribaEspecies}};
 }
 
 std::string Grafico(const Curvas& c, const Rotulo& oRotulo) {
   const Lamina l = LaminaDe(c);
   const double fXLeyenda = kIzquierda + kAncho + kHuecoLeyenda;
-  Svg oSvg(fXLeyenda + kAnchoLeyenda, kArriba + kAlto + kAbajo);
+  Svg oSvg(fXLeyenda + kAnchoLeyenda, l.yEspecies.fPx0 + kAbajo);
   oSvg.Texto(kIzquierda, 28,
              "Organisms alive per line: " + oRotulo.sArchivo + ", seed " +
                  std::to_string(oRotulo.iSemilla),
@@ -156,7 +163,7 @@ std::string Grafico(const Curvas& c, const Rotulo& oRotulo) {
 
   const auto fFin = static_cast<double>(c.piLineas.back());
   for (std::size_t i = c.piEspecies.size(); i-- > 0;) {
-    Escalones(oSvg, l.x, l.y, c.piLineas, c.pfPorEspecie[i], fFin,
+    Escalones(oSvg, l.x, l.yEspecies, c.piLineas, c.pfPorEspecie[i], fFin,
               Estilo(ColorDeSerie(i), 2, i >= kSerie.size()));
   }
   Escalones(oSvg, l.x, l.y, c.piLineas, c.pfTotal, fFin, Estilo(kNegro, 2.5, false));
@@ -171,25 +178,28 @@ std::string Grafico(const Curvas& c, const Rotulo& oRotulo) {
   }
   EjeX(oSvg, l.x, l.y.fPx0, "survivors line (cycles run)");
   EjeY(oSvg, l.y, l.x.fPx0, "organisms alive");
+  EjeX(oSvg, l.x, l.yEspecies.fPx0, "survivors line (cycles run)");
+  EjeY(oSvg, l.yEspecies, l.x.fPx0, "alive, by species");
 
   double y = kArriba;
-  oSvg.Texto(fXLeyenda, y + kLetra, "Alive at start", kLetra, Ancla::kInicio,
-             "font-weight=\"bold\"");
-  y += kRenglon + 4;
-  const auto Entrada = [&](const std::string& sEstilo, const std::string& s) {
+  const auto Titulo = [&](const std::string& sTexto) {
+    oSvg.Texto(fXLeyenda, y + kLetra, sTexto, kLetra, Ancla::kInicio, "font-weight=\"bold\"");
+    y += kRenglon + 4;
+  };
+  const auto Entrada = [&](const std::string& sEstilo, const std::string& sTexto) {
     oSvg.Linea(fXLeyenda, y + 8, fXLeyenda + 26, y + 8, sEstilo);
-    oSvg.Texto(fXLeyenda + 34, y + 12, s);
+    oSvg.Texto(fXLeyenda + 34, y + 12, sTexto);
     y += kRenglon;
   };
+  Titulo("Alive at start");
   Entrada(Estilo(kNegro, 2.5, false),
           "all organisms (" + std::to_string(static_cast<std::uint64_t>(c.pfTotal[0])) + ")");
+  y = l.yEspecies.fPx1;
+  if (!c.piEspecies.empty()) Titulo("Most populous species");
   for (std::size_t i = 0; i < c.piEspecies.size(); ++i) {
     Entrada(Estilo(ColorDeSerie(i), 2, i >= kSerie.size()),
             "species " + std::to_string(c.piEspecies[i]) + " (" +
-                std::to_string(static_cast<std::uint64_t>(c.pfPorEspecie[i][0])) + ")");
-  }
-  if (!c.piEspecies.empty()) {
-    oSvg.Texto(fXLeyenda, y + kLetraChica, "the most populous species at start", kLetraChica);
+                std::to_string(static_cast<std::uint64_t>(c.pfPorEspecie[i][0])) + " at start)");
   }
   return std::move(oSvg).Terminar();
 }

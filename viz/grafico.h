@@ -55,9 +55,10 @@ class Conteo {
 Curvas ContarVivos(const Mundo& oMundo, const Destinos& oDestinos,
                    std::optional<std::uint64_t> oTope);
 
-// Where the plot's data lies in the picture.
+// Where the plot's data lies in the picture: all organisms above, the
+// species below at their own scale (they are far fewer).
 struct Lamina {
-  Escala x, y;
+  Escala x, y, yEspecies;
 };
 Lamina LaminaDe(const Curvas& oCurvas);
 

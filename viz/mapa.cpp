@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,10 @@ constexpr double kAltoMaximo = 560;
 constexpr double kHuecoLeyenda = 30;
 constexpr double kAnchoLeyenda = 270;
 constexpr double kRenglon = 19;
-// The cells across the longer side of the plane when materials are many.
+// The cells across the longer side of the plane when materials are many,
+// and the materials a cell holds on average while there are fewer cells.
 constexpr double kCeldasPorLado = 160;
+constexpr double kMaterialesPorCelda = 8;
 // Environments are labelled by id while there are few enough to read.
 constexpr std::uint32_t kMaxRotulosAmbiente = 20;
 constexpr double kDosA32 = 4294967296.0;
@@ -31,6 +34,15 @@ constexpr double kDosA32 = 4294967296.0;
 constexpr const char* kEstiloAmbiente =
     "fill=\"#999999\" fill-opacity=\"0.12\" stroke=\"#555555\" stroke-opacity=\"0.7\" "
     "stroke-width=\"1\"";
+// Over cells only the outlines, fainter the more there are: filled, or
+// strong, many would hide the cells.
+std::string EstiloAmbienteSobreCeldas(std::uint32_t iAmbientes) {
+  char s[96];
+  std::snprintf(s, sizeof s,
+                "fill=\"none\" stroke=\"#000000\" stroke-opacity=\"%.2f\" stroke-width=\"0.8\"",
+                std::clamp(6.0 / std::max<std::uint32_t>(iAmbientes, 1), 0.08, 0.3));
+  return s;
+}
 
 const char* ColorDeSuerte(Suerte s) {
   switch (s) {
@@ -95,8 +107,9 @@ Suertes SuertesDe(const Mundo& oMundo, const Destinos& oDestinos) {
   return r;
 }
 
-void DibujarAmbientes(Svg& oSvg, const Mundo& oMundo, const Encuadre& e, bool bRotulos) {
-  oSvg.AbrirGrupo(kEstiloAmbiente);
+void DibujarAmbientes(Svg& oSvg, const Mundo& oMundo, const Encuadre& e, const std::string& sEstilo,
+                      bool bRotulos) {
+  oSvg.AbrirGrupo(sEstilo);
   for (std::uint32_t i = 0; i < oMundo.iNumAmbientes; ++i) {
     const Ambiente& a = oMundo.pAmbientes[i];
     for (const Pieza& px : Piezas(a.iX1, a.iX2, e.iXmin, e.fLargoX)) {
@@ -147,7 +160,9 @@ void DibujarPuntos(Svg& oSvg, const Mundo& oMundo, const Encuadre& e, const Suer
 // Each cell's colour is the commonest fate among the organisms' materials
 // in it (grey when all are free); its strength grows with the materials.
 std::uint32_t DibujarCeldas(Svg& oSvg, const Mundo& oMundo, const Encuadre& e, const Suertes& s) {
-  const double fLado = std::max(e.fAncho, e.fAlto) / kCeldasPorLado;
+  const double fCeldas = std::sqrt(oMundo.iNumMateriales / kMaterialesPorCelda *
+                                   std::max(e.fAncho, e.fAlto) / std::min(e.fAncho, e.fAlto));
+  const double fLado = std::max(e.fAncho, e.fAlto) / std::clamp(fCeldas, 1.0, kCeldasPorLado);
   const auto nx = static_cast<std::size_t>(std::ceil(e.fAncho / fLado));
   const auto ny = static_cast<std::size_t>(std::ceil(e.fAlto / fLado));
   std::vector<std::array<std::uint32_t, 4>> oCeldas(nx * ny);
@@ -161,6 +176,8 @@ std::uint32_t DibujarCeldas(Svg& oSvg, const Mundo& oMundo, const Encuadre& e, c
   }
   std::uint32_t iMax = 0;
   for (const auto& c : oCeldas) iMax = std::max(iMax, c[0] + c[1] + c[2] + c[3]);
+  // Edges on whole pixels: blended edges would show as a grid of seams.
+  oSvg.AbrirGrupo("shape-rendering=\"crispEdges\"");
   for (std::size_t cy = 0; cy < ny; ++cy) {
     for (std::size_t cx = 0; cx < nx; ++cx) {
       const auto& c = oCeldas[cy * nx + cx];
@@ -184,6 +201,7 @@ std::uint32_t DibujarCeldas(Svg& oSvg, const Mundo& oMundo, const Encuadre& e, c
                       std::min(fLado, e.fArriba + e.fAlto - y), sEstilo);
     }
   }
+  oSvg.CerrarGrupo();
   return iMax;
 }
 
@@ -239,8 +257,9 @@ std::string NombreDeTipos(std::size_t c, std::uint32_t iNumTipos) {
 void DibujarLeyenda(Leyenda& l, const Mundo& oMundo, const Suertes& s, bool bCeldas,
                     std::uint32_t iMaxCelda) {
   l.Titulo("Environments");
-  l.Caja(kEstiloAmbiente, Plural(oMundo.iNumAmbientes, "rectangle", "rectangles"));
-  l.Nota("overlaps look darker");
+  l.Caja(bCeldas ? EstiloAmbienteSobreCeldas(1) : kEstiloAmbiente,
+         Plural(oMundo.iNumAmbientes, "rectangle", "rectangles") + (bCeldas ? ", outlined" : ""));
+  if (!bCeldas) l.Nota("overlaps look darker");
   const std::string sPronto = "dies within " + std::to_string(kPocosCiclos) + " cycles";
   const std::array<std::string, 3> sSuertes = {sPronto, "dies later", "never dies"};
   if (!bCeldas) {
@@ -342,9 +361,10 @@ std::string Mapa(const Mundo& oMundo, const Destinos& oDestinos, const Rotulo& o
   std::uint32_t iMaxCelda = 0;
   if (bCeldas) {
     iMaxCelda = DibujarCeldas(oSvg, oMundo, e, s);
-    DibujarAmbientes(oSvg, oMundo, e, oMundo.iNumAmbientes <= kMaxRotulosAmbiente);
+    DibujarAmbientes(oSvg, oMundo, e, EstiloAmbienteSobreCeldas(oMundo.iNumAmbientes),
+                     oMundo.iNumAmbientes <= kMaxRotulosAmbiente);
   } else {
-    DibujarAmbientes(oSvg, oMundo, e, oMundo.iNumAmbientes <= kMaxRotulosAmbiente);
+    DibujarAmbientes(oSvg, oMundo, e, kEstiloAmbiente, oMundo.iNumAmbientes <= kMaxRotulosAmbiente);
     DibujarPuntos(oSvg, oMundo, e, s);
   }
   const Escala x{0, e.fLargoX, e.fIzquierda, e.fIzquierda + e.fAncho};

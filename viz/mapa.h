@@ -1,7 +1,8 @@
 // The map: the world's plane with its environments, its materials coloured
 // by type and the materials of each living organism ringed by its fate. A
 // world with more than kMaxPuntos materials is drawn as a grid of cells
-// instead, so the picture stays a few MB however many materials there are.
+// instead: dots that would hide each other say nothing, and the picture
+// stays a few MB however many materials there are.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,7 @@
 namespace quimeral::viz {
 
 // Beyond this many materials the map shows cells instead of dots.
-inline constexpr std::uint32_t kMaxPuntos = 30000;
+inline constexpr std::uint32_t kMaxPuntos = 5000;
 // An organism whose last line comes before this one "dies soon".
 inline constexpr std::uint64_t kPocosCiclos = 3;
 // Every position is its minimum plus a draw below this: a wider plane holds

@@ -126,6 +126,8 @@ struct MundoDeMapa {
   bool bDeformado;
 };
 
+void PrintTo(const MundoDeMapa& m, std::ostream* o) { *o << m.sNombre; }
+
 class Mapa : public testing::TestWithParam<MundoDeMapa> {};
 
 // Inside an environment its grey, outside white, at a free material its
@@ -274,7 +276,8 @@ const char* kMundoDeGrafico =
     "iTolVivoMax=10;";
 
 // Every line's total is what the run loop lists, and the plot draws it at
-// its height: black along the middle of each flat step, not just above it.
+// its height: black along the middle of each flat step, not just above it;
+// the most populous species in its colour in the panel below.
 TEST(Grafico, LaCurvaEstaALaAlturaDeLosVivos) {
   SALTAR_SIN("rsvg-convert");
   Construido c;
@@ -307,14 +310,13 @@ TEST(Grafico, LaCurvaEstaALaAlturaDeLosVivos) {
   EXPECT_GT(iVistos, 0);
   // The most populous species, where no other curve lies on it.
   const std::vector<double>& pfPrimera = oCurvas.pfPorEspecie[0];
-  const double py = l.y(pfPrimera[0]);
-  bool bSola = pfPrimera[0] != oCurvas.pfTotal[0] && pfPrimera[0] == pfPrimera[1];
+  const double py = l.yEspecies(pfPrimera[0]);
+  bool bSola = pfPrimera[0] == pfPrimera[1];
   for (std::size_t i = 1; i < oCurvas.piEspecies.size(); ++i) {
-    bSola = bSola && std::abs(l.y(oCurvas.pfPorEspecie[i][0]) - py) > 4;
+    bSola = bSola && std::abs(l.yEspecies(oCurvas.pfPorEspecie[i][0]) - py) > 4;
   }
-  if (bSola) {
-    EXPECT_COLOR(*o, l.x(0.5), py, DeHex(viz::ColorDeSerie(0)), 40);
-  }
+  ASSERT_TRUE(bSola) << "the fixture's first species shares its height at start";
+  EXPECT_COLOR(*o, l.x(0.5), py, DeHex(viz::ColorDeSerie(0)), 40);
 }
 
 // A sweep of five worlds ending after 0, 2, 5 and 5 cycles and one never:
