@@ -99,6 +99,27 @@ class Rondas {
   bool bParar_ = false;
 };
 
+// Each world's ends_after, kept only when the sweep is to be plotted (a
+// sweep of millions of seeds keeps nothing otherwise), and the plot's file.
+class Finales {
+ public:
+  bool Abrir(const Opciones& o) { return o.sGrafico.empty() || oGrafico_.Abrir(o.sGrafico); }
+  void Anotar(std::uint64_t iFinal) {
+    if (oGrafico_.Abierto()) piFinales_.push_back(iFinal);
+  }
+  bool Dibujar(std::uint64_t iPrimera, const Opciones& o) {
+    return !oGrafico_.Abierto() || DibujarBarrido(oGrafico_, piFinales_, iPrimera, o);
+  }
+  Estado Fallo() const {
+    return Fallar(Estado::kSalidaFallida, "no se pudo escribir " + oGrafico_.Ruta(),
+                  oGrafico_.Motivo());
+  }
+
+ private:
+  Archivo oGrafico_;
+  std::vector<std::uint64_t> piFinales_;
+};
+
 }  // namespace
 
 Semillas SemillasDelFragmento(std::uint64_t iDesde, std::uint64_t iReplicas, Fragmento f) {
@@ -128,12 +149,8 @@ Estado Barrer(const Opciones& oOpciones) {
   }
   const Semillas oSemillas = SemillasDelFragmento(iDesde, iReplicas, oOpciones.oFragmento);
 
-  Archivo oGrafico;
-  if (!oOpciones.sGrafico.empty() && !oGrafico.Abrir(oOpciones.sGrafico)) {
-    return Fallar(Estado::kSalidaFallida, "no se pudo escribir " + oGrafico.Ruta(),
-                  oGrafico.Motivo());
-  }
-  std::vector<std::uint64_t> piFinales;  // kept only for the plot
+  Finales oFinales;
+  if (!oFinales.Abrir(oOpciones)) return oFinales.Fallo();
 
   Archivo oSalida;
   oSalida.Abrir("-");
@@ -172,7 +189,7 @@ Estado Barrer(const Opciones& oOpciones) {
       break;
     }
     oSalida.Escribir(f.sTexto);
-    if (oGrafico.Abierto()) piFinales.push_back(f.iFinal);
+    oFinales.Anotar(f.iFinal);
     // Rows go out as they are known, so a stopped sweep keeps what it did.
     if (!oSalida.Vaciar()) e = Estado::kSalidaFallida;
   }
@@ -183,10 +200,8 @@ Estado Barrer(const Opciones& oOpciones) {
     return Fallar(e, "error de salida",
                   "no se pudo escribir en la salida estandar: " + oSalida.Motivo());
   }
-  if (e == Estado::kTerminado && oGrafico.Abierto() &&
-      !DibujarBarrido(oGrafico, piFinales, oSemillas.iPrimera, oOpciones)) {
-    return Fallar(Estado::kSalidaFallida, "no se pudo escribir " + oGrafico.Ruta(),
-                  oGrafico.Motivo());
+  if (e == Estado::kTerminado && !oFinales.Dibujar(oSemillas.iPrimera, oOpciones)) {
+    return oFinales.Fallo();
   }
   return e;
 }

@@ -27,9 +27,10 @@ std::vector<double> Marcas(double fDesde, double fHasta, int iCuantas) {
     fPaso = f * fPotencia;
     if (fPaso >= fBruto) break;
   }
-  for (double v = std::ceil(fDesde / fPaso) * fPaso; v <= fHasta + fPaso * 1e-9; v += fPaso) {
-    r.push_back(v);
-  }
+  // Counted in whole steps, so no rounding piles up along the axis.
+  const auto iPrimera = static_cast<std::int64_t>(std::ceil(fDesde / fPaso - 1e-9));
+  const auto iUltima = static_cast<std::int64_t>(std::floor(fHasta / fPaso + 1e-9));
+  for (std::int64_t i = iPrimera; i <= iUltima; ++i) r.push_back(static_cast<double>(i) * fPaso);
   return r;
 }
 

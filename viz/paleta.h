@@ -21,6 +21,9 @@ inline constexpr const char* kGris = "#999999";
 // (material types, species); the eighth series and later repeat them.
 inline constexpr std::array<const char*, 7> kSerie = {kNaranja,   kCeleste, kVerdeAzulado, kAzul,
                                                       kBermellon, kPurpura, kAmarillo};
-inline const char* ColorDeSerie(std::size_t i) { return kSerie[i % kSerie.size()]; }
+inline const char* ColorDeSerie(std::size_t i) {
+  const char* s = kSerie[i % kSerie.size()];
+  return s;
+}
 
 }  // namespace quimeral::viz

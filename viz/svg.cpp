@@ -20,10 +20,10 @@ const char* NombreDeAncla(Ancla e) {
 
 }  // namespace
 
-Svg::Svg(double fAncho, double fAlto) {
-  sTexto_ =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" ";
-  sTexto_ += "width=\"";
+Svg::Svg(double fAncho, double fAlto)
+    : sTexto_(
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+          "width=\"") {
   Numero(fAncho);
   sTexto_ += "\" height=\"";
   Numero(fAlto);
