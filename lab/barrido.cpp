@@ -33,27 +33,26 @@ std::string Opcional(const std::optional<std::uint64_t>& o) {
 // A world's row, or why it could not be built.
 struct Fila {
   Estado eEstado = Estado::kTerminado;
-  std::string sTexto;
-  std::uint64_t iFinal = kNunca;  // ends_after, for the survival plot
+  std::string sMotivo;
+  Replica oReplica;
 };
 
-Fila Replica(const Configuracion& oConfig, std::uint32_t iSemilla) {
+Fila Correr(const Configuracion& oConfig, std::uint32_t iSemilla) {
   Salida oSalida{Salida::Descarte{}};
   Mundo oMundo(oSalida);
   oMundo.oConfig = oConfig;
   oMundo.oSemilla = iSemilla;
-  if (oMundo.Construir() != kHecho) return {Estado::kSinMemoria, oMundo.Motivo()};
+  if (oMundo.Construir() != kHecho) return {Estado::kSinMemoria, oMundo.Motivo(), {}};
   Destinos oDestinos;
   // The sweep's threads are busy with worlds of their own.
   if (!oDestinos.Construir(oMundo, 1)) {
-    return {Estado::kSinMemoria, "no hay memoria para los destinos de los organismos (iTotalOrg)"};
+    return {
+        Estado::kSinMemoria, "no hay memoria para los destinos de los organismos (iTotalOrg)", {}};
   }
   return {Estado::kTerminado,
-          std::to_string(iSemilla) + "," + std::to_string(oDestinos.Todos().size()) + "," +
-              std::to_string(oDestinos.Inmortales()) + "," + Opcional(oDestinos.LineaFinal()) +
-              "," + Opcional(oDestinos.LineaEstable()) + "," + Opcional(oDestinos.VidaMasLarga()) +
-              "\n",
-          oDestinos.LineaFinal().value_or(kNunca)};
+          {},
+          {iSemilla, oDestinos.Todos().size(), oDestinos.Inmortales(), oDestinos.LineaFinal(),
+           oDestinos.LineaEstable(), oDestinos.VidaMasLarga()}};
 }
 
 // Rows come from the threads in any order and go out in seed order. A
@@ -99,27 +98,6 @@ class Rondas {
   bool bParar_ = false;
 };
 
-// Each world's ends_after, kept only when the sweep is to be plotted (a
-// sweep of millions of seeds keeps nothing otherwise), and the plot's file.
-class Finales {
- public:
-  bool Abrir(const Opciones& o) { return o.sGrafico.empty() || oGrafico_.Abrir(o.sGrafico); }
-  void Anotar(std::uint64_t iFinal) {
-    if (oGrafico_.Abierto()) piFinales_.push_back(iFinal);
-  }
-  bool Dibujar(std::uint64_t iPrimera, const Opciones& o) {
-    return !oGrafico_.Abierto() || DibujarBarrido(oGrafico_, piFinales_, iPrimera, o);
-  }
-  Estado Fallo() const {
-    return Fallar(Estado::kSalidaFallida, "no se pudo escribir " + oGrafico_.Ruta(),
-                  oGrafico_.Motivo());
-  }
-
- private:
-  Archivo oGrafico_;
-  std::vector<std::uint64_t> piFinales_;
-};
-
 }  // namespace
 
 Semillas SemillasDelFragmento(std::uint64_t iDesde, std::uint64_t iReplicas, Fragmento f) {
@@ -129,41 +107,20 @@ Semillas SemillasDelFragmento(std::uint64_t iDesde, std::uint64_t iReplicas, Fra
   return {iDesde + Corte(f.iIndice), Corte(f.iIndice + 1) - Corte(f.iIndice)};
 }
 
-Estado Barrer(const Opciones& oOpciones) {
-  Configuracion oConfig;
-  if (const auto e = LeerAjustes(oOpciones, oConfig)) return *e;
-  if (const auto s = ValidarConfiguracion(oConfig); !s.empty()) return Rechazar(oOpciones, s);
-  const std::uint64_t iDesde =
-      oOpciones.oSemilla ? *oOpciones.oSemilla
-                         : static_cast<std::uint32_t>(Segundos(RelojDelSistema().Milisegundos()));
-  const std::uint64_t iReplicas = *oOpciones.oReplicas;
-  if (iDesde + iReplicas - 1 > 0xFFFFFFFFU) {
-    return Fallar(Estado::kRechazado, "--replicates",
-                  std::to_string(iReplicas) + " semillas desde " + std::to_string(iDesde) +
-                      " pasan de la ultima semilla, 4294967295");
-  }
-  if (iDesde + iReplicas > kBitAlto) {
-    std::fprintf(stderr,
-                 "quimeral: aviso: las semillas desde 2147483648 dan los mismos mundos que las "
-                 "semillas 2^31 menores (el bit alto no llega a ningun sorteo)\n");
-  }
-  const Semillas oSemillas = SemillasDelFragmento(iDesde, iReplicas, oOpciones.oFragmento);
+std::string FilaDeBarrido(const Replica& r) {
+  return std::to_string(r.iSemilla) + "," + std::to_string(r.iArmados) + "," +
+         std::to_string(r.iInmortales) + "," + Opcional(r.oFinal) + "," + Opcional(r.oEstable) +
+         "," + Opcional(r.oVidaMasLarga) + "\n";
+}
 
-  Finales oFinales;
-  if (!oFinales.Abrir(oOpciones)) return oFinales.Fallo();
-
-  Archivo oSalida;
-  oSalida.Abrir("-");
-  oSalida.Escribir(kCabeceraBarrido);
-  oSalida.Vaciar();
-  const std::size_t iHilos = std::clamp<std::uint64_t>(
-      oOpciones.iHilos != 0 ? oOpciones.iHilos : std::max(1U, std::thread::hardware_concurrency()),
-      1, std::max<std::uint64_t>(oSemillas.iCuantas, 1));
+std::optional<Estado> RecorrerSemillas(const Configuracion& oConfig, Semillas oSemillas,
+                                       std::size_t iHilos, const Entrega& oEntregar) {
+  iHilos = std::clamp<std::uint64_t>(iHilos, 1, std::max<std::uint64_t>(oSemillas.iCuantas, 1));
   Rondas oRondas(4 * iHilos);
   std::atomic<std::uint64_t> iSiguiente{0};
   const auto Trabajar = [&] {
     for (std::uint64_t i; !oRondas.Parado() && (i = iSiguiente++) < oSemillas.iCuantas;) {
-      if (!oRondas.Poner(i, Replica(oConfig, static_cast<std::uint32_t>(oSemillas.iPrimera + i)))) {
+      if (!oRondas.Poner(i, Correr(oConfig, static_cast<std::uint32_t>(oSemillas.iPrimera + i)))) {
         return;
       }
     }
@@ -179,31 +136,98 @@ Estado Barrer(const Opciones& oOpciones) {
   if (oHilos.empty()) {
     return Fallar(Estado::kSinMemoria, "memoria insuficiente", "no se pudo empezar ningun hilo");
   }
-  Estado e = Estado::kTerminado;
-  std::string sMotivo;
-  for (std::uint64_t i = 0; i < oSemillas.iCuantas && e == Estado::kTerminado; ++i) {
-    Fila f = oRondas.Tomar(i);
+  std::optional<Estado> oFin;
+  for (std::uint64_t i = 0; i < oSemillas.iCuantas && !oFin; ++i) {
+    const Fila f = oRondas.Tomar(i);
     if (f.eEstado != Estado::kTerminado) {
-      e = f.eEstado;
-      sMotivo = f.sTexto;
-      break;
+      oFin = Fallar(f.eEstado, "memoria insuficiente", f.sMotivo);
+    } else {
+      oFin = oEntregar(f.oReplica);
     }
-    oSalida.Escribir(f.sTexto);
-    oFinales.Anotar(f.iFinal);
-    // Rows go out as they are known, so a stopped sweep keeps what it did.
-    if (!oSalida.Vaciar()) e = Estado::kSalidaFallida;
   }
   oRondas.Parar();
   for (std::thread& h : oHilos) h.join();
-  if (e == Estado::kSinMemoria) return Fallar(e, "memoria insuficiente", sMotivo);
-  if (e == Estado::kSalidaFallida && oSalida.Error() != EPIPE) {
-    return Fallar(e, "error de salida",
+  return oFin;
+}
+
+namespace {
+
+// Each world's ends_after, kept only when the sweep is to be plotted (a
+// sweep of millions of seeds keeps nothing otherwise), and the plot's file.
+class Finales {
+ public:
+  bool Abrir(const Opciones& o) { return o.sGrafico.empty() || oGrafico_.Abrir(o.sGrafico); }
+  void Anotar(const std::optional<std::uint64_t>& oFinal) {
+    if (oGrafico_.Abierto()) piFinales_.push_back(oFinal.value_or(kNunca));
+  }
+  // Draws the plot when one was asked for.
+  Estado Dibujar(std::uint64_t iPrimera, const Opciones& o) {
+    if (!oGrafico_.Abierto() || DibujarBarrido(oGrafico_, piFinales_, iPrimera, o)) {
+      return Estado::kTerminado;
+    }
+    return Fallo();
+  }
+  Estado Fallo() const {
+    return Fallar(Estado::kSalidaFallida, "no se pudo escribir " + oGrafico_.Ruta(),
+                  oGrafico_.Motivo());
+  }
+
+ private:
+  Archivo oGrafico_;
+  std::vector<std::uint64_t> piFinales_;
+};
+
+// The seeds of the sweep asked for, once they are known to be seeds.
+std::optional<Estado> ElegirSemillas(const Opciones& oOpciones, Semillas& oSemillas) {
+  const std::uint64_t iDesde =
+      oOpciones.oSemilla ? *oOpciones.oSemilla
+                         : static_cast<std::uint32_t>(Segundos(RelojDelSistema().Milisegundos()));
+  const std::uint64_t iReplicas = *oOpciones.oReplicas;
+  if (iDesde + iReplicas - 1 > 0xFFFFFFFFU) {
+    return Fallar(Estado::kRechazado, "--replicates",
+                  std::to_string(iReplicas) + " semillas desde " + std::to_string(iDesde) +
+                      " pasan de la ultima semilla, 4294967295");
+  }
+  if (iDesde + iReplicas > kBitAlto) {
+    std::fprintf(stderr,
+                 "quimeral: aviso: las semillas desde 2147483648 dan los mismos mundos que las "
+                 "semillas 2^31 menores (el bit alto no llega a ningun sorteo)\n");
+  }
+  oSemillas = SemillasDelFragmento(iDesde, iReplicas, oOpciones.oFragmento);
+  return std::nullopt;
+}
+
+}  // namespace
+
+Estado Barrer(const Opciones& oOpciones) {
+  Configuracion oConfig;
+  if (const auto e = LeerAjustes(oOpciones, oConfig)) return *e;
+  if (const auto s = ValidarConfiguracion(oConfig); !s.empty()) return Rechazar(oOpciones, s);
+  Semillas oSemillas{};
+  if (const auto e = ElegirSemillas(oOpciones, oSemillas)) return *e;
+  Finales oFinales;
+  if (!oFinales.Abrir(oOpciones)) return oFinales.Fallo();
+
+  Archivo oSalida;
+  oSalida.Abrir("-");
+  oSalida.Escribir(kCabeceraBarrido);
+  const auto FalloDeSalida = [&oSalida]() -> std::optional<Estado> {
+    if (oSalida.Vaciar()) return std::nullopt;
+    if (oSalida.Error() == EPIPE) return Estado::kSalidaFallida;  // the reader went away
+    return Fallar(Estado::kSalidaFallida, "error de salida",
                   "no se pudo escribir en la salida estandar: " + oSalida.Motivo());
-  }
-  if (e == Estado::kTerminado && !oFinales.Dibujar(oSemillas.iPrimera, oOpciones)) {
-    return oFinales.Fallo();
-  }
-  return e;
+  };
+  if (const auto e = FalloDeSalida()) return *e;
+  const std::size_t iHilos =
+      oOpciones.iHilos != 0 ? oOpciones.iHilos : std::max(1U, std::thread::hardware_concurrency());
+  const auto e = RecorrerSemillas(oConfig, oSemillas, iHilos, [&](const Replica& r) {
+    oSalida.Escribir(FilaDeBarrido(r));
+    oFinales.Anotar(r.oFinal);
+    // Rows go out as they are known, so a stopped sweep keeps what it did.
+    return FalloDeSalida();
+  });
+  if (e) return *e;
+  return oFinales.Dibujar(oSemillas.iPrimera, oOpciones);
 }
 
 }  // namespace quimeral::lab

@@ -5,10 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "common/resultados.h"
 #include "lab/opciones.h"
+#include "settings/configuracion.h"
 
 namespace quimeral::lab {
 
@@ -20,7 +23,26 @@ struct Semillas {
   std::uint64_t iPrimera;
   std::uint64_t iCuantas;
 };
-Semillas SemillasDelFragmento(std::uint64_t iDesde, std::uint64_t iReplicas, Fragmento oFragmento);
+Semillas SemillasDelFragmento(std::uint64_t iDesde, std::uint64_t iReplicas, Fragmento f);
+
+// What a sweep learns of one world: the figures of its row.
+struct Replica {
+  std::uint32_t iSemilla = 0;
+  std::uint64_t iArmados = 0;
+  std::uint64_t iInmortales = 0;
+  std::optional<std::uint64_t> oFinal;    // ends_after
+  std::optional<std::uint64_t> oEstable;  // steady_from
+  std::optional<std::uint64_t> oVidaMasLarga;
+};
+std::string FilaDeBarrido(const Replica& r);
+
+// Takes each world's figures in seed order; a status stops the sweep.
+using Entrega = std::function<std::optional<Estado>(const Replica&)>;
+
+// Builds the worlds of oSemillas on up to iHilos threads and hands their
+// figures to oEntregar in seed order, on the calling thread.
+std::optional<Estado> RecorrerSemillas(const Configuracion& oConfig, Semillas oSemillas,
+                                       std::size_t iHilos, const Entrega& oEntregar);
 
 Estado Barrer(const Opciones& oOpciones);
 

@@ -134,81 +134,128 @@ Estado MostrarAjustes(const Opciones& oOpciones) {
   return Estado::kTerminado;
 }
 
-Estado Experimentar(const Opciones& oOpciones) {
-  Archivos oArchivos;
-  if (const Archivo* p = oArchivos.Abrir(oOpciones)) return FalloDeArchivo(*p);
+namespace {
 
-  std::unique_ptr<Salida> pSalida = oOpciones.bSilencio
-                                        ? std::make_unique<Salida>(Salida::Descarte{})
-                                        : std::make_unique<Salida>(stdout);
-  Salida& oSalida = *pSalida;
-  Mundo oMundo(oSalida);
-  // Timed from here: the world's first clock reading comes first, so that a
-  // clock that is only read to seed sees the readings it expects.
-  const auto tInicio = std::chrono::steady_clock::now();
-  oMundo.sArchivo = oOpciones.sArchivo;
-  oMundo.oSemilla = oOpciones.oSemilla;
-  Presentar(oSalida);
-  if (!oSalida.Vaciar()) return FalloDeSalida(oSalida);
-  const int iLectura = oMundo.LeerConfiguracion();
-  if (iLectura == kConfiguracionRechazada) {
-    return Rechazar(oOpciones, {oMundo.Motivo()});
+// One world and everything a run of it writes, step by step; each step
+// gives the exit status when the run must stop there.
+class Experimento {
+ public:
+  explicit Experimento(const Opciones& oOpciones)
+      : o_(oOpciones),
+        pSalida_(o_.bSilencio ? std::make_unique<Salida>(Salida::Descarte{})
+                              : std::make_unique<Salida>(stdout)),
+        oMundo_(*pSalida_),
+        // Timed from here: the world's first clock reading comes first, so
+        // that a clock that is only read to seed sees the readings it expects.
+        tInicio_(std::chrono::steady_clock::now()) {
+    oMundo_.sArchivo = o_.sArchivo;
+    oMundo_.oSemilla = o_.oSemilla;
   }
-  const bool bLeido = iLectura == 0;
-  AplicarAjustes(oOpciones, oMundo.oConfig);
-  if (!oSalida.Vaciar()) return FalloDeSalida(oSalida);
-  switch (oMundo.Construir()) {
-    case kHecho: break;
-    case kConfiguracionRechazada:
-      return Fallar(Estado::kRechazado, "configuracion rechazada (" + oOpciones.sArchivo + ")",
-                    oMundo.Motivo());
-    case kSinMemoria: return Fallar(Estado::kSinMemoria, "memoria insuficiente", oMundo.Motivo());
-    default: return FalloDeSalida(oSalida);
+
+  std::optional<Estado> AbrirArchivos() {
+    if (const Archivo* p = oArchivos_.Abrir(o_)) return FalloDeArchivo(*p);
+    return std::nullopt;
   }
-  Destinos oDestinos;
-  if (!oDestinos.Construir(oMundo, Nucleos())) {
-    return Fallar(Estado::kSinMemoria, "memoria insuficiente",
-                  "no hay memoria para los destinos de los organismos (iTotalOrg)");
+
+  // Banner, settings file and --set, setup, fates.
+  std::optional<Estado> Construir() {
+    Salida& oSalida = *pSalida_;
+    Presentar(oSalida);
+    if (!oSalida.Vaciar()) return FalloDeSalida(oSalida);
+    const int iLectura = oMundo_.LeerConfiguracion();
+    if (iLectura == kConfiguracionRechazada) return Rechazar(o_, {oMundo_.Motivo()});
+    bLeido_ = iLectura == 0;
+    AplicarAjustes(o_, oMundo_.oConfig);
+    if (!oSalida.Vaciar()) return FalloDeSalida(oSalida);
+    switch (oMundo_.Construir()) {
+      case kHecho: break;
+      case kConfiguracionRechazada: return Rechazar(o_, {oMundo_.Motivo()});
+      case kSinMemoria:
+        return Fallar(Estado::kSinMemoria, "memoria insuficiente", oMundo_.Motivo());
+      default: return FalloDeSalida(oSalida);
+    }
+    if (!oDestinos_.Construir(oMundo_, Nucleos())) {
+      return Fallar(Estado::kSinMemoria, "memoria insuficiente",
+                    "no hay memoria para los destinos de los organismos (iTotalOrg)");
+    }
+    return std::nullopt;
   }
-  if (oArchivos.oDestinos.Abierto()) {
-    EscribirDestinos(oArchivos.oDestinos, oMundo, oDestinos);
-    if (!oArchivos.oDestinos.Cerrar()) return FalloDeArchivo(oArchivos.oDestinos);
+
+  // The fates are known before the first line: their file is written whole.
+  std::optional<Estado> EscribirLosDestinos() {
+    Archivo& oArchivo = oArchivos_.oDestinos;
+    if (!oArchivo.Abierto()) return std::nullopt;
+    EscribirDestinos(oArchivo, oMundo_, oDestinos_);
+    if (!oArchivo.Cerrar()) return FalloDeArchivo(oArchivo);
+    return std::nullopt;
   }
+
   // Before the run: a run without end still leaves its pictures.
-  if (!DibujarCorrida(oArchivos.oMapa, oArchivos.oGrafico, oMundo, oDestinos, oOpciones)) {
-    return FalloDeArchivo(*oArchivos.Fallido());
+  std::optional<Estado> Dibujar() {
+    if (DibujarCorrida(oArchivos_.oMapa, oArchivos_.oGrafico, oMundo_, oDestinos_, o_)) {
+      return std::nullopt;
+    }
+    return FalloDeArchivo(*oArchivos_.Fallido());
   }
 
-  const Tramo oTramo = TramoDe(oOpciones);
-  Archivo& oEstadisticas = oArchivos.oEstadisticas;
-  std::optional<Recorrido> oRecorrido;
-  if (oOpciones.bSilencio && !oEstadisticas.Abierto()) {
-    oRecorrido = Prever(oDestinos, oTramo);  // nothing to print: nothing to run
-  } else {
-    if (oEstadisticas.Abierto()) oEstadisticas.Escribir(kCabeceraEstadisticas);
+  std::optional<Estado> Correr() {
+    const Tramo oTramo = TramoDe(o_);
+    Archivo& oEstadisticas = oArchivos_.oEstadisticas;
+    if (o_.bSilencio && !oEstadisticas.Abierto()) {
+      oRecorrido_ = *Prever(oDestinos_, oTramo);  // nothing to print: nothing to run
+      return std::nullopt;
+    }
     Observador oObservador;
     if (oEstadisticas.Abierto()) {
+      oEstadisticas.Escribir(kCabeceraEstadisticas);
       oObservador = [&](const Linea& l) {
-        oEstadisticas.Escribir(FilaEstadisticas(l, oDestinos));
+        oEstadisticas.Escribir(FilaEstadisticas(l, oDestinos_));
         // Rows keep pace with the lines a person sees.
-        return oOpciones.bSilencio ? oEstadisticas.Bien() : oEstadisticas.Vaciar();
+        return o_.bSilencio ? oEstadisticas.Bien() : oEstadisticas.Vaciar();
       };
     }
-    oRecorrido = Ejecutar(oDestinos, oSalida, oTramo, oObservador);
+    oRecorrido_ = Ejecutar(oDestinos_, *pSalida_, oTramo, oObservador);
     if (!oEstadisticas.Cerrar()) return FalloDeArchivo(oEstadisticas);
-    if (oRecorrido->eFinal == Final::kSalidaFallida) {
-      return FalloDeSalida(oSalida);
-    }
+    if (oRecorrido_.eFinal == Final::kSalidaFallida) return FalloDeSalida(*pSalida_);
+    return std::nullopt;
   }
-  if (oArchivos.oResumen.Abierto()) {
-    Resumen r = ResumirMundo(oMundo, oDestinos);
-    r.eFinal = oRecorrido->eFinal;
-    r.iCiclos = oRecorrido->iUltimaLinea;
-    r.fSegundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - tInicio).count();
-    oArchivos.oResumen.Escribir(ResumenJson(r));
-    if (!oArchivos.oResumen.Cerrar()) return FalloDeArchivo(oArchivos.oResumen);
+
+  std::optional<Estado> Resumir() {
+    Archivo& oArchivo = oArchivos_.oResumen;
+    if (!oArchivo.Abierto()) return std::nullopt;
+    Resumen r = ResumirMundo(oMundo_, oDestinos_);
+    r.eFinal = oRecorrido_.eFinal;
+    r.iCiclos = oRecorrido_.iUltimaLinea;
+    r.fSegundos =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - tInicio_).count();
+    oArchivo.Escribir(ResumenJson(r));
+    if (!oArchivo.Cerrar()) return FalloDeArchivo(oArchivo);
+    return std::nullopt;
   }
-  return bLeido ? Estado::kTerminado : Estado::kArchivoIlegible;
+
+  Estado Resultado() const { return bLeido_ ? Estado::kTerminado : Estado::kArchivoIlegible; }
+
+ private:
+  const Opciones& o_;
+  Archivos oArchivos_;
+  std::unique_ptr<Salida> pSalida_;
+  Mundo oMundo_;
+  std::chrono::steady_clock::time_point tInicio_;
+  bool bLeido_ = true;
+  Destinos oDestinos_;
+  Recorrido oRecorrido_{Final::kExtinta, 0};
+};
+
+}  // namespace
+
+Estado Experimentar(const Opciones& oOpciones) {
+  Experimento e(oOpciones);
+  for (auto pPaso :
+       {&Experimento::AbrirArchivos, &Experimento::Construir, &Experimento::EscribirLosDestinos,
+        &Experimento::Dibujar, &Experimento::Correr, &Experimento::Resumir}) {
+    if (const std::optional<Estado> oFin = (e.*pPaso)()) return *oFin;
+  }
+  return e.Resultado();
 }
 
 }  // namespace quimeral::lab

@@ -31,7 +31,8 @@ nlohmann::ordered_json OpcionalJson(const std::optional<std::uint64_t>& o) {
 }  // namespace
 
 void EscribirDestinos(Archivo& oArchivo, const Mundo& oMundo, const Destinos& oDestinos) {
-  oArchivo.Escribir("organism,species,alive,materials,stability,tol_min,tol_max,change,last_line\n");
+  oArchivo.Escribir(
+      "organism,species,alive,materials,stability,tol_min,tol_max,change,last_line\n");
   const std::span<const Destino> oTodos = oDestinos.Todos();
   std::size_t iSiguiente = 0;  // fates are in organism order
   std::string sFila;

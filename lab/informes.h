@@ -32,8 +32,8 @@ struct Resumen {
   std::uint32_t iOrganismos = 0;
   std::uint64_t iArmados = 0;
   std::uint64_t iInmortales = 0;
-  std::optional<std::uint64_t> oFinal;       // ends_after
-  std::optional<std::uint64_t> oEstable;     // steady_from
+  std::optional<std::uint64_t> oFinal;    // ends_after
+  std::optional<std::uint64_t> oEstable;  // steady_from
   std::optional<std::uint64_t> oVidaMasLarga;
   Final eFinal = Final::kExtinta;
   std::uint64_t iCiclos = 0;
@@ -42,6 +42,6 @@ struct Resumen {
 
 Resumen ResumirMundo(const Mundo& oMundo, const Destinos& oDestinos);
 // One JSON object on one line, and a line end.
-std::string ResumenJson(const Resumen& oResumen);
+std::string ResumenJson(const Resumen& r);
 
 }  // namespace quimeral::lab

@@ -12,7 +12,7 @@ namespace quimeral::lab {
 
 namespace {
 
-constexpr char kVersion[] = "quimeral 1.1.0";
+constexpr char kVersion[] = "quimeral " QUIMERAL_VERSION;
 
 template <typename T>
 std::optional<T> Numero(const std::string& sTexto) {
@@ -42,14 +42,13 @@ std::string AnalizarAjuste(const std::string& sTexto, Opciones& o) {
 // "I/T" with 0 <= I < T.
 std::string AnalizarFragmento(const std::string& sTexto, Opciones& o) {
   const std::size_t iBarra = sTexto.find('/');
-  const auto oI = iBarra == std::string::npos
-                      ? std::nullopt
-                      : Numero<std::uint64_t>(sTexto.substr(0, iBarra));
-  const auto oT = iBarra == std::string::npos ? std::nullopt
-                                              : Numero<std::uint64_t>(sTexto.substr(iBarra + 1));
+  const auto oI =
+      iBarra == std::string::npos ? std::nullopt : Numero<std::uint64_t>(sTexto.substr(0, iBarra));
+  const auto oT =
+      iBarra == std::string::npos ? std::nullopt : Numero<std::uint64_t>(sTexto.substr(iBarra + 1));
   if (!oI || !oT || *oT == 0 || *oI >= *oT || *oT > kMaxFragmentos) {
-    return "--shard " + sTexto + ": se espera I/T con 0 <= I < T <= " +
-           std::to_string(kMaxFragmentos);
+    return "--shard " + sTexto +
+           ": se espera I/T con 0 <= I < T <= " + std::to_string(kMaxFragmentos);
   }
   o.oFragmento = {*oI, *oT};
   return {};
@@ -123,7 +122,8 @@ Analisis Analizar(int argc, const char* const* argv, Opciones& o, std::string& s
       ->type_name("FILE");
   oApp.add_option("--map", o.sMapa, "draw the world and the fates as an SVG picture in FILE")
       ->type_name("FILE");
-  oApp.add_option("--plot", o.sGrafico, "plot the living per line (a sweep: survival) in FILE (SVG)")
+  oApp.add_option("--plot", o.sGrafico,
+                  "plot the living per line (a sweep: survival) in FILE (SVG)")
       ->type_name("FILE");
   oApp.add_option("--replicates", o.oReplicas,
                   "sweep: K worlds with seeds S..S+K-1 (S from --seed, else the clock); one CSV "

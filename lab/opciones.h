@@ -44,9 +44,9 @@ struct Opciones {
 };
 
 enum class Analisis {
-  kCorrer,     // the options are sound: run
-  kRespondido, // --help or --version was printed: stop with status 0
-  kError,      // sError says what is wrong: stop with status 2
+  kCorrer,      // the options are sound: run
+  kRespondido,  // --help or --version was printed: stop with status 0
+  kError,       // sError says what is wrong: stop with status 2
 };
 
 // Reads argv into oOpciones. On kError, sError holds the message (no line

@@ -17,10 +17,9 @@ constexpr std::size_t kOrganismosPorTanda = 256;
 
 }  // namespace
 
-void CalcularCambios(const Mundo& oMundo, std::span<const std::uint32_t> piOrganismos,
-                     std::span<std::int64_t> iCambios, std::size_t iHilos) {
+void CalcularCambios(const Mundo& oMundo, std::span<Destino> oDestinos, std::size_t iHilos) {
   std::size_t iMateriales = 0;
-  for (const std::uint32_t j : piOrganismos) iMateriales += oMundo.pOrganismos[j].iNumMateriales;
+  for (const Destino& d : oDestinos) iMateriales += oMundo.pOrganismos[d.iOrganismo].iNumMateriales;
   // Every organism's change depends on nothing else, so threads can take
   // small runs of organisms as they become free, with the very same results.
   std::atomic<std::size_t> iSiguiente{0};
@@ -29,10 +28,11 @@ void CalcularCambios(const Mundo& oMundo, std::span<const std::uint32_t> piOrgan
     std::uint8_t bFallo = 0;
     for (;;) {
       const std::size_t iDesde = iSiguiente.fetch_add(kOrganismosPorTanda);
-      if (iDesde >= piOrganismos.size()) return;
-      const std::size_t iHasta = std::min(iDesde + kOrganismosPorTanda, piOrganismos.size());
+      if (iDesde >= oDestinos.size()) return;
+      const std::size_t iHasta = std::min(iDesde + kOrganismosPorTanda, oDestinos.size());
       for (std::size_t k = iDesde; k < iHasta; ++k) {
-        iCambios[k] = oMundo.CambioPorCiclo(oMundo.pOrganismos[piOrganismos[k]], fTrabajo, bFallo);
+        Destino& d = oDestinos[k];
+        d.iCambio = oMundo.CambioPorCiclo(oMundo.pOrganismos[d.iOrganismo], fTrabajo, bFallo);
       }
     }
   };

@@ -7,15 +7,15 @@
 #include <cstdint>
 #include <span>
 
+#include "sim/destino.h"
 #include "sim/mundo.h"
 
 namespace quimeral {
 
-// The change per cycle of each organism piOrganismos[k] (all alive after
-// setup) into iCambios[k]: the sum over its materials of its type's sign at
-// the environment sum there. Uses up to iHilos threads (at least one); the
-// result does not depend on iHilos.
-void CalcularCambios(const Mundo& oMundo, std::span<const std::uint32_t> piOrganismos,
-                     std::span<std::int64_t> iCambios, std::size_t iHilos);
+// The change per cycle of each organism oDestinos[k].iOrganismo (all alive
+// after setup) into oDestinos[k].iCambio: the sum over its materials of its
+// type's sign at the environment sum there. Uses up to iHilos threads (at
+// least one); the result does not depend on iHilos.
+void CalcularCambios(const Mundo& oMundo, std::span<Destino> oDestinos, std::size_t iHilos);
 
 }  // namespace quimeral

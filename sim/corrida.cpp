@@ -8,26 +8,23 @@ namespace quimeral {
 
 namespace {
 
-void ImprimirLinea(Salida& oSalida, std::span<const Destino> oTodos,
-                   std::span<const std::uint32_t> piVivos, std::uint64_t k) {
-  oSalida.Texto("\n\nSobreviven: ");
+// Keeps, in order, those of piVivos still listed on line k, and prints
+// each as it goes unless nobody would see it; returns how many were dropped.
+std::size_t ImprimirLinea(Salida& oSalida, std::span<const Destino> oTodos,
+                          std::vector<std::uint32_t>& piVivos, std::uint64_t k) {
+  const bool bImprimir = !oSalida.Descarta();
+  if (bImprimir) oSalida.Texto("\n\nSobreviven: ");
+  std::size_t n = 0;
   for (const std::uint32_t i : piVivos) {
     const Destino& d = oTodos[i];
+    if (!d.VivoEn(k)) continue;
+    piVivos[n++] = i;
+    if (!bImprimir) continue;
     oSalida.Texto("[");
     oSalida.Entero(static_cast<std::int32_t>(d.iOrganismo));
     oSalida.Texto(",");
-    oSalida.Entero(d.EstabilidadTras(k));
+    oSalida.Entero(d.EstabilidadEn(k));
     oSalida.Texto("] ");
-  }
-}
-
-// Keeps, in order, those of piVivos still listed on line k; returns how
-// many were dropped.
-std::size_t Quedan(std::span<const Destino> oTodos, std::vector<std::uint32_t>& piVivos,
-                   std::uint64_t k) {
-  std::size_t n = 0;
-  for (const std::uint32_t i : piVivos) {
-    if (oTodos[i].VivoEn(k)) piVivos[n++] = i;
   }
   const std::size_t iMuertes = piVivos.size() - n;
   piVivos.resize(n);
@@ -63,11 +60,13 @@ Recorrido Ejecutar(const Destinos& oDestinos, Salida& oSalida, const Tramo& oTra
   for (std::size_t i = 0; i < piVivos.size(); ++i) piVivos[i] = static_cast<std::uint32_t>(i);
   const std::uint64_t iDesde = oTramo.iDesde;
   // The deaths on the first line printed count against the line before it.
-  if (iDesde > 0) Quedan(oTodos, piVivos, iDesde - 1);
+  if (iDesde > 0) {
+    Salida oNadie{Salida::Descarte{}};
+    ImprimirLinea(oNadie, oTodos, piVivos, iDesde - 1);
+  }
   Recorrido r{Final::kExtinta, iDesde};
   for (std::uint64_t k = iDesde;; ++k) {
-    const std::size_t iMuertes = Quedan(oTodos, piVivos, k);
-    if (!oSalida.Descarta()) ImprimirLinea(oSalida, oTodos, piVivos, k);
+    const std::size_t iMuertes = ImprimirLinea(oSalida, oTodos, piVivos, k);
     r.iUltimaLinea = k;
     if (!oSalida.Vaciar() || (oObservador && !oObservador({k, piVivos, iMuertes}))) {
       return {Final::kSalidaFallida, k};

@@ -19,7 +19,7 @@ std::uint64_t UltimaLinea(std::int32_t iEstabilidad, std::int32_t iTolMin, std::
 }
 
 std::int64_t Destino::EstabilidadTras(std::uint64_t k) const {
-  const std::uint64_t iCiclos = std::min(k, iUltimaLinea == kNunca ? 0 : iUltimaLinea + 1);
+  const std::uint64_t iCiclos = iUltimaLinea == kNunca ? 0 : std::min(k, iUltimaLinea + 1);
   // (last line + 1) steps of the change reach at most one change past the
   // band's room: far inside 64 bits.
   return iCambio == 0 ? iEstabilidad : iEstabilidad + static_cast<std::int64_t>(iCiclos) * iCambio;
@@ -27,24 +27,22 @@ std::int64_t Destino::EstabilidadTras(std::uint64_t k) const {
 
 bool Destinos::Construir(const Mundo& oMundo, std::size_t iHilos) {
   std::size_t n = 0;
-  for (std::uint32_t j = 0; j < oMundo.iNumOrganismos; ++j) n += oMundo.pOrganismos[j].bVive == 1;
+  for (std::uint32_t j = 0; j < oMundo.iNumOrganismos; ++j) {
+    if (oMundo.pOrganismos[j].bVive == 1) ++n;
+  }
   if (!oDestinos_.Reservar(n)) return false;
-  Arreglo<std::uint32_t> piVivos;
-  Arreglo<std::int64_t> iCambios;
-  if (!piVivos.Reservar(n) || !iCambios.Reservar(n)) return false;
   std::size_t k = 0;
   for (std::uint32_t j = 0; j < oMundo.iNumOrganismos; ++j) {
-    if (oMundo.pOrganismos[j].bVive == 1) piVivos[k++] = j;
+    const Organismo& o = oMundo.pOrganismos[j];
+    if (o.bVive == 1) oDestinos_[k++] = {j, o.iEstabilidad, 0, 0};
   }
-  CalcularCambios(oMundo, piVivos.Todo(), iCambios.Todo(), iHilos);
+  CalcularCambios(oMundo, oDestinos_.Todo(), iHilos);
   iInmortales_ = 0;
   oVidaMasLarga_.reset();
-  for (k = 0; k < n; ++k) {
-    const Organismo& o = oMundo.pOrganismos[piVivos[k]];
+  for (Destino& d : oDestinos_.Todo()) {
+    const Organismo& o = oMundo.pOrganismos[d.iOrganismo];
     const Especie& e = oMundo.pEspecies[static_cast<std::uint32_t>(o.iEspecie)];
-    Destino& d = oDestinos_[k];
-    d = {piVivos[k], o.iEstabilidad, iCambios[k],
-         UltimaLinea(o.iEstabilidad, e.iTolMin, e.iTolMax, iCambios[k])};
+    d.iUltimaLinea = UltimaLinea(d.iEstabilidad, e.iTolMin, e.iTolMax, d.iCambio);
     if (d.iUltimaLinea == kNunca) {
       ++iInmortales_;
     } else if (!oVidaMasLarga_ || d.iUltimaLinea > *oVidaMasLarga_) {

@@ -10,29 +10,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <span>
 
 #include "common/arreglo.h"
+#include "sim/destino.h"
 #include "sim/mundo.h"
 
 namespace quimeral {
-
-// The last line of an organism that never dies.
-inline constexpr std::uint64_t kNunca = std::numeric_limits<std::uint64_t>::max();
-
-struct Destino {
-  std::uint32_t iOrganismo;
-  std::int32_t iEstabilidad;   // at start, inside its species' band
-  std::int64_t iCambio;        // per cycle
-  std::uint64_t iUltimaLinea;  // the last line listing it; kNunca
-
-  bool VivoEn(std::uint64_t k) const { return k <= iUltimaLinea; }
-  // Its stability after k cycles: where it stands while alive, and the value
-  // at which it died ever after.
-  std::int64_t EstabilidadTras(std::uint64_t k) const;
-};
 
 // The last line listing an organism that starts at iEstabilidad inside
 // [iTolMin, iTolMax] and moves by iCambio every cycle.

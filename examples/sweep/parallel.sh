@@ -18,6 +18,7 @@ first=$2 count=$3 shards=$4
 # The shards run in a scratch folder (or on other hosts): name the file fully.
 settings=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 quimeral=${QUIMERAL:-quimeral}
+case $quimeral in */*) quimeral=$(cd "$(dirname "$quimeral")" && pwd)/$(basename "$quimeral") ;; esac
 jobs=${QUIMERAL_JOBS:+-j $QUIMERAL_JOBS}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
