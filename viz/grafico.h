@@ -60,8 +60,8 @@ Curvas ContarVivos(const Mundo& oMundo, const Destinos& oDestinos,
 struct Lamina {
   Escala x, y, yEspecies;
 };
-Lamina LaminaDe(const Curvas& oCurvas);
+Lamina LaminaDe(const Curvas& c);
 
-std::string Grafico(const Curvas& oCurvas, const Rotulo& oRotulo);
+std::string Grafico(const Curvas& c, const Rotulo& oRotulo);
 
 }  // namespace quimeral::viz
