@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "lab/archivo.h"
+#include "lab/dibujos.h"
 #include "lab/experimento.h"
 #include "random/reloj.h"
 #include "settings/validacion.h"
@@ -151,6 +152,31 @@ std::optional<Estado> RecorrerSemillas(const Configuracion& oConfig, Semillas oS
 
 namespace {
 
+// Each world's ends_after, kept only when the sweep is to be plotted (a
+// sweep of millions of seeds keeps nothing otherwise), and the plot's file.
+class Finales {
+ public:
+  bool Abrir(const Opciones& o) { return o.sGrafico.empty() || oGrafico_.Abrir(o.sGrafico); }
+  void Anotar(const std::optional<std::uint64_t>& oFinal) {
+    if (oGrafico_.Abierto()) piFinales_.push_back(oFinal.value_or(kNunca));
+  }
+  // Draws the plot when one was asked for.
+  Estado Dibujar(std::uint64_t iPrimera, const Opciones& o) {
+    if (!oGrafico_.Abierto() || DibujarBarrido(oGrafico_, piFinales_, iPrimera, o)) {
+      return Estado::kTerminado;
+    }
+    return Fallo();
+  }
+  Estado Fallo() const {
+    return Fallar(Estado::kSalidaFallida, "no se pudo escribir " + oGrafico_.Ruta(),
+                  oGrafico_.Motivo());
+  }
+
+ private:
+  Archivo oGrafico_;
+  std::vector<std::uint64_t> piFinales_;
+};
+
 // The seeds of the sweep asked for, once they are known to be seeds.
 std::optional<Estado> ElegirSemillas(const Opciones& oOpciones, Semillas& oSemillas) {
   const std::uint64_t iDesde =
@@ -179,6 +205,8 @@ Estado Barrer(const Opciones& oOpciones) {
   if (const auto s = ValidarConfiguracion(oConfig); !s.empty()) return Rechazar(oOpciones, s);
   Semillas oSemillas{};
   if (const auto e = ElegirSemillas(oOpciones, oSemillas)) return *e;
+  Finales oFinales;
+  if (!oFinales.Abrir(oOpciones)) return oFinales.Fallo();
 
   Archivo oSalida;
   oSalida.Abrir("-");
@@ -194,10 +222,12 @@ Estado Barrer(const Opciones& oOpciones) {
       oOpciones.iHilos != 0 ? oOpciones.iHilos : std::max(1U, std::thread::hardware_concurrency());
   const auto e = RecorrerSemillas(oConfig, oSemillas, iHilos, [&](const Replica& r) {
     oSalida.Escribir(FilaDeBarrido(r));
+    oFinales.Anotar(r.oFinal);
     // Rows go out as they are known, so a stopped sweep keeps what it did.
     return FalloDeSalida();
   });
-  return e.value_or(Estado::kTerminado);
+  if (e) return *e;
+  return oFinales.Dibujar(oSemillas.iPrimera, oOpciones);
 }
 
 }  // namespace quimeral::lab

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "lab/archivo.h"
+#include "lab/dibujos.h"
 #include "lab/informes.h"
 #include "settings/diagnostico.h"
 #include "settings/validacion.h"
@@ -38,19 +39,20 @@ Estado FalloDeArchivo(const Archivo& oArchivo) {
 
 // The files a run writes, each open from the start.
 struct Archivos {
-  Archivo oResumen, oDestinos, oEstadisticas;
+  Archivo oResumen, oDestinos, oEstadisticas, oMapa, oGrafico;
 
   // The first that cannot be created, or none.
   const Archivo* Abrir(const Opciones& o) {
     for (auto [sRuta, pArchivo] :
          {std::pair{&o.sResumen, &oResumen}, std::pair{&o.sDestinos, &oDestinos},
-          std::pair{&o.sEstadisticas, &oEstadisticas}}) {
+          std::pair{&o.sEstadisticas, &oEstadisticas}, std::pair{&o.sMapa, &oMapa},
+          std::pair{&o.sGrafico, &oGrafico}}) {
       if (!sRuta->empty() && !pArchivo->Abrir(*sRuta)) return pArchivo;
     }
     return nullptr;
   }
   const Archivo* Fallido() const {
-    for (const Archivo* p : {&oResumen, &oDestinos, &oEstadisticas}) {
+    for (const Archivo* p : {&oResumen, &oDestinos, &oEstadisticas, &oMapa, &oGrafico}) {
       if (!p->Bien()) return p;
     }
     return nullptr;
@@ -188,6 +190,14 @@ class Experimento {
     return std::nullopt;
   }
 
+  // Before the run: a run without end still leaves its pictures.
+  std::optional<Estado> Dibujar() {
+    if (DibujarCorrida(oArchivos_.oMapa, oArchivos_.oGrafico, oMundo_, oDestinos_, o_)) {
+      return std::nullopt;
+    }
+    return FalloDeArchivo(*oArchivos_.Fallido());
+  }
+
   std::optional<Estado> Correr() {
     const Tramo oTramo = TramoDe(o_);
     Archivo& oEstadisticas = oArchivos_.oEstadisticas;
@@ -242,7 +252,7 @@ Estado Experimentar(const Opciones& oOpciones) {
   Experimento e(oOpciones);
   for (auto pPaso :
        {&Experimento::AbrirArchivos, &Experimento::Construir, &Experimento::EscribirLosDestinos,
-        &Experimento::Correr, &Experimento::Resumir}) {
+        &Experimento::Dibujar, &Experimento::Correr, &Experimento::Resumir}) {
     if (const std::optional<Estado> oFin = (e.*pPaso)()) return *oFin;
   }
   return e.Resultado();

@@ -10,7 +10,7 @@
 set -eu
 
 run="cmake g++ make libcli11-dev nlohmann-json3-dev"
-test="$run libgtest-dev libgmock-dev libbenchmark-dev librsvg2-bin libxml2-utils parallel"
+test="$run libgtest-dev libgmock-dev libbenchmark-dev librsvg2-bin libxml2-utils zlib1g-dev parallel"
 ci="$test clang libclang-rt-14-dev clang-format clang-tidy cppcheck"
 
 case "${1:-}" in

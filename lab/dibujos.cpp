@@ -1,0 +1,32 @@
+#include "lab/dibujos.h"
+
+#include "viz/grafico.h"
+#include "viz/mapa.h"
+#include "viz/supervivencia.h"
+
+namespace quimeral::lab {
+
+bool DibujarCorrida(Archivo& oMapa, Archivo& oGrafico, const Mundo& oMundo,
+                    const Destinos& oDestinos, const Opciones& oOpciones) {
+  const viz::Rotulo oRotulo{oOpciones.sArchivo, oMundo.tReloj, 1};
+  if (oMapa.Abierto()) {
+    oMapa.Escribir(viz::Mapa(oMundo, oDestinos, oRotulo));
+    if (!oMapa.Cerrar()) return false;
+  }
+  if (oGrafico.Abierto()) {
+    oGrafico.Escribir(
+        viz::Grafico(viz::ContarVivos(oMundo, oDestinos, oOpciones.oMaxCiclos), oRotulo));
+    if (!oGrafico.Cerrar()) return false;
+  }
+  return true;
+}
+
+bool DibujarBarrido(Archivo& oGrafico, std::span<const std::uint64_t> piFinales,
+                    std::uint64_t iPrimera, const Opciones& oOpciones) {
+  const viz::Rotulo oRotulo{oOpciones.sArchivo, static_cast<std::int64_t>(iPrimera),
+                            piFinales.size()};
+  oGrafico.Escribir(viz::GraficoDeBarrido(viz::Sobrevivir(piFinales), oRotulo));
+  return oGrafico.Cerrar();
+}
+
+}  // namespace quimeral::lab

@@ -1,0 +1,26 @@
+// The pictures a run or a sweep asks for (--map, --plot), written to their
+// files in one piece each.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "lab/archivo.h"
+#include "lab/opciones.h"
+#include "sim/destinos.h"
+#include "sim/mundo.h"
+
+namespace quimeral::lab {
+
+// Writes the map and the plot of a built world to those of the two files
+// that are open, and closes them. False when a write failed (the file's
+// Bien() tells which).
+bool DibujarCorrida(Archivo& oMapa, Archivo& oGrafico, const Mundo& oMundo,
+                    const Destinos& oDestinos, const Opciones& oOpciones);
+
+// Writes the survival plot of a sweep whose worlds, seeds iPrimera on, end
+// after piFinales lines (kNunca: never), and closes the file.
+bool DibujarBarrido(Archivo& oGrafico, std::span<const std::uint64_t> piFinales,
+                    std::uint64_t iPrimera, const Opciones& oOpciones);
+
+}  // namespace quimeral::lab

@@ -1,0 +1,207 @@
+#include "viz/grafico.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "viz/paleta.h"
+#include "viz/svg.h"
+
+namespace quimeral::viz {
+
+namespace {
+
+constexpr std::uint64_t kMargenMinimo = 5;
+constexpr double kIzquierda = 90;
+constexpr double kArriba = 80;
+constexpr double kAncho = 620;
+constexpr double kAlto = 300;
+constexpr double kHuecoPaneles = 75;
+constexpr double kAltoEspecies = 190;
+constexpr double kHuecoLeyenda = 30;
+constexpr double kAnchoLeyenda = 250;
+constexpr double kAbajo = 70;
+constexpr double kRenglon = 20;
+constexpr const char* kEstiloMarca =
+    "stroke=\"#000000\" stroke-width=\"1.2\" stroke-dasharray=\"6 4\"";
+
+std::string Estilo(const char* sColor, double fGrosor, bool bRayas) {
+  std::string s =
+      std::string("stroke=\"") + sColor + "\" stroke-width=\"" + (fGrosor > 2 ? "2.5" : "2") + "\"";
+  if (bRayas) s += " stroke-dasharray=\"8 3\"";
+  return s;
+}
+
+// A vertical mark at line k with its label at the plot's top.
+void Marcar(Svg& oSvg, const Lamina& l, std::uint64_t k, const std::string& sRotulo,
+            const char* sEstilo) {
+  const double px = l.x(static_cast<double>(k));
+  oSvg.Linea(px, l.y.fPx0, px, l.y.fPx1, sEstilo);
+  oSvg.Linea(px, l.yEspecies.fPx0, px, l.yEspecies.fPx1, sEstilo);
+  const bool bALaDerecha = px < (l.x.fPx0 + l.x.fPx1) / 2;
+  oSvg.Texto(bALaDerecha ? px + 5 : px - 5, l.y.fPx1 + kLetra + 4, sRotulo, kLetra,
+             bALaDerecha ? Ancla::kInicio : Ancla::kFin);
+}
+
+std::string Desenlace(const Curvas& c) {
+  if (c.oFinal) return "nobody is alive from line " + std::to_string(*c.oFinal);
+  if (c.oEstable) {
+    return std::to_string(c.iInmortales) + " never die: steady from line " +
+           std::to_string(*c.oEstable);
+  }
+  return "";
+}
+
+}  // namespace
+
+std::uint64_t UltimaLineaMostrada(const Destinos& oDestinos, std::optional<std::uint64_t> oTope) {
+  const std::uint64_t iNatural =
+      oDestinos.LineaFinal().value_or(oDestinos.LineaEstable().value_or(0));
+  const std::uint64_t iMargen = std::max(kMargenMinimo, iNatural / 10);
+  std::uint64_t iUltima = iNatural > kNunca - iMargen ? kNunca - 1 : iNatural + iMargen;
+  if (oTope) iUltima = std::min(iUltima, *oTope);
+  return std::max<std::uint64_t>(iUltima, 1);
+}
+
+std::vector<std::uint64_t> LineasMuestreadas(std::uint64_t iUltima) {
+  const std::uint64_t iPaso = iUltima / kMuestras + 1;
+  std::vector<std::uint64_t> r;
+  for (std::uint64_t k = 0; k < iUltima; k += iPaso) r.push_back(k);
+  r.push_back(iUltima);
+  return r;
+}
+
+Conteo::Conteo(const std::vector<std::uint64_t>& piLineas)
+    : iPaso_(piLineas.size() > 1 ? piLineas[1] : 1),
+      iUltima_(piLineas.back()),
+      piHasta_(piLineas.size() + 1, 0) {}
+
+void Conteo::Sumar(std::uint64_t iUltimaLinea) {
+  const std::uint64_t i =
+      iUltimaLinea >= iUltima_ ? piHasta_.size() - 1 : iUltimaLinea / iPaso_ + 1;
+  ++piHasta_[i];
+}
+
+std::vector<double> Conteo::Vivos() const {
+  std::vector<double> r(piHasta_.size() - 1);
+  double fVivos = 0;
+  for (std::size_t i = r.size(); i-- > 0;) {
+    fVivos += static_cast<double>(piHasta_[i + 1]);
+    r[i] = fVivos;
+  }
+  return r;
+}
+
+Curvas ContarVivos(const Mundo& oMundo, const Destinos& oDestinos,
+                   std::optional<std::uint64_t> oTope) {
+  Curvas c;
+  c.oFinal = oDestinos.LineaFinal();
+  c.oEstable = oDestinos.LineaEstable();
+  c.iInmortales = oDestinos.Inmortales();
+  const std::uint64_t iUltima = UltimaLineaMostrada(oDestinos, oTope);
+  const std::uint64_t iNatural = c.oFinal.value_or(c.oEstable.value_or(0));
+  if (oTope && *oTope < iNatural) c.oTope = oTope;
+  c.piLineas = LineasMuestreadas(iUltima);
+
+  // The most populous species at start, most first (lower id on ties).
+  std::vector<std::uint32_t> piPoblacion(oMundo.iNumEspecies, 0);
+  for (const Destino& d : oDestinos.Todos()) {
+    ++piPoblacion[static_cast<std::uint32_t>(oMundo.pOrganismos[d.iOrganismo].iEspecie)];
+  }
+  std::vector<std::int32_t> piOrden(oMundo.iNumEspecies);
+  std::iota(piOrden.begin(), piOrden.end(), 0);
+  const std::size_t iCuantas = std::min<std::size_t>(
+      kMaxEspecies, static_cast<std::size_t>(std::count_if(piPoblacion.begin(), piPoblacion.end(),
+                                                           [](std::uint32_t n) { return n > 0; })));
+  std::partial_sort(piOrden.begin(), piOrden.begin() + static_cast<std::ptrdiff_t>(iCuantas),
+                    piOrden.end(), [&](std::int32_t a, std::int32_t b) {
+                      const auto na = piPoblacion[static_cast<std::uint32_t>(a)];
+                      const auto nb = piPoblacion[static_cast<std::uint32_t>(b)];
+                      return na != nb ? na > nb : a < b;
+                    });
+  c.piEspecies.assign(piOrden.begin(), piOrden.begin() + static_cast<std::ptrdiff_t>(iCuantas));
+  std::vector<int> piCasilla(oMundo.iNumEspecies, -1);
+  for (std::size_t i = 0; i < iCuantas; ++i) {
+    piCasilla[static_cast<std::uint32_t>(c.piEspecies[i])] = static_cast<int>(i);
+  }
+
+  Conteo oTotal(c.piLineas);
+  std::vector<Conteo> oEspecies(iCuantas, Conteo(c.piLineas));
+  for (const Destino& d : oDestinos.Todos()) {
+    oTotal.Sumar(d.iUltimaLinea);
+    const int i = piCasilla[static_cast<std::uint32_t>(oMundo.pOrganismos[d.iOrganismo].iEspecie)];
+    if (i >= 0) oEspecies[static_cast<std::size_t>(i)].Sumar(d.iUltimaLinea);
+  }
+  c.pfTotal = oTotal.Vivos();
+  for (const Conteo& e : oEspecies) c.pfPorEspecie.push_back(e.Vivos());
+  return c;
+}
+
+Lamina LaminaDe(const Curvas& c) {
+  const double fMax = std::max(1.0, c.pfTotal.empty() ? 0.0 : c.pfTotal[0]);
+  double fMaxEspecie = 1;
+  for (const std::vector<double>& e : c.pfPorEspecie) fMaxEspecie = std::max(fMaxEspecie, e[0]);
+  const double fArribaEspecies = kArriba + kAlto + kHuecoPaneles;
+  return {{0, static_cast<double>(c.piLineas.back()), kIzquierda, kIzquierda + kAncho},
+          {0, fMax, kArriba + kAlto, kArriba},
+          {0, fMaxEspecie, fArribaEspecies + kAltoEspecies, fArribaEspecies}};
+}
+
+std::string Grafico(const Curvas& c, const Rotulo& oRotulo) {
+  const Lamina l = LaminaDe(c);
+  const double fXLeyenda = kIzquierda + kAncho + kHuecoLeyenda;
+  Svg oSvg(fXLeyenda + kAnchoLeyenda, l.yEspecies.fPx0 + kAbajo);
+  oSvg.Texto(kIzquierda, 28,
+             "Organisms alive per line: " + oRotulo.sArchivo + ", seed " +
+                 std::to_string(oRotulo.iSemilla),
+             kLetraTitulo, Ancla::kInicio, "font-weight=\"bold\"");
+  std::string sSub =
+      std::to_string(static_cast<std::uint64_t>(c.pfTotal[0])) + " alive at start; " + Desenlace(c);
+  if (c.piLineas.size() > 1 && c.piLineas[1] > 1) {
+    sSub += " (one line in " + std::to_string(c.piLineas[1]) + " drawn)";
+  }
+  oSvg.Texto(kIzquierda, 50, sSub);
+
+  const auto fFin = static_cast<double>(c.piLineas.back());
+  for (std::size_t i = c.piEspecies.size(); i-- > 0;) {
+    Escalones(oSvg, l.x, l.yEspecies, c.piLineas, c.pfPorEspecie[i], fFin,
+              Estilo(ColorDeSerie(i), 2, i >= kSerie.size()));
+  }
+  Escalones(oSvg, l.x, l.y, c.piLineas, c.pfTotal, fFin, Estilo(kNegro, 2.5, false));
+  const std::uint64_t iUltima = c.piLineas.back();
+  if (c.oFinal && *c.oFinal <= iUltima) {
+    Marcar(oSvg, l, *c.oFinal, "ends: line " + std::to_string(*c.oFinal), kEstiloMarca);
+  } else if (c.oEstable && *c.oEstable <= iUltima) {
+    Marcar(oSvg, l, *c.oEstable, "steady from line " + std::to_string(*c.oEstable), kEstiloMarca);
+  } else if (c.oTope) {
+    Marcar(oSvg, l, *c.oTope, "run capped at line " + std::to_string(*c.oTope),
+           "stroke=\"#999999\" stroke-width=\"1.2\"");
+  }
+  EjeX(oSvg, l.x, l.y.fPx0, "survivors line (cycles run)");
+  EjeY(oSvg, l.y, l.x.fPx0, "organisms alive");
+  EjeX(oSvg, l.x, l.yEspecies.fPx0, "survivors line (cycles run)");
+  EjeY(oSvg, l.yEspecies, l.x.fPx0, "alive, by species");
+
+  double y = kArriba;
+  const auto Titulo = [&](const std::string& sTexto) {
+    oSvg.Texto(fXLeyenda, y + kLetra, sTexto, kLetra, Ancla::kInicio, "font-weight=\"bold\"");
+    y += kRenglon + 4;
+  };
+  const auto Entrada = [&](const std::string& sEstilo, const std::string& sTexto) {
+    oSvg.Linea(fXLeyenda, y + 8, fXLeyenda + 26, y + 8, sEstilo);
+    oSvg.Texto(fXLeyenda + 34, y + 12, sTexto);
+    y += kRenglon;
+  };
+  Titulo("Alive at start");
+  Entrada(Estilo(kNegro, 2.5, false),
+          "all organisms (" + std::to_string(static_cast<std::uint64_t>(c.pfTotal[0])) + ")");
+  y = l.yEspecies.fPx1;
+  if (!c.piEspecies.empty()) Titulo("Most populous species");
+  for (std::size_t i = 0; i < c.piEspecies.size(); ++i) {
+    Entrada(Estilo(ColorDeSerie(i), 2, i >= kSerie.size()),
+            "species " + std::to_string(c.piEspecies[i]) + " (" +
+                std::to_string(static_cast<std::uint64_t>(c.pfPorEspecie[i][0])) + " at start)");
+  }
+  return std::move(oSvg).Terminar();
+}
+
+}  // namespace quimeral::viz

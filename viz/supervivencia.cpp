@@ -1,0 +1,148 @@
+#include "viz/supervivencia.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "sim/destinos.h"
+#include "viz/grafico.h"
+#include "viz/paleta.h"
+#include "viz/svg.h"
+
+namespace quimeral::viz {
+
+namespace {
+
+constexpr std::uint64_t kMargenMinimo = 5;
+constexpr double kIzquierda = 90;
+constexpr double kArriba = 80;
+constexpr double kAncho = 620;
+constexpr double kAltoVivos = 300;
+constexpr double kHueco = 75;
+constexpr double kAltoBarras = 160;
+constexpr double kAbajo = 70;
+constexpr double kHuecoLeyenda = 30;
+constexpr double kAnchoLeyenda = 250;
+
+std::string Porcentaje(double f) {
+  char c[16];
+  std::snprintf(c, sizeof c, f * 100 < 10 && f > 0 ? "%.1f%%" : "%.0f%%", f * 100);
+  return c;
+}
+
+// A round width for the bars, so that at most kMaxBarras cover 0..iMayor.
+std::uint64_t AnchoDeBarra(std::uint64_t iMayor) {
+  std::uint64_t iAncho = 1;
+  for (std::uint64_t iPotencia = 1;; iPotencia *= 10) {
+    for (const std::uint64_t f : {1, 2, 5}) {
+      iAncho = f * iPotencia;
+      if (iMayor / iAncho < kMaxBarras) return iAncho;
+    }
+  }
+}
+
+}  // namespace
+
+Supervivencia Sobrevivir(std::span<const std::uint64_t> piFinales) {
+  Supervivencia s;
+  s.iMundos = piFinales.size();
+  std::uint64_t iMayor = 0;
+  for (const std::uint64_t e : piFinales) {
+    if (e == kNunca) {
+      ++s.iEternos;
+    } else {
+      iMayor = std::max(iMayor, e);
+    }
+  }
+  const std::uint64_t iUltima =
+      std::max<std::uint64_t>(iMayor + std::max(kMargenMinimo, iMayor / 10), 1);
+  s.piLineas = LineasMuestreadas(iUltima);
+  Conteo oConteo(s.piLineas);
+  // A world that ends after E cycles has someone on lines 0 to E - 1.
+  for (const std::uint64_t e : piFinales) {
+    if (e == kNunca) {
+      oConteo.Sumar(kNunca);
+    } else if (e > 0) {
+      oConteo.Sumar(e - 1);
+    }
+  }
+  s.pfVivos = oConteo.Vivos();
+  for (double& f : s.pfVivos) f /= static_cast<double>(std::max<std::uint64_t>(s.iMundos, 1));
+  s.iAnchoBarra = AnchoDeBarra(iMayor);
+  s.piBarras.assign(iMayor / s.iAnchoBarra + 1, 0);
+  for (const std::uint64_t e : piFinales) {
+    if (e != kNunca) ++s.piBarras[e / s.iAnchoBarra];
+  }
+  return s;
+}
+
+LaminaDeBarrido LaminaDe(const Supervivencia& s) {
+  const std::uint64_t iMasAlta =
+      s.piBarras.empty()
+          ? 1
+          : std::max<std::uint64_t>(1, *std::max_element(s.piBarras.begin(), s.piBarras.end()));
+  const double fArribaBarras = kArriba + kAltoVivos + kHueco;
+  return {{0, static_cast<double>(s.piLineas.back()), kIzquierda, kIzquierda + kAncho},
+          {0, 1, kArriba + kAltoVivos, kArriba},
+          {0, static_cast<double>(iMasAlta), fArribaBarras + kAltoBarras, fArribaBarras}};
+}
+
+std::string GraficoDeBarrido(const Supervivencia& s, const Rotulo& oRotulo) {
+  const LaminaDeBarrido l = LaminaDe(s);
+  const double fXLeyenda = kIzquierda + kAncho + kHuecoLeyenda;
+  Svg oSvg(fXLeyenda + kAnchoLeyenda, l.yBarras.fPx0 + kAbajo);
+  const std::string sSemillas =
+      oRotulo.iSemillas == 1
+          ? "seed " + std::to_string(oRotulo.iSemilla)
+          : "seeds " + std::to_string(oRotulo.iSemilla) + " to " +
+                std::to_string(oRotulo.iSemilla + static_cast<std::int64_t>(oRotulo.iSemillas) - 1);
+  oSvg.Texto(kIzquierda, 28, "Survival across worlds: " + oRotulo.sArchivo, kLetraTitulo,
+             Ancla::kInicio, "font-weight=\"bold\"");
+  const double fEternos =
+      static_cast<double>(s.iEternos) / static_cast<double>(std::max<std::uint64_t>(s.iMundos, 1));
+  oSvg.Texto(kIzquierda, 50,
+             std::to_string(s.iMundos) + " worlds (" + sSemillas + "); " +
+                 std::to_string(s.iEternos) + " never end (" + Porcentaje(fEternos) + ")");
+
+  // The share that never ends is the floor the curve cannot go below.
+  const double yEternos = l.yVivos(fEternos);
+  oSvg.Linea(
+      l.x.fPx0, yEternos, l.x.fPx1, yEternos,
+      std::string("stroke=\"") + kBermellon + "\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"");
+  Escalones(oSvg, l.x, l.yVivos, s.piLineas, s.pfVivos, static_cast<double>(s.piLineas.back()),
+            std::string("stroke=\"") + kAzul + "\" stroke-width=\"2.5\"");
+  EjeX(oSvg, l.x, l.yVivos.fPx0, "cycles run (k)");
+  EjeY(oSvg, l.yVivos, l.x.fPx0, "worlds with someone alive", 0, true);
+
+  oSvg.AbrirGrupo(std::string("fill=\"") + kVerdeAzulado +
+                  "\" stroke=\"#FFFFFF\" stroke-width=\"0.5\"");
+  for (std::size_t i = 0; i < s.piBarras.size(); ++i) {
+    if (s.piBarras[i] == 0) continue;
+    const double x0 = l.x(static_cast<double>(i * s.iAnchoBarra));
+    const double x1 = l.x(static_cast<double>((i + 1) * s.iAnchoBarra));
+    const double y = l.yBarras(static_cast<double>(s.piBarras[i]));
+    oSvg.Rectangulo(x0, y, std::min(x1, l.x.fPx1) - x0, l.yBarras.fPx0 - y, "");
+  }
+  oSvg.CerrarGrupo();
+  EjeX(oSvg, l.x, l.yBarras.fPx0,
+       s.iAnchoBarra == 1 ? "ends_after (cycles until nobody is alive)"
+                          : "ends_after, in bars of " + std::to_string(s.iAnchoBarra) + " cycles");
+  EjeY(oSvg, l.yBarras, l.x.fPx0, "worlds");
+
+  double y = kArriba;
+  oSvg.Texto(fXLeyenda, y + kLetra, "Legend", kLetra, Ancla::kInicio, "font-weight=\"bold\"");
+  y += 24;
+  const auto Entrada = [&](const std::string& sEstilo, const std::string& sTexto) {
+    oSvg.Linea(fXLeyenda, y + 8, fXLeyenda + 26, y + 8, sEstilo);
+    oSvg.Texto(fXLeyenda + 34, y + 12, sTexto);
+    y += 20;
+  };
+  Entrada(std::string("stroke=\"") + kAzul + "\" stroke-width=\"2.5\"", "share with someone alive");
+  Entrada(
+      std::string("stroke=\"") + kBermellon + "\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"",
+      "never end: " + Porcentaje(fEternos));
+  oSvg.Rectangulo(fXLeyenda, y + 2, 26, 12, std::string("fill=\"") + kVerdeAzulado + "\"");
+  oSvg.Texto(fXLeyenda + 34, y + 12, "worlds ending (below)");
+  return std::move(oSvg).Terminar();
+}
+
+}  // namespace quimeral::viz
