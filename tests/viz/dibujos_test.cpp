@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,9 @@ int Distancia(Color a, Color b) {
   return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
 }
 std::string Texto(Color c) {
-  return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
+  std::ostringstream o;
+  o << "(" << c.r << "," << c.g << "," << c.b << ")";
+  return o.str();
 }
 #define EXPECT_COLOR(oImagen, x, y, oEsperado, iTol)                                   \
   EXPECT_LE(Distancia((oImagen).En(x, y), oEsperado), iTol)                            \
