@@ -63,12 +63,14 @@ struct Construido {
 };
 
 // Settings written "key=value;" one after another, each read as a line.
-void Construir(Construido& c, std::string sAjustes, std::uint32_t iSemilla) {
+void Construir(Construido& c, const std::string& sAjustes, std::uint32_t iSemilla) {
   c.p = std::make_unique<MundoPrueba>(iSemilla);
-  for (std::size_t i = 0; (i = sAjustes.find(';', i)) != std::string::npos; i += 2) {
-    sAjustes.insert(i + 1, "\n");
+  std::string sLineas;
+  for (const char ch : sAjustes) {
+    sLineas += ch;
+    if (ch == ';') sLineas += '\n';
   }
-  LeerConfiguracionDeTexto(sAjustes, c.m().oConfig);
+  LeerConfiguracionDeTexto(sLineas, c.m().oConfig);
   c.m().oSemilla = iSemilla;
   ASSERT_EQ(c.m().Construir(), kHecho) << c.m().Motivo();
   ASSERT_TRUE(c.oDestinos.Construir(c.m(), 2));
