@@ -5,6 +5,7 @@
 // and runs one stability cycle after another until nobody is left.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -50,6 +51,10 @@ struct Mundo {
   std::uint32_t iXmax = 0;
   std::uint32_t iYmax = 0;
   std::int64_t tReloj = 0;  // start second; after Sembrar, the seed
+  // Threads the setup stages may use; 0: one for each core this process may
+  // run on. Large stages are split into blocks, whose results do not depend
+  // on the number of threads.
+  std::uint32_t iMaxHilos = 0;
 
   // The species' recipes, iTiposPorEspecie entries a species, and the ids of
   // the materials claimed by organisms, each organism's ids together.
@@ -113,6 +118,11 @@ struct Mundo {
 
   bool ImprimirVivos();
   bool PrepararReparto();
+  std::uint32_t HilosDeArranque() const;
+  std::size_t BloquesDeMateriales() const;
+  std::uint32_t InicioDeBloque(std::size_t b, std::size_t iBloques) const;
+  std::uint32_t* FilasDeConteo(std::size_t& iBloques, Arreglo<std::uint32_t>& oFilas);
+  bool OrdenarPorTipo(std::size_t iBloques, std::uint32_t* piFilas);
   void PrepararVivos();
   std::uint32_t TiposPosibles() const;
 
@@ -127,6 +137,8 @@ struct Mundo {
   // Organism assembly: the free materials of type t are always the tail
   // piPorTipo_[piLibre_[t] .. piInicioTipo_[t + 1]) of that type's ids in
   // index order, since they are claimed lowest index first and never freed.
+  // These lists are all there is to know which materials are claimed: they
+  // are built once, with every material free, before the first claim.
   Arreglo<std::uint32_t> piPorTipo_;
   Arreglo<std::uint32_t> piInicioTipo_;
   Arreglo<std::uint32_t> piLibre_;

@@ -3,11 +3,19 @@
 #include <cstring>
 
 #include "random/azar.h"
+#include "sim/hilos.h"
 #include "sim/mundo.h"
 
 namespace quimeral {
 
 namespace {
+
+// Fewer materials than this are drawn and sorted on the calling thread
+// alone: a thread would cost more than it saves.
+constexpr std::size_t kMaterialesPorBloque = std::size_t{1} << 15;
+// Blocks for each thread, so that a thread that starts late or runs slow
+// leaves its blocks to the others.
+constexpr std::size_t kBloquesPorHilo = 4;
 
 std::uint32_t Azar() { return static_cast<std::uint32_t>(rand()); }
 
@@ -20,10 +28,50 @@ std::int32_t MitadDeBanda(const Especie& e) {
 
 }  // namespace
 
+std::uint32_t Mundo::HilosDeArranque() const {
+  return iMaxHilos != 0 ? iMaxHilos : NucleosDisponibles();
+}
+
+std::size_t Mundo::BloquesDeMateriales() const {
+  const std::size_t iPorTamano =
+      (std::size_t{iNumMateriales} + kMaterialesPorBloque - 1) / kMaterialesPorBloque;
+  const std::size_t iPorHilos = std::size_t{HilosDeArranque()} * kBloquesPorHilo;
+  return std::max<std::size_t>(std::min(iPorTamano, iPorHilos), 1);
+}
+
+std::uint32_t Mundo::InicioDeBloque(std::size_t b, std::size_t iBloques) const {
+  return static_cast<std::uint32_t>(std::uint64_t{iNumMateriales} * b / iBloques);
+}
+
+std::uint32_t* Mundo::FilasDeConteo(std::size_t& iBloques, Arreglo<std::uint32_t>& oFilas) {
+  const std::size_t iTipos = TiposPosibles();
+  if (iBloques > 1 && oFilas.Reservar(iBloques * iTipos)) return oFilas.data();
+  // No room for a row per block: one block, counted into piLibre_, which
+  // the sort sets anew once it is done.
+  iBloques = 1;
+  if (iTipos > 0) std::memset(piLibre_.data(), 0, iTipos * sizeof(std::uint32_t));
+  return piLibre_.data();
+}
+
 void Mundo::CrearMateriales() {
-  for (std::uint32_t i = 0; i < iNumMateriales; ++i) {
-    pMateriales[i].Inicializar(iXmin, iYmin, iXmax, iYmax, iNumTipos);
-  }
+  // Every material makes the same number of draws, so each block of
+  // materials draws from the state Saltar finds for its first one, and the
+  // generator is left where drawing them one by one would leave it.
+  const SorteoDeMateriales oSorteo(iXmin, iYmin, iXmax, iYmax, iNumTipos);
+  const std::uint32_t iEstado = EstadoAzar();
+  const std::size_t iTipos = TiposPosibles();
+  std::size_t iBloques = BloquesDeMateriales();
+  Arreglo<std::uint32_t> oFilas;
+  std::uint32_t* const piFilas = FilasDeConteo(iBloques, oFilas);
+  EnHilos(iBloques, HilosDeArranque(), [&](std::size_t b) {
+    const std::uint32_t iDesde = InicioDeBloque(b, iBloques);
+    const std::uint32_t iHasta = InicioDeBloque(b + 1, iBloques);
+    Corriente oAzar{Saltar(iEstado, SorteoDeMateriales::kSorteosPorMaterial * iDesde)};
+    oSorteo.Sortear({pMateriales.data() + iDesde, iHasta - iDesde}, oAzar, piFilas + b * iTipos);
+  });
+  srand(Saltar(iEstado, SorteoDeMateriales::kSorteosPorMaterial * iNumMateriales));
+  // The types are counted already: the assembly lists cost one more pass.
+  OrdenarPorTipo(iBloques, piFilas);
 }
 
 void Mundo::CrearEspecies() {
@@ -74,24 +122,56 @@ void Mundo::InformarEspecies() {
 }
 
 bool Mundo::PrepararReparto() {
+  const std::size_t iTipos = TiposPosibles();
+  std::size_t iBloques = BloquesDeMateriales();
+  Arreglo<std::uint32_t> oFilas;
+  std::uint32_t* const piFilas = FilasDeConteo(iBloques, oFilas);
+  EnHilos(iBloques, HilosDeArranque(), [&](std::size_t b) {
+    std::uint32_t* const piConteo = piFilas + b * iTipos;
+    const std::uint32_t iHasta = InicioDeBloque(b + 1, iBloques);
+    for (std::uint32_t i = InicioDeBloque(b, iBloques); i < iHasta; ++i) {
+      ++piConteo[pMateriales[i].iTipo];
+    }
+  });
+  return OrdenarPorTipo(iBloques, piFilas);
+}
+
+bool Mundo::OrdenarPorTipo(std::size_t iBloques, std::uint32_t* piFilas) {
   if (piPorTipo_.size() != iNumMateriales && !piPorTipo_.Reservar(iNumMateriales)) return false;
   // Every material can be claimed once at most.
   if (!piReclamados.Redimensionar(std::max<std::size_t>(piReclamados.size(), iNumMateriales))) {
     return false;
   }
-  // Counting sort of the free materials by type, each type in index order.
+  // Counting sort by type, each type in index order: piFilas holds each
+  // block's count of every type, and becomes where the block's first
+  // material of every type goes; the blocks are then placed side by side.
   const std::uint32_t iTipos = TiposPosibles();
   std::memset(piInicioTipo_.data(), 0, (std::size_t{iTipos} + 1) * sizeof(std::uint32_t));
-  for (std::uint32_t i = 0; i < iNumMateriales; ++i) {
-    if (pMateriales[i].bUsado == 0) ++piInicioTipo_[pMateriales[i].iTipo + 1U];
+  for (std::size_t b = 0; b < iBloques; ++b) {
+    const std::uint32_t* const piConteo = piFilas + b * iTipos;
+    for (std::uint32_t t = 0; t < iTipos; ++t) piInicioTipo_[t + 1] += piConteo[t];
   }
-  for (std::uint32_t t = 0; t < iTipos; ++t) {
-    piInicioTipo_[t + 1] += piInicioTipo_[t];
-    piLibre_[t] = piInicioTipo_[t];
+  for (std::uint32_t t = 0; t < iTipos; ++t) piInicioTipo_[t + 1] += piInicioTipo_[t];
+  if (iBloques == 1) {
+    for (std::uint32_t t = 0; t < iTipos; ++t) piFilas[t] = piInicioTipo_[t];
+  } else {
+    for (std::uint32_t t = 0; t < iTipos; ++t) piLibre_[t] = piInicioTipo_[t];
+    for (std::size_t b = 0; b < iBloques; ++b) {
+      std::uint32_t* const piLugar = piFilas + b * iTipos;
+      for (std::uint32_t t = 0; t < iTipos; ++t) {
+        const std::uint32_t iCuantos = piLugar[t];
+        piLugar[t] = piLibre_[t];
+        piLibre_[t] += iCuantos;
+      }
+    }
   }
-  for (std::uint32_t i = 0; i < iNumMateriales; ++i) {
-    if (pMateriales[i].bUsado == 0) piPorTipo_[piLibre_[pMateriales[i].iTipo]++] = i;
-  }
+  EnHilos(iBloques, HilosDeArranque(), [&](std::size_t b) {
+    std::uint32_t* const piLugar = piFilas + b * iTipos;
+    const std::uint32_t iHasta = InicioDeBloque(b + 1, iBloques);
+    for (std::uint32_t i = InicioDeBloque(b, iBloques); i < iHasta; ++i) {
+      piPorTipo_[piLugar[pMateriales[i].iTipo]++] = i;
+    }
+  });
   for (std::uint32_t t = 0; t < iTipos; ++t) piLibre_[t] = piInicioTipo_[t];
   bRepartoListo_ = true;
   return true;
@@ -119,7 +199,6 @@ int Mundo::ArmarOrganismo(std::uint32_t j, std::uint32_t s) {
     const auto t = static_cast<std::uint32_t>(e.piTipos[k]);
     for (auto n = e.piCantidades[k]; n > 0; --n) {
       const std::uint32_t iMaterial = piPorTipo_[piLibre_[t]++];
-      pMateriales[iMaterial].bUsado = 1;
       piReclamados[iNumReclamados++] = static_cast<std::int32_t>(iMaterial);
     }
   }
