@@ -123,6 +123,17 @@ struct Mundo {
   std::uint32_t InicioDeBloque(std::size_t b, std::size_t iBloques) const;
   std::uint32_t* FilasDeConteo(std::size_t& iBloques, Arreglo<std::uint32_t>& oFilas);
   bool OrdenarPorTipo(std::size_t iBloques, std::uint32_t* piFilas);
+  // What Tomar returns when a recipe cannot be had.
+  static constexpr std::uint32_t kNoCabe = 0xFFFFFFFFU;
+  // If recipe e can be had from the free materials piLibre leaves, moves
+  // piLibre past them and returns how many they are; else kNoCabe.
+  std::uint32_t Tomar(const Especie& e, std::uint32_t* piLibre) const;
+  // ArmarOrganismo over the free counts piLibre and the claims from
+  // iReclamados on, both moved past what it claims.
+  int Armar(std::uint32_t j, std::uint32_t s, std::uint32_t* piLibre, std::uint32_t& iReclamados);
+  // CrearOrganismos in blocks on threads; false (nothing done) when that
+  // does not pay or its bookkeeping cannot be had.
+  bool ArmarEnBloques();
   void PrepararVivos();
   std::uint32_t TiposPosibles() const;
 

@@ -16,6 +16,16 @@ constexpr std::size_t kMaterialesPorBloque = std::size_t{1} << 15;
 // Blocks for each thread, so that a thread that starts late or runs slow
 // leaves its blocks to the others.
 constexpr std::size_t kBloquesPorHilo = 4;
+// Fewer organisms than this are built on the calling thread alone.
+constexpr std::size_t kOrganismosPorBloque = std::size_t{1} << 13;
+// At most this many free counts are copied for the blocks of organisms, so
+// that worlds of many types keep their memory.
+constexpr std::size_t kMaxCopiasDeLibres = std::size_t{1} << 20;
+
+// The first of n entities in block b of iBloques equal blocks.
+std::uint32_t InicioDeBloqueDe(std::uint32_t n, std::size_t b, std::size_t iBloques) {
+  return static_cast<std::uint32_t>(std::uint64_t{n} * b / iBloques);
+}
 
 std::uint32_t Azar() { return static_cast<std::uint32_t>(rand()); }
 
@@ -40,7 +50,7 @@ std::size_t Mundo::BloquesDeMateriales() const {
 }
 
 std::uint32_t Mundo::InicioDeBloque(std::size_t b, std::size_t iBloques) const {
-  return static_cast<std::uint32_t>(std::uint64_t{iNumMateriales} * b / iBloques);
+  return InicioDeBloqueDe(iNumMateriales, b, iBloques);
 }
 
 std::uint32_t* Mundo::FilasDeConteo(std::size_t& iBloques, Arreglo<std::uint32_t>& oFilas) {
@@ -179,18 +189,39 @@ bool Mundo::OrdenarPorTipo(std::size_t iBloques, std::uint32_t* piFilas) {
 
 int Mundo::ArmarOrganismo(std::uint32_t j, std::uint32_t s) {
   if (!bRepartoListo_ && !PrepararReparto()) return -1;
+  return Armar(j, s, piLibre_.data(), iNumReclamados);
+}
+
+std::uint32_t Mundo::Tomar(const Especie& e, std::uint32_t* piLibre) const {
+  // Each entry is checked against the materials free now; the types of a
+  // recipe are distinct, so no two entries compete for the same materials.
+  for (std::uint32_t k = 0; k < iTiposPorEspecie; ++k) {
+    const auto t = static_cast<std::uint32_t>(e.piTipos[k]);
+    if (piInicioTipo_[t + 1] - piLibre[t] < static_cast<std::uint32_t>(e.piCantidades[k])) {
+      return kNoCabe;
+    }
+  }
+  std::uint32_t iTomados = 0;
+  for (std::uint32_t k = 0; k < iTiposPorEspecie; ++k) {
+    const auto iCantidad = static_cast<std::uint32_t>(e.piCantidades[k]);
+    piLibre[static_cast<std::uint32_t>(e.piTipos[k])] += iCantidad;
+    iTomados += iCantidad;
+  }
+  return iTomados;
+}
+
+int Mundo::Armar(std::uint32_t j, std::uint32_t s, std::uint32_t* piLibre,
+                 std::uint32_t& iReclamados) {
   Organismo& o = pOrganismos[j];
   const Especie& e = pEspecies[s];
   o.bVive = 0;
   o.iEspecie = static_cast<std::int32_t>(s);
   o.iEstabilidad = MitadDeBanda(e);
-  o.iPrimerMaterial = iNumReclamados;
+  o.iPrimerMaterial = iReclamados;
   o.iNumMateriales = 0;
-  // Each entry is checked against the materials free now; the types of a
-  // recipe are distinct, so no two entries compete for the same materials.
   for (std::uint32_t k = 0; k < iTiposPorEspecie; ++k) {
     const auto t = static_cast<std::uint32_t>(e.piTipos[k]);
-    if (piInicioTipo_[t + 1] - piLibre_[t] < static_cast<std::uint32_t>(e.piCantidades[k])) {
+    if (piInicioTipo_[t + 1] - piLibre[t] < static_cast<std::uint32_t>(e.piCantidades[k])) {
       return -1;
     }
   }
@@ -198,17 +229,66 @@ int Mundo::ArmarOrganismo(std::uint32_t j, std::uint32_t s) {
   for (std::uint32_t k = 0; k < iTiposPorEspecie; ++k) {
     const auto t = static_cast<std::uint32_t>(e.piTipos[k]);
     for (auto n = e.piCantidades[k]; n > 0; --n) {
-      const std::uint32_t iMaterial = piPorTipo_[piLibre_[t]++];
-      piReclamados[iNumReclamados++] = static_cast<std::int32_t>(iMaterial);
+      piReclamados[iReclamados++] = static_cast<std::int32_t>(piPorTipo_[piLibre[t]++]);
     }
   }
-  o.iNumMateriales = iNumReclamados - o.iPrimerMaterial;
+  o.iNumMateriales = iReclamados - o.iPrimerMaterial;
   return 1;
 }
 
+bool Mundo::ArmarEnBloques() {
+  const std::uint32_t iHilos = HilosDeArranque();
+  const std::size_t iTipos = TiposPosibles();
+  std::size_t iBloques = std::min<std::size_t>(
+      (std::size_t{iNumOrganismos} + kOrganismosPorBloque - 1) / kOrganismosPorBloque,
+      std::size_t{iHilos} * kBloquesPorHilo);
+  if (iTipos > 0) iBloques = std::min(iBloques, kMaxCopiasDeLibres / iTipos);
+  // With one thread the pass that finds where blocks start is pure cost.
+  if (iHilos < 2 || iBloques < 2) return false;
+  Arreglo<std::uint32_t> piLibres;    // piLibre_ as each block starts
+  Arreglo<std::uint32_t> piPrimeros;  // iNumReclamados as each block starts
+  if (!piLibres.Reservar(iBloques * iTipos) || !piPrimeros.Reservar(iBloques)) return false;
+
+  // Which organisms live depends on those before them alone, and needs no
+  // more than the free counts: a first pass on this thread works out the
+  // counts at the start of every block, makes the species draws (one for
+  // each organism) and leaves counts and generator as the end of assembly
+  // does. Each block is then built on its own from its counts and from the
+  // state of its first draw, which writes each organism and claim once.
+  const RestoDeAzar oEspecie(iNumEspecies);
+  const std::uint32_t iEstado = EstadoAzar();
+  Corriente oAzar{iEstado};
+  std::uint32_t iReclamados = iNumReclamados;
+  for (std::size_t b = 0; b < iBloques; ++b) {
+    if (iTipos > 0)
+      std::memcpy(&piLibres[b * iTipos], piLibre_.data(), iTipos * sizeof(std::uint32_t));
+    piPrimeros[b] = iReclamados;
+    const std::uint32_t iHasta = InicioDeBloqueDe(iNumOrganismos, b + 1, iBloques);
+    for (std::uint32_t j = InicioDeBloqueDe(iNumOrganismos, b, iBloques); j < iHasta; ++j) {
+      const std::uint32_t iTomados = Tomar(pEspecies[oEspecie(oAzar.Siguiente())], piLibre_.data());
+      if (iTomados != kNoCabe) iReclamados += iTomados;
+    }
+  }
+  srand(oAzar.iEstado);
+  EnHilos(iBloques, std::getenv("UNO") ? 1U : iHilos, [&](std::size_t b) {
+    const std::uint32_t iDesde = InicioDeBloqueDe(iNumOrganismos, b, iBloques);
+    const std::uint32_t iHasta = InicioDeBloqueDe(iNumOrganismos, b + 1, iBloques);
+    Corriente oSuyo{Saltar(iEstado, iDesde)};
+    std::uint32_t iSuyos = piPrimeros[b];
+    for (std::uint32_t j = iDesde; j < iHasta; ++j) {
+      Armar(j, oEspecie(oSuyo.Siguiente()), &piLibres[b * iTipos], iSuyos);
+    }
+  });
+  iNumReclamados = iReclamados;
+  return true;
+}
+
 void Mundo::CrearOrganismos() {
-  for (std::uint32_t j = 0; j < iNumOrganismos; ++j) {
-    ArmarOrganismo(j, Azar() % iNumEspecies);
+  if ((!bRepartoListo_ && !PrepararReparto()) || !ArmarEnBloques()) {
+    const RestoDeAzar oEspecie(iNumEspecies);
+    for (std::uint32_t j = 0; j < iNumOrganismos; ++j) {
+      ArmarOrganismo(j, oEspecie(Azar()));
+    }
   }
   // Nothing is claimed after setup: the assembly lists are no longer needed,
   // and the claims block keeps just what was claimed.
