@@ -18,9 +18,24 @@ constexpr std::size_t kMaterialesPorBloque = std::size_t{1} << 15;
 constexpr std::size_t kBloquesPorHilo = 4;
 // Fewer organisms than this are built on the calling thread alone.
 constexpr std::size_t kOrganismosPorBloque = std::size_t{1} << 13;
-// At most this many free counts are copied for the blocks of organisms, so
-// that worlds of many types keep their memory.
-constexpr std::size_t kMaxCopiasDeLibres = std::size_t{1} << 20;
+// At most this many counts by type are kept for blocks (of materials and
+// of organisms), so that worlds of many types keep their memory.
+constexpr std::size_t kMaxConteosDeBloques = std::size_t{1} << 20;
+// Each block's counts start on a cache line of their own, so that threads
+// counting side by side do not share one: 16 counts of 4 bytes.
+constexpr std::size_t kConteosPorLinea = 16;
+
+// Entries from one block's counts by type to the next one's.
+std::size_t PasoDeFila(std::size_t iTipos) {
+  return (iTipos + kConteosPorLinea - 1) / kConteosPorLinea * kConteosPorLinea;
+}
+
+// At most iBloques blocks, fewer when their counts by type would not fit in
+// kMaxConteosDeBloques; at least 1.
+std::size_t BloquesConConteos(std::size_t iBloques, std::size_t iTipos) {
+  const std::size_t iPaso = std::max<std::size_t>(PasoDeFila(iTipos), 1);
+  return std::max<std::size_t>(std::min(iBloques, kMaxConteosDeBloques / iPaso), 1);
+}
 
 // The first of n entities in block b of iBloques equal blocks.
 std::uint32_t InicioDeBloqueDe(std::uint32_t n, std::size_t b, std::size_t iBloques) {
@@ -46,7 +61,7 @@ std::size_t Mundo::BloquesDeMateriales() const {
   const std::size_t iPorTamano =
       (std::size_t{iNumMateriales} + kMaterialesPorBloque - 1) / kMaterialesPorBloque;
   const std::size_t iPorHilos = std::size_t{HilosDeArranque()} * kBloquesPorHilo;
-  return std::max<std::size_t>(std::min(iPorTamano, iPorHilos), 1);
+  return BloquesConConteos(std::min(iPorTamano, iPorHilos), TiposPosibles());
 }
 
 std::uint32_t Mundo::InicioDeBloque(std::size_t b, std::size_t iBloques) const {
@@ -55,7 +70,7 @@ std::uint32_t Mundo::InicioDeBloque(std::size_t b, std::size_t iBloques) const {
 
 std::uint32_t* Mundo::FilasDeConteo(std::size_t& iBloques, Arreglo<std::uint32_t>& oFilas) {
   const std::size_t iTipos = TiposPosibles();
-  if (iBloques > 1 && oFilas.Reservar(iBloques * iTipos)) return oFilas.data();
+  if (iBloques > 1 && oFilas.Reservar(iBloques * PasoDeFila(iTipos))) return oFilas.data();
   // No room for a row per block: one block, counted into piLibre_, which
   // the sort sets anew once it is done.
   iBloques = 1;
@@ -69,7 +84,7 @@ void Mundo::CrearMateriales() {
   // generator is left where drawing them one by one would leave it.
   const SorteoDeMateriales oSorteo(iXmin, iYmin, iXmax, iYmax, iNumTipos);
   const std::uint32_t iEstado = EstadoAzar();
-  const std::size_t iTipos = TiposPosibles();
+  const std::size_t iPaso = PasoDeFila(TiposPosibles());
   std::size_t iBloques = BloquesDeMateriales();
   Arreglo<std::uint32_t> oFilas;
   std::uint32_t* const piFilas = FilasDeConteo(iBloques, oFilas);
@@ -77,7 +92,7 @@ void Mundo::CrearMateriales() {
     const std::uint32_t iDesde = InicioDeBloque(b, iBloques);
     const std::uint32_t iHasta = InicioDeBloque(b + 1, iBloques);
     Corriente oAzar{Saltar(iEstado, SorteoDeMateriales::kSorteosPorMaterial * iDesde)};
-    oSorteo.Sortear({pMateriales.data() + iDesde, iHasta - iDesde}, oAzar, piFilas + b * iTipos);
+    oSorteo.Sortear({pMateriales.data() + iDesde, iHasta - iDesde}, oAzar, piFilas + b * iPaso);
   });
   srand(Saltar(iEstado, SorteoDeMateriales::kSorteosPorMaterial * iNumMateriales));
   // The types are counted already: the assembly lists cost one more pass.
@@ -132,12 +147,12 @@ void Mundo::InformarEspecies() {
 }
 
 bool Mundo::PrepararReparto() {
-  const std::size_t iTipos = TiposPosibles();
+  const std::size_t iPaso = PasoDeFila(TiposPosibles());
   std::size_t iBloques = BloquesDeMateriales();
   Arreglo<std::uint32_t> oFilas;
   std::uint32_t* const piFilas = FilasDeConteo(iBloques, oFilas);
   EnHilos(iBloques, HilosDeArranque(), [&](std::size_t b) {
-    std::uint32_t* const piConteo = piFilas + b * iTipos;
+    std::uint32_t* const piConteo = piFilas + b * iPaso;
     const std::uint32_t iHasta = InicioDeBloque(b + 1, iBloques);
     for (std::uint32_t i = InicioDeBloque(b, iBloques); i < iHasta; ++i) {
       ++piConteo[pMateriales[i].iTipo];
@@ -156,9 +171,10 @@ bool Mundo::OrdenarPorTipo(std::size_t iBloques, std::uint32_t* piFilas) {
   // block's count of every type, and becomes where the block's first
   // material of every type goes; the blocks are then placed side by side.
   const std::uint32_t iTipos = TiposPosibles();
+  const std::size_t iPaso = PasoDeFila(iTipos);
   std::memset(piInicioTipo_.data(), 0, (std::size_t{iTipos} + 1) * sizeof(std::uint32_t));
   for (std::size_t b = 0; b < iBloques; ++b) {
-    const std::uint32_t* const piConteo = piFilas + b * iTipos;
+    const std::uint32_t* const piConteo = piFilas + b * iPaso;
     for (std::uint32_t t = 0; t < iTipos; ++t) piInicioTipo_[t + 1] += piConteo[t];
   }
   for (std::uint32_t t = 0; t < iTipos; ++t) piInicioTipo_[t + 1] += piInicioTipo_[t];
@@ -167,7 +183,7 @@ bool Mundo::OrdenarPorTipo(std::size_t iBloques, std::uint32_t* piFilas) {
   } else {
     for (std::uint32_t t = 0; t < iTipos; ++t) piLibre_[t] = piInicioTipo_[t];
     for (std::size_t b = 0; b < iBloques; ++b) {
-      std::uint32_t* const piLugar = piFilas + b * iTipos;
+      std::uint32_t* const piLugar = piFilas + b * iPaso;
       for (std::uint32_t t = 0; t < iTipos; ++t) {
         const std::uint32_t iCuantos = piLugar[t];
         piLugar[t] = piLibre_[t];
@@ -176,7 +192,7 @@ bool Mundo::OrdenarPorTipo(std::size_t iBloques, std::uint32_t* piFilas) {
     }
   }
   EnHilos(iBloques, HilosDeArranque(), [&](std::size_t b) {
-    std::uint32_t* const piLugar = piFilas + b * iTipos;
+    std::uint32_t* const piLugar = piFilas + b * iPaso;
     const std::uint32_t iHasta = InicioDeBloque(b + 1, iBloques);
     for (std::uint32_t i = InicioDeBloque(b, iBloques); i < iHasta; ++i) {
       piPorTipo_[piLugar[pMateriales[i].iTipo]++] = i;
@@ -239,15 +255,17 @@ int Mundo::Armar(std::uint32_t j, std::uint32_t s, std::uint32_t* piLibre,
 bool Mundo::ArmarEnBloques() {
   const std::uint32_t iHilos = HilosDeArranque();
   const std::size_t iTipos = TiposPosibles();
-  std::size_t iBloques = std::min<std::size_t>(
-      (std::size_t{iNumOrganismos} + kOrganismosPorBloque - 1) / kOrganismosPorBloque,
-      std::size_t{iHilos} * kBloquesPorHilo);
-  if (iTipos > 0) iBloques = std::min(iBloques, kMaxCopiasDeLibres / iTipos);
+  const std::size_t iPaso = PasoDeFila(iTipos);
+  const std::size_t iBloques = BloquesConConteos(
+      std::min<std::size_t>(
+          (std::size_t{iNumOrganismos} + kOrganismosPorBloque - 1) / kOrganismosPorBloque,
+          std::size_t{iHilos} * kBloquesPorHilo),
+      iTipos);
   // With one thread the pass that finds where blocks start is pure cost.
   if (iHilos < 2 || iBloques < 2) return false;
   Arreglo<std::uint32_t> piLibres;    // piLibre_ as each block starts
   Arreglo<std::uint32_t> piPrimeros;  // iNumReclamados as each block starts
-  if (!piLibres.Reservar(iBloques * iTipos) || !piPrimeros.Reservar(iBloques)) return false;
+  if (!piLibres.Reservar(iBloques * iPaso) || !piPrimeros.Reservar(iBloques)) return false;
 
   // Which organisms live depends on those before them alone, and needs no
   // more than the free counts: a first pass on this thread works out the
@@ -261,7 +279,7 @@ bool Mundo::ArmarEnBloques() {
   std::uint32_t iReclamados = iNumReclamados;
   for (std::size_t b = 0; b < iBloques; ++b) {
     if (iTipos > 0)
-      std::memcpy(&piLibres[b * iTipos], piLibre_.data(), iTipos * sizeof(std::uint32_t));
+      std::memcpy(&piLibres[b * iPaso], piLibre_.data(), iTipos * sizeof(std::uint32_t));
     piPrimeros[b] = iReclamados;
     const std::uint32_t iHasta = InicioDeBloqueDe(iNumOrganismos, b + 1, iBloques);
     for (std::uint32_t j = InicioDeBloqueDe(iNumOrganismos, b, iBloques); j < iHasta; ++j) {
@@ -276,7 +294,7 @@ bool Mundo::ArmarEnBloques() {
     Corriente oSuyo{Saltar(iEstado, iDesde)};
     std::uint32_t iSuyos = piPrimeros[b];
     for (std::uint32_t j = iDesde; j < iHasta; ++j) {
-      Armar(j, oEspecie(oSuyo.Siguiente()), &piLibres[b * iTipos], iSuyos);
+      Armar(j, oEspecie(oSuyo.Siguiente()), &piLibres[b * iPaso], iSuyos);
     }
   });
   iNumReclamados = iReclamados;
