@@ -82,6 +82,12 @@ void Mundo::CrearMateriales() {
   // Every material makes the same number of draws, so each block of
   // materials draws from the state Saltar finds for its first one, and the
   // generator is left where drawing them one by one would leave it.
+  // These blocks are filled through in setup, materials and lists here and
+  // organisms and claims in CrearOrganismos.
+  pMateriales.PreferirPaginasGrandes();
+  piPorTipo_.PreferirPaginasGrandes();
+  pOrganismos.PreferirPaginasGrandes();
+  piReclamados.PreferirPaginasGrandes();
   const SorteoDeMateriales oSorteo(iXmin, iYmin, iXmax, iYmax, iNumTipos);
   const std::uint32_t iEstado = EstadoAzar();
   const std::size_t iPaso = PasoDeFila(TiposPosibles());
