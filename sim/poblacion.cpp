@@ -294,7 +294,7 @@ bool Mundo::ArmarEnBloques() {
     }
   }
   srand(oAzar.iEstado);
-  EnHilos(iBloques, std::getenv("UNO") ? 1U : iHilos, [&](std::size_t b) {
+  EnHilos(iBloques, iHilos, [&](std::size_t b) {
     const std::uint32_t iDesde = InicioDeBloqueDe(iNumOrganismos, b, iBloques);
     const std::uint32_t iHasta = InicioDeBloqueDe(iNumOrganismos, b + 1, iBloques);
     Corriente oSuyo{Saltar(iEstado, iDesde)};
