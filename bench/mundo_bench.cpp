@@ -67,14 +67,14 @@ std::int64_t Vivos(const Mundo& m) {
 const char* const kMundos[] = {"medium", "half"};
 
 // Organism assembly: CrearOrganismos draws each organism's species and calls
-// ArmarOrganismo for it. Between runs every material is freed again, which
-// is the state the world's materials are in before assembly.
+// ArmarOrganismo for it, after sorting the materials by type (Construir has
+// done that with the materials, but CrearOrganismos drops the lists). Between
+// runs every claim is dropped, which is the state before assembly.
 void BM_ArmarOrganismos(benchmark::State& state) {
   MundoHecho h = Construir(LeerMundo(kMundos[state.range(0)]));
   Mundo& m = *h.oMundo;
   for (auto _ : state) {
     state.PauseTiming();
-    for (std::uint32_t i = 0; i < m.iNumMateriales; ++i) m.pMateriales[i].bUsado = 0;
     m.iNumReclamados = 0;
     quimeral::srand(1);
     state.ResumeTiming();

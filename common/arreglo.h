@@ -11,6 +11,10 @@
 #include <span>
 #include <type_traits>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace quimeral {
 
 template <typename T>
@@ -53,6 +57,18 @@ class Arreglo {
     if (n > iTamano_) std::memset(pDatos_.get() + iTamano_, 0, (n - iTamano_) * sizeof(T));
     iTamano_ = n;
     return true;
+  }
+
+  // Asks the system to back the block with large pages where it can: a
+  // block filled at once then takes far fewer page faults. Only a hint.
+  void PreferirPaginasGrandes() {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kPagina = std::uintptr_t{1} << 21;
+    const auto iInicio = reinterpret_cast<std::uintptr_t>(pDatos_.get());
+    const std::uintptr_t iDesde = (iInicio + kPagina - 1) & ~(kPagina - 1);
+    const std::uintptr_t iHasta = (iInicio + iTamano_ * sizeof(T)) & ~(kPagina - 1);
+    if (iHasta > iDesde) madvise(reinterpret_cast<void*>(iDesde), iHasta - iDesde, MADV_HUGEPAGE);
+#endif
   }
 
   void Liberar() {

@@ -17,6 +17,7 @@
 #include "random/reloj.h"
 #include "settings/validacion.h"
 #include "sim/destinos.h"
+#include "sim/hilos.h"
 #include "sim/mundo.h"
 #include "sim/salida.h"
 
@@ -42,6 +43,7 @@ Fila Correr(const Configuracion& oConfig, std::uint32_t iSemilla) {
   Mundo oMundo(oSalida);
   oMundo.oConfig = oConfig;
   oMundo.oSemilla = iSemilla;
+  oMundo.iMaxHilos = 1;  // the sweep's threads are busy with worlds of their own
   if (oMundo.Construir() != kHecho) return {Estado::kSinMemoria, oMundo.Motivo(), {}};
   Destinos oDestinos;
   // The sweep's threads are busy with worlds of their own.
@@ -218,8 +220,7 @@ Estado Barrer(const Opciones& oOpciones) {
                   "no se pudo escribir en la salida estandar: " + oSalida.Motivo());
   };
   if (const auto e = FalloDeSalida()) return *e;
-  const std::size_t iHilos =
-      oOpciones.iHilos != 0 ? oOpciones.iHilos : std::max(1U, std::thread::hardware_concurrency());
+  const std::size_t iHilos = oOpciones.iHilos != 0 ? oOpciones.iHilos : NucleosDisponibles();
   const auto e = RecorrerSemillas(oConfig, oSemillas, iHilos, [&](const Replica& r) {
     oSalida.Escribir(FilaDeBarrido(r));
     oFinales.Anotar(r.oFinal);

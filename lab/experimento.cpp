@@ -14,14 +14,13 @@
 #include "settings/validacion.h"
 #include "sim/corrida.h"
 #include "sim/destinos.h"
+#include "sim/hilos.h"
 #include "sim/mundo.h"
 #include "sim/salida.h"
 
 namespace quimeral::lab {
 
 namespace {
-
-std::size_t Nucleos() { return std::max(1U, std::thread::hardware_concurrency()); }
 
 // A reader that went away is no error a person needs to be told about.
 Estado FalloDeSalida(const Salida& oSalida) {
@@ -174,7 +173,7 @@ class Experimento {
         return Fallar(Estado::kSinMemoria, "memoria insuficiente", oMundo_.Motivo());
       default: return FalloDeSalida(oSalida);
     }
-    if (!oDestinos_.Construir(oMundo_, Nucleos())) {
+    if (!oDestinos_.Construir(oMundo_, NucleosDisponibles())) {
       return Fallar(Estado::kSinMemoria, "memoria insuficiente",
                     "no hay memoria para los destinos de los organismos (iTotalOrg)");
     }

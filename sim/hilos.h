@@ -1,10 +1,23 @@
-// Work shared by threads that are optional: whatever starts helps.
+// Numbered tasks spread over threads. Each task runs exactly once, on the
+// calling thread or on one started for the run, whatever number of threads
+// could be started: a thread that cannot be had leaves its share to the
+// others. Tasks must not throw, and must not depend on which thread runs them
+// or in what order, so that the result never does either.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 
 namespace quimeral {
+
+// The cores this process may run on (its affinity), at least 1.
+std::uint32_t NucleosDisponibles();
+
+// Runs fTarea(0) .. fTarea(iTareas - 1) on at most iHilos threads, the
+// caller's among them, and returns when all are done. iHilos 0 counts as 1.
+void EnHilos(std::size_t iTareas, std::uint32_t iHilos,
+             const std::function<void(std::size_t)>& fTarea);
 
 // Runs Trabajar on the calling thread and on up to iHilos - 1 threads more,
 // and returns when every run has returned. A thread that cannot be started

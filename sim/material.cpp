@@ -1,15 +1,16 @@
 #include "sim/material.h"
 
-#include "random/azar.h"
-
 namespace quimeral {
 
-void Material::Inicializar(std::uint32_t iXmin, std::uint32_t iYmin, std::uint32_t iXmax,
-                           std::uint32_t iYmax, std::uint32_t iNumTipos) {
-  iTipo = static_cast<std::uint16_t>(static_cast<std::uint32_t>(rand()) % iNumTipos);
-  iX = iXmin + static_cast<std::uint32_t>(rand()) % (iXmax - iXmin);
-  iY = iYmin + static_cast<std::uint32_t>(rand()) % (iYmax - iYmin);
-  bUsado = 0;
+void SorteoDeMateriales::Sortear(std::span<Material> p, Corriente& oAzar,
+                                 std::uint32_t* piConteo) const {
+  for (Material& m : p) {
+    const std::uint32_t t = oRestoTipo_(oAzar.Siguiente());
+    m.iTipo = static_cast<std::uint16_t>(t);
+    m.iX = iXmin_ + oRestoX_(oAzar.Siguiente());
+    m.iY = iYmin_ + oRestoY_(oAzar.Siguiente());
+    ++piConteo[t];
+  }
 }
 
 }  // namespace quimeral

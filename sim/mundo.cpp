@@ -1,6 +1,8 @@
 #include "sim/mundo.h"
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,24 @@ namespace {
 std::string Megabytes(std::uint64_t iBytes) {
   return std::to_string(iBytes / (std::uint64_t{1024} * 1024) + 1) + " MB";
 }
+
+// With QUIMERAL_TIEMPOS set in the environment, setup writes the wall time of
+// each stage to standard error, which leaves standard output untouched.
+class TiemposDeEtapas {
+ public:
+  TiemposDeEtapas() : bActivo_(std::getenv("QUIMERAL_TIEMPOS") != nullptr) {}
+  void Marcar(const char* sEtapa) {
+    if (!bActivo_) return;
+    const auto tAhora = std::chrono::steady_clock::now();
+    const std::chrono::duration<double, std::milli> tPasado = tAhora - tDesde_;
+    std::fprintf(stderr, "quimeral: %-12s %9.3f ms\n", sEtapa, tPasado.count());
+    tDesde_ = tAhora;
+  }
+
+ private:
+  bool bActivo_;
+  std::chrono::steady_clock::time_point tDesde_ = std::chrono::steady_clock::now();
+};
 
 }  // namespace
 
@@ -63,6 +83,7 @@ int Mundo::LeerConfiguracion() {
 }
 
 int Mundo::Construir() {
+  TiemposDeEtapas oTiempos;
   CopiarConfiguracion();
   const std::vector<std::string> sMotivos = ValidarConfiguracion(oConfig);
   if (!sMotivos.empty()) {
@@ -71,17 +92,25 @@ int Mundo::Construir() {
     return kConfiguracionRechazada;
   }
   if (const int r = Reservar(); r != kHecho) return r;
+  oTiempos.Marcar("reserve");
   Sembrar();
+  oTiempos.Marcar("seed");
   CrearAmbientes();
+  oTiempos.Marcar("environments");
   CrearTipos();
+  oTiempos.Marcar("types");
   CrearMateriales();
+  oTiempos.Marcar("materials");
   CrearEspecies();
   // A quiet run skips formatting the reports nobody would see.
   if (!oSalida_.Descarta()) InformarEspecies();
   if (!oSalida_.Vaciar()) return kSalidaFallida;
+  oTiempos.Marcar("species");
   CrearOrganismos();
+  oTiempos.Marcar("organisms");
   if (!oSalida_.Descarta()) InformarOrganismos();
   if (!oSalida_.Vaciar()) return kSalidaFallida;
+  oTiempos.Marcar("report");
   return kHecho;
 }
 

@@ -5,6 +5,7 @@
 // business of Destinos (each organism's fate) and the run loop.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -47,6 +48,10 @@ struct Mundo {
   std::uint32_t iXmax = 0;
   std::uint32_t iYmax = 0;
   std::int64_t tReloj = 0;  // start second; after Sembrar, the seed
+  // Threads the setup stages may use; 0: one for each core this process may
+  // run on. Large stages are split into blocks, whose results do not depend
+  // on the number of threads.
+  std::uint32_t iMaxHilos = 0;
 
   // The species' recipes, iTiposPorEspecie entries a species, and the ids of
   // the materials claimed by organisms, each organism's ids together.
@@ -100,8 +105,24 @@ struct Mundo {
   bool ArchivoLeido() const { return bArchivoLeido_; }
 
  private:
-  std::uint32_t TiposPosibles() const;
   bool PrepararReparto();
+  std::uint32_t HilosDeArranque() const;
+  std::size_t BloquesDeMateriales() const;
+  std::uint32_t InicioDeBloque(std::size_t b, std::size_t iBloques) const;
+  std::uint32_t* FilasDeConteo(std::size_t& iBloques, Arreglo<std::uint32_t>& oFilas);
+  bool OrdenarPorTipo(std::size_t iBloques, std::uint32_t* piFilas);
+  // What Tomar returns when a recipe cannot be had.
+  static constexpr std::uint32_t kNoCabe = 0xFFFFFFFFU;
+  // If recipe e can be had from the free materials piLibre leaves, moves
+  // piLibre past them and returns how many they are; else kNoCabe.
+  std::uint32_t Tomar(const Especie& e, std::uint32_t* piLibre) const;
+  // ArmarOrganismo over the free counts piLibre and the claims from
+  // iReclamados on, both moved past what it claims.
+  int Armar(std::uint32_t j, std::uint32_t s, std::uint32_t* piLibre, std::uint32_t& iReclamados);
+  // CrearOrganismos in blocks on threads; false (nothing done) when that
+  // does not pay or its bookkeeping cannot be had.
+  bool ArmarEnBloques();
+  std::uint32_t TiposPosibles() const;
 
   Salida& oSalida_;
   Reloj oReloj_;
@@ -114,6 +135,8 @@ struct Mundo {
   // Organism assembly: the free materials of type t are always the tail
   // piPorTipo_[piLibre_[t] .. piInicioTipo_[t + 1]) of that type's ids in
   // index order, since they are claimed lowest index first and never freed.
+  // These lists are all there is to know which materials are claimed: they
+  // are built once, with every material free, before the first claim.
   Arreglo<std::uint32_t> piPorTipo_;
   Arreglo<std::uint32_t> piInicioTipo_;
   Arreglo<std::uint32_t> piLibre_;

@@ -129,7 +129,7 @@ inline void Levantar(Mundo& m, const Plano& p) {
     Compilar(m.pTipos[i].sExpr, m.pTipos[i].oEval, p.oTipos[i]);
   }
   for (std::uint32_t i = 0; i < m.iNumMateriales; ++i) {
-    m.pMateriales[i] = {p.oMateriales[i].iX, p.oMateriales[i].iY, p.oMateriales[i].iTipo, 0};
+    m.pMateriales[i] = {p.oMateriales[i].iX, p.oMateriales[i].iY, p.oMateriales[i].iTipo};
   }
   for (std::uint32_t j = 0; j < m.iNumEspecies; ++j) {
     Especie& e = m.pEspecies[j];

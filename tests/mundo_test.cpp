@@ -231,9 +231,12 @@ TEST(Especies, EjemploDeNueveSorteos) {
 // ---------------------------------------------------------------------------
 // Organisms.
 
+// Which materials are claimed, from the claims themselves; a material
+// claimed twice shows as 2.
 std::vector<std::uint8_t> Usados(const Mundo& m) {
-  std::vector<std::uint8_t> v;
-  for (std::uint32_t i = 0; i < m.iNumMateriales; ++i) v.push_back(m.pMateriales[i].bUsado);
+  std::vector<std::uint8_t> v(m.iNumMateriales, 0);
+  for (std::uint32_t k = 0; k < m.iNumReclamados; ++k)
+    ++v.at(static_cast<std::uint32_t>(m.piReclamados[k]));
   return v;
 }
 

@@ -1,0 +1,245 @@
+// The setup stages that run in blocks on threads: the generator's jump
+// ahead, remainders without division, the task spreader, and materials and
+// organisms, which must come out as drawing and building them one by one
+// would make them, whatever the number of threads.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "mundo_prueba.h"
+#include "random/azar.h"
+#include "sim/hilos.h"
+#include "sim/mundo.h"
+
+namespace quimeral {
+namespace {
+
+using prueba::MundoPrueba;
+using prueba::Secuencia;
+
+constexpr std::uint64_t k2a32 = std::uint64_t{1} << 32;
+
+TEST(Saltar, IgualQueDarLosPasos) {
+  for (const std::uint32_t iInicio : {0U, 1U, 3897775U, 0xFFFFFFFFU}) {
+    SCOPED_TRACE(iInicio);
+    // Every count up to a few thousand, against the process generator.
+    srand(iInicio);
+    for (std::uint64_t n = 0; n <= 5000; ++n) {
+      ASSERT_EQ(Saltar(iInicio, n), EstadoAzar()) << n;
+      rand();
+    }
+    // Counts past the period wrap; splitting a jump changes nothing.
+    const std::uint32_t iAntes = Saltar(iInicio, k2a32 - 1);
+    EXPECT_NE(iAntes, iInicio);
+    EXPECT_EQ(Saltar(iAntes, 1), iInicio);
+    EXPECT_EQ(Saltar(iInicio, k2a32), iInicio);
+    EXPECT_EQ(Saltar(iInicio, k2a32 + 7), Saltar(iInicio, 7));
+    EXPECT_EQ(Saltar(iInicio, 3 * k2a32 + 4999), Saltar(iInicio, 4999));
+    const std::uint64_t kGrandes[][2] = {{15'000'000, 123'457}, {0x7FFFFFFF, 0x80000001}, {1, 0}};
+    for (const auto& n : kGrandes) {
+      EXPECT_EQ(Saltar(Saltar(iInicio, n[0]), n[1]), Saltar(iInicio, n[0] + n[1])) << n[0];
+    }
+  }
+  // A long stretch stepped one draw at a time.
+  Secuencia s{42};
+  for (int i = 0; i < 15'000'000; ++i) s.Siguiente();
+  EXPECT_EQ(Saltar(42, 15'000'000), s.iEstado);
+}
+
+TEST(RestoDeAzar, IgualQueDividirParaCadaSorteo) {
+  const std::uint32_t kDivisores[] = {1,          2,          3,          7,          10,
+                                      50,         4093,       32767,      32768,      32769,
+                                      65536,      1'000'003,  0x7FFFFFFF, 0x80000000, 0xFFFFFFFE,
+                                      0xFFFFFFFF, 0x9E3779B9, 30000,      200,        6};
+  for (const std::uint32_t d : kDivisores) {
+    const RestoDeAzar oResto(d);
+    for (std::uint32_t n = 0; n < kTopeAzar; ++n) ASSERT_EQ(oResto(n), n % d) << n << " % " << d;
+  }
+}
+
+TEST(EnHilos, CadaTareaUnaVez) {
+  for (const std::uint32_t iHilos : {0U, 1U, 2U, 7U, 64U}) {
+    for (const std::size_t iTareas :
+         {std::size_t{0}, std::size_t{1}, std::size_t{5}, std::size_t{1000}}) {
+      std::vector<std::atomic<int>> oVeces(iTareas);
+      EnHilos(iTareas, iHilos, [&](std::size_t k) { oVeces[k].fetch_add(1); });
+      for (std::size_t k = 0; k < iTareas; ++k) {
+        ASSERT_EQ(oVeces[k].load(), 1) << "tarea " << k << " de " << iTareas << ", " << iHilos;
+      }
+    }
+  }
+  EXPECT_GE(NucleosDisponibles(), 1U);
+}
+
+// A world shape for the materials and organisms below.
+struct Forma {
+  const char* sNombre;
+  std::uint32_t iXmin, iYmin, iXmax, iYmax;
+  std::uint32_t iNumTipos, iNumMateriales;
+  std::uint32_t iNumEspecies, iTiposPorEspecie, iMaxPorTipo, iNumOrganismos;
+};
+
+const Forma kFormas[] = {
+    {"Pequeno", 0, 0, 30, 30, 4, 100, 3, 2, 3, 40},
+    // Enough materials and organisms for many blocks; materials run out, so
+    // organisms die all along and each block starts from other counts.
+    {"MuchosBloques", 0, 0, 1000, 1000, 50, 300'001, 40, 3, 9, 60'000},
+    // Bounds that wrap, a span of 2^32 - 1, a single type.
+    {"LimitesQueEnvuelven", 0xFFFFFF00, 5, 0x100, 0xFFFFFFFF, 1, 140'000, 2, 1, 2, 70'000},
+    // More types than a draw can reach: each type is the draw itself.
+    {"MasTiposQueSorteos", 7, 7, 9, 1'000'000, 40'000, 200'000, 25, 20, 4, 20'000},
+    {"SinOrganismos", 0, 0, 100, 100, 5, 100'000, 0, 0, 0, 0},
+};
+
+// The world after CrearMateriales, CrearEspecies and CrearOrganismos.
+struct Resultado {
+  std::vector<std::uint32_t> oMateriales;  // type, x, y of each
+  std::vector<std::int64_t> oOrganismos;   // alive, species, stability, first, count of each
+  std::vector<std::int32_t> oReclamados;
+  std::uint32_t iEstadoDespues;  // the generator after the stages
+};
+
+void Preparar(Mundo& m, const Forma& f, std::uint32_t iHilos) {
+  m.iXmin = f.iXmin;
+  m.iYmin = f.iYmin;
+  m.iXmax = f.iXmax;
+  m.iYmax = f.iYmax;
+  m.iNumTipos = f.iNumTipos;
+  m.iNumMateriales = f.iNumMateriales;
+  m.iNumEspecies = f.iNumEspecies;
+  m.iTiposPorEspecie = f.iTiposPorEspecie;
+  m.iMaxPorTipo = f.iMaxPorTipo;
+  m.iNumOrganismos = f.iNumOrganismos;
+  m.oConfig.iTolVivoMin = -20;
+  m.oConfig.iTolVivoMax = 20;
+  m.iMaxHilos = iHilos;
+  ASSERT_EQ(m.Reservar(), kHecho) << m.Motivo();
+}
+
+Resultado Crear(const Forma& f, std::uint32_t iSemilla, std::uint32_t iHilos) {
+  MundoPrueba p;
+  Mundo& m = p.oMundo;
+  Resultado r{};
+  Preparar(m, f, iHilos);
+  if (testing::Test::HasFatalFailure()) return r;
+  srand(iSemilla);
+  m.CrearMateriales();
+  const std::uint32_t iTrasMateriales = EstadoAzar();
+  m.CrearEspecies();
+  m.CrearOrganismos();
+  for (std::uint32_t i = 0; i < m.iNumMateriales; ++i) {
+    r.oMateriales.insert(r.oMateriales.end(),
+                         {m.pMateriales[i].iTipo, m.pMateriales[i].iX, m.pMateriales[i].iY});
+  }
+  for (std::uint32_t j = 0; j < m.iNumOrganismos; ++j) {
+    const Organismo& o = m.pOrganismos[j];
+    r.oOrganismos.insert(r.oOrganismos.end(), {o.bVive, o.iEspecie, o.iEstabilidad,
+                                               o.iPrimerMaterial, o.iNumMateriales});
+  }
+  r.oReclamados.assign(m.piReclamados.data(), m.piReclamados.data() + m.iNumReclamados);
+  r.iEstadoDespues = EstadoAzar();
+  // The materials' draws leave the generator where drawing them one by one
+  // leaves it.
+  Secuencia s{iSemilla};
+  for (std::uint64_t i = 0; i < 3 * std::uint64_t{f.iNumMateriales}; ++i) s.Siguiente();
+  EXPECT_EQ(iTrasMateriales, s.iEstado);
+  return r;
+}
+
+// Materials drawn one by one from the rule, and organisms built one by one
+// with a list of each type's free materials, lowest index first.
+Resultado Referencia(const Forma& f, std::uint32_t iSemilla) {
+  Resultado r{};
+  Secuencia s{iSemilla};
+  std::vector<std::vector<std::int32_t>> oLibres(std::min(f.iNumTipos, kTopeAzar));
+  for (std::uint32_t i = 0; i < f.iNumMateriales; ++i) {
+    const std::uint32_t t = s.Siguiente() % f.iNumTipos;
+    const std::uint32_t x = f.iXmin + s.Siguiente() % (f.iXmax - f.iXmin);
+    const std::uint32_t y = f.iYmin + s.Siguiente() % (f.iYmax - f.iYmin);
+    r.oMateriales.insert(r.oMateriales.end(), {t, x, y});
+    oLibres[t].push_back(static_cast<std::int32_t>(i));
+  }
+  // The species come from the code under test: they are not what is checked
+  // here, and replaying their draws takes the generator state they leave.
+  MundoPrueba p;
+  Mundo& m = p.oMundo;
+  Preparar(m, f, 1);
+  if (testing::Test::HasFatalFailure()) return r;
+  srand(s.iEstado);
+  m.CrearEspecies();
+  s.iEstado = EstadoAzar();
+  std::vector<std::size_t> oTomados(oLibres.size(), 0);
+  for (std::uint32_t j = 0; j < f.iNumOrganismos; ++j) {
+    const std::uint32_t e = s.Siguiente() % f.iNumEspecies;
+    const Especie& oEsp = m.pEspecies[e];
+    bool bCabe = true;
+    for (std::uint32_t k = 0; k < f.iTiposPorEspecie; ++k) {
+      const auto t = static_cast<std::uint32_t>(oEsp.piTipos[k]);
+      bCabe = bCabe && oLibres[t].size() - oTomados[t] >= std::size_t(oEsp.piCantidades[k]);
+    }
+    const auto iPrimero = static_cast<std::int64_t>(r.oReclamados.size());
+    for (std::uint32_t k = 0; bCabe && k < f.iTiposPorEspecie; ++k) {
+      const auto t = static_cast<std::uint32_t>(oEsp.piTipos[k]);
+      for (std::int32_t n = 0; n < oEsp.piCantidades[k]; ++n) {
+        r.oReclamados.push_back(oLibres[t][oTomados[t]++]);
+      }
+    }
+    const std::int64_t iMitad = (std::int64_t{oEsp.iTolMin} + oEsp.iTolMax) >> 1;
+    r.oOrganismos.insert(r.oOrganismos.end(),
+                         {bCabe ? 1 : 0, e, iMitad, iPrimero,
+                          static_cast<std::int64_t>(r.oReclamados.size()) - iPrimero});
+  }
+  r.iEstadoDespues = s.iEstado;
+  return r;
+}
+
+TEST(Arranque, IgualQueUnoAUnoConCualquierNumeroDeHilos) {
+  int iMuertos = 0;
+  for (const Forma& f : kFormas) {
+    for (const std::uint32_t iSemilla : {1U, 0xDEADBEEFU}) {
+      SCOPED_TRACE(testing::Message() << f.sNombre << " semilla " << iSemilla);
+      const Resultado oEsperado = Referencia(f, iSemilla);
+      ASSERT_FALSE(testing::Test::HasFatalFailure());
+      for (std::size_t j = 0; j < oEsperado.oOrganismos.size(); j += 5) {
+        iMuertos += oEsperado.oOrganismos[j] == 0;
+      }
+      for (const std::uint32_t iHilos : {1U, 2U, 7U}) {
+        SCOPED_TRACE(testing::Message() << iHilos << " hilos");
+        const Resultado r = Crear(f, iSemilla, iHilos);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        ASSERT_EQ(r.oMateriales, oEsperado.oMateriales);
+        ASSERT_EQ(r.oOrganismos, oEsperado.oOrganismos);
+        ASSERT_EQ(r.oReclamados, oEsperado.oReclamados);
+        EXPECT_EQ(r.iEstadoDespues, oEsperado.iEstadoDespues);
+      }
+    }
+  }
+  EXPECT_GT(iMuertos, 1000);  // the scarce worlds did run out of materials
+}
+
+// The whole printed setup of a world does not depend on the threads.
+TEST(Arranque, LaMismaSalidaConCualquierNumeroDeHilos) {
+  const Configuracion oConfig = prueba::ConfiguracionDe(
+      "case037.ini", "iTotalMat=200000;\niTotalOrg=40000;\niTotalAmb=3;\niMaxMatTip=9;\n");
+  std::string sUnHilo;
+  for (const std::uint32_t iHilos : {1U, 2U, 7U}) {
+    MundoPrueba p(77);
+    p.oMundo.oConfig = oConfig;
+    p.oMundo.iMaxHilos = iHilos;
+    ASSERT_EQ(p.oMundo.Construir(), kHecho) << p.oMundo.Motivo();
+    ASSERT_EQ(p.oMundo.iNumMateriales, 200'000U);  // blocks of both materials
+    ASSERT_EQ(p.oMundo.iNumOrganismos, 40'000U);   // and organisms
+    if (iHilos == 1) {
+      sUnHilo = p.oSalida.Capturado();
+      EXPECT_GT(sUnHilo.size(), std::size_t{1'000'000});
+    } else {
+      EXPECT_TRUE(p.oSalida.Capturado() == sUnHilo) << iHilos << " hilos";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quimeral
