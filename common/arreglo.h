@@ -63,11 +63,15 @@ class Arreglo {
   // block filled at once then takes far fewer page faults. Only a hint.
   void PreferirPaginasGrandes() {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kPagina = std::uintptr_t{1} << 21;
-    const auto iInicio = reinterpret_cast<std::uintptr_t>(pDatos_.get());
-    const std::uintptr_t iDesde = (iInicio + kPagina - 1) & ~(kPagina - 1);
-    const std::uintptr_t iHasta = (iInicio + iTamano_ * sizeof(T)) & ~(kPagina - 1);
-    if (iHasta > iDesde) madvise(reinterpret_cast<void*>(iDesde), iHasta - iDesde, MADV_HUGEPAGE);
+    constexpr std::size_t kPagina = std::size_t{1} << 21;
+    // The whole large pages inside the block, found by offsets from its start.
+    char* const pInicio = reinterpret_cast<char*>(pDatos_.get());
+    const std::size_t iBytes = iTamano_ * sizeof(T);
+    const std::size_t iDesde =
+        (kPagina - reinterpret_cast<std::uintptr_t>(pInicio) % kPagina) % kPagina;
+    if (iBytes <= iDesde) return;
+    const std::size_t iLargo = (iBytes - iDesde) / kPagina * kPagina;
+    if (iLargo > 0) madvise(pInicio + iDesde, iLargo, MADV_HUGEPAGE);
 #endif
   }
 

@@ -44,6 +44,7 @@ std::vector<std::string> Diagnostico::Lineas() const {
     return a.iOrden != b.iOrden ? a.iOrden < b.iOrden : a.iNumero < b.iNumero;
   });
   std::vector<std::string> sLineas;
+  sLineas.reserve(oOrdenados.size() + 1);
   for (Aviso& o : oOrdenados) sLineas.push_back(std::move(o.sTexto));
   if (iTotal_ > sLineas.size()) {
     sLineas.push_back("... y " + std::to_string(iTotal_ - sLineas.size()) + " avisos mas");

@@ -45,7 +45,8 @@ std::size_t Ediciones(std::string_view a, std::string_view b) {
     iFila[0] = i;
     for (std::size_t j = 1; j <= b.size(); ++j) {
       const std::size_t iArriba = iFila[j];
-      iFila[j] = std::min({iFila[j] + 1, iFila[j - 1] + 1, iDiagonal + (a[i - 1] != b[j - 1])});
+      iFila[j] =
+          std::min({iFila[j] + 1, iFila[j - 1] + 1, iDiagonal + (a[i - 1] != b[j - 1] ? 1 : 0)});
       iDiagonal = iArriba;
     }
   }

@@ -35,8 +35,8 @@ std::uint64_t MemoriaDelMundo(const Mundo& m) {
   n = Mas(n, Por(Por(m.iNumEspecies, m.iTiposPorEspecie), 2 * sizeof(std::int32_t)));
   // Each organism, its fate, and what working the fates out and listing the
   // living take.
-  n = Mas(n, Por(m.iNumOrganismos, sizeof(Organismo) + sizeof(Destino) +
-                                       2 * sizeof(std::uint32_t) + sizeof(std::int64_t)));
+  n = Mas(n, Por(m.iNumOrganismos, sizeof(Organismo) + sizeof(Destino) + 2 * sizeof(std::uint32_t) +
+                                       sizeof(std::int64_t)));
   n = Mas(n, Por(iTipos + 1, 3 * sizeof(std::uint32_t)));
   return n;
 }

@@ -262,11 +262,10 @@ bool Mundo::ArmarEnBloques() {
   const std::uint32_t iHilos = HilosDeArranque();
   const std::size_t iTipos = TiposPosibles();
   const std::size_t iPaso = PasoDeFila(iTipos);
-  const std::size_t iBloques = BloquesConConteos(
-      std::min<std::size_t>(
-          (std::size_t{iNumOrganismos} + kOrganismosPorBloque - 1) / kOrganismosPorBloque,
-          std::size_t{iHilos} * kBloquesPorHilo),
-      iTipos);
+  const std::size_t iPorTamano =
+      (std::size_t{iNumOrganismos} + kOrganismosPorBloque - 1) / kOrganismosPorBloque;
+  const std::size_t iBloques =
+      BloquesConConteos(std::min(iPorTamano, std::size_t{iHilos} * kBloquesPorHilo), iTipos);
   // With one thread the pass that finds where blocks start is pure cost.
   if (iHilos < 2 || iBloques < 2) return false;
   Arreglo<std::uint32_t> piLibres;    // piLibre_ as each block starts

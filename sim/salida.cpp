@@ -11,7 +11,7 @@ Salida::Salida(std::FILE* pDestino) : pDestino_(pDestino) {
 
 Salida::Salida() = default;
 
-Salida::Salida(Descarte) : bDescarta_(true) {}
+Salida::Salida(Descarte /*oDescarte*/) : bDescarta_(true) {}
 
 void Salida::TextoPorPartes(std::string_view sTexto) {
   while (!sTexto.empty()) {

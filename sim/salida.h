@@ -22,7 +22,7 @@ class Salida {
   Salida();
   // Drops everything written: a quiet run.
   struct Descarte {};
-  explicit Salida(Descarte);
+  explicit Salida(Descarte oDescarte);
 
   Salida(const Salida&) = delete;
   Salida& operator=(const Salida&) = delete;
