@@ -27,6 +27,9 @@ constexpr std::size_t kTandasPorHilo = 4;
 // Below this many (material, environment) pairs the batches do not pay for
 // sorting the materials: each is worked out on its own.
 constexpr std::uint64_t kParesParaLotes = 5'000'000;
+// On one thread there are no threads to start and the batches pay sooner:
+// a sweep's worlds, or a process pinned to one core.
+constexpr std::uint64_t kParesParaLotesEnUnHilo = 1'000'000;
 
 std::int64_t CambioDe(const Mundo& m, const Organismo& o, float* fTrabajo, std::uint8_t& bFallo) {
   std::int64_t iCambio = 0;
@@ -121,7 +124,8 @@ void CalcularCambios(const Mundo& oMundo, std::span<Destino> oDestinos, std::siz
   for (const Destino& d : oDestinos) iMateriales += oMundo.pOrganismos[d.iOrganismo].iNumMateriales;
   if (eCamino == Camino::kSegunTamano) {
     iHilos = std::min(iHilos, iMateriales / kMaterialesPorHilo);
-    eCamino = std::uint64_t{iMateriales} * oMundo.iNumAmbientes >= kParesParaLotes
+    const std::uint64_t iPares = std::uint64_t{iMateriales} * oMundo.iNumAmbientes;
+    eCamino = iPares >= (iHilos <= 1 ? kParesParaLotesEnUnHilo : kParesParaLotes)
                   ? Camino::kLotes
                   : Camino::kUnoAUno;
   }
