@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "sim/hilos.h"
 #include "viz/ejes.h"
 #include "viz/paleta.h"
 #include "viz/svg.h"
@@ -94,15 +97,30 @@ struct Suertes {
   std::vector<Suerte> oPorMaterial;
   std::array<std::uint64_t, 4> iOrganismos{};
 };
+// Blocks of work of a large world, spread over the cores: a map must cost
+// little next to the run it shows.
+constexpr std::size_t kPorBloque = std::size_t{1} << 16;
+
+std::size_t Bloques(std::size_t n) { return (n + kPorBloque - 1) / kPorBloque; }
+
 Suertes SuertesDe(const Mundo& oMundo, const Destinos& oDestinos) {
   Suertes r;
   r.oPorMaterial.assign(oMundo.iNumMateriales, Suerte::kLibre);
-  for (const Destino& d : oDestinos.Todos()) {
-    const Suerte s = SuerteDe(d);
-    ++r.iOrganismos[static_cast<std::size_t>(s)];
-    for (const std::int32_t m : oMundo.MaterialesDe(oMundo.pOrganismos[d.iOrganismo])) {
-      r.oPorMaterial[static_cast<std::uint32_t>(m)] = s;
+  const std::span<const Destino> oTodos = oDestinos.Todos();
+  std::vector<std::array<std::uint64_t, 4>> iPorBloque(Bloques(oTodos.size()));
+  // A material belongs to one organism at most: blocks write apart.
+  EnHilos(iPorBloque.size(), NucleosDisponibles(), [&](std::size_t b) {
+    const std::size_t iHasta = std::min(oTodos.size(), (b + 1) * kPorBloque);
+    for (std::size_t k = b * kPorBloque; k < iHasta; ++k) {
+      const Suerte f = SuerteDe(oTodos[k]);
+      ++iPorBloque[b][static_cast<std::size_t>(f)];
+      for (const std::int32_t m : oMundo.MaterialesDe(oMundo.pOrganismos[oTodos[k].iOrganismo])) {
+        r.oPorMaterial[static_cast<std::uint32_t>(m)] = f;
+      }
     }
+  });
+  for (const auto& c : iPorBloque) {
+    for (std::size_t f = 0; f < 4; ++f) r.iOrganismos[f] += c[f];
   }
   return r;
 }
@@ -165,14 +183,32 @@ std::uint32_t DibujarCeldas(Svg& oSvg, const Mundo& oMundo, const Encuadre& e, c
   const double fLado = std::max(e.fAncho, e.fAlto) / std::clamp(fCeldas, 1.0, kCeldasPorLado);
   const auto nx = static_cast<std::size_t>(std::ceil(e.fAncho / fLado));
   const auto ny = static_cast<std::size_t>(std::ceil(e.fAlto / fLado));
-  std::vector<std::array<std::uint32_t, 4>> oCeldas(nx * ny);
-  for (std::uint32_t i = 0; i < oMundo.iNumMateriales; ++i) {
-    const Material& m = oMundo.pMateriales[i];
-    const auto cx = std::min(
-        nx - 1, static_cast<std::size_t>(std::max(0.0, (e.CentroX(m.iX) - e.fIzquierda) / fLado)));
-    const auto cy = std::min(
-        ny - 1, static_cast<std::size_t>(std::max(0.0, (e.CentroY(m.iY) - e.fArriba) / fLado)));
-    ++oCeldas[cy * nx + cx][static_cast<std::size_t>(s.oPorMaterial[i])];
+  using Cuentas = std::vector<std::array<std::uint32_t, 4>>;
+  // Each thread counts into cells of its own; the counts are added after.
+  const std::size_t iHilos =
+      std::min<std::size_t>(NucleosDisponibles(), Bloques(oMundo.iNumMateriales));
+  std::vector<Cuentas> oPorHilo(std::max<std::size_t>(iHilos, 1), Cuentas(nx * ny));
+  std::atomic<std::size_t> iSiguiente{0};
+  std::atomic<std::size_t> iHilo{0};
+  EnHilos(oPorHilo.size(), [&] {
+    Cuentas& oCuentas = oPorHilo[iHilo++];
+    for (std::size_t b; (b = iSiguiente++) < Bloques(oMundo.iNumMateriales);) {
+      const std::size_t iHasta = std::min<std::size_t>(oMundo.iNumMateriales, (b + 1) * kPorBloque);
+      for (std::size_t i = b * kPorBloque; i < iHasta; ++i) {
+        const Material& m = oMundo.pMateriales[i];
+        const auto cx = std::min(nx - 1, static_cast<std::size_t>(std::max(
+                                             0.0, (e.CentroX(m.iX) - e.fIzquierda) / fLado)));
+        const auto cy = std::min(
+            ny - 1, static_cast<std::size_t>(std::max(0.0, (e.CentroY(m.iY) - e.fArriba) / fLado)));
+        ++oCuentas[cy * nx + cx][static_cast<std::size_t>(s.oPorMaterial[i])];
+      }
+    }
+  });
+  Cuentas oCeldas = std::move(oPorHilo[0]);
+  for (std::size_t h = 1; h < oPorHilo.size(); ++h) {
+    for (std::size_t c = 0; c < oCeldas.size(); ++c) {
+      for (std::size_t f = 0; f < 4; ++f) oCeldas[c][f] += oPorHilo[h][c][f];
+    }
   }
   std::uint32_t iMax = 0;
   for (const auto& c : oCeldas) iMax = std::max(iMax, c[0] + c[1] + c[2] + c[3]);
