@@ -299,7 +299,7 @@ bool Mundo::ArmarEnBloques() {
     Corriente oSuyo{Saltar(iEstado, iDesde)};
     std::uint32_t iSuyos = piPrimeros[b];
     for (std::uint32_t j = iDesde; j < iHasta; ++j) {
-      Armar(j, oEspecie(oSuyo.Siguiente()), &piLibres[b * iPaso], iSuyos);
+      Armar(j, oEspecie(oSuyo.Siguiente()), piLibres.data() + b * iPaso, iSuyos);
     }
   });
   iNumReclamados = iReclamados;

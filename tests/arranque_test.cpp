@@ -92,6 +92,9 @@ const Forma kFormas[] = {
     // More types than a draw can reach: each type is the draw itself.
     {"MasTiposQueSorteos", 7, 7, 9, 1'000'000, 40'000, 200'000, 25, 20, 4, 20'000},
     {"SinOrganismos", 0, 0, 100, 100, 5, 100'000, 0, 0, 0, 0},
+    // Organisms of empty recipes in a world of no types: the blocks' free
+    // counts are empty lists.
+    {"SinTipos", 0, 0, 100, 100, 0, 0, 3, 0, 1, 60'000},
 };
 
 // The world after CrearMateriales, CrearEspecies and CrearOrganismos.
