@@ -13,6 +13,10 @@ inline constexpr int kLongitudExcesiva = 11;        // a formula length setting 
 inline constexpr int kConfiguracionRechazada = -2;  // the settings make no runnable world
 inline constexpr int kSalidaFallida = -3;           // an output failed
 
+// Mundo::LeerConfiguracion alone reports with these two.
+inline constexpr int kArchivoLeido = 0;      // the settings file was read to its end
+inline constexpr int kArchivoIlegible = -1;  // it could not be opened or read
+
 // Exit statuses of the program.
 enum class Estado : int {
   kTerminado = 0,        // the run ended (or stopped where it was asked to)

@@ -16,7 +16,7 @@ struct Generador {
   char sAlfabeto[101] = {};
 
   // Lays out the alphabet: X times "x", Y times "y", N digits cycling from
-  // "1", then "(" and ")" alternately. Returns 1, or -1 (alphabet unchanged)
+  // "1", then "(" and ")" alternately. Returns kHecho, or kRechazado (alphabet unchanged)
   // when the shares do not add up to 100.
   int CrearAlfabeto(std::uint32_t N, std::uint32_t X, std::uint32_t Y, std::uint32_t P);
 

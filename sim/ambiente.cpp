@@ -24,7 +24,7 @@ void DibujarLado(std::uint32_t iMin, std::uint32_t iMax, std::uint32_t& iDesde,
 int CrearFormula(char* sExpr, Evaluador& oEval, std::uint32_t L, std::uint32_t N, std::uint32_t X,
                  std::uint32_t Y, std::uint32_t P) {
   Generador oGenerador;
-  if (oGenerador.CrearAlfabeto(N, X, Y, P) != 1) {
+  if (oGenerador.CrearAlfabeto(N, X, Y, P) != kHecho) {
     sExpr[0] = '\0';
     oEval.Compilar(sExpr, 0.0F, 0.0F);
     return kRechazado;

@@ -56,7 +56,7 @@ int Mundo::Inicializar() {
   if (!oSalida_.Vaciar()) return kSalidaFallida;
   const int iLectura = LeerConfiguracion();
   if (iLectura == kConfiguracionRechazada) return iLectura;
-  bArchivoLeido_ = iLectura == 0;
+  bArchivoLeido_ = iLectura == kArchivoLeido;
   if (!oSalida_.Vaciar()) return kSalidaFallida;
   return Construir();
 }
@@ -69,7 +69,7 @@ int Mundo::LeerConfiguracion() {
   for (const std::string& s : oDiagnostico.Lineas()) {
     std::fprintf(stderr, "quimeral: aviso: %s\n", s.c_str());
   }
-  if (eLectura == Lectura::kLeido) return 0;
+  if (eLectura == Lectura::kLeido) return kArchivoLeido;
   if (eLectura == Lectura::kDemasiadoGrande) {
     sMotivo_ = DescribirLectura(eLectura);
     return kConfiguracionRechazada;
@@ -79,7 +79,7 @@ int Mundo::LeerConfiguracion() {
   oSalida_.Texto(
       "Error al tratar de abrir archivo de inicializaci\xF3"
       "n Quimeral.ini\n");
-  return -1;
+  return kArchivoIlegible;
 }
 
 int Mundo::Construir() {

@@ -72,12 +72,16 @@ struct Mundo {
   // allocate, seed, create the entities and print both reports.
   int Construir();
 
-  // 0 when the file was read; -1 (after printing the open-failure message)
-  // when it could not be opened or read; kConfiguracionRechazada when it is
-  // too large to be a settings file. Warnings about the file, and the
-  // system's reason when it was not read, go to standard error.
+  // kArchivoLeido when the file was read; kArchivoIlegible (after printing
+  // the open-failure message) when it could not be opened or read;
+  // kConfiguracionRechazada when it is too large to be a settings file.
+  // Warnings about the file, and the system's reason when it was not read,
+  // go to standard error.
   int LeerConfiguracion();
   void Sembrar();
+  // Organism j of species s, from the lowest free materials of each type
+  // of its recipe: kHecho; kRechazado (j dead, nothing claimed) when too few
+  // are free; kSinMemoria when the lists of free materials cannot be had.
   int ArmarOrganismo(std::uint32_t j, std::uint32_t s);
   float ValorAmbientes(std::uint32_t x, std::uint32_t y);
   float ValorAmbientes(std::uint32_t x, std::uint32_t y, float* fTrabajo,

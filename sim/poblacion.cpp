@@ -210,7 +210,7 @@ bool Mundo::OrdenarPorTipo(std::size_t iBloques, std::uint32_t* piFilas) {
 }
 
 int Mundo::ArmarOrganismo(std::uint32_t j, std::uint32_t s) {
-  if (!bRepartoListo_ && !PrepararReparto()) return -1;
+  if (!bRepartoListo_ && !PrepararReparto()) return kSinMemoria;
   return Armar(j, s, piLibre_.data(), iNumReclamados);
 }
 
@@ -244,7 +244,7 @@ int Mundo::Armar(std::uint32_t j, std::uint32_t s, std::uint32_t* piLibre,
   for (std::uint32_t k = 0; k < iTiposPorEspecie; ++k) {
     const auto t = static_cast<std::uint32_t>(e.piTipos[k]);
     if (piInicioTipo_[t + 1] - piLibre[t] < static_cast<std::uint32_t>(e.piCantidades[k])) {
-      return -1;
+      return kRechazado;
     }
   }
   o.bVive = 1;
@@ -255,7 +255,7 @@ int Mundo::Armar(std::uint32_t j, std::uint32_t s, std::uint32_t* piLibre,
     }
   }
   o.iNumMateriales = iReclamados - o.iPrimerMaterial;
-  return 1;
+  return kHecho;
 }
 
 bool Mundo::ArmarEnBloques() {
