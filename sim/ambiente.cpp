@@ -14,8 +14,8 @@ void DibujarLado(std::uint32_t iMin, std::uint32_t iMax, std::uint32_t& iDesde,
                  std::uint32_t& iHasta) {
   const std::uint32_t iSpan = iMax - iMin;
   do {
-    iDesde = iMin + static_cast<std::uint32_t>(rand()) % iSpan;
-    iHasta = iMin + static_cast<std::uint32_t>(rand()) % iSpan;
+    iDesde = iMin + Azar() % iSpan;
+    iHasta = iMin + Azar() % iSpan;
   } while (iDesde >= iHasta);
 }
 
@@ -40,7 +40,7 @@ int CrearFormula(char* sExpr, Evaluador& oEval, std::uint32_t L, std::uint32_t N
 int Ambiente::Inicializar(std::int32_t iIdNuevo, std::uint32_t iXmin, std::uint32_t iYmin,
                           std::uint32_t iXmax, std::uint32_t iYmax, std::uint32_t L,
                           std::uint32_t N, std::uint32_t X, std::uint32_t Y, std::uint32_t P) {
-  if (L >= 50) return kLongitudExcesiva;
+  if (L > kMaxLongitudFormula) return kLongitudExcesiva;
   iId = iIdNuevo;
   // A span below 2 would never end the redraw (or divide by zero); setup
   // refuses such bounds, so here it only leaves an empty rectangle.
@@ -56,7 +56,7 @@ int Ambiente::Inicializar(std::int32_t iIdNuevo, std::uint32_t iXmin, std::uint3
 
 int Tipo::Inicializar(std::int32_t iIdNuevo, std::uint32_t L, std::uint32_t N, std::uint32_t X,
                       std::uint32_t P) {
-  if (L >= 50) return kLongitudExcesiva;
+  if (L > kMaxLongitudFormula) return kLongitudExcesiva;
   iId = iIdNuevo;
   return CrearFormula(sExpr, oEval, L, N, X, 0, P);
 }

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "random/azar.h"
 #include "sim/destinos.h"
 #include "sim/mundo.h"
 
@@ -26,7 +27,7 @@ std::uint64_t Mas(std::uint64_t a, std::uint64_t b) { return b > kMax - a ? kMax
 }  // namespace
 
 std::uint64_t MemoriaDelMundo(const Mundo& m) {
-  const std::uint64_t iTipos = std::min<std::uint64_t>(m.iNumTipos, 32768);
+  const std::uint64_t iTipos = std::min<std::uint64_t>(m.iNumTipos, kTopeAzar);
   std::uint64_t n = Por(m.iNumAmbientes, sizeof(Ambiente));
   n = Mas(n, Por(m.iNumTipos, sizeof(Tipo)));
   // Each material, its place in its type's list, and its entry among the claims.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/enteros.h"
 #include "random/azar.h"
 #include "settings/validacion.h"
 #include "sim/memoria.h"
@@ -115,23 +116,22 @@ int Mundo::Construir() {
 }
 
 void Mundo::CopiarConfiguracion() {
-  const auto U = [](std::int32_t v) { return static_cast<std::uint32_t>(v); };
-  iNumAmbientes = U(oConfig.iTotalAmb);
-  iNumTipos = U(oConfig.iTotalTip);
-  iNumMateriales = U(oConfig.iTotalMat);
-  iNumEspecies = U(oConfig.iTotalEsp);
-  iTiposPorEspecie = U(oConfig.iTipMatEsp);
-  iMaxPorTipo = U(oConfig.iMaxMatTip);
-  iNumOrganismos = U(oConfig.iTotalOrg);
-  iXmin = U(oConfig.iXmin);
-  iYmin = U(oConfig.iYmin);
-  iXmax = U(oConfig.iXmax);
-  iYmax = U(oConfig.iYmax);
+  iNumAmbientes = SinSigno(oConfig.iTotalAmb);
+  iNumTipos = SinSigno(oConfig.iTotalTip);
+  iNumMateriales = SinSigno(oConfig.iTotalMat);
+  iNumEspecies = SinSigno(oConfig.iTotalEsp);
+  iTiposPorEspecie = SinSigno(oConfig.iTipMatEsp);
+  iMaxPorTipo = SinSigno(oConfig.iMaxMatTip);
+  iNumOrganismos = SinSigno(oConfig.iTotalOrg);
+  iXmin = SinSigno(oConfig.iXmin);
+  iYmin = SinSigno(oConfig.iYmin);
+  iXmax = SinSigno(oConfig.iXmax);
+  iYmax = SinSigno(oConfig.iYmax);
 }
 
 std::uint32_t Mundo::TiposPosibles() const {
-  // Types are remainders of draws below 32768.
-  return iNumTipos < 32768 ? iNumTipos : 32768;
+  // Types are remainders of draws below kTopeAzar.
+  return iNumTipos < kTopeAzar ? iNumTipos : kTopeAzar;
 }
 
 int Mundo::Reservar() {
@@ -171,20 +171,20 @@ void Mundo::Sembrar() {
 }
 
 void Mundo::CrearAmbientes() {
-  const auto U = [](std::int32_t v) { return static_cast<std::uint32_t>(v); };
   for (std::uint32_t i = 0; i < iNumAmbientes; ++i) {
     pAmbientes[i].Inicializar(static_cast<std::int32_t>(i), iXmin, iYmin, iXmax, iYmax,
-                              U(oConfig.iLongExprAmb), U(oConfig.iProbN), U(oConfig.iProbX),
-                              U(oConfig.iProbY), U(oConfig.iProbP));
+                              SinSigno(oConfig.iLongExprAmb), SinSigno(oConfig.iProbN),
+                              SinSigno(oConfig.iProbX), SinSigno(oConfig.iProbY),
+                              SinSigno(oConfig.iProbP));
   }
   oIndice_.Construir(pAmbientes.Todo());
 }
 
 void Mundo::CrearTipos() {
-  const auto U = [](std::int32_t v) { return static_cast<std::uint32_t>(v); };
   for (std::uint32_t i = 0; i < iNumTipos; ++i) {
-    pTipos[i].Inicializar(static_cast<std::int32_t>(i), U(oConfig.iLongExprTip),
-                          U(oConfig.iTipProbN), U(oConfig.iTipProbX), U(oConfig.iTipProbP));
+    pTipos[i].Inicializar(static_cast<std::int32_t>(i), SinSigno(oConfig.iLongExprTip),
+                          SinSigno(oConfig.iTipProbN), SinSigno(oConfig.iTipProbX),
+                          SinSigno(oConfig.iTipProbP));
   }
 }
 

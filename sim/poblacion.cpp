@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/enteros.h"
 #include "random/azar.h"
 #include "sim/hilos.h"
 #include "sim/mundo.h"
@@ -41,8 +42,6 @@ std::size_t BloquesConConteos(std::size_t iBloques, std::size_t iTipos) {
 std::uint32_t InicioDeBloqueDe(std::uint32_t n, std::size_t b, std::size_t iBloques) {
   return static_cast<std::uint32_t>(std::uint64_t{n} * b / iBloques);
 }
-
-std::uint32_t Azar() { return static_cast<std::uint32_t>(rand()); }
 
 // The lower middle of a band, without overflow: a band may be wider than
 // the largest signed 32-bit number.
@@ -109,11 +108,9 @@ void Mundo::CrearEspecies() {
   const std::int32_t iVivoMin = oConfig.iTolVivoMin;
   const std::int32_t iVivoMax = oConfig.iTolVivoMax;
   // The difference wraps at 32 bits; it is then taken as signed.
-  const auto D = static_cast<std::int32_t>(static_cast<std::uint32_t>(iVivoMax) -
-                                           static_cast<std::uint32_t>(iVivoMin));
+  const auto D = static_cast<std::int32_t>(SinSigno(iVivoMax) - SinSigno(iVivoMin));
   const auto Mover = [](std::int32_t iBase, std::int32_t iPaso) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(iBase) +
-                                     static_cast<std::uint32_t>(iPaso));
+    return static_cast<std::int32_t>(SinSigno(iBase) + SinSigno(iPaso));
   };
   for (std::uint32_t j = 0; j < iNumEspecies; ++j) {
     Especie& e = pEspecies[j];
