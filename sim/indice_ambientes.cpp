@@ -15,6 +15,15 @@ bool Vacio(const Ambiente& a) { return a.iX1 > a.iX2 || a.iY1 > a.iY2; }
 
 }  // namespace
 
+std::uint64_t IndiceAmbientes::BytesMaximos(std::uint32_t iAmbientes) {
+  if (iAmbientes == 0) return 0;
+  // The cells' starts and fill positions; then the entries: the grid is
+  // coarsened until it holds kEntradasPorAmbiente an environment at most,
+  // or down to one cell, where each environment has one.
+  const std::uint64_t iCeldas = std::uint64_t{kMaxCeldas} * kMaxCeldas;
+  return (2 * iCeldas + 1 + kEntradasPorAmbiente * iAmbientes) * sizeof(std::uint32_t);
+}
+
 std::uint64_t IndiceAmbientes::Entradas(std::span<const Ambiente> oAmbientes,
                                         std::size_t iCeldas) const {
   std::uint64_t n = 0;

@@ -142,27 +142,15 @@ int Mundo::Reservar() {
                "; reduzca iTotalAmb, iTotalTip, iTotalMat, iTotalEsp, iTotalOrg o iTipMatEsp";
     return kSinMemoria;
   }
-  const std::size_t iEntradas = std::size_t{iNumEspecies} * iTiposPorEspecie;
-  const std::size_t iTipos = TiposPosibles();
-  const auto Falta = [this](const char* sQue) {
-    sMotivo_ = std::string("no hay memoria suficiente para ") + sQue;
-    return kSinMemoria;
-  };
-  // In the order of the world's arrays; the first that cannot be had stops.
-  if (!pAmbientes.Reservar(iNumAmbientes)) return Falta("los ambientes (iTotalAmb)");
-  if (!pTipos.Reservar(iNumTipos)) return Falta("los tipos (iTotalTip)");
-  if (!pMateriales.Reservar(iNumMateriales)) return Falta("los materiales (iTotalMat)");
-  if (!pEspecies.Reservar(iNumEspecies)) return Falta("las especies (iTotalEsp)");
-  if (!pOrganismos.Reservar(iNumOrganismos)) return Falta("los organismos (iTotalOrg)");
-  if (!piRecetaTipos.Reservar(iEntradas) || !piRecetaCantidades.Reservar(iEntradas) ||
-      !bEnReceta_.Reservar(iTipos)) {
-    return Falta("las recetas (iTotalEsp, iTipMatEsp)");
-  }
-  if (!piReclamados.Reservar(iNumMateriales) || !piPorTipo_.Reservar(iNumMateriales) ||
-      !piInicioTipo_.Reservar(iTipos + 1) || !piLibre_.Reservar(iTipos)) {
-    return Falta("los materiales de los organismos (iTotalMat)");
-  }
-  return kHecho;
+  const bool bHecho =
+      CadaBloque(*this, [this](auto& oArreglo, std::uint64_t iElementos, const char* sQue) {
+        if (iElementos <= SIZE_MAX && oArreglo.Reservar(static_cast<std::size_t>(iElementos))) {
+          return true;
+        }
+        sMotivo_ = std::string("no hay memoria suficiente para ") + sQue;
+        return false;
+      });
+  return bHecho ? kHecho : kSinMemoria;
 }
 
 void Mundo::Sembrar() {

@@ -89,6 +89,9 @@ struct Mundo {
 
   // Stages of Construir, in their order.
   void CopiarConfiguracion();
+  // Every block of CadaBloque, in its order; the first that cannot be had
+  // stops with kSinMemoria (the blocks before it stay). Refuses at once,
+  // with kSinMemoria too, a world that MemoriaDelMundo finds too large.
   int Reservar();
   void CrearAmbientes();
   void CrearTipos();
@@ -108,6 +111,33 @@ struct Mundo {
   const std::string& Motivo() const { return sMotivo_; }
   bool ArchivoLeido() const { return bArchivoLeido_; }
 
+  // The one list of the blocks Reservar takes, in its order, for the counts
+  // of m (Mundo or const Mundo): Visitar(oArreglo, iElementos, sQue) for
+  // each, sQue naming what is missing when it cannot be had. Reservar walks
+  // it to allocate and the memory estimate to add up; the walk stops, with
+  // false, at the first Visitar that returns false.
+  template <typename M, typename F>
+  static bool CadaBloque(M& m, F&& Visitar) {
+    const std::uint64_t iEntradas = std::uint64_t{m.iNumEspecies} * m.iTiposPorEspecie;
+    const std::uint64_t iTipos = m.TiposPosibles();
+    const char* const sRecetas = "las recetas (iTotalEsp, iTipMatEsp)";
+    const char* const sReparto = "los materiales de los organismos (iTotalMat)";
+    return Visitar(m.pAmbientes, m.iNumAmbientes, "los ambientes (iTotalAmb)") &&
+           Visitar(m.pTipos, m.iNumTipos, "los tipos (iTotalTip)") &&
+           Visitar(m.pMateriales, m.iNumMateriales, "los materiales (iTotalMat)") &&
+           Visitar(m.pEspecies, m.iNumEspecies, "las especies (iTotalEsp)") &&
+           Visitar(m.pOrganismos, m.iNumOrganismos, "los organismos (iTotalOrg)") &&
+           Visitar(m.piRecetaTipos, iEntradas, sRecetas) &&
+           Visitar(m.piRecetaCantidades, iEntradas, sRecetas) &&
+           Visitar(m.bEnReceta_, iTipos, sRecetas) &&
+           Visitar(m.piReclamados, m.iNumMateriales, sReparto) &&
+           Visitar(m.piPorTipo_, m.iNumMateriales, sReparto) &&
+           Visitar(m.piInicioTipo_, iTipos + 1, sReparto) && Visitar(m.piLibre_, iTipos, sReparto);
+  }
+  // The types a material can have: fewer than iNumTipos when draws cannot
+  // reach them all.
+  std::uint32_t TiposPosibles() const;
+
  private:
   bool PrepararReparto();
   std::uint32_t HilosDeArranque() const;
@@ -126,7 +156,6 @@ struct Mundo {
   // CrearOrganismos in blocks on threads; false (nothing done) when that
   // does not pay or its bookkeeping cannot be had.
   bool ArmarEnBloques();
-  std::uint32_t TiposPosibles() const;
 
   Salida& oSalida_;
   Reloj oReloj_;
