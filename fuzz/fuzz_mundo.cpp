@@ -41,9 +41,14 @@ using quimeral::SinSigno;
 
 // A scripted clock: reads the second before the seed at construction, and
 // every sleep moves it on, so seeding finds the seed at once.
-std::int64_t g_iAhora = 0;
-std::int64_t LeerReloj() { return g_iAhora; }
-void Dormir(std::int64_t iMilisegundos) { g_iAhora += iMilisegundos; }
+struct RelojGuionado {
+  std::int64_t iAhora;
+  static std::int64_t Leer(void* pEstado) { return static_cast<RelojGuionado*>(pEstado)->iAhora; }
+  static void Dormir(void* pEstado, std::int64_t iMilisegundos) {
+    static_cast<RelojGuionado*>(pEstado)->iAhora += iMilisegundos;
+  }
+  quimeral::Reloj Costura() & { return {&Leer, &Dormir, this}; }
+};
 
 void Fallar(const char* sQue) {
   std::fprintf(stderr, "%s\n", sQue);
@@ -269,10 +274,10 @@ int CiclosHastaElFin(const Mundo& m, std::vector<Previsto> oPrevistos) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pDatos, std::size_t iTamano) {
   std::int32_t iSemilla = 0;
   const quimeral::Configuracion oConfig = Leer(pDatos, iTamano, iSemilla);
-  g_iAhora = (std::int64_t{iSemilla} - 1) * 1000 + 999;
+  RelojGuionado oReloj{(std::int64_t{iSemilla} - 1) * 1000 + 999};
 
   quimeral::Salida oSalida;
-  Mundo m(oSalida, quimeral::Reloj{&LeerReloj, &Dormir});
+  Mundo m(oSalida, oReloj.Costura());
   m.oConfig = oConfig;
   std::string sMotivo;  // every broken rule, a line each, as the world reports them
   for (const std::string& s : quimeral::ValidarConfiguracion(oConfig)) {

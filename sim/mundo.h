@@ -97,6 +97,9 @@ struct Mundo {
   void CrearTipos();
   void CrearMateriales();
   void CrearEspecies();
+  // Species j with its id and its recipe's place in the recipe blocks, the
+  // rest as it was: CrearEspecies then draws its band and recipe.
+  Especie& AbrirEspecie(std::uint32_t j);
   void InformarEspecies();
   void CrearOrganismos();
   void InformarOrganismos();

@@ -104,6 +104,15 @@ void Mundo::CrearMateriales() {
   OrdenarPorTipo(iBloques, piFilas);
 }
 
+Especie& Mundo::AbrirEspecie(std::uint32_t j) {
+  Especie& e = pEspecies[j];
+  const std::size_t iDesde = std::size_t{j} * iTiposPorEspecie;
+  e.piTipos = {piRecetaTipos.data() + iDesde, iTiposPorEspecie};
+  e.piCantidades = {piRecetaCantidades.data() + iDesde, iTiposPorEspecie};
+  e.iId = static_cast<std::int32_t>(j);
+  return e;
+}
+
 void Mundo::CrearEspecies() {
   const std::int32_t iVivoMin = oConfig.iTolVivoMin;
   const std::int32_t iVivoMax = oConfig.iTolVivoMax;
@@ -113,11 +122,7 @@ void Mundo::CrearEspecies() {
     return static_cast<std::int32_t>(SinSigno(iBase) + SinSigno(iPaso));
   };
   for (std::uint32_t j = 0; j < iNumEspecies; ++j) {
-    Especie& e = pEspecies[j];
-    const std::size_t iDesde = std::size_t{j} * iTiposPorEspecie;
-    e.piTipos = {piRecetaTipos.data() + iDesde, iTiposPorEspecie};
-    e.piCantidades = {piRecetaCantidades.data() + iDesde, iTiposPorEspecie};
-    e.iId = static_cast<std::int32_t>(j);
+    Especie& e = AbrirEspecie(j);
     do {
       e.iTolMin = Mover(iVivoMin, rand() % D);
       e.iTolMax = Mover(iVivoMax, -(rand() % D));

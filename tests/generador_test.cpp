@@ -9,12 +9,12 @@
 #include "common/resultados.h"
 #include "expr/evaluador.h"
 #include "random/azar.h"
+#include "tests/prueba.h"
 
 namespace quimeral {
 namespace {
 
-std::uint32_t Avanzar(std::uint32_t s) { return s * 214013U + 2531011U; }
-int Salida(std::uint32_t s) { return static_cast<int>((s >> 16) & 0x7FFFU); }
+using prueba::Secuencia;
 
 // Calls of rand made since srand(iSemilla): a local copy of the generator's
 // rule is stepped from the seed until its next outputs are the real ones.
@@ -22,12 +22,12 @@ int LlamadasDesde(std::uint32_t iSemilla) {
   int r[4];
   for (int& v : r) v = rand();
   std::uint32_t s = iSemilla;
-  for (int k = 0; k <= 5000; ++k, s = Avanzar(s)) {
+  for (int k = 0; k <= 5000; ++k, s = Secuencia::Avanzar(s)) {
     std::uint32_t t = s;
     bool bIguales = true;
     for (const int v : r) {
-      t = Avanzar(t);
-      if (Salida(t) != v) {
+      t = Secuencia::Avanzar(t);
+      if (static_cast<int>(Secuencia::Sorteo(t)) != v) {
         bIguales = false;
         break;
       }

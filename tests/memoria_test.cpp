@@ -75,7 +75,8 @@ TEST(Memoria, LaEstimacionCubreLoQueTomaElMundo) {
   for (const Caso& c : kCasos) {
     SCOPED_TRACE(c.sNombre);
     Salida oSalida{Salida::Descarte{}};
-    Mundo m(oSalida, prueba::RelojQueSiembra(1));
+    prueba::RelojQueSiembra oReloj(1);
+    Mundo m(oSalida, oReloj.Costura());
     LeerConfiguracionDeTexto(sBase + Lineas(c.sCambios), m.oConfig);
     m.iMaxHilos = 1;
     Destinos d;
