@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizers' runtime keeps the count (its header does not come with
+// every compiler).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #define QUIMERAL_CUENTA_DEL_SANITIZADOR 1
 #elif defined(__GLIBC__)
 #include <malloc.h>
