@@ -48,7 +48,7 @@ void Presentar(Salida& oSalida) {
   oSalida.Texto("https://quimeral.example.org/\n");
 }
 
-Mundo::Mundo(Salida& oSalida, Reloj oReloj) : oSalida_(oSalida), oReloj_(oReloj) {
+Mundo::Mundo(Salida& oSalida, const Reloj& oReloj) : oSalida_(oSalida), oReloj_(oReloj) {
   tReloj = Segundos(oReloj_.Milisegundos());
 }
 

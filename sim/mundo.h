@@ -28,7 +28,7 @@ namespace quimeral {
 void Presentar(Salida& oSalida);
 
 struct Mundo {
-  explicit Mundo(Salida& oSalida, Reloj oReloj = RelojDelSistema());
+  explicit Mundo(Salida& oSalida, const Reloj& oReloj = RelojDelSistema());
 
   Configuracion oConfig;
   std::uint32_t iNumAmbientes = 0;
