@@ -21,6 +21,7 @@
 #include "sim/material.h"
 #include "sim/organismo.h"
 #include "sim/salida.h"
+#include "sim/tipo.h"
 
 namespace quimeral {
 
