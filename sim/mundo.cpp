@@ -57,7 +57,6 @@ int Mundo::Inicializar() {
   if (!oSalida_.Vaciar()) return kSalidaFallida;
   const int iLectura = LeerConfiguracion();
   if (iLectura == kConfiguracionRechazada) return iLectura;
-  bArchivoLeido_ = iLectura == kArchivoLeido;
   if (!oSalida_.Vaciar()) return kSalidaFallida;
   return Construir();
 }

@@ -113,7 +113,6 @@ struct Mundo {
 
   // Why Inicializar or Construir failed: one line a reason, joined by "\n".
   const std::string& Motivo() const { return sMotivo_; }
-  bool ArchivoLeido() const { return bArchivoLeido_; }
 
   // The one list of the blocks Reservar takes, in its order, for the counts
   // of m (Mundo or const Mundo): Visitar(oArreglo, iElementos, sQue) for
@@ -164,7 +163,6 @@ struct Mundo {
   Salida& oSalida_;
   Reloj oReloj_;
   std::string sMotivo_;
-  bool bArchivoLeido_ = true;
   IndiceAmbientes oIndice_;
   float fTrabajo_[kCeldasTrabajo] = {};
   std::uint8_t bFallo_ = 0;
