@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/conteo.h"
 #include "common/enteros.h"
 #include "random/azar.h"
 #include "sim/hilos.h"
@@ -185,7 +186,7 @@ bool Mundo::OrdenarPorTipo(std::size_t iBloques, std::uint32_t* piFilas) {
     const std::uint32_t* const piConteo = piFilas + b * iPaso;
     for (std::uint32_t t = 0; t < iTipos; ++t) piInicioTipo_[t + 1] += piConteo[t];
   }
-  for (std::uint32_t t = 0; t < iTipos; ++t) piInicioTipo_[t + 1] += piInicioTipo_[t];
+  Acumular(piInicioTipo_.Todo());
   if (iBloques == 1) {
     for (std::uint32_t t = 0; t < iTipos; ++t) piFilas[t] = piInicioTipo_[t];
   } else {
