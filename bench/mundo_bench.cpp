@@ -30,11 +30,19 @@ using quimeral::Salida;
 
 // Every reading is one second after the previous one: seeding takes the
 // second reading at once.
-std::int64_t iMilisegundos = 0;
-std::int64_t Milisegundos() { return iMilisegundos += 1000; }
-void NoDormir(std::int64_t) {}
+struct RelojDeSegundos {
+  std::int64_t iMilisegundos = 1'800'000'000'000;
+  static std::int64_t Leer(void* pEstado) {
+    return static_cast<RelojDeSegundos*>(pEstado)->iMilisegundos += 1000;
+  }
+  static void NoDormir(void* /*pEstado*/, std::int64_t /*iMilisegundos*/) {}
+  quimeral::Reloj Costura() & { return {&Leer, &NoDormir, this}; }
+};
 
+// Kept on the heap, so that the world's clock and output stay where they
+// are when a MundoHecho moves.
 struct MundoHecho {
+  std::unique_ptr<RelojDeSegundos> oReloj = std::make_unique<RelojDeSegundos>();
   std::unique_ptr<Salida> oSalida = std::make_unique<Salida>();
   std::unique_ptr<Mundo> oMundo;
 };
@@ -51,8 +59,7 @@ quimeral::Configuracion LeerMundo(const std::string& sNombre) {
 // Builds a world; aborts if it is refused, since every figure would be void.
 MundoHecho Construir(const quimeral::Configuracion& oConfig) {
   MundoHecho h;
-  iMilisegundos = 1'800'000'000'000;
-  h.oMundo = std::make_unique<Mundo>(*h.oSalida, quimeral::Reloj{&Milisegundos, &NoDormir});
+  h.oMundo = std::make_unique<Mundo>(*h.oSalida, h.oReloj->Costura());
   h.oMundo->oConfig = oConfig;
   if (h.oMundo->Construir() != quimeral::kHecho) std::abort();
   return h;

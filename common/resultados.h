@@ -9,9 +9,13 @@ inline constexpr int kHecho = 1;  // done
 inline constexpr int kRechazado =
     -1;  // refused: shares not adding up to 100, too few free materials
 inline constexpr int kSinMemoria = 10;              // an array or text cannot be had
-inline constexpr int kLongitudExcesiva = 11;        // a formula length setting of 50 or more
+inline constexpr int kLongitudExcesiva = 11;        // a formula length setting past 49
 inline constexpr int kConfiguracionRechazada = -2;  // the settings make no runnable world
 inline constexpr int kSalidaFallida = -3;           // an output failed
+
+// Mundo::LeerConfiguracion alone reports with these two.
+inline constexpr int kArchivoLeido = 0;      // the settings file was read to its end
+inline constexpr int kArchivoIlegible = -1;  // it could not be opened or read
 
 // Exit statuses of the program.
 enum class Estado : int {

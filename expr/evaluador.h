@@ -12,7 +12,7 @@
 namespace quimeral {
 
 // Table sizes: they hold every formula the random builder makes with a
-// length setting up to 49.
+// length setting up to kMaxLongitudFormula (random/generador.h).
 inline constexpr int kMaxSubExpr = 33;     // parenthesis groups + the top level
 inline constexpr int kLargoSubExpr = 92;   // characters of one stored sub-expression
 inline constexpr int kMaxOperandos = 26;   // operands, and marks with the end mark, per row

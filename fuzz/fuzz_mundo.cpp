@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "common/enteros.h"
 #include "random/reloj.h"
 #include "settings/configuracion.h"
 #include "settings/validacion.h"
@@ -36,12 +37,18 @@
 namespace {
 
 using quimeral::Mundo;
+using quimeral::SinSigno;
 
 // A scripted clock: reads the second before the seed at construction, and
 // every sleep moves it on, so seeding finds the seed at once.
-std::int64_t g_iAhora = 0;
-std::int64_t LeerReloj() { return g_iAhora; }
-void Dormir(std::int64_t iMilisegundos) { g_iAhora += iMilisegundos; }
+struct RelojGuionado {
+  std::int64_t iAhora;
+  static std::int64_t Leer(void* pEstado) { return static_cast<RelojGuionado*>(pEstado)->iAhora; }
+  static void Dormir(void* pEstado, std::int64_t iMilisegundos) {
+    static_cast<RelojGuionado*>(pEstado)->iAhora += iMilisegundos;
+  }
+  quimeral::Reloj Costura() & { return {&Leer, &Dormir, this}; }
+};
 
 void Fallar(const char* sQue) {
   std::fprintf(stderr, "%s\n", sQue);
@@ -52,9 +59,8 @@ constexpr int kCiclosSueltos = 8;    // lines compared on an endless world
 constexpr int kCiclosEjecutar = 64;  // a world that ends within this many runs to its end
 constexpr std::size_t kHilos = 4;    // for the fates: large worlds spread over threads
 
-std::uint32_t U(std::int32_t v) { return static_cast<std::uint32_t>(v); }
 std::int32_t Recortar(std::int32_t v, std::uint32_t iTope) {
-  return static_cast<std::int32_t>(U(v) % iTope);
+  return static_cast<std::int32_t>(SinSigno(v) % iTope);
 }
 
 quimeral::Configuracion Leer(const std::uint8_t* pDatos, std::size_t iTamano,
@@ -99,8 +105,8 @@ void RevisarEntidades(const Mundo& m) {
       Fallar("a species has an empty band or a recipe of the wrong size");
     }
     for (std::uint32_t k = 0; k < m.iTiposPorEspecie; ++k) {
-      const std::uint32_t t = U(e.piTipos[k]);
-      const std::uint32_t n = U(e.piCantidades[k]);
+      const std::uint32_t t = SinSigno(e.piTipos[k]);
+      const std::uint32_t n = SinSigno(e.piCantidades[k]);
       if (t >= m.iNumTipos || n < 1 || n > m.iMaxPorTipo ||
           std::count(e.piTipos.begin(), e.piTipos.end(), e.piTipos[k]) != 1) {
         Fallar("a recipe entry is out of range or repeats a type");
@@ -136,12 +142,13 @@ bool Armar(const Mundo& m, const quimeral::Especie& e, std::vector<std::uint8_t>
            std::vector<std::int32_t>& iLista) {
   iLista.clear();
   for (std::uint32_t k = 0; k < m.iTiposPorEspecie; ++k) {
-    if (Recorrer(m, U(e.piTipos[k]), e.piCantidades[k], bUsado, nullptr) < e.piCantidades[k]) {
+    if (Recorrer(m, SinSigno(e.piTipos[k]), e.piCantidades[k], bUsado, nullptr) <
+        e.piCantidades[k]) {
       return false;
     }
   }
   for (std::uint32_t k = 0; k < m.iTiposPorEspecie; ++k) {
-    Recorrer(m, U(e.piTipos[k]), e.piCantidades[k], bUsado, &iLista);
+    Recorrer(m, SinSigno(e.piTipos[k]), e.piCantidades[k], bUsado, &iLista);
   }
   return true;
 }
@@ -150,7 +157,7 @@ bool Armar(const Mundo& m, const quimeral::Especie& e, std::vector<std::uint8_t>
 std::int64_t Cambio(Mundo& m, const std::vector<std::int32_t>& iLista) {
   std::int64_t iCambio = 0;
   for (const std::int32_t iMaterial : iLista) {
-    const quimeral::Material& oMaterial = m.pMateriales[U(iMaterial)];
+    const quimeral::Material& oMaterial = m.pMateriales[SinSigno(iMaterial)];
     float fSuma = 0.0F;
     for (std::uint32_t a = 0; a < m.iNumAmbientes; ++a) {
       fSuma += m.pAmbientes[a].Valor(oMaterial.iX, oMaterial.iY);
@@ -168,8 +175,8 @@ std::vector<Previsto> Rehacer(Mundo& m) {
   std::vector<std::int32_t> iLista;
   for (std::uint32_t j = 0; j < m.iNumOrganismos; ++j) {
     const quimeral::Organismo& o = m.pOrganismos[j];
-    if (U(o.iEspecie) >= m.iNumEspecies) Fallar("an organism has no species");
-    const quimeral::Especie& e = m.pEspecies[U(o.iEspecie)];
+    if (SinSigno(o.iEspecie) >= m.iNumEspecies) Fallar("an organism has no species");
+    const quimeral::Especie& e = m.pEspecies[SinSigno(o.iEspecie)];
     const std::int64_t iMitad = e.iTolMin + (std::int64_t{e.iTolMax} - e.iTolMin) / 2;
     const bool bAlcanza = Armar(m, e, bUsado, iLista);
     const auto oMateriales = m.MaterialesDe(o);
@@ -187,7 +194,7 @@ void UnCiclo(const Mundo& m, std::vector<Previsto>& oPrevistos) {
     Previsto& p = oPrevistos[j];
     if (!p.bVive) continue;
     p.iEstabilidad += p.iCambio;
-    const quimeral::Especie& e = m.pEspecies[U(m.pOrganismos[j].iEspecie)];
+    const quimeral::Especie& e = m.pEspecies[SinSigno(m.pOrganismos[j].iEspecie)];
     if (p.iEstabilidad < e.iTolMin || p.iEstabilidad > e.iTolMax) p.bVive = false;
   }
 }
@@ -267,10 +274,10 @@ int CiclosHastaElFin(const Mundo& m, std::vector<Previsto> oPrevistos) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pDatos, std::size_t iTamano) {
   std::int32_t iSemilla = 0;
   const quimeral::Configuracion oConfig = Leer(pDatos, iTamano, iSemilla);
-  g_iAhora = (std::int64_t{iSemilla} - 1) * 1000 + 999;
+  RelojGuionado oReloj{(std::int64_t{iSemilla} - 1) * 1000 + 999};
 
   quimeral::Salida oSalida;
-  Mundo m(oSalida, quimeral::Reloj{&LeerReloj, &Dormir});
+  Mundo m(oSalida, oReloj.Costura());
   m.oConfig = oConfig;
   std::string sMotivo;  // every broken rule, a line each, as the world reports them
   for (const std::string& s : quimeral::ValidarConfiguracion(oConfig)) {

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -109,12 +110,19 @@ Semillas SemillasDelFragmento(std::uint64_t iDesde, std::uint64_t iReplicas, Fra
   return {iDesde + Corte(f.iIndice), Corte(f.iIndice + 1) - Corte(f.iIndice)};
 }
 
+namespace {
+
 std::string FilaDeBarrido(const Replica& r) {
   return std::to_string(r.iSemilla) + "," + std::to_string(r.iArmados) + "," +
          std::to_string(r.iInmortales) + "," + Opcional(r.oFinal) + "," + Opcional(r.oEstable) +
          "," + Opcional(r.oVidaMasLarga) + "\n";
 }
 
+// Takes each world's figures in seed order; a status stops the sweep.
+using Entrega = std::function<std::optional<Estado>(const Replica&)>;
+
+// Builds the worlds of oSemillas on up to iHilos threads and hands their
+// figures to oEntregar in seed order, on the calling thread.
 std::optional<Estado> RecorrerSemillas(const Configuracion& oConfig, Semillas oSemillas,
                                        std::size_t iHilos, const Entrega& oEntregar) {
   iHilos = std::clamp<std::uint64_t>(iHilos, 1, std::max<std::uint64_t>(oSemillas.iCuantas, 1));
@@ -151,8 +159,6 @@ std::optional<Estado> RecorrerSemillas(const Configuracion& oConfig, Semillas oS
   for (std::thread& h : oHilos) h.join();
   return oFin;
 }
-
-namespace {
 
 // Each world's ends_after, kept only when the sweep is to be plotted (a
 // sweep of millions of seeds keeps nothing otherwise), and the plot's file.

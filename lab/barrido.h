@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -34,16 +33,6 @@ struct Replica {
   std::optional<std::uint64_t> oEstable;  // steady_from
   std::optional<std::uint64_t> oVidaMasLarga;
 };
-std::string FilaDeBarrido(const Replica& r);
-
-// Takes each world's figures in seed order; a status stops the sweep.
-using Entrega = std::function<std::optional<Estado>(const Replica&)>;
-
-// Builds the worlds of oSemillas on up to iHilos threads and hands their
-// figures to oEntregar in seed order, on the calling thread.
-std::optional<Estado> RecorrerSemillas(const Configuracion& oConfig, Semillas oSemillas,
-                                       std::size_t iHilos, const Entrega& oEntregar);
-
 Estado Barrer(const Opciones& oOpciones);
 
 }  // namespace quimeral::lab

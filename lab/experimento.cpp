@@ -163,7 +163,7 @@ class Experimento {
     if (!oSalida.Vaciar()) return FalloDeSalida(oSalida);
     const int iLectura = oMundo_.LeerConfiguracion();
     if (iLectura == kConfiguracionRechazada) return Rechazar(o_, {oMundo_.Motivo()});
-    bLeido_ = iLectura == 0;
+    bLeido_ = iLectura == kArchivoLeido;
     AplicarAjustes(o_, oMundo_.oConfig);
     if (!oSalida.Vaciar()) return FalloDeSalida(oSalida);
     switch (oMundo_.Construir()) {

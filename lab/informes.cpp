@@ -93,6 +93,9 @@ std::string FilaEstadisticas(const Linea& oLinea, const Destinos& oDestinos) {
   return s += '\n';
 }
 
+namespace {
+
+// How a run stopped, as the summary names it.
 const char* NombreDelFinal(Final eFinal) {
   switch (eFinal) {
     case Final::kExtinta: return "extinct";
@@ -102,6 +105,8 @@ const char* NombreDelFinal(Final eFinal) {
   }
   return "output_failed";
 }
+
+}  // namespace
 
 Resumen ResumirMundo(const Mundo& oMundo, const Destinos& oDestinos) {
   Resumen r;

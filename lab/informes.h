@@ -23,9 +23,6 @@ inline constexpr char kCabeceraEstadisticas[] =
     "line,alive,deaths,min_stability,mean_stability,max_stability\n";
 std::string FilaEstadisticas(const Linea& oLinea, const Destinos& oDestinos);
 
-// How a run stopped, as the summary names it.
-const char* NombreDelFinal(Final eFinal);
-
 struct Resumen {
   std::uint32_t iSemilla = 0;
   Configuracion oConfig;

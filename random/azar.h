@@ -24,6 +24,9 @@ void srand(std::uint32_t iSemilla);
 // The next number, from 0 to 32767.
 int rand();
 
+// The next number as unsigned, for unsigned remainders.
+inline std::uint32_t Azar() { return static_cast<std::uint32_t>(rand()); }
+
 // The generator's state: srand(EstadoAzar()) changes nothing.
 std::uint32_t EstadoAzar();
 

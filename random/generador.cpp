@@ -43,8 +43,8 @@ void Generador::GenerarExpresion(std::uint32_t N, std::uint32_t X, std::uint32_t
   static constexpr char kOperadores[4] = {'+', '-', '*', '/'};
   std::memset(sExpr, 0, sizeof sExpr);
   const std::uint32_t B = N + X + Y;
-  if (B == 0 || B > 100 || L > 49) return;
-  const auto Operando = [&] { return sAlfabeto[static_cast<std::uint32_t>(rand()) % B]; };
+  if (B == 0 || B > 100 || L > kMaxLongitudFormula) return;
+  const auto Operando = [&] { return sAlfabeto[Azar() % B]; };
 
   std::uint32_t i = 0;  // write position
   int n = 0;            // parentheses open

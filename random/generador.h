@@ -7,8 +7,12 @@
 
 namespace quimeral {
 
-// Longest formula the builder makes (length setting 48 or 49) and its zero.
-inline constexpr int kLargoMaxFormula = 91;
+// The largest formula length setting: the formula buffers hold what the
+// builder draws from settings up to it.
+inline constexpr std::uint32_t kMaxLongitudFormula = 49;
+// Longest formula the builder makes (2 * floor(L / 2) + 43 characters for a
+// length setting L) and its zero.
+inline constexpr int kLargoMaxFormula = 2 * (kMaxLongitudFormula / 2) + 43;
 inline constexpr int kMaxParentesisAbiertos = 20;
 
 struct Generador {
@@ -16,11 +20,11 @@ struct Generador {
   char sAlfabeto[101] = {};
 
   // Lays out the alphabet: X times "x", Y times "y", N digits cycling from
-  // "1", then "(" and ")" alternately. Returns 1, or -1 (alphabet unchanged)
+  // "1", then "(" and ")" alternately. Returns kHecho, or kRechazado (alphabet unchanged)
   // when the shares do not add up to 100.
   int CrearAlfabeto(std::uint32_t N, std::uint32_t X, std::uint32_t Y, std::uint32_t P);
 
-  // Draws a formula of length setting L (0 to 49) into sExpr. The shares
+  // Draws a formula of length setting L (0 to kMaxLongitudFormula) into sExpr. The shares
   // must be those of a built alphabet; B = N + X + Y must lie in 1..100, else
   // sExpr is left empty and nothing is drawn. P is not used.
   void GenerarExpresion(std::uint32_t N, std::uint32_t X, std::uint32_t Y, std::uint32_t P,

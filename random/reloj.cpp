@@ -7,12 +7,12 @@ namespace quimeral {
 
 namespace {
 
-std::int64_t MilisegundosDelSistema() {
+std::int64_t MilisegundosDelSistema(void* /*pEstado*/) {
   using namespace std::chrono;
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-void DormirDeVerdad(std::int64_t iMilisegundos) {
+void DormirDeVerdad(void* /*pEstado*/, std::int64_t iMilisegundos) {
   std::this_thread::sleep_for(std::chrono::milliseconds(iMilisegundos));
 }
 

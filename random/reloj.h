@@ -1,5 +1,7 @@
 // The clock seam: the world reads the time and sleeps only through a Reloj,
-// so tests can drive seeding with a scripted clock.
+// so tests can drive seeding with a scripted clock. A clock with a state of
+// its own (a script, a count of readings) passes it in pEstado, which both
+// functions get back; the state must outlive every copy of the Reloj.
 #pragma once
 
 #include <cstdint>
@@ -7,10 +9,14 @@
 namespace quimeral {
 
 struct Reloj {
+  std::int64_t (*pMilisegundos)(void* pEstado);
+  void (*pDormir)(void* pEstado, std::int64_t iMilisegundos);
+  void* pEstado = nullptr;
+
   // Milliseconds since 1970-01-01 00:00 UTC.
-  std::int64_t (*Milisegundos)();
+  std::int64_t Milisegundos() const { return pMilisegundos(pEstado); }
   // Sleeps for about the given number of milliseconds.
-  void (*Dormir)(std::int64_t iMilisegundos);
+  void Dormir(std::int64_t iMilisegundos) const { pDormir(pEstado, iMilisegundos); }
 };
 
 // The system clock and a real sleep.

@@ -109,6 +109,8 @@ int Asignar(std::string_view sClave, std::string_view sValor, Configuracion& oCo
   return k;
 }
 
+// Handles one read line (at most 297 characters, up to its first zero
+// byte), telling pRevisor, when there is one, what it made of it.
 void ProcesarLinea(std::string_view sLeida, Configuracion& oConfig, Revisor* pRevisor) {
   char sLinea[kLargoLectura];
   const std::size_t iLargo = std::min<std::size_t>(sLeida.size(), kLargoLectura - 1);
@@ -134,10 +136,6 @@ void ProcesarLinea(std::string_view sLeida, Configuracion& oConfig, Revisor* pRe
 }
 
 }  // namespace
-
-void ProcesarLinea(std::string_view sLeida, Configuracion& oConfig) {
-  ProcesarLinea(sLeida, oConfig, nullptr);
-}
 
 void LeerConfiguracionDeTexto(std::string_view sContenido, Configuracion& oConfig,
                               Diagnostico* pDiagnostico) {

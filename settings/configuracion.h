@@ -78,9 +78,6 @@ struct Entero {
 };
 Entero LeerEntero(std::string_view sTexto);
 
-// Handles one read line (at most 297 characters, up to its first zero byte).
-void ProcesarLinea(std::string_view sLeida, Configuracion& oConfig);
-
 // Reads the contents of a whole file held in memory, in the same pieces as
 // reading the file would give: at most 297 characters, up to and including
 // a line feed, each handled as a line. With a Diagnostico, also describes

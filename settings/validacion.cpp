@@ -3,23 +3,23 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "common/enteros.h"
+#include "random/azar.h"
+#include "random/generador.h"
+
 namespace quimeral {
 
 namespace {
 
-// A type is drawn as a remainder of a number below 32768, so no recipe can
-// hold more distinct types than that.
-constexpr std::uint32_t kTiposAlcanzables = 32768;
-// Formula length settings from 0 to this one fit the formula buffers.
-constexpr std::uint32_t kMaxLongExpr = 49;
+// A type is drawn as a remainder of a draw, so no recipe can hold more
+// distinct types than there are draws.
+constexpr std::uint32_t kTiposAlcanzables = kTopeAzar;
 // Digits, letters and parentheses share the 100 symbols of an alphabet.
 constexpr std::uint32_t kSimbolos = 100;
 constexpr std::uint32_t kMaxParentesis = 99;
 
-std::uint32_t U(std::int32_t v) { return static_cast<std::uint32_t>(v); }
-
 // Difference of two settings as the world computes it: 32-bit, wrapping.
-std::uint32_t Span(std::int32_t iMax, std::int32_t iMin) { return U(iMax) - U(iMin); }
+std::uint32_t Span(std::int32_t iMax, std::int32_t iMin) { return SinSigno(iMax) - SinSigno(iMin); }
 
 std::string N(std::int64_t v) { return std::to_string(v); }
 
@@ -27,7 +27,7 @@ std::string N(std::int64_t v) { return std::to_string(v); }
 // with the count it stands for.
 std::string Cuenta(std::int32_t v) {
   if (v >= 0) return N(v);
-  return N(v) + " (" + N(U(v)) + " sin signo)";
+  return N(v) + " (" + N(SinSigno(v)) + " sin signo)";
 }
 
 // "iTotalAmb = 3, distinto de 0": why a group of rules applies.
@@ -38,7 +38,7 @@ std::string Porque(const char* sClave, std::int32_t v) {
 // The 32-bit sum of some settings, as the world adds them.
 std::uint32_t Suma(std::initializer_list<std::int32_t> oValores) {
   std::uint32_t s = 0;
-  for (const std::int32_t v : oValores) s += U(v);
+  for (const std::int32_t v : oValores) s += SinSigno(v);
   return s;
 }
 
@@ -67,8 +67,8 @@ void Ancho(const char* sMax, std::int32_t iMax, const char* sMin, std::int32_t i
 }
 
 void LargoDeFormula(const char* sClave, std::int32_t v, const std::string& sPorque, Motivos& o) {
-  o.push_back(std::string(sClave) + " = " + N(v) + ", debe estar entre 0 y " + N(kMaxLongExpr) +
-              sPorque);
+  o.push_back(std::string(sClave) + " = " + N(v) + ", debe estar entre 0 y " +
+              N(kMaxLongitudFormula) + sPorque);
 }
 
 void Partes(const char* sClaves, std::initializer_list<std::int32_t> oValores,
@@ -78,37 +78,39 @@ void Partes(const char* sClaves, std::initializer_list<std::int32_t> oValores,
 }
 
 void ReglasAmbientes(const Configuracion& c, Motivos& o) {
-  if (U(c.iTotalAmb) == 0) return;
+  if (SinSigno(c.iTotalAmb) == 0) return;
   const std::string sPorque = Porque("iTotalAmb", c.iTotalAmb);
   if (Span(c.iXmax, c.iXmin) < 2) Ancho("iXmax", c.iXmax, "iXmin", c.iXmin, sPorque, o);
   if (Span(c.iYmax, c.iYmin) < 2) Ancho("iYmax", c.iYmax, "iYmin", c.iYmin, sPorque, o);
-  if (U(c.iLongExprAmb) > kMaxLongExpr) LargoDeFormula("iLongExprAmb", c.iLongExprAmb, sPorque, o);
+  if (SinSigno(c.iLongExprAmb) > kMaxLongitudFormula)
+    LargoDeFormula("iLongExprAmb", c.iLongExprAmb, sPorque, o);
   const auto oPartes = {c.iProbN, c.iProbX, c.iProbY, c.iProbP};
   if (Suma(oPartes) != kSimbolos) {
     Partes("iProbN + iProbX + iProbY + iProbP", oPartes, sPorque, o);
   }
-  if (U(c.iProbP) > kMaxParentesis) {
+  if (SinSigno(c.iProbP) > kMaxParentesis) {
     o.push_back("iProbP = " + N(c.iProbP) + ", debe estar entre 0 y " + N(kMaxParentesis) +
                 sPorque);
   }
 }
 
 void ReglasTipos(const Configuracion& c, Motivos& o) {
-  if (U(c.iTotalTip) == 0) return;
+  if (SinSigno(c.iTotalTip) == 0) return;
   const std::string sPorque = Porque("iTotalTip", c.iTotalTip);
-  if (U(c.iLongExprTip) > kMaxLongExpr) LargoDeFormula("iLongExprTip", c.iLongExprTip, sPorque, o);
+  if (SinSigno(c.iLongExprTip) > kMaxLongitudFormula)
+    LargoDeFormula("iLongExprTip", c.iLongExprTip, sPorque, o);
   const auto oPartes = {c.iTipProbN, c.iTipProbX, c.iTipProbP};
   if (Suma(oPartes) != kSimbolos) Partes("iTipProbN + iTipProbX + iTipProbP", oPartes, sPorque, o);
-  if (U(c.iTipProbP) > kMaxParentesis) {
+  if (SinSigno(c.iTipProbP) > kMaxParentesis) {
     o.push_back("iTipProbP = " + N(c.iTipProbP) + ", debe estar entre 0 y " + N(kMaxParentesis) +
                 sPorque);
   }
 }
 
 void ReglasMateriales(const Configuracion& c, Motivos& o) {
-  if (U(c.iTotalMat) == 0) return;
+  if (SinSigno(c.iTotalMat) == 0) return;
   const std::string sPorque = Porque("iTotalMat", c.iTotalMat);
-  if (U(c.iTotalTip) == 0) o.push_back("iTotalTip = 0, debe ser distinto de 0" + sPorque);
+  if (SinSigno(c.iTotalTip) == 0) o.push_back("iTotalTip = 0, debe ser distinto de 0" + sPorque);
   if (Span(c.iXmax, c.iXmin) == 0) {
     o.push_back("iXmax = iXmin = " + N(c.iXmin) + ", deben ser distintos" + sPorque);
   }
@@ -118,26 +120,26 @@ void ReglasMateriales(const Configuracion& c, Motivos& o) {
 }
 
 void ReglasEspecies(const Configuracion& c, Motivos& o) {
-  if (U(c.iTotalEsp) == 0) return;
+  if (SinSigno(c.iTotalEsp) == 0) return;
   const std::string sPorque = Porque("iTotalEsp", c.iTotalEsp);
   if (c.iTolVivoMin >= c.iTolVivoMax) {
     o.push_back("iTolVivoMin = " + N(c.iTolVivoMin) + ", iTolVivoMax = " + N(c.iTolVivoMax) +
                 ": iTolVivoMin debe ser menor que iTolVivoMax" + sPorque);
   }
   // The recipe rules apply only to recipes that hold something.
-  if (U(c.iTipMatEsp) == 0) return;
-  if (U(c.iTipMatEsp) > std::min(U(c.iTotalTip), kTiposAlcanzables)) {
+  if (SinSigno(c.iTipMatEsp) == 0) return;
+  if (SinSigno(c.iTipMatEsp) > std::min(SinSigno(c.iTotalTip), kTiposAlcanzables)) {
     o.push_back("iTipMatEsp = " + Cuenta(c.iTipMatEsp) + ", no puede superar a iTotalTip = " +
                 Cuenta(c.iTotalTip) + " ni a " + N(kTiposAlcanzables) + sPorque);
   }
-  if (U(c.iMaxMatTip) == 0) {
+  if (SinSigno(c.iMaxMatTip) == 0) {
     o.push_back("iMaxMatTip = 0, debe ser distinto de 0 con iTotalEsp = " + N(c.iTotalEsp) +
                 " e iTipMatEsp = " + N(c.iTipMatEsp) + " distintos de 0");
   }
 }
 
 void ReglasOrganismos(const Configuracion& c, Motivos& o) {
-  if (U(c.iTotalOrg) != 0 && U(c.iTotalEsp) == 0) {
+  if (SinSigno(c.iTotalOrg) != 0 && SinSigno(c.iTotalEsp) == 0) {
     o.push_back("iTotalEsp = 0, debe ser distinto de 0" + Porque("iTotalOrg", c.iTotalOrg));
   }
 }

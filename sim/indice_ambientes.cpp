@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/conteo.h"
+
 namespace quimeral {
 
 namespace {
@@ -14,6 +16,15 @@ constexpr std::uint64_t kEntradasPorAmbiente = 64;
 bool Vacio(const Ambiente& a) { return a.iX1 > a.iX2 || a.iY1 > a.iY2; }
 
 }  // namespace
+
+std::uint64_t IndiceAmbientes::BytesMaximos(std::uint32_t iAmbientes) {
+  if (iAmbientes == 0) return 0;
+  // The cells' starts and fill positions; then the entries: the grid is
+  // coarsened until it holds kEntradasPorAmbiente an environment at most,
+  // or down to one cell, where each environment has one.
+  const std::uint64_t iCeldas = std::uint64_t{kMaxCeldas} * kMaxCeldas;
+  return (2 * iCeldas + 1 + kEntradasPorAmbiente * iAmbientes) * sizeof(std::uint32_t);
+}
 
 std::uint64_t IndiceAmbientes::Entradas(std::span<const Ambiente> oAmbientes,
                                         std::size_t iCeldas) const {
@@ -66,17 +77,14 @@ bool IndiceAmbientes::Construir(std::span<const Ambiente> oAmbientes) {
       const std::size_t cy1 = Celda(a.iY1, iY0_, iAnchoY_);
       const std::size_t cy2 = Celda(a.iY2, iY0_, iAnchoY_);
       for (std::size_t cx = cx1; cx <= cx2; ++cx) {
-        for (std::size_t cy = cy1; cy <= cy2; ++cy) Visitar(cx * iCeldas_ + cy, e);
+        for (std::size_t cy = cy1; cy <= cy2; ++cy) {
+          Visitar(cx * iCeldas_ + cy, static_cast<std::uint32_t>(e));
+        }
       }
     }
   };
-  Recorrer([&](std::size_t c, std::size_t) { ++iInicio_[c + 1]; });
-  for (std::size_t c = 0; c < iTotal; ++c) iInicio_[c + 1] += iInicio_[c];
-  if (!iAmbientes_.Reservar(iInicio_[iTotal])) return false;
-  for (std::size_t c = 0; c < iTotal; ++c) iLleno[c] = iInicio_[c];
-  Recorrer([&](std::size_t c, std::size_t e) {
-    iAmbientes_[iLleno[c]++] = static_cast<std::uint32_t>(e);
-  });
+  if (!iAmbientes_.Reservar(ContarPorClave(iInicio_.Todo(), Recorrer))) return false;
+  ColocarPorClave(iInicio_.Todo(), iLleno.data(), iAmbientes_.data(), Recorrer);
   bListo_ = true;
   return true;
 }

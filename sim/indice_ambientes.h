@@ -14,6 +14,9 @@ class IndiceAmbientes {
  public:
   // False, and the index unused, when its tables cannot be had.
   bool Construir(std::span<const Ambiente> oAmbientes);
+  // The most Construir takes for iAmbientes environments, whatever their
+  // rectangles.
+  static std::uint64_t BytesMaximos(std::uint32_t iAmbientes);
   bool Listo() const { return bListo_; }
 
   // A superset, in increasing index order, of the environments holding (x, y).

@@ -1,6 +1,9 @@
 #include "sim/lotes.h"
 
 #include <algorithm>
+#include <span>
+
+#include "common/conteo.h"
 
 #include "sim/mundo.h"
 
@@ -8,6 +11,7 @@ namespace quimeral {
 
 bool Lotes::Preparar(const Mundo& m, std::size_t n) {
   const std::size_t iClaves = std::max<std::size_t>(m.Indice().NumCeldas(), m.iNumTipos);
+  if (piInicio_.size() <= iClaves && !piInicio_.Reservar(iClaves + 1)) return false;
   if (piFin_.size() < iClaves && !piFin_.Reservar(iClaves)) return false;
   if (n <= iCapacidad_) return true;
   iCapacidad_ = 0;
@@ -20,17 +24,12 @@ bool Lotes::Preparar(const Mundo& m, std::size_t n) {
 }
 
 void Lotes::Ordenar(std::size_t n, std::size_t iClaves) {
-  std::fill_n(piFin_.data(), iClaves, 0U);
-  for (std::size_t k = 0; k < n; ++k) ++piFin_[piClave_[k]];
-  std::uint32_t iInicio = 0;
-  for (std::size_t c = 0; c < iClaves; ++c) {
-    const std::uint32_t iCuantos = piFin_[c];
-    piFin_[c] = iInicio;
-    iInicio += iCuantos;
-  }
-  // Each key's start moves to its end as its entries are placed.
-  for (std::size_t k = 0; k < n; ++k)
-    piOrden_[piFin_[piClave_[k]]++] = static_cast<std::uint32_t>(k);
+  const auto Recorrer = [&](auto&& Visitar) {
+    for (std::size_t k = 0; k < n; ++k) Visitar(piClave_[k], static_cast<std::uint32_t>(k));
+  };
+  const std::span<std::uint32_t> piInicio{piInicio_.data(), iClaves + 1};
+  ContarPorClave(piInicio, Recorrer);
+  ColocarPorClave(piInicio, piFin_.data(), piOrden_.data(), Recorrer);
 }
 
 void Lotes::SumarPorCeldas(const Mundo& m, std::size_t n) {

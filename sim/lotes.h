@@ -39,7 +39,7 @@ class Lotes {
 
  private:
   // piOrden_ lists 0 .. n - 1 by piClave_ (stably); afterwards key c's
-  // entries end at piFin_[c] and start where key c - 1's end.
+  // entries start at piInicio_[c] and end at piFin_[c].
   void Ordenar(std::size_t n, std::size_t iClaves);
   struct Bloque;
   // The sums of entries piOrden_[iDesde .. iHasta), all in one cell.
@@ -54,6 +54,7 @@ class Lotes {
   std::size_t iCapacidad_ = 0;
   Arreglo<std::uint32_t> piClave_;
   Arreglo<std::uint32_t> piOrden_;
+  Arreglo<std::uint32_t> piInicio_;
   Arreglo<std::uint32_t> piFin_;
   TrabajoLote oLote_;
 };

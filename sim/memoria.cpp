@@ -1,12 +1,12 @@
 #include "sim/memoria.h"
 
-#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
 
+#include "common/arreglo.h"
 #include "sim/destinos.h"
 #include "sim/mundo.h"
 
@@ -16,29 +16,26 @@ namespace {
 
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 
-std::uint64_t Por(std::uint64_t a, std::uint64_t b) {
+// a * b, or kMax when that does not fit.
+std::uint64_t ProductoSaturado(std::uint64_t a, std::uint64_t b) {
   if (a != 0 && b > kMax / a) return kMax;
   return a * b;
 }
 
-std::uint64_t Mas(std::uint64_t a, std::uint64_t b) { return b > kMax - a ? kMax : a + b; }
+// a + b, or kMax when that does not fit.
+std::uint64_t SumaSaturada(std::uint64_t a, std::uint64_t b) { return b > kMax - a ? kMax : a + b; }
 
 }  // namespace
 
 std::uint64_t MemoriaDelMundo(const Mundo& m) {
-  const std::uint64_t iTipos = std::min<std::uint64_t>(m.iNumTipos, 32768);
-  std::uint64_t n = Por(m.iNumAmbientes, sizeof(Ambiente));
-  n = Mas(n, Por(m.iNumTipos, sizeof(Tipo)));
-  // Each material, its place in its type's list, and its entry among the claims.
-  n = Mas(n, Por(m.iNumMateriales, sizeof(Material) + 2 * sizeof(std::uint32_t)));
-  n = Mas(n, Por(m.iNumEspecies, sizeof(Especie)));
-  n = Mas(n, Por(Por(m.iNumEspecies, m.iTiposPorEspecie), 2 * sizeof(std::int32_t)));
-  // Each organism, its fate, and what working the fates out and listing the
-  // living take.
-  n = Mas(n, Por(m.iNumOrganismos, sizeof(Organismo) + sizeof(Destino) + 2 * sizeof(std::uint32_t) +
-                                       sizeof(std::int64_t)));
-  n = Mas(n, Por(iTipos + 1, 3 * sizeof(std::uint32_t)));
-  return n;
+  std::uint64_t n = 0;
+  Mundo::CadaBloque(m, [&n]<typename T>(const Arreglo<T>&, std::uint64_t iElementos, const char*) {
+    n = SumaSaturada(n, ProductoSaturado(iElementos, sizeof(T)));
+    return true;
+  });
+  n = SumaSaturada(n, IndiceAmbientes::BytesMaximos(m.iNumAmbientes));
+  // The fates' table: one entry for each organism alive after setup.
+  return SumaSaturada(n, ProductoSaturado(m.iNumOrganismos, sizeof(Destino)));
 }
 
 namespace {
@@ -75,7 +72,7 @@ std::optional<std::uint64_t> Campo(std::string_view sMeminfo, std::string_view s
     if (!sLinea.starts_with(sNombre) || !sLinea.substr(sNombre.size()).starts_with(':')) continue;
     sLinea = SinBlancos(sLinea.substr(sNombre.size() + 1));
     if (sLinea.ends_with("kB")) sLinea = SinBlancos(sLinea.substr(0, sLinea.size() - 2));
-    if (const auto v = Numero(sLinea)) return Por(*v, 1024);
+    if (const auto v = Numero(sLinea)) return ProductoSaturado(*v, 1024);
   }
   return std::nullopt;
 }

@@ -11,7 +11,11 @@ namespace quimeral {
 
 struct Mundo;
 
-// Bytes of the world's arrays; saturates instead of wrapping.
+// Bytes the world will hold at most once set up and its fates worked out:
+// the blocks of Mundo::CadaBloque, the environments' grid and the fates'
+// table. Saturates instead of wrapping. Scratch that setup and the fates
+// take for a while, bounded apart from the counts or smaller than the
+// blocks freed before it (the lists by type), is left out.
 std::uint64_t MemoriaDelMundo(const Mundo& m);
 
 // Physical memory that a world may take, in bytes, when the system tells.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/enteros.h"
 #include "random/azar.h"
 #include "settings/validacion.h"
 #include "sim/memoria.h"
@@ -47,7 +48,7 @@ void Presentar(Salida& oSalida) {
   oSalida.Texto("https://quimeral.example.org/\n");
 }
 
-Mundo::Mundo(Salida& oSalida, Reloj oReloj) : oSalida_(oSalida), oReloj_(oReloj) {
+Mundo::Mundo(Salida& oSalida, const Reloj& oReloj) : oSalida_(oSalida), oReloj_(oReloj) {
   tReloj = Segundos(oReloj_.Milisegundos());
 }
 
@@ -56,7 +57,6 @@ int Mundo::Inicializar() {
   if (!oSalida_.Vaciar()) return kSalidaFallida;
   const int iLectura = LeerConfiguracion();
   if (iLectura == kConfiguracionRechazada) return iLectura;
-  bArchivoLeido_ = iLectura == 0;
   if (!oSalida_.Vaciar()) return kSalidaFallida;
   return Construir();
 }
@@ -69,7 +69,7 @@ int Mundo::LeerConfiguracion() {
   for (const std::string& s : oDiagnostico.Lineas()) {
     std::fprintf(stderr, "quimeral: aviso: %s\n", s.c_str());
   }
-  if (eLectura == Lectura::kLeido) return 0;
+  if (eLectura == Lectura::kLeido) return kArchivoLeido;
   if (eLectura == Lectura::kDemasiadoGrande) {
     sMotivo_ = DescribirLectura(eLectura);
     return kConfiguracionRechazada;
@@ -79,7 +79,7 @@ int Mundo::LeerConfiguracion() {
   oSalida_.Texto(
       "Error al tratar de abrir archivo de inicializaci\xF3"
       "n Quimeral.ini\n");
-  return -1;
+  return kArchivoIlegible;
 }
 
 int Mundo::Construir() {
@@ -115,23 +115,22 @@ int Mundo::Construir() {
 }
 
 void Mundo::CopiarConfiguracion() {
-  const auto U = [](std::int32_t v) { return static_cast<std::uint32_t>(v); };
-  iNumAmbientes = U(oConfig.iTotalAmb);
-  iNumTipos = U(oConfig.iTotalTip);
-  iNumMateriales = U(oConfig.iTotalMat);
-  iNumEspecies = U(oConfig.iTotalEsp);
-  iTiposPorEspecie = U(oConfig.iTipMatEsp);
-  iMaxPorTipo = U(oConfig.iMaxMatTip);
-  iNumOrganismos = U(oConfig.iTotalOrg);
-  iXmin = U(oConfig.iXmin);
-  iYmin = U(oConfig.iYmin);
-  iXmax = U(oConfig.iXmax);
-  iYmax = U(oConfig.iYmax);
+  iNumAmbientes = SinSigno(oConfig.iTotalAmb);
+  iNumTipos = SinSigno(oConfig.iTotalTip);
+  iNumMateriales = SinSigno(oConfig.iTotalMat);
+  iNumEspecies = SinSigno(oConfig.iTotalEsp);
+  iTiposPorEspecie = SinSigno(oConfig.iTipMatEsp);
+  iMaxPorTipo = SinSigno(oConfig.iMaxMatTip);
+  iNumOrganismos = SinSigno(oConfig.iTotalOrg);
+  iXmin = SinSigno(oConfig.iXmin);
+  iYmin = SinSigno(oConfig.iYmin);
+  iXmax = SinSigno(oConfig.iXmax);
+  iYmax = SinSigno(oConfig.iYmax);
 }
 
 std::uint32_t Mundo::TiposPosibles() const {
-  // Types are remainders of draws below 32768.
-  return iNumTipos < 32768 ? iNumTipos : 32768;
+  // Types are remainders of draws below kTopeAzar.
+  return iNumTipos < kTopeAzar ? iNumTipos : kTopeAzar;
 }
 
 int Mundo::Reservar() {
@@ -142,27 +141,15 @@ int Mundo::Reservar() {
                "; reduzca iTotalAmb, iTotalTip, iTotalMat, iTotalEsp, iTotalOrg o iTipMatEsp";
     return kSinMemoria;
   }
-  const std::size_t iEntradas = std::size_t{iNumEspecies} * iTiposPorEspecie;
-  const std::size_t iTipos = TiposPosibles();
-  const auto Falta = [this](const char* sQue) {
-    sMotivo_ = std::string("no hay memoria suficiente para ") + sQue;
-    return kSinMemoria;
-  };
-  // In the order of the world's arrays; the first that cannot be had stops.
-  if (!pAmbientes.Reservar(iNumAmbientes)) return Falta("los ambientes (iTotalAmb)");
-  if (!pTipos.Reservar(iNumTipos)) return Falta("los tipos (iTotalTip)");
-  if (!pMateriales.Reservar(iNumMateriales)) return Falta("los materiales (iTotalMat)");
-  if (!pEspecies.Reservar(iNumEspecies)) return Falta("las especies (iTotalEsp)");
-  if (!pOrganismos.Reservar(iNumOrganismos)) return Falta("los organismos (iTotalOrg)");
-  if (!piRecetaTipos.Reservar(iEntradas) || !piRecetaCantidades.Reservar(iEntradas) ||
-      !bEnReceta_.Reservar(iTipos)) {
-    return Falta("las recetas (iTotalEsp, iTipMatEsp)");
-  }
-  if (!piReclamados.Reservar(iNumMateriales) || !piPorTipo_.Reservar(iNumMateriales) ||
-      !piInicioTipo_.Reservar(iTipos + 1) || !piLibre_.Reservar(iTipos)) {
-    return Falta("los materiales de los organismos (iTotalMat)");
-  }
-  return kHecho;
+  const bool bHecho =
+      CadaBloque(*this, [this](auto& oArreglo, std::uint64_t iElementos, const char* sQue) {
+        if (iElementos <= SIZE_MAX && oArreglo.Reservar(static_cast<std::size_t>(iElementos))) {
+          return true;
+        }
+        sMotivo_ = std::string("no hay memoria suficiente para ") + sQue;
+        return false;
+      });
+  return bHecho ? kHecho : kSinMemoria;
 }
 
 void Mundo::Sembrar() {
@@ -171,20 +158,20 @@ void Mundo::Sembrar() {
 }
 
 void Mundo::CrearAmbientes() {
-  const auto U = [](std::int32_t v) { return static_cast<std::uint32_t>(v); };
   for (std::uint32_t i = 0; i < iNumAmbientes; ++i) {
     pAmbientes[i].Inicializar(static_cast<std::int32_t>(i), iXmin, iYmin, iXmax, iYmax,
-                              U(oConfig.iLongExprAmb), U(oConfig.iProbN), U(oConfig.iProbX),
-                              U(oConfig.iProbY), U(oConfig.iProbP));
+                              SinSigno(oConfig.iLongExprAmb), SinSigno(oConfig.iProbN),
+                              SinSigno(oConfig.iProbX), SinSigno(oConfig.iProbY),
+                              SinSigno(oConfig.iProbP));
   }
   oIndice_.Construir(pAmbientes.Todo());
 }
 
 void Mundo::CrearTipos() {
-  const auto U = [](std::int32_t v) { return static_cast<std::uint32_t>(v); };
   for (std::uint32_t i = 0; i < iNumTipos; ++i) {
-    pTipos[i].Inicializar(static_cast<std::int32_t>(i), U(oConfig.iLongExprTip),
-                          U(oConfig.iTipProbN), U(oConfig.iTipProbX), U(oConfig.iTipProbP));
+    pTipos[i].Inicializar(static_cast<std::int32_t>(i), SinSigno(oConfig.iLongExprTip),
+                          SinSigno(oConfig.iTipProbN), SinSigno(oConfig.iTipProbX),
+                          SinSigno(oConfig.iTipProbP));
   }
 }
 

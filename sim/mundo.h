@@ -21,6 +21,7 @@
 #include "sim/material.h"
 #include "sim/organismo.h"
 #include "sim/salida.h"
+#include "sim/tipo.h"
 
 namespace quimeral {
 
@@ -28,7 +29,7 @@ namespace quimeral {
 void Presentar(Salida& oSalida);
 
 struct Mundo {
-  explicit Mundo(Salida& oSalida, Reloj oReloj = RelojDelSistema());
+  explicit Mundo(Salida& oSalida, const Reloj& oReloj = RelojDelSistema());
 
   Configuracion oConfig;
   std::uint32_t iNumAmbientes = 0;
@@ -72,12 +73,16 @@ struct Mundo {
   // allocate, seed, create the entities and print both reports.
   int Construir();
 
-  // 0 when the file was read; -1 (after printing the open-failure message)
-  // when it could not be opened or read; kConfiguracionRechazada when it is
-  // too large to be a settings file. Warnings about the file, and the
-  // system's reason when it was not read, go to standard error.
+  // kArchivoLeido when the file was read; kArchivoIlegible (after printing
+  // the open-failure message) when it could not be opened or read;
+  // kConfiguracionRechazada when it is too large to be a settings file.
+  // Warnings about the file, and the system's reason when it was not read,
+  // go to standard error.
   int LeerConfiguracion();
   void Sembrar();
+  // Organism j of species s, from the lowest free materials of each type
+  // of its recipe: kHecho; kRechazado (j dead, nothing claimed) when too few
+  // are free; kSinMemoria when the lists of free materials cannot be had.
   int ArmarOrganismo(std::uint32_t j, std::uint32_t s);
   float ValorAmbientes(std::uint32_t x, std::uint32_t y);
   float ValorAmbientes(std::uint32_t x, std::uint32_t y, float* fTrabajo,
@@ -85,11 +90,17 @@ struct Mundo {
 
   // Stages of Construir, in their order.
   void CopiarConfiguracion();
+  // Every block of CadaBloque, in its order; the first that cannot be had
+  // stops with kSinMemoria (the blocks before it stay). Refuses at once,
+  // with kSinMemoria too, a world that MemoriaDelMundo finds too large.
   int Reservar();
   void CrearAmbientes();
   void CrearTipos();
   void CrearMateriales();
   void CrearEspecies();
+  // Species j with its id and its recipe's place in the recipe blocks, the
+  // rest as it was: CrearEspecies then draws its band and recipe.
+  Especie& AbrirEspecie(std::uint32_t j);
   void InformarEspecies();
   void CrearOrganismos();
   void InformarOrganismos();
@@ -102,7 +113,33 @@ struct Mundo {
 
   // Why Inicializar or Construir failed: one line a reason, joined by "\n".
   const std::string& Motivo() const { return sMotivo_; }
-  bool ArchivoLeido() const { return bArchivoLeido_; }
+
+  // The one list of the blocks Reservar takes, in its order, for the counts
+  // of m (Mundo or const Mundo): Visitar(oArreglo, iElementos, sQue) for
+  // each, sQue naming what is missing when it cannot be had. Reservar walks
+  // it to allocate and the memory estimate to add up; the walk stops, with
+  // false, at the first Visitar that returns false.
+  template <typename M, typename F>
+  static bool CadaBloque(M& m, F&& Visitar) {
+    const std::uint64_t iEntradas = std::uint64_t{m.iNumEspecies} * m.iTiposPorEspecie;
+    const std::uint64_t iTipos = m.TiposPosibles();
+    const char* const sRecetas = "las recetas (iTotalEsp, iTipMatEsp)";
+    const char* const sReparto = "los materiales de los organismos (iTotalMat)";
+    return Visitar(m.pAmbientes, m.iNumAmbientes, "los ambientes (iTotalAmb)") &&
+           Visitar(m.pTipos, m.iNumTipos, "los tipos (iTotalTip)") &&
+           Visitar(m.pMateriales, m.iNumMateriales, "los materiales (iTotalMat)") &&
+           Visitar(m.pEspecies, m.iNumEspecies, "las especies (iTotalEsp)") &&
+           Visitar(m.pOrganismos, m.iNumOrganismos, "los organismos (iTotalOrg)") &&
+           Visitar(m.piRecetaTipos, iEntradas, sRecetas) &&
+           Visitar(m.piRecetaCantidades, iEntradas, sRecetas) &&
+           Visitar(m.bEnReceta_, iTipos, sRecetas) &&
+           Visitar(m.piReclamados, m.iNumMateriales, sReparto) &&
+           Visitar(m.piPorTipo_, m.iNumMateriales, sReparto) &&
+           Visitar(m.piInicioTipo_, iTipos + 1, sReparto) && Visitar(m.piLibre_, iTipos, sReparto);
+  }
+  // The types a material can have: fewer than iNumTipos when draws cannot
+  // reach them all.
+  std::uint32_t TiposPosibles() const;
 
  private:
   bool PrepararReparto();
@@ -122,12 +159,10 @@ struct Mundo {
   // CrearOrganismos in blocks on threads; false (nothing done) when that
   // does not pay or its bookkeeping cannot be had.
   bool ArmarEnBloques();
-  std::uint32_t TiposPosibles() const;
 
   Salida& oSalida_;
   Reloj oReloj_;
   std::string sMotivo_;
-  bool bArchivoLeido_ = true;
   IndiceAmbientes oIndice_;
   float fTrabajo_[kCeldasTrabajo] = {};
   std::uint8_t bFallo_ = 0;

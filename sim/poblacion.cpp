@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/conteo.h"
+#include "common/enteros.h"
 #include "random/azar.h"
 #include "sim/hilos.h"
 #include "sim/mundo.h"
@@ -41,8 +43,6 @@ std::size_t BloquesConConteos(std::size_t iBloques, std::size_t iTipos) {
 std::uint32_t InicioDeBloqueDe(std::uint32_t n, std::size_t b, std::size_t iBloques) {
   return static_cast<std::uint32_t>(std::uint64_t{n} * b / iBloques);
 }
-
-std::uint32_t Azar() { return static_cast<std::uint32_t>(rand()); }
 
 // The lower middle of a band, without overflow: a band may be wider than
 // the largest signed 32-bit number.
@@ -105,22 +105,25 @@ void Mundo::CrearMateriales() {
   OrdenarPorTipo(iBloques, piFilas);
 }
 
+Especie& Mundo::AbrirEspecie(std::uint32_t j) {
+  Especie& e = pEspecies[j];
+  const std::size_t iDesde = std::size_t{j} * iTiposPorEspecie;
+  e.piTipos = {piRecetaTipos.data() + iDesde, iTiposPorEspecie};
+  e.piCantidades = {piRecetaCantidades.data() + iDesde, iTiposPorEspecie};
+  e.iId = static_cast<std::int32_t>(j);
+  return e;
+}
+
 void Mundo::CrearEspecies() {
   const std::int32_t iVivoMin = oConfig.iTolVivoMin;
   const std::int32_t iVivoMax = oConfig.iTolVivoMax;
   // The difference wraps at 32 bits; it is then taken as signed.
-  const auto D = static_cast<std::int32_t>(static_cast<std::uint32_t>(iVivoMax) -
-                                           static_cast<std::uint32_t>(iVivoMin));
+  const auto D = static_cast<std::int32_t>(SinSigno(iVivoMax) - SinSigno(iVivoMin));
   const auto Mover = [](std::int32_t iBase, std::int32_t iPaso) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(iBase) +
-                                     static_cast<std::uint32_t>(iPaso));
+    return static_cast<std::int32_t>(SinSigno(iBase) + SinSigno(iPaso));
   };
   for (std::uint32_t j = 0; j < iNumEspecies; ++j) {
-    Especie& e = pEspecies[j];
-    const std::size_t iDesde = std::size_t{j} * iTiposPorEspecie;
-    e.piTipos = {piRecetaTipos.data() + iDesde, iTiposPorEspecie};
-    e.piCantidades = {piRecetaCantidades.data() + iDesde, iTiposPorEspecie};
-    e.iId = static_cast<std::int32_t>(j);
+    Especie& e = AbrirEspecie(j);
     do {
       e.iTolMin = Mover(iVivoMin, rand() % D);
       e.iTolMax = Mover(iVivoMax, -(rand() % D));
@@ -183,7 +186,7 @@ bool Mundo::OrdenarPorTipo(std::size_t iBloques, std::uint32_t* piFilas) {
     const std::uint32_t* const piConteo = piFilas + b * iPaso;
     for (std::uint32_t t = 0; t < iTipos; ++t) piInicioTipo_[t + 1] += piConteo[t];
   }
-  for (std::uint32_t t = 0; t < iTipos; ++t) piInicioTipo_[t + 1] += piInicioTipo_[t];
+  Acumular(piInicioTipo_.Todo());
   if (iBloques == 1) {
     for (std::uint32_t t = 0; t < iTipos; ++t) piFilas[t] = piInicioTipo_[t];
   } else {
@@ -210,7 +213,7 @@ bool Mundo::OrdenarPorTipo(std::size_t iBloques, std::uint32_t* piFilas) {
 }
 
 int Mundo::ArmarOrganismo(std::uint32_t j, std::uint32_t s) {
-  if (!bRepartoListo_ && !PrepararReparto()) return -1;
+  if (!bRepartoListo_ && !PrepararReparto()) return kSinMemoria;
   return Armar(j, s, piLibre_.data(), iNumReclamados);
 }
 
@@ -244,7 +247,7 @@ int Mundo::Armar(std::uint32_t j, std::uint32_t s, std::uint32_t* piLibre,
   for (std::uint32_t k = 0; k < iTiposPorEspecie; ++k) {
     const auto t = static_cast<std::uint32_t>(e.piTipos[k]);
     if (piInicioTipo_[t + 1] - piLibre[t] < static_cast<std::uint32_t>(e.piCantidades[k])) {
-      return -1;
+      return kRechazado;
     }
   }
   o.bVive = 1;
@@ -255,7 +258,7 @@ int Mundo::Armar(std::uint32_t j, std::uint32_t s, std::uint32_t* piLibre,
     }
   }
   o.iNumMateriales = iReclamados - o.iPrimerMaterial;
-  return 1;
+  return kHecho;
 }
 
 bool Mundo::ArmarEnBloques() {

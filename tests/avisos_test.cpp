@@ -14,6 +14,7 @@
 #include "settings/configuracion.h"
 #include "settings/diagnostico.h"
 #include "settings/revisor.h"
+#include "tests/prueba.h"
 
 namespace quimeral {
 namespace {
@@ -248,31 +249,9 @@ TEST(Revisor, ClaveParecida) {
   }
 }
 
-// A temporary folder, removed with everything in it.
-class Carpeta {
- public:
-  Carpeta() {
-    std::string sPlantilla = (std::filesystem::temp_directory_path() / "quimeral_avisos_XXXXXX");
-    if (::mkdtemp(sPlantilla.data()) == nullptr) std::abort();
-    oRuta_ = sPlantilla;
-  }
-  ~Carpeta() {
-    std::error_code e;
-    std::filesystem::remove_all(oRuta_, e);
-  }
-  std::string Escribir(const char* sNombre, const std::string& sContenido) const {
-    std::ofstream(oRuta_ / sNombre, std::ios::binary) << sContenido;
-    return (oRuta_ / sNombre).string();
-  }
-  const std::filesystem::path& Ruta() const { return oRuta_; }
-
- private:
-  std::filesystem::path oRuta_;
-};
-
 TEST(ArchivoConAvisos, LosMismosQueElTexto) {
   const std::string sTexto = "iXmin = 1;\niTotaltip = 2;\niXmin = 3\n";
-  const Carpeta oCarpeta;
+  const prueba::DirectorioTemporal oCarpeta;
   Configuracion c;
   Diagnostico d("Q.ini");
   ASSERT_EQ(LeerArchivoConfiguracion(oCarpeta.Escribir("Q.ini", sTexto).c_str(), c, &d),
@@ -283,7 +262,7 @@ TEST(ArchivoConAvisos, LosMismosQueElTexto) {
 }
 
 TEST(ArchivoConAvisos, LaCausaDelSistema) {
-  const Carpeta oCarpeta;
+  const prueba::DirectorioTemporal oCarpeta;
   struct Caso {
     std::filesystem::path oRuta;
     Lectura eLectura;
@@ -310,7 +289,7 @@ TEST(ArchivoConAvisos, LaCausaDelSistema) {
 // Past the limit the file is refused unread, whatever it holds; at the
 // limit it is read.
 TEST(ArchivoConAvisos, TopeDeTamano) {
-  const Carpeta oCarpeta;
+  const prueba::DirectorioTemporal oCarpeta;
   const std::string sAjuste = "iXmin = 5;\n";
   const std::string sAlTope = sAjuste + std::string(kTopeArchivo - sAjuste.size(), '\n');
   Configuracion c;

@@ -11,6 +11,7 @@
 #include "random/reloj.h"
 #include "sim/mundo.h"
 #include "sim/salida.h"
+#include "tests/prueba.h"
 
 namespace quimeral {
 namespace {
@@ -52,10 +53,9 @@ TEST(Azar, NoTocaElGeneradorDeLaBibliotecaDeC) {
 }
 
 // The first result of the generator after seeding with `iSemilla`, from its
-// rule: state * 214013 + 2531011 modulo 2^32, bits 16 to 30.
+// rule as the tests write it.
 int PrimeraSalida(std::uint32_t iSemilla) {
-  const std::uint32_t iEstado = iSemilla * 214013U + 2531011U;
-  return static_cast<int>((iEstado >> 16) & 0x7FFFU);
+  return static_cast<int>(prueba::Secuencia{iSemilla}.Siguiente());
 }
 
 // Whole seconds of a reading, rounded towards minus infinity.
@@ -67,9 +67,13 @@ std::int64_t Piso(std::int64_t iMs) { return iMs >= 0 ? iMs / 1000 : -((-iMs + 9
 // on by the requested time divided by `iDivisor` (at least 1 ms), which
 // models sleeps that end early.
 struct Falso {
-  std::int64_t iAhora = 0;
+  explicit Falso(std::int64_t iInicio, std::int64_t iDivisorDado = 1)
+      : iAhora(iInicio), iDivisor(iDivisorDado) {}
+  Reloj Costura() & { return {&Leer, &Dormir, this}; }
+
+  std::int64_t iAhora;
   std::deque<std::int64_t> guion;
-  std::int64_t iDivisor = 1;
+  std::int64_t iDivisor;
   int iLecturas = 0;
   std::int64_t iUltimaLectura = 0;
   struct Dormida {
@@ -77,37 +81,30 @@ struct Falso {
     std::int64_t iMs;
   };
   std::vector<Dormida> oDormidas;
-};
-Falso oFalso;
 
-std::int64_t LeerFalso() {
-  ++oFalso.iLecturas;
-  if (oFalso.iLecturas > 100000)
-    oFalso.iAhora += std::int64_t{1} << 40;  // way out of a runaway loop
-  if (!oFalso.guion.empty()) {
-    oFalso.iAhora = oFalso.guion.front();
-    oFalso.guion.pop_front();
+ private:
+  static std::int64_t Leer(void* pEstado) {
+    Falso& o = *static_cast<Falso*>(pEstado);
+    ++o.iLecturas;
+    if (o.iLecturas > 100000) o.iAhora += std::int64_t{1} << 40;  // way out of a runaway loop
+    if (!o.guion.empty()) {
+      o.iAhora = o.guion.front();
+      o.guion.pop_front();
+    }
+    o.iUltimaLectura = o.iAhora;
+    ++o.iAhora;
+    return o.iUltimaLectura;
   }
-  oFalso.iUltimaLectura = oFalso.iAhora;
-  ++oFalso.iAhora;
-  return oFalso.iUltimaLectura;
-}
-
-void DormirFalso(std::int64_t iMs) {
-  oFalso.oDormidas.push_back({oFalso.iUltimaLectura, iMs});
-  const std::int64_t iPaso = iMs / oFalso.iDivisor;
-  oFalso.iAhora += iPaso > 1 ? iPaso : 1;
-}
-
-Reloj RelojFalso(std::int64_t iInicio, std::int64_t iDivisor = 1) {
-  oFalso = Falso{};
-  oFalso.iAhora = iInicio;
-  oFalso.iDivisor = iDivisor;
-  return {&LeerFalso, &DormirFalso};
-}
+  static void Dormir(void* pEstado, std::int64_t iMs) {
+    Falso& o = *static_cast<Falso*>(pEstado);
+    o.oDormidas.push_back({o.iUltimaLectura, iMs});
+    const std::int64_t iPaso = iMs / o.iDivisor;
+    o.iAhora += iPaso > 1 ? iPaso : 1;
+  }
+};
 
 // Every sleep is positive and ends no later than the second it was asked in.
-void RevisarDormidas() {
+void RevisarDormidas(const Falso& oFalso) {
   for (const Falso::Dormida& d : oFalso.oDormidas) {
     const std::int64_t iResto = (Piso(d.iLectura) + 1) * 1000 - d.iLectura;
     EXPECT_GT(d.iMs, 0) << "after reading " << d.iLectura;
@@ -132,7 +129,8 @@ class Espera : public testing::TestWithParam<CasoEspera> {};
 
 TEST_P(Espera, DevuelveElSegundoNuevoSinGirarEnVacio) {
   const CasoEspera& oCaso = GetParam();
-  const Reloj oReloj = RelojFalso(oCaso.iInicioMs, oCaso.iDivisor);
+  Falso oFalso(oCaso.iInicioMs, oCaso.iDivisor);
+  const Reloj oReloj = oFalso.Costura();
   EXPECT_EQ(EsperarOtroSegundo(oReloj, oCaso.tActual), oCaso.tEsperado);
   EXPECT_EQ(Piso(oFalso.iUltimaLectura), oCaso.tEsperado);
   EXPECT_EQ(!oFalso.oDormidas.empty(), oCaso.bDuerme);
@@ -141,7 +139,7 @@ TEST_P(Espera, DevuelveElSegundoNuevoSinGirarEnVacio) {
   }
   // Each wait here lasts at most one second of the fake clock.
   EXPECT_LE(oFalso.iLecturas, 40);
-  RevisarDormidas();
+  RevisarDormidas(oFalso);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -159,35 +157,41 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<CasoEspera>& i) { return std::string(i.param.sNombre); });
 
 TEST(Espera, RelojQueRetrocedeDuranteLaEspera) {
-  const Reloj oReloj = RelojFalso(0);
+  Falso oFalso(0);
+  const Reloj oReloj = oFalso.Costura();
   oFalso.guion = {1'000'200, 400'000};
   EXPECT_EQ(EsperarOtroSegundo(oReloj, 1000), 400);
   EXPECT_EQ(oFalso.iLecturas, 2);
-  RevisarDormidas();
+  RevisarDormidas(oFalso);
 }
 
+// A world over a scripted clock that starts at iInicio milliseconds.
 struct Prueba {
+  explicit Prueba(std::int64_t iInicio)
+      : oFalso(iInicio), pMundo(std::make_unique<Mundo>(oSalida, oFalso.Costura())) {}
+  Falso oFalso;
   Salida oSalida;
   std::unique_ptr<Mundo> pMundo;
-  explicit Prueba(const Reloj& oReloj) : pMundo(std::make_unique<Mundo>(oSalida, oReloj)) {}
 };
 
 TEST(Sembrar, EsperaElSegundoSiguienteYSiembraConEl) {
-  const auto pPrueba = std::make_unique<Prueba>(RelojFalso(1'700'000'000'250));
+  const auto pPrueba = std::make_unique<Prueba>(1'700'000'000'250);
   Mundo& m = *pPrueba->pMundo;
+  Falso& oFalso = pPrueba->oFalso;
   EXPECT_EQ(m.tReloj, 1'700'000'000);
   quimeral::srand(12345);
   m.Sembrar();
   EXPECT_EQ(m.tReloj, 1'700'000'001);
   EXPECT_FALSE(oFalso.oDormidas.empty());
-  RevisarDormidas();
+  RevisarDormidas(oFalso);
   EXPECT_EQ(quimeral::rand(), PrimeraSalida(1'700'000'001));
   EXPECT_EQ(pPrueba->oSalida.Capturado(), "");
 }
 
 TEST(Sembrar, SinEsperaCuandoElRelojYaCambio) {
-  const auto pPrueba = std::make_unique<Prueba>(RelojFalso(1'700'000'000'900));
+  const auto pPrueba = std::make_unique<Prueba>(1'700'000'000'900);
   Mundo& m = *pPrueba->pMundo;
+  Falso& oFalso = pPrueba->oFalso;
   oFalso.iAhora = 1'700'000'003'100;  // setup took more than two seconds
   oFalso.iLecturas = 0;
   m.Sembrar();
@@ -207,7 +211,7 @@ TEST(Sembrar, SegundosMasAllaDe32Bits) {
   for (const Caso& oCaso : {Caso{(std::int64_t{1} << 31) - 1, 0x80000000U}, Caso{k2a32 + 7, 8U},
                             Caso{5 * k2a32 - 1, 0U}}) {
     SCOPED_TRACE(oCaso.tInicio);
-    const auto pPrueba = std::make_unique<Prueba>(RelojFalso(oCaso.tInicio * 1000 + 400));
+    const auto pPrueba = std::make_unique<Prueba>(oCaso.tInicio * 1000 + 400);
     Mundo& m = *pPrueba->pMundo;
     EXPECT_EQ(m.tReloj, oCaso.tInicio);
     m.Sembrar();

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/prueba.h"
+
 namespace quimeral {
 namespace {
 
@@ -295,30 +297,6 @@ TEST(Configuracion, LaMarcaDeRangoSigueALaUltimaAparicion) {
   EXPECT_EQ(c.iFueraDeRango, std::uint32_t{1} << 12);
 }
 
-// A temporary folder, removed with everything in it.
-class Carpeta {
- public:
-  Carpeta() {
-    std::string sPlantilla = (std::filesystem::temp_directory_path() / "quimeral_cfg_XXXXXX");
-    if (::mkdtemp(sPlantilla.data()) == nullptr) std::abort();
-    oRuta_ = sPlantilla;
-  }
-  ~Carpeta() {
-    std::error_code e;
-    std::filesystem::remove_all(oRuta_, e);
-  }
-  const std::filesystem::path& Ruta() const { return oRuta_; }
-
-  std::string Escribir(const char* sNombre, const std::string& sContenido) const {
-    const std::filesystem::path oArchivo = oRuta_ / sNombre;
-    std::ofstream(oArchivo, std::ios::binary) << sContenido;
-    return oArchivo.string();
-  }
-
- private:
-  std::filesystem::path oRuta_;
-};
-
 TEST(ArchivoConfiguracion, DaLoMismoQueElTextoEnMemoria) {
   const std::string sContenido =
       "; settings with every oddity at once\r\n"
@@ -329,7 +307,7 @@ TEST(ArchivoConfiguracion, DaLoMismoQueElTextoEnMemoria) {
       std::string(296, 'z') + "iTotalMat = 12;\r\n" +
       "iProbN = 99999999999;\n"
       "iTolVivoMax = 5;";
-  const Carpeta oCarpeta;
+  const prueba::DirectorioTemporal oCarpeta;
   const std::string sRuta = oCarpeta.Escribir("Quimeral.ini", sContenido);
 
   Configuracion oDeArchivo = Previa();
@@ -351,7 +329,7 @@ TEST(ArchivoConfiguracion, DaLoMismoQueElTextoEnMemoria) {
 }
 
 TEST(ArchivoConfiguracion, ArchivoVacioNoCambiaNada) {
-  const Carpeta oCarpeta;
+  const prueba::DirectorioTemporal oCarpeta;
   Configuracion c = Previa();
   EXPECT_EQ(LeerArchivoConfiguracion(oCarpeta.Escribir("vacio.ini", "").c_str(), c),
             Lectura::kLeido);
@@ -359,7 +337,7 @@ TEST(ArchivoConfiguracion, ArchivoVacioNoCambiaNada) {
 }
 
 TEST(ArchivoConfiguracion, ArchivoQueFaltaNoSeAbre) {
-  const Carpeta oCarpeta;
+  const prueba::DirectorioTemporal oCarpeta;
   Configuracion c = Previa();
   EXPECT_EQ(LeerArchivoConfiguracion((oCarpeta.Ruta() / "Quimeral.ini").c_str(), c),
             Lectura::kNoAbierto);
@@ -384,7 +362,7 @@ class SinPrivilegios {
 };
 
 TEST(ArchivoConfiguracion, ArchivoDeSoloLecturaSeLee) {
-  const Carpeta oCarpeta;
+  const prueba::DirectorioTemporal oCarpeta;
   const std::string sRuta = oCarpeta.Escribir("Quimeral.ini", "iXmin = 5;\niYmax = 6;\n");
   ASSERT_EQ(::chmod(sRuta.c_str(), 0444), 0);
   ASSERT_EQ(::chmod(oCarpeta.Ruta().c_str(), 0755), 0);
@@ -408,7 +386,7 @@ TEST(ArchivoConfiguracion, ArchivoDeSoloLecturaSeLee) {
 }
 
 TEST(ArchivoConfiguracion, CarpetaEsErrorDeLecturaSinCambios) {
-  const Carpeta oCarpeta;
+  const prueba::DirectorioTemporal oCarpeta;
   Configuracion c = Previa();
   EXPECT_EQ(LeerArchivoConfiguracion(oCarpeta.Ruta().c_str(), c), Lectura::kErrorDeLectura);
   EXPECT_EQ(Describir(c), Describir(Previa()));

@@ -49,7 +49,8 @@ void Levantar(Mundo& m, const std::vector<Vida>& oVidas) {
   }
   oPlano.iNumOrganismos = static_cast<std::uint32_t>(oVidas.size());
   ASSERT_NO_FATAL_FAILURE(prueba::Levantar(m, oPlano));
-  for (std::uint32_t j = 0; j < oPlano.iNumOrganismos; ++j) ASSERT_EQ(m.ArmarOrganismo(j, j), 1);
+  for (std::uint32_t j = 0; j < oPlano.iNumOrganismos; ++j)
+    ASSERT_EQ(m.ArmarOrganismo(j, j), kHecho);
 }
 
 constexpr std::uint64_t kLejos = 1'000'000'000'000;

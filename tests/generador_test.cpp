@@ -6,14 +6,15 @@
 #include <cstring>
 #include <string>
 
+#include "common/resultados.h"
 #include "expr/evaluador.h"
 #include "random/azar.h"
+#include "tests/prueba.h"
 
 namespace quimeral {
 namespace {
 
-std::uint32_t Avanzar(std::uint32_t s) { return s * 214013U + 2531011U; }
-int Salida(std::uint32_t s) { return static_cast<int>((s >> 16) & 0x7FFFU); }
+using prueba::Secuencia;
 
 // Calls of rand made since srand(iSemilla): a local copy of the generator's
 // rule is stepped from the seed until its next outputs are the real ones.
@@ -21,12 +22,12 @@ int LlamadasDesde(std::uint32_t iSemilla) {
   int r[4];
   for (int& v : r) v = rand();
   std::uint32_t s = iSemilla;
-  for (int k = 0; k <= 5000; ++k, s = Avanzar(s)) {
+  for (int k = 0; k <= 5000; ++k, s = Secuencia::Avanzar(s)) {
     std::uint32_t t = s;
     bool bIguales = true;
     for (const int v : r) {
-      t = Avanzar(t);
-      if (Salida(t) != v) {
+      t = Secuencia::Avanzar(t);
+      if (static_cast<int>(Secuencia::Sorteo(t)) != v) {
         bIguales = false;
         break;
       }
@@ -65,7 +66,7 @@ TEST(Alfabeto, Disposicion) {
   Generador g;
   for (const Caso& c : kCasos) {
     SCOPED_TRACE(testing::Message() << c.N << " " << c.X << " " << c.Y << " " << c.P);
-    EXPECT_EQ(g.CrearAlfabeto(c.N, c.X, c.Y, c.P), 1);
+    EXPECT_EQ(g.CrearAlfabeto(c.N, c.X, c.Y, c.P), kHecho);
     EXPECT_EQ(Alfabeto(g), c.sEsperado);
     EXPECT_EQ(g.sAlfabeto[100], '\0');
   }
@@ -73,13 +74,13 @@ TEST(Alfabeto, Disposicion) {
 
 TEST(Alfabeto, RechazaSumasDistintasDeCien) {
   Generador g;
-  ASSERT_EQ(g.CrearAlfabeto(10, 35, 35, 20), 1);
+  ASSERT_EQ(g.CrearAlfabeto(10, 35, 35, 20), kHecho);
   const std::string sAntes = Alfabeto(g);
-  EXPECT_EQ(g.CrearAlfabeto(10, 35, 35, 19), -1);
+  EXPECT_EQ(g.CrearAlfabeto(10, 35, 35, 19), kRechazado);
   EXPECT_EQ(Alfabeto(g), sAntes);
-  EXPECT_EQ(g.CrearAlfabeto(10, 35, 35, 21), -1);
+  EXPECT_EQ(g.CrearAlfabeto(10, 35, 35, 21), kRechazado);
   EXPECT_EQ(Alfabeto(g), sAntes);
-  EXPECT_EQ(g.CrearAlfabeto(0, 0, 0, 0), -1);
+  EXPECT_EQ(g.CrearAlfabeto(0, 0, 0, 0), kRechazado);
   EXPECT_EQ(Alfabeto(g), sAntes);
 }
 
@@ -94,7 +95,7 @@ TEST(GenerarExpresion, SinParentesisCadaPasadaTomaTresNumeros) {
   };
   const Caso kCasos[] = {{0, 3, 4}, {1, 3, 4}, {2, 5, 7}, {3, 5, 7}, {4, 7, 10}, {49, 51, 76}};
   Generador g;
-  ASSERT_EQ(g.CrearAlfabeto(30, 40, 30, 0), 1);
+  ASSERT_EQ(g.CrearAlfabeto(30, 40, 30, 0), kHecho);
   for (const Caso& c : kCasos) {
     for (std::uint32_t iSemilla = 0; iSemilla < 20; ++iSemilla) {
       SCOPED_TRACE(testing::Message() << "L " << c.L << " seed " << iSemilla);
@@ -151,7 +152,7 @@ TEST(GenerarExpresion, SinOperandosOLargoFueraDeRangoNoToma) {
   };
   const Caso kCasos[] = {{0, 0, 0, 5}, {10, 35, 35, 50}, {200, 0, 0, 5}, {10, 35, 35, 0xFFFFFFFF}};
   Generador g;
-  ASSERT_EQ(g.CrearAlfabeto(0, 0, 0, 100), 1);
+  ASSERT_EQ(g.CrearAlfabeto(0, 0, 0, 100), kHecho);
   for (const Caso& c : kCasos) {
     SCOPED_TRACE(testing::Message() << c.N << " " << c.X << " " << c.Y << " L " << c.L);
     std::memset(g.sExpr, 'z', sizeof g.sExpr);
@@ -252,7 +253,7 @@ TEST(GenerarExpresion, FormaYTamanoParaCadaLargo) {
   };
   Generador g;  // one record: each formula must clear what the one before left
   for (const Cuotas& c : kCuotas) {
-    ASSERT_EQ(g.CrearAlfabeto(c.N, c.X, c.Y, c.P), 1);
+    ASSERT_EQ(g.CrearAlfabeto(c.N, c.X, c.Y, c.P), kHecho);
     int iConVeinte = 0;
     for (std::uint32_t L = 0; L < 50; ++L) {
       for (std::uint32_t iSemilla = 0; iSemilla < 300; ++iSemilla) {

@@ -1,15 +1,102 @@
-// The memory a world may take: MemAvailable, or the container's limit when
-// that is smaller.
+// The memory a world will take, estimated before setup, against what setup
+// does take; and the memory a world may take: MemAvailable, or the
+// container's limit when that is smaller.
 #include "sim/memoria.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers' runtime keeps the count (its header does not come with
+// every compiler).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#define QUIMERAL_CUENTA_DEL_SANITIZADOR 1
+#elif defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include "settings/configuracion.h"
+#include "sim/destinos.h"
+#include "sim/mundo.h"
+#include "sim/salida.h"
+#include "tests/mundo_prueba.h"
+
 namespace quimeral {
 namespace {
+
+// Bytes the heap holds now, by the allocator's own count; none where no
+// count is kept. Every block of a world is taken from the heap.
+std::optional<std::uint64_t> BytesEnUso() {
+#if defined(QUIMERAL_CUENTA_DEL_SANITIZADOR)
+  return __sanitizer_get_current_allocated_bytes();
+#elif defined(__GLIBC__)
+  const struct mallinfo2 o = mallinfo2();
+  return std::uint64_t{o.uordblks} + o.hblkhd;
+#else
+  return std::nullopt;
+#endif
+}
+
+// The estimate against the heap for worlds that each put most of their
+// bytes in other blocks: it must cover what Reservar takes and what setup
+// and the fates hold at the end, and exceed the larger by at most 10% and
+// 1 MiB (the environments' grid is estimated for the worst rectangles, the
+// heap rounds blocks up). A block the estimate forgot, or an estimate of
+// nothing, falls below the heap's count for the world made mostly of it.
+TEST(Memoria, LaEstimacionCubreLoQueTomaElMundo) {
+  if (!BytesEnUso()) GTEST_SKIP() << "this allocator keeps no count of its bytes";
+  // One setting a line, as in the file; the changes come later and win.
+  const auto Lineas = [](const std::string& s) {
+    std::string sLineas;
+    for (const char c : s) sLineas += c == ';' ? std::string(";\n") : std::string(1, c);
+    return sLineas;
+  };
+  const std::string sBase = Lineas(
+      "iXmin=0;iYmin=0;iXmax=1000;iYmax=1000;iTotalAmb=2;iTotalTip=3;iTotalMat=5;iTotalEsp=1;"
+      "iTotalOrg=2;iLongExprAmb=6;iProbN=40;iProbX=25;iProbY=25;iProbP=10;iLongExprTip=4;"
+      "iTipProbN=50;iTipProbX=40;iTipProbP=10;iTipMatEsp=2;iMaxMatTip=2;iTolVivoMin=-5;"
+      "iTolVivoMax=5;");
+  struct Caso {
+    const char* sNombre;
+    const char* sCambios;
+  };
+  const Caso kCasos[] = {
+      {"Ambientes", "iTotalAmb=4000;"},
+      {"Tipos", "iTotalTip=4000;"},
+      {"Materiales", "iTotalMat=2000000;iTotalOrg=0;"},
+      {"Recetas", "iTotalTip=4000;iTotalEsp=4000;iTipMatEsp=1000;iMaxMatTip=1;iTotalOrg=0;"},
+      {"Especies", "iTotalEsp=1000000;iTipMatEsp=1;iTotalOrg=0;"},
+      // Every organism lives: each has a fate.
+      {"Organismos", "iTotalTip=1;iTotalMat=1000000;iTipMatEsp=1;iMaxMatTip=1;iTotalOrg=1000000;"},
+  };
+  constexpr std::uint64_t kHolgura = std::uint64_t{1} << 20;
+  for (const Caso& c : kCasos) {
+    SCOPED_TRACE(c.sNombre);
+    Salida oSalida{Salida::Descarte{}};
+    prueba::RelojQueSiembra oReloj(1);
+    Mundo m(oSalida, oReloj.Costura());
+    LeerConfiguracionDeTexto(sBase + Lineas(c.sCambios), m.oConfig);
+    m.iMaxHilos = 1;
+    Destinos d;
+    const std::uint64_t iAntes = *BytesEnUso();
+    m.CopiarConfiguracion();
+    ASSERT_EQ(m.Reservar(), kHecho) << m.Motivo();
+    const std::uint64_t iReservado = *BytesEnUso() - iAntes;
+    ASSERT_EQ(m.Construir(), kHecho) << m.Motivo();
+    ASSERT_TRUE(d.Construir(m, 1));
+    const std::uint64_t iAlFinal = *BytesEnUso() - iAntes;
+    const std::uint64_t iMedido = std::max(iReservado, iAlFinal);
+    const std::uint64_t iEstimado = MemoriaDelMundo(m);
+    EXPECT_GE(iEstimado, iMedido) << iReservado << " reserved, " << iAlFinal << " at the end";
+    EXPECT_LE(iEstimado, iMedido + iMedido / 10 + kHolgura)
+        << iReservado << " reserved, " << iAlFinal << " at the end";
+  }
+}
 
 constexpr std::uint64_t kKiB = 1024;
 

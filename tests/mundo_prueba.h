@@ -1,5 +1,5 @@
-// Helpers for the world tests: a clock that seeds with a chosen number, a
-// copy of the generator's rule to replay draws, and worlds built by hand.
+// Helpers for the world tests: a world that seeds with a chosen number,
+// test worlds' settings, and worlds built by hand.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,9 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,48 +15,18 @@
 #include "settings/configuracion.h"
 #include "sim/mundo.h"
 #include "sim/salida.h"
+#include "tests/prueba.h"
 
 namespace quimeral::prueba {
 
-// A clock that reads second iSemilla - 1 when the world is built and
-// iSemilla from then on, so seeding happens at once with iSemilla.
-inline std::int64_t iSegundoSembrado = 0;
-inline int iLecturas = 0;
-
-inline std::int64_t MilisegundosGuionados() {
-  const std::int64_t t = iLecturas++ == 0 ? iSegundoSembrado - 1 : iSegundoSembrado;
-  return t * 1000;
-}
-inline void SinDormir(std::int64_t) {}
-
-inline Reloj RelojQueSiembra(std::uint32_t iSemilla) {
-  iSegundoSembrado = iSemilla;
-  iLecturas = 0;
-  return {&MilisegundosGuionados, &SinDormir};
-}
-
-// The generator's rule, kept apart from the one under test.
-struct Secuencia {
-  std::uint32_t iEstado;
-  std::uint32_t Siguiente() {
-    iEstado = iEstado * 214013U + 2531011U;
-    return (iEstado >> 16) & 0x7FFFU;
-  }
-};
-
 // A memory output and a world writing to it, seeding with iSemilla.
 struct MundoPrueba {
-  explicit MundoPrueba(std::uint32_t iSemilla = 1) : oMundo(oSalida, RelojQueSiembra(iSemilla)) {}
+  explicit MundoPrueba(std::uint32_t iSemilla = 1)
+      : oReloj(iSemilla), oMundo(oSalida, oReloj.Costura()) {}
+  RelojQueSiembra oReloj;
   Salida oSalida;
   Mundo oMundo;
 };
-
-inline std::string LeerArchivo(const std::string& sRuta) {
-  std::ifstream oArchivo(sRuta, std::ios::binary);
-  std::ostringstream oTexto;
-  oTexto << oArchivo.rdbuf();
-  return oTexto.str();
-}
 
 // Settings of a test world file, then `sCambios` (lines read after the file,
 // so their keys win).
@@ -132,13 +100,9 @@ inline void Levantar(Mundo& m, const Plano& p) {
     m.pMateriales[i] = {p.oMateriales[i].iX, p.oMateriales[i].iY, p.oMateriales[i].iTipo};
   }
   for (std::uint32_t j = 0; j < m.iNumEspecies; ++j) {
-    Especie& e = m.pEspecies[j];
-    const std::size_t iDesde = std::size_t{j} * m.iTiposPorEspecie;
-    e.iId = static_cast<std::int32_t>(j);
+    Especie& e = m.AbrirEspecie(j);
     e.iTolMin = p.oEspecies[j].iTolMin;
     e.iTolMax = p.oEspecies[j].iTolMax;
-    e.piTipos = {m.piRecetaTipos.data() + iDesde, m.iTiposPorEspecie};
-    e.piCantidades = {m.piRecetaCantidades.data() + iDesde, m.iTiposPorEspecie};
     for (std::uint32_t k = 0; k < m.iTiposPorEspecie; ++k) {
       e.piTipos[k] = p.oEspecies[j].oReceta[k][0];
       e.piCantidades[k] = p.oEspecies[j].oReceta[k][1];

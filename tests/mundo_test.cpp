@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/enteros.h"
 #include "random/azar.h"
 #include "sim/mundo.h"
 #include "tests/mundo_prueba.h"
@@ -58,7 +59,6 @@ void RepetirYComparar(const Configuracion& c, std::uint32_t iSemilla, Repeticion
   ASSERT_EQ(m.Construir(), kHecho) << m.Motivo();
   ASSERT_EQ(m.tReloj, iSemilla);
 
-  const auto U = [](std::int32_t v) { return static_cast<std::uint32_t>(v); };
   Secuencia s{iSemilla};
   const auto Lado = [&](std::uint32_t iMin, std::uint32_t iMax, std::uint32_t& a,
                         std::uint32_t& b) {
@@ -69,12 +69,12 @@ void RepetirYComparar(const Configuracion& c, std::uint32_t iSemilla, Repeticion
       ++oVistas.iRectangulos;
     }
   };
-  for (std::uint32_t i = 0; i < U(c.iTotalAmb); ++i) {
+  for (std::uint32_t i = 0; i < SinSigno(c.iTotalAmb); ++i) {
     std::uint32_t x1, x2, y1, y2;
-    Lado(U(c.iXmin), U(c.iXmax), x1, x2);
-    Lado(U(c.iYmin), U(c.iYmax), y1, y2);
-    const std::string f =
-        FormulaSinParentesis(s, U(c.iProbN), U(c.iProbX), U(c.iProbY), U(c.iLongExprAmb));
+    Lado(SinSigno(c.iXmin), SinSigno(c.iXmax), x1, x2);
+    Lado(SinSigno(c.iYmin), SinSigno(c.iYmax), y1, y2);
+    const std::string f = FormulaSinParentesis(s, SinSigno(c.iProbN), SinSigno(c.iProbX),
+                                               SinSigno(c.iProbY), SinSigno(c.iLongExprAmb));
     const Ambiente& a = m.pAmbientes[i];
     EXPECT_EQ(a.iId, static_cast<std::int32_t>(i));
     EXPECT_EQ(a.iX1, x1) << "ambiente " << i;
@@ -83,15 +83,17 @@ void RepetirYComparar(const Configuracion& c, std::uint32_t iSemilla, Repeticion
     EXPECT_EQ(a.iY2, y2) << "ambiente " << i;
     EXPECT_EQ(std::string(a.sExpr), f) << "ambiente " << i;
   }
-  for (std::uint32_t i = 0; i < U(c.iTotalTip); ++i) {
-    const std::string f =
-        FormulaSinParentesis(s, U(c.iTipProbN), U(c.iTipProbX), 0, U(c.iLongExprTip));
+  for (std::uint32_t i = 0; i < SinSigno(c.iTotalTip); ++i) {
+    const std::string f = FormulaSinParentesis(s, SinSigno(c.iTipProbN), SinSigno(c.iTipProbX), 0,
+                                               SinSigno(c.iLongExprTip));
     EXPECT_EQ(std::string(m.pTipos[i].sExpr), f) << "tipo " << i;
   }
-  for (std::uint32_t i = 0; i < U(c.iTotalMat); ++i) {
-    const std::uint32_t t = s.Siguiente() % U(c.iTotalTip);
-    const std::uint32_t x = U(c.iXmin) + s.Siguiente() % (U(c.iXmax) - U(c.iXmin));
-    const std::uint32_t y = U(c.iYmin) + s.Siguiente() % (U(c.iYmax) - U(c.iYmin));
+  for (std::uint32_t i = 0; i < SinSigno(c.iTotalMat); ++i) {
+    const std::uint32_t t = s.Siguiente() % SinSigno(c.iTotalTip);
+    const std::uint32_t x =
+        SinSigno(c.iXmin) + s.Siguiente() % (SinSigno(c.iXmax) - SinSigno(c.iXmin));
+    const std::uint32_t y =
+        SinSigno(c.iYmin) + s.Siguiente() % (SinSigno(c.iYmax) - SinSigno(c.iYmin));
     EXPECT_EQ(m.pMateriales[i].iTipo, t) << "material " << i;
     EXPECT_EQ(m.pMateriales[i].iX, x) << "material " << i;
     EXPECT_EQ(m.pMateriales[i].iY, y) << "material " << i;
@@ -102,7 +104,7 @@ void RepetirYComparar(const Configuracion& c, std::uint32_t iSemilla, Repeticion
   };
   const std::int32_t D = Envolver(std::int64_t{c.iTolVivoMax} - c.iTolVivoMin);
   std::vector<std::int32_t> oMitades;
-  for (std::uint32_t j = 0; j < U(c.iTotalEsp); ++j) {
+  for (std::uint32_t j = 0; j < SinSigno(c.iTotalEsp); ++j) {
     std::int32_t iMin, iMax;
     for (;;) {
       iMin = Envolver(std::int64_t{c.iTolVivoMin} + static_cast<std::int32_t>(s.Siguiente()) % D);
@@ -115,26 +117,26 @@ void RepetirYComparar(const Configuracion& c, std::uint32_t iSemilla, Repeticion
     EXPECT_EQ(e.iTolMax, iMax) << "especie " << j;
     oMitades.push_back(static_cast<std::int32_t>((std::int64_t{iMin} + iMax) >> 1));
     std::vector<std::int32_t> oTipos;
-    for (std::uint32_t k = 0; k < U(c.iTipMatEsp); ++k) {
-      std::int32_t t = static_cast<std::int32_t>(s.Siguiente() % U(c.iTotalTip));
+    for (std::uint32_t k = 0; k < SinSigno(c.iTipMatEsp); ++k) {
+      std::int32_t t = static_cast<std::int32_t>(s.Siguiente() % SinSigno(c.iTotalTip));
       while (std::find(oTipos.begin(), oTipos.end(), t) != oTipos.end()) {
         ++oVistas.iTiposRepetidos;
-        t = static_cast<std::int32_t>(s.Siguiente() % U(c.iTotalTip));
+        t = static_cast<std::int32_t>(s.Siguiente() % SinSigno(c.iTotalTip));
       }
       oTipos.push_back(t);
-      const auto q = static_cast<std::int32_t>(1 + s.Siguiente() % U(c.iMaxMatTip));
-      ASSERT_EQ(e.piTipos.size(), U(c.iTipMatEsp));
+      const auto q = static_cast<std::int32_t>(1 + s.Siguiente() % SinSigno(c.iMaxMatTip));
+      ASSERT_EQ(e.piTipos.size(), SinSigno(c.iTipMatEsp));
       EXPECT_EQ(e.piTipos[k], t) << "especie " << j << " entrada " << k;
       EXPECT_EQ(e.piCantidades[k], q) << "especie " << j << " entrada " << k;
     }
   }
-  for (std::uint32_t j = 0; j < U(c.iTotalOrg); ++j) {
-    const std::uint32_t e = s.Siguiente() % U(c.iTotalEsp);
+  for (std::uint32_t j = 0; j < SinSigno(c.iTotalOrg); ++j) {
+    const std::uint32_t e = s.Siguiente() % SinSigno(c.iTotalEsp);
     EXPECT_EQ(m.pOrganismos[j].iEspecie, static_cast<std::int32_t>(e)) << "organismo " << j;
     EXPECT_EQ(m.pOrganismos[j].iEstabilidad, oMitades[e]) << "organismo " << j;
   }
   // Nothing drew more than the stages account for.
-  EXPECT_EQ(static_cast<std::uint32_t>(rand()), s.Siguiente());
+  EXPECT_EQ(Azar(), s.Siguiente());
 }
 
 TEST(Preparacion, CadaSorteoEnElOrdenDeLasEtapas) {
@@ -214,7 +216,7 @@ TEST(Especies, EjemploDeNueveSorteos) {
   ASSERT_EQ(m.Reservar(), kHecho);
   srand(kSemilla);
   m.CrearEspecies();
-  EXPECT_EQ(static_cast<std::uint32_t>(rand()), s.Siguiente());  // exactly nine draws
+  EXPECT_EQ(Azar(), s.Siguiente());  // exactly nine draws
 
   const Especie& e = m.pEspecies[0];
   EXPECT_EQ(e.iId, 0);
@@ -250,19 +252,19 @@ TEST(Organismos, SeisMaterialesDelEjemplo) {
   oPlano.iNumOrganismos = 3;
   ASSERT_NO_FATAL_FAILURE(prueba::Levantar(m, oPlano));
 
-  EXPECT_EQ(m.ArmarOrganismo(0, 0), 1);
+  EXPECT_EQ(m.ArmarOrganismo(0, 0), kHecho);
   EXPECT_EQ(prueba::MaterialesDe(m, 0), (std::vector<std::int32_t>{0, 2, 1}));
   EXPECT_EQ(Usados(m), (std::vector<std::uint8_t>{1, 1, 1, 0, 0, 0}));
 
   // Only material 4 is left of type 2: the check fails, nothing is claimed.
-  EXPECT_EQ(m.ArmarOrganismo(1, 0), -1);
+  EXPECT_EQ(m.ArmarOrganismo(1, 0), kRechazado);
   EXPECT_EQ(m.pOrganismos[1].bVive, 0);
   EXPECT_EQ(m.pOrganismos[1].iEspecie, 0);
   EXPECT_EQ(m.pOrganismos[1].iEstabilidad, 5);
   EXPECT_EQ(m.pOrganismos[1].iNumMateriales, 0U);
   EXPECT_EQ(Usados(m), (std::vector<std::uint8_t>{1, 1, 1, 0, 0, 0}));
 
-  EXPECT_EQ(m.ArmarOrganismo(2, 1), 1);
+  EXPECT_EQ(m.ArmarOrganismo(2, 1), kHecho);
   EXPECT_EQ(prueba::MaterialesDe(m, 2), (std::vector<std::int32_t>{5, 3}));
   EXPECT_EQ(prueba::MaterialesDe(m, 0), (std::vector<std::int32_t>{0, 2, 1}));
 
@@ -286,12 +288,12 @@ TEST(Organismos, FalloEnLaSegundaEntradaNoTocaLaPrimera) {
   oPlano.iNumOrganismos = 3;
   ASSERT_NO_FATAL_FAILURE(prueba::Levantar(m, oPlano));
 
-  EXPECT_EQ(m.ArmarOrganismo(0, 0), -1);
+  EXPECT_EQ(m.ArmarOrganismo(0, 0), kRechazado);
   EXPECT_EQ(Usados(m), (std::vector<std::uint8_t>{0, 0, 0, 0}));
-  EXPECT_EQ(m.ArmarOrganismo(1, 1), 1);
+  EXPECT_EQ(m.ArmarOrganismo(1, 1), kHecho);
   EXPECT_EQ(prueba::MaterialesDe(m, 1), (std::vector<std::int32_t>{1, 2, 0}));
   // Once a species has failed it keeps failing: materials only get fewer.
-  EXPECT_EQ(m.ArmarOrganismo(2, 0), -1);
+  EXPECT_EQ(m.ArmarOrganismo(2, 0), kRechazado);
   EXPECT_EQ(m.pOrganismos[2].bVive, 0);
   EXPECT_EQ(Usados(m), (std::vector<std::uint8_t>{1, 1, 1, 0}));
 }
@@ -317,7 +319,7 @@ TEST(Organismos, MitadDeLaBandaYRecetaVacia) {
 
   for (std::uint32_t j = 0; j < m.iNumOrganismos; ++j) {
     // A recipe with no entries needs nothing: a living organism without materials.
-    EXPECT_EQ(m.ArmarOrganismo(j, j), 1);
+    EXPECT_EQ(m.ArmarOrganismo(j, j), kHecho);
     EXPECT_EQ(m.pOrganismos[j].bVive, 1);
     EXPECT_EQ(m.pOrganismos[j].iNumMateriales, 0U);
     EXPECT_EQ(m.pOrganismos[j].iEstabilidad, kCasos[j].iMitad)
@@ -433,7 +435,7 @@ TEST(Ambientes, LongitudDeFormula) {
     if (c.iResultado == kLongitudExcesiva) {
       // Refused before any draw.
       Secuencia s{99};
-      EXPECT_EQ(static_cast<std::uint32_t>(rand()), s.Siguiente());
+      EXPECT_EQ(Azar(), s.Siguiente());
     } else {
       for (const std::string& f : {std::string(a.sExpr), std::string(t.sExpr)}) {
         EXPECT_GE(f.size(), 2 * (c.L / 2) + 3) << f;

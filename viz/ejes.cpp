@@ -12,9 +12,8 @@ namespace {
 constexpr double kLargoMarca = 5;
 constexpr const char* kEstiloEje = "stroke=\"#000000\" stroke-width=\"1\"";
 
-}  // namespace
-
-std::vector<double> Marcas(double fDesde, double fHasta, int iCuantas) {
+// Round values inside [fDesde, fHasta], about iCuantas of them.
+std::vector<double> Marcas(double fDesde, double fHasta, int iCuantas = 6) {
   std::vector<double> r;
   if (!(fHasta > fDesde) || iCuantas < 1) {
     r.push_back(fDesde);
@@ -33,6 +32,8 @@ std::vector<double> Marcas(double fDesde, double fHasta, int iCuantas) {
   for (std::int64_t i = iPrimera; i <= iUltima; ++i) r.push_back(static_cast<double>(i) * fPaso);
   return r;
 }
+
+}  // namespace
 
 void EjeX(Svg& oSvg, const Escala& x, double fY, std::string_view sNombre, double fDesplazamiento) {
   oSvg.Linea(x.fPx0, fY, x.fPx1, fY, kEstiloEje);

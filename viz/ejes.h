@@ -22,9 +22,6 @@ struct Escala {
   }
 };
 
-// Round values inside [fDesde, fHasta], about iCuantas of them.
-std::vector<double> Marcas(double fDesde, double fHasta, int iCuantas = 6);
-
 // The x axis at height fY: line, ticks, labels under them, the name centred
 // below. Labels are Corto() values plus fDesplazamiento (the data is offset).
 void EjeX(Svg& oSvg, const Escala& x, double fY, std::string_view sNombre,

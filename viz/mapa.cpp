@@ -335,7 +335,8 @@ std::string Escalas(const Encuadre& e) {
                             " units across, " + Unidades(1 / e.fEscalaY) + " up"
                       : "to scale: 1 px = " + Unidades(1 / e.fEscalaX) + " units";
   if (e.bRecortado) {
-    s += "; only the first 32768 units of a side are drawn: positions never lie further";
+    s += "; only the first " + std::to_string(kTopeAzar) +
+         " units of a side are drawn: positions never lie further";
   }
   return s;
 }

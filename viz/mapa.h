@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "random/azar.h"
 #include "sim/destinos.h"
 #include "sim/mundo.h"
 #include "viz/rotulo.h"
@@ -20,7 +21,7 @@ inline constexpr std::uint32_t kMaxPuntos = 5000;
 inline constexpr std::uint64_t kPocosCiclos = 3;
 // Every position is its minimum plus a draw below this: a wider plane holds
 // nothing past it, so the map shows only that much of it.
-inline constexpr double kAlcanceDeSorteo = 32768;
+inline constexpr double kAlcanceDeSorteo = kTopeAzar;
 // A plane longer than this many times its width is drawn at two scales.
 inline constexpr double kMaxAlargamiento = 4;
 

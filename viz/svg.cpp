@@ -18,6 +18,22 @@ const char* NombreDeAncla(Ancla e) {
   return "start";
 }
 
+// `s` with &, <, >, " escaped and bytes outside printable ASCII as '?'.
+std::string Escapar(std::string_view s) {
+  std::string r;
+  r.reserve(s.size());
+  for (const char c : s) {
+    switch (c) {
+      case '&': r += "&amp;"; break;
+      case '<': r += "&lt;"; break;
+      case '>': r += "&gt;"; break;
+      case '"': r += "&quot;"; break;
+      default: r += (c >= ' ' && c <= '~') ? c : '?';
+    }
+  }
+  return r;
+}
+
 }  // namespace
 
 Svg::Svg(double fAncho, double fAlto)
@@ -118,21 +134,6 @@ void Svg::AbrirGrupo(std::string_view sEstilo) {
 std::string Svg::Terminar() && {
   sTexto_ += "</svg>\n";
   return std::move(sTexto_);
-}
-
-std::string Escapar(std::string_view s) {
-  std::string r;
-  r.reserve(s.size());
-  for (const char c : s) {
-    switch (c) {
-      case '&': r += "&amp;"; break;
-      case '<': r += "&lt;"; break;
-      case '>': r += "&gt;"; break;
-      case '"': r += "&quot;"; break;
-      default: r += (c >= ' ' && c <= '~') ? c : '?';
-    }
-  }
-  return r;
 }
 
 std::string Corto(double f) {

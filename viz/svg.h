@@ -44,9 +44,6 @@ class Svg {
   std::string sTexto_;
 };
 
-// `s` with &, <, >, " escaped and bytes outside printable ASCII as '?'.
-std::string Escapar(std::string_view s);
-
 // An integer as a short label: 950, 12k, 1.5M, 4.29G.
 std::string Corto(double f);
 

@@ -87,23 +87,6 @@ std::vector<std::string> Entorno(const Ejecucion& e) {
 
 }  // namespace
 
-DirectorioTemporal::DirectorioTemporal() {
-  std::string sPlantilla = (fs::temp_directory_path() / "quimeral_e2e.XXXXXX").string();
-  if (mkdtemp(sPlantilla.data()) == nullptr) FallaDelSistema("mkdtemp");
-  oRuta_ = sPlantilla;
-}
-
-DirectorioTemporal::~DirectorioTemporal() {
-  std::error_code oError;
-  fs::remove_all(oRuta_, oError);
-}
-
-void DirectorioTemporal::Escribir(const std::string& sNombre, std::string_view sBytes) const {
-  std::ofstream oArchivo(oRuta_ / sNombre, std::ios::binary | std::ios::trunc);
-  oArchivo.write(sBytes.data(), static_cast<std::streamsize>(sBytes.size()));
-  if (!oArchivo.flush()) throw std::runtime_error("cannot write " + (oRuta_ / sNombre).string());
-}
-
 Resultado Correr(const Ejecucion& e) {
   // Everything the child needs is made before the fork.
   std::string sPrograma = QUIMERAL_BIN;

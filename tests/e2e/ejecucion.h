@@ -10,24 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/prueba.h"
+
 namespace quimeral::e2e {
 
-// A fresh directory under the system's temporary folder, removed with its
-// contents when the object goes.
-class DirectorioTemporal {
- public:
-  DirectorioTemporal();
-  ~DirectorioTemporal();
-  DirectorioTemporal(const DirectorioTemporal&) = delete;
-  DirectorioTemporal& operator=(const DirectorioTemporal&) = delete;
-
-  const std::filesystem::path& Ruta() const { return oRuta_; }
-  // Writes `sBytes` as they are into the file `sNombre` of the directory.
-  void Escribir(const std::string& sNombre, std::string_view sBytes) const;
-
- private:
-  std::filesystem::path oRuta_;
-};
+using prueba::DirectorioTemporal;
 
 // Where the program's standard output goes.
 enum class Destino {

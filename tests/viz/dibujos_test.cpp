@@ -353,16 +353,13 @@ TEST(Svg, XmlBienFormadoConCualquierNombre) {
   Construir(c, kMundoDeGrafico, 7);
   const viz::Rotulo oRotulo{"a&b<c>\"d\xF3\x01.ini", 7, 3};
   const std::vector<std::uint64_t> piFinales = {3, kNunca, 9};
-  const auto oDir = std::filesystem::temp_directory_path() / "quimeral-xml";
-  std::filesystem::create_directories(oDir);
+  const prueba::DirectorioTemporal oDir;
   for (const std::string& s : {viz::Mapa(c.m(), c.oDestinos, oRotulo),
                                viz::Grafico(viz::ContarVivos(c.m(), c.oDestinos, 4), oRotulo),
                                viz::GraficoDeBarrido(viz::Sobrevivir(piFinales), oRotulo)}) {
-    { std::ofstream(oDir / "p.svg", std::ios::binary) << s; }
-    EXPECT_EQ(std::system(("xmllint --noout '" + (oDir / "p.svg").string() + "'").c_str()), 0)
+    EXPECT_EQ(std::system(("xmllint --noout '" + oDir.Escribir("p.svg", s) + "'").c_str()), 0)
         << s.substr(0, 400);
   }
-  std::filesystem::remove_all(oDir);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/prueba.h"
+
 namespace quimeral::prueba {
 
 struct Color {
@@ -109,22 +111,12 @@ inline std::optional<Imagen> LeerPng(const std::string& s) {
 
 // `sSvg` as rsvg-convert draws it (on white), or none when it fails.
 inline std::optional<Imagen> Renderizar(const std::string& sSvg) {
-  const auto oDir = std::filesystem::temp_directory_path() /
-                    ("quimeral-png-" + std::to_string(std::rand()) + "-" +
-                     std::to_string(reinterpret_cast<std::uintptr_t>(&sSvg)));
-  std::filesystem::create_directories(oDir);
-  { std::ofstream(oDir / "p.svg", std::ios::binary) << sSvg; }
-  const std::string sOrden = "rsvg-convert -f png -b white -o '" + (oDir / "p.png").string() +
-                             "' '" + (oDir / "p.svg").string() + "'";
-  std::optional<Imagen> o;
-  if (std::system(sOrden.c_str()) == 0) {
-    std::ifstream f(oDir / "p.png", std::ios::binary);
-    std::ostringstream ss;
-    ss << f.rdbuf();
-    o = LeerPng(ss.str());
-  }
-  std::filesystem::remove_all(oDir);
-  return o;
+  const DirectorioTemporal oDir;
+  const std::string sOrden = "rsvg-convert -f png -b white -o '" +
+                             (oDir.Ruta() / "p.png").string() + "' '" +
+                             oDir.Escribir("p.svg", sSvg) + "'";
+  if (std::system(sOrden.c_str()) != 0) return std::nullopt;
+  return LeerPng(LeerArchivo(oDir.Ruta() / "p.png"));
 }
 
 }  // namespace quimeral::prueba
