@@ -1,12 +1,28 @@
 #include "sim/corrida.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
+
+#include "sim/imprenta.h"
 
 namespace quimeral {
 
 namespace {
+
+// The most text a survivor takes on a line: "[", two numbers of up to 11
+// characters, "," and "] ".
+constexpr std::size_t kCotaSobreviviente = 1 + 11 + 1 + 11 + 2;
+
+template <typename Texto>
+void Sobreviviente(Texto& oTexto, const Destino& d, std::uint64_t k) {
+  oTexto.Texto("[");
+  oTexto.Entero(static_cast<std::int32_t>(d.iOrganismo));
+  oTexto.Texto(",");
+  oTexto.Entero(d.EstabilidadEn(k));
+  oTexto.Texto("] ");
+}
 
 // Keeps, in order, those of piVivos still listed on line k, and prints
 // each as it goes unless nobody would see it; returns how many were dropped.
@@ -19,16 +35,51 @@ std::size_t ImprimirLinea(Salida& oSalida, std::span<const Destino> oTodos,
     const Destino& d = oTodos[i];
     if (!d.VivoEn(k)) continue;
     piVivos[n++] = i;
-    if (!bImprimir) continue;
-    oSalida.Texto("[");
-    oSalida.Entero(static_cast<std::int32_t>(d.iOrganismo));
-    oSalida.Texto(",");
-    oSalida.Entero(d.EstabilidadEn(k));
-    oSalida.Texto("] ");
+    if (bImprimir) Sobreviviente(oSalida, d, k);
   }
   const std::size_t iMuertes = piVivos.size() - n;
   piVivos.resize(n);
   return iMuertes;
+}
+
+// The same on the threads of oImprenta. Each block of piVivos keeps its
+// survivors at its own start; as the blocks are taken in order, each one's
+// survivors move down next to those of the blocks before it, to places no
+// block still being formatted touches.
+std::size_t ImprimirLineaEnBloques(Imprenta& oImprenta, Salida& oSalida,
+                                   std::span<const Destino> oTodos,
+                                   std::vector<std::uint32_t>& piVivos, std::uint64_t k) {
+  oSalida.Texto("\n\nSobreviven: ");
+  std::size_t n = 0;
+  oImprenta.FormatearEnOrden(
+      oSalida, piVivos.size(),
+      [&](std::size_t iDesde, std::size_t iBytes) {
+        return std::min(piVivos.size(), iDesde + iBytes / kCotaSobreviviente);
+      },
+      [&](std::size_t iDesde, std::size_t iHasta, Bloque& oBloque) {
+        std::size_t m = iDesde;
+        for (std::size_t j = iDesde; j < iHasta; ++j) {
+          const Destino& d = oTodos[piVivos[j]];
+          if (!d.VivoEn(k)) continue;
+          piVivos[m++] = piVivos[j];
+          Sobreviviente(oBloque, d, k);
+        }
+        oBloque.iCuenta = m - iDesde;
+      },
+      [&](std::size_t iDesde, std::size_t, const Bloque& oBloque) {
+        if (n != iDesde) {
+          std::memmove(&piVivos[n], &piVivos[iDesde], oBloque.iCuenta * sizeof(std::uint32_t));
+        }
+        n += oBloque.iCuenta;
+      });
+  const std::size_t iMuertes = piVivos.size() - n;
+  piVivos.resize(n);
+  return iMuertes;
+}
+
+// A line of this many survivors is formatted on the threads.
+bool EnBloques(const Salida& oSalida, std::size_t iVivos) {
+  return Imprenta::Conviene(oSalida, iVivos * kCotaSobreviviente);
 }
 
 }  // namespace
@@ -64,9 +115,17 @@ Recorrido Ejecutar(const Destinos& oDestinos, Salida& oSalida, const Tramo& oTra
     Salida oNadie{Salida::Descarte{}};
     ImprimirLinea(oNadie, oTodos, piVivos, iDesde - 1);
   }
+  // Threads are started once for every line long enough to use them.
+  std::optional<Imprenta> oImprenta;
+  if (EnBloques(oSalida, piVivos.size())) {
+    oImprenta.emplace(Imprenta::HilosPara(oSalida), oSalida.ComoRepartir().iBytes);
+  }
   Recorrido r{Final::kExtinta, iDesde};
   for (std::uint64_t k = iDesde;; ++k) {
-    const std::size_t iMuertes = ImprimirLinea(oSalida, oTodos, piVivos, k);
+    const std::size_t iMuertes =
+        oImprenta && oImprenta->Lista() && EnBloques(oSalida, piVivos.size())
+            ? ImprimirLineaEnBloques(*oImprenta, oSalida, oTodos, piVivos, k)
+            : ImprimirLinea(oSalida, oTodos, piVivos, k);
     r.iUltimaLinea = k;
     if (!oSalida.Vaciar() || (oObservador && !oObservador({k, piVivos, iMuertes}))) {
       return {Final::kSalidaFallida, k};
