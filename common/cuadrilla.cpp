@@ -27,13 +27,14 @@ void Cuadrilla::Repartir(const std::function<void()>& fTarea) {
   {
     const std::lock_guard<std::mutex> oLlave(oCerrojo_);
     pTarea_ = &fTarea;
-    iPendientes_ = oHilos_.size();
     ++iRonda_;
+    bAbierta_ = true;
   }
   oHayTarea_.notify_all();
   fTarea();
   std::unique_lock<std::mutex> oLlave(oCerrojo_);
-  oTerminaron_.wait(oLlave, [this] { return iPendientes_ == 0; });
+  bAbierta_ = false;
+  oTerminaron_.wait(oLlave, [this] { return iEnMarcha_ == 0; });
   pTarea_ = nullptr;
 }
 
@@ -44,11 +45,13 @@ void Cuadrilla::Esperar() {
     oHayTarea_.wait(oLlave, [&] { return bFin_ || iRonda_ != iVista; });
     if (bFin_) return;
     iVista = iRonda_;
+    if (!bAbierta_) continue;  // too late for this one
+    ++iEnMarcha_;
     const std::function<void()>& fTarea = *pTarea_;
     oLlave.unlock();
     fTarea();
     oLlave.lock();
-    if (--iPendientes_ == 0) oTerminaron_.notify_one();
+    if (--iEnMarcha_ == 0 && !bAbierta_) oTerminaron_.notify_one();
   }
 }
 

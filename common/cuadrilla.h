@@ -1,10 +1,11 @@
 // A crew of threads kept for work handed out again and again, so each round
 // costs a wake-up rather than starting threads.
 //
-// Repartir runs one task on every thread of the crew and on the caller at
-// once, and returns when all have finished it. The crew may have fewer
-// threads than asked for (none, even): whatever cannot be started is left
-// out, and the task must then get its work done by those that run it.
+// Repartir runs one task on the caller and, at the same time, on every
+// thread of the crew that takes it up before the caller has finished it;
+// it returns when all of those have finished. A thread that is late (on a
+// busy machine it may not run for a while), or was never started, is left
+// out: the task must get its work done by whichever threads run it.
 // Repartir is called from one thread at a time.
 #pragma once
 
@@ -40,7 +41,8 @@ class Cuadrilla {
   std::condition_variable oTerminaron_;
   const std::function<void()>* pTarea_ = nullptr;
   std::uint64_t iRonda_ = 0;
-  std::size_t iPendientes_ = 0;
+  bool bAbierta_ = false;      // the task of this round may still be taken up
+  std::size_t iEnMarcha_ = 0;  // crew threads running it
   bool bFin_ = false;
   std::vector<std::thread> oHilos_;
 };

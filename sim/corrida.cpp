@@ -1,7 +1,6 @@
 #include "sim/corrida.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -42,14 +41,16 @@ std::size_t ImprimirLinea(Salida& oSalida, std::span<const Destino> oTodos,
   return iMuertes;
 }
 
-// The same on the threads of oImprenta. Each block of piVivos keeps its
-// survivors at its own start; as the blocks are taken in order, each one's
-// survivors move down next to those of the blocks before it, to places no
-// block still being formatted touches.
+// The same on the threads of oImprenta, the survivors kept in piOtros,
+// which then takes the place of piVivos. Each block picks its survivors and
+// formats them; as the blocks are taken in order, their picks are copied
+// one after another.
 std::size_t ImprimirLineaEnBloques(Imprenta& oImprenta, Salida& oSalida,
                                    std::span<const Destino> oTodos,
-                                   std::vector<std::uint32_t>& piVivos, std::uint64_t k) {
+                                   std::vector<std::uint32_t>& piVivos,
+                                   std::vector<std::uint32_t>& piOtros, std::uint64_t k) {
   oSalida.Texto("\n\nSobreviven: ");
+  piOtros.resize(piVivos.size());
   std::size_t n = 0;
   oImprenta.FormatearEnOrden(
       oSalida, piVivos.size(),
@@ -57,23 +58,20 @@ std::size_t ImprimirLineaEnBloques(Imprenta& oImprenta, Salida& oSalida,
         return std::min(piVivos.size(), iDesde + iBytes / kCotaSobreviviente);
       },
       [&](std::size_t iDesde, std::size_t iHasta, Bloque& oBloque) {
-        std::size_t m = iDesde;
         for (std::size_t j = iDesde; j < iHasta; ++j) {
           const Destino& d = oTodos[piVivos[j]];
           if (!d.VivoEn(k)) continue;
-          piVivos[m++] = piVivos[j];
+          oBloque.piElegidos.push_back(piVivos[j]);
           Sobreviviente(oBloque, d, k);
         }
-        oBloque.iCuenta = m - iDesde;
       },
-      [&](std::size_t iDesde, std::size_t, const Bloque& oBloque) {
-        if (n != iDesde) {
-          std::memmove(&piVivos[n], &piVivos[iDesde], oBloque.iCuenta * sizeof(std::uint32_t));
-        }
-        n += oBloque.iCuenta;
+      [&](std::size_t, std::size_t, const Bloque& oBloque) {
+        std::copy(oBloque.piElegidos.begin(), oBloque.piElegidos.end(), piOtros.begin() + n);
+        n += oBloque.piElegidos.size();
       });
   const std::size_t iMuertes = piVivos.size() - n;
-  piVivos.resize(n);
+  piOtros.resize(n);
+  piVivos.swap(piOtros);
   return iMuertes;
 }
 
@@ -117,6 +115,7 @@ Recorrido Ejecutar(const Destinos& oDestinos, Salida& oSalida, const Tramo& oTra
   }
   // Threads are started once for every line long enough to use them.
   std::optional<Imprenta> oImprenta;
+  std::vector<std::uint32_t> piOtros;
   if (EnBloques(oSalida, piVivos.size())) {
     oImprenta.emplace(Imprenta::HilosPara(oSalida), oSalida.ComoRepartir().iBytes);
   }
@@ -124,7 +123,7 @@ Recorrido Ejecutar(const Destinos& oDestinos, Salida& oSalida, const Tramo& oTra
   for (std::uint64_t k = iDesde;; ++k) {
     const std::size_t iMuertes =
         oImprenta && oImprenta->Lista() && EnBloques(oSalida, piVivos.size())
-            ? ImprimirLineaEnBloques(*oImprenta, oSalida, oTodos, piVivos, k)
+            ? ImprimirLineaEnBloques(*oImprenta, oSalida, oTodos, piVivos, piOtros, k)
             : ImprimirLinea(oSalida, oTodos, piVivos, k);
     r.iUltimaLinea = k;
     if (!oSalida.Vaciar() || (oObservador && !oObservador({k, piVivos, iMuertes}))) {

@@ -17,7 +17,7 @@ bool Bloque::Reservar(std::size_t iBytes) {
 
 void Bloque::Empezar(Salida* pDirecto) {
   iLleno_ = 0;
-  iCuenta = 0;
+  piElegidos.clear();
   pDirecto_ = pDirecto;
 }
 
@@ -61,11 +61,13 @@ struct Imprenta::Trabajo {
 Imprenta::Imprenta(std::size_t iHilos, std::size_t iBytes)
     : iBytes_(std::max(iBytes, kMinBytes)), oCuadrilla_(std::min(iHilos, kMaxHilos)) {
   const std::size_t iVentana = kBloquesPorHilo * oCuadrilla_.Hilos();
-  for (std::size_t i = 0; i < iVentana; ++i) {
-    auto p = std::unique_ptr<Ranura>(new (std::nothrow) Ranura);
-    if (p == nullptr || !p->oBloque.Reservar(iBytes_)) break;  // a smaller window
-    oRanuras_.push_back(std::move(p));
+  for (std::size_t i = 0; i < iVentana + oCuadrilla_.Hilos(); ++i) {
+    auto p = std::unique_ptr<Bloque>(new (std::nothrow) Bloque);
+    if (p == nullptr || !p->Reservar(iBytes_)) return;  // not ready
+    oLibres_.push_back(p.get());
+    oBloques_.push_back(std::move(p));
   }
+  oVentana_.resize(iVentana);
 }
 
 std::size_t Imprenta::HilosPara(const Salida& oSalida) {
@@ -88,62 +90,96 @@ bool Imprenta::FormatearEnOrden(Salida& oSalida, std::size_t iElementos, const C
 }
 
 void Imprenta::Trabajar(Trabajo& t) {
-  const std::size_t iVentana = oRanuras_.size();
-  const auto En = [&](std::uint64_t iBloque) -> Ranura& { return *oRanuras_[iBloque % iVentana]; };
   const auto PorEscribir = [&] {
     return !t.bParar && t.iEscritos < t.iBloques && En(t.iEscritos).eEstado == Estado::kListo;
   };
   std::unique_lock<std::mutex> oLlave(oCerrojo_);
   for (;;) {
     if (!t.bEscribiendo && PorEscribir()) {
-      // Whoever finds the oldest block done writes it and those done after it.
+      // Whoever finds the oldest block done writes it and every block done
+      // after it, all of them at once: the lock is taken once for the lot.
       t.bEscribiendo = true;
       do {
-        Ranura& r = En(t.iEscritos);
+        std::uint64_t iHasta = t.iEscritos;
+        while (iHasta < t.iBloques && En(iHasta).eEstado == Estado::kListo) ++iHasta;
         oLlave.unlock();
-        const bool bBien = Escribir(t, r);
+        bool bBien = true;
+        for (std::uint64_t b = t.iEscritos; b < iHasta && bBien; ++b) bBien = Escribir(t, En(b));
         oLlave.lock();
-        r.eEstado = Estado::kLibre;
-        ++t.iEscritos;
+        for (; t.iEscritos < iHasta; ++t.iEscritos) {
+          Ranura& r = En(t.iEscritos);
+          oLibres_.push_back(r.pTexto);
+          r.eEstado = Estado::kLibre;
+        }
         t.bParar = t.bParar || !bBien;
         oHaySitio_.notify_all();
       } while (PorEscribir());
       t.bEscribiendo = false;
       continue;
     }
-    // Blocks being formatted are written by those formatting them.
-    if (t.bParar || t.iCortado == t.iElementos) return;
-    if (t.iBloques - t.iEscritos == iVentana) {
+    if (t.bParar) return;
+    if (t.iCortado < t.iElementos && t.iBloques - t.iEscritos < oVentana_.size()) {
+      Ranura& r = En(t.iBloques);
+      r.iBloque = t.iBloques++;
+      r.iDesde = t.iCortado;
+      const std::size_t iHasta = t.fCortar(r.iDesde, iBytes_);
+      r.bDirecto = iHasta <= r.iDesde;
+      r.iHasta = r.bDirecto ? r.iDesde + 1 : std::min(iHasta, t.iElementos);
+      r.iIntentos = 0;
+      t.iCortado = r.iHasta;
+      if (r.bDirecto) {
+        // Formatted by the thread that writes it, into this buffer.
+        r.pTexto = oLibres_.back();
+        oLibres_.pop_back();
+        r.eEstado = Estado::kListo;
+        continue;
+      }
+      r.eEstado = Estado::kFormateando;
+      Intentar(t, r, oLlave);
+    } else if (Ranura* r = Atascada(t)) {
+      Intentar(t, *r, oLlave);
+    } else if (t.iCortado == t.iElementos) {
+      return;  // the blocks still being formatted are written by their threads
+    } else {
       oHaySitio_.wait(oLlave);
-      continue;
     }
-    Ranura& r = En(t.iBloques++);
-    r.iDesde = t.iCortado;
-    const std::size_t iHasta = t.fCortar(r.iDesde, iBytes_);
-    r.bDirecto = iHasta <= r.iDesde;
-    r.iHasta = r.bDirecto ? r.iDesde + 1 : std::min(iHasta, t.iElementos);
-    t.iCortado = r.iHasta;
-    if (r.bDirecto) {
-      r.eEstado = Estado::kListo;  // formatted by the thread that writes it
-      continue;
-    }
-    r.eEstado = Estado::kFormateando;
-    oLlave.unlock();
-    r.oBloque.Empezar(nullptr);
-    t.fFormatear(r.iDesde, r.iHasta, r.oBloque);
-    oLlave.lock();
-    r.eEstado = Estado::kListo;
   }
+}
+
+void Imprenta::Intentar(Trabajo& t, Ranura& r, std::unique_lock<std::mutex>& oLlave) {
+  const std::uint64_t iBloque = r.iBloque;
+  const std::size_t iDesde = r.iDesde;
+  const std::size_t iHasta = r.iHasta;
+  ++r.iIntentos;
+  Bloque* p = oLibres_.back();
+  oLibres_.pop_back();
+  oLlave.unlock();
+  p->Empezar(nullptr);
+  t.fFormatear(iDesde, iHasta, *p);
+  oLlave.lock();
+  if (r.iBloque == iBloque && r.eEstado == Estado::kFormateando) {
+    r.pTexto = p;
+    r.eEstado = Estado::kListo;
+  } else {
+    oLibres_.push_back(p);  // another attempt was done first
+  }
+}
+
+Imprenta::Ranura* Imprenta::Atascada(const Trabajo& t) {
+  // Only the oldest holds the others back; the rest are surely on their way.
+  if (t.iEscritos == t.iBloques) return nullptr;
+  Ranura& r = En(t.iEscritos);
+  return r.eEstado == Estado::kFormateando && r.iIntentos < kMaxIntentos ? &r : nullptr;
 }
 
 bool Imprenta::Escribir(Trabajo& t, Ranura& r) {
   if (r.bDirecto) {
-    r.oBloque.Empezar(&t.oSalida);
-    t.fFormatear(r.iDesde, r.iHasta, r.oBloque);
+    r.pTexto->Empezar(&t.oSalida);
+    t.fFormatear(r.iDesde, r.iHasta, *r.pTexto);
   }
-  t.oSalida.Texto(r.oBloque.Contenido());
+  t.oSalida.Texto(r.pTexto->Contenido());
   if (!t.oSalida.Bien()) return false;
-  if (t.fEntregar) t.fEntregar(r.iDesde, r.iHasta, r.oBloque);
+  if (t.fEntregar) t.fEntregar(r.iDesde, r.iHasta, *r.pTexto);
   return true;
 }
 

@@ -5,8 +5,14 @@
 // block into a buffer of its own, and whichever thread finds the oldest
 // block done writes it, and every done block after it, to the Salida: the
 // text comes out exactly as if formatted in one pass. At most a fixed window
-// of blocks is held at once, so the memory is that window of buffers however
+// of blocks is held at once, so the memory is a few buffers a thread however
 // long the text. A failed write stops the work at the next block.
+//
+// On a busy machine a thread may be set aside for a while in the middle of
+// a block, and the blocks after it cannot go out until it is written: a
+// thread with nothing left to start formats that block again, and the
+// attempt that ends first is the one written. Formatting must therefore
+// read the elements and write nothing but its Bloque.
 #pragma once
 
 #include <charconv>
@@ -53,8 +59,9 @@ class Bloque {
 
   std::string_view Contenido() const { return {pTexto_.get(), iLleno_}; }
 
-  // A number the formatter leaves for whoever takes the block in order.
-  std::size_t iCuenta = 0;
+  // Elements the formatter picked, for whoever takes the block in order;
+  // kept from one use to the next, so it is seldom allocated.
+  std::vector<std::uint32_t> piElegidos;
 
  private:
   friend class Imprenta;
@@ -82,18 +89,19 @@ class Imprenta {
   // not (it is then formatted alone, straight into the Salida).
   using Cortar = std::function<std::size_t(std::size_t iDesde, std::size_t iBytes)>;
   // Formats elements [iDesde, iHasta) into oBloque. Runs on any thread, at
-  // the same time as other blocks.
+  // the same time as other blocks and maybe as itself.
   using Formatear = std::function<void(std::size_t iDesde, std::size_t iHasta, Bloque& oBloque)>;
-  // Takes each block once its text is written, in order, one at a time.
+  // Takes each block once its text is written, in order, one at a time,
+  // while later blocks are being formatted.
   using Entregar =
       std::function<void(std::size_t iDesde, std::size_t iHasta, const Bloque& oBloque)>;
 
   // Up to iHilos threads and blocks of iBytes (at least kMinBytes).
   Imprenta(std::size_t iHilos, std::size_t iBytes);
 
-  // False when not even one buffer could be had: the text must then be
-  // formatted some other way, for FormatearEnOrden needs one.
-  bool Lista() const { return !oRanuras_.empty(); }
+  // False when its buffers could not be had: the text must then be
+  // formatted some other way.
+  bool Lista() const { return !oVentana_.empty(); }
   std::size_t Hilos() const { return oCuadrilla_.Hilos(); }
   std::size_t BytesPorBloque() const { return iBytes_; }
 
@@ -119,22 +127,37 @@ class Imprenta {
 
  private:
   enum class Estado : std::uint8_t { kLibre, kFormateando, kListo };
+  // A block of the window.
   struct Ranura {
-    Bloque oBloque;
+    std::uint64_t iBloque = 0;
     std::size_t iDesde = 0;
     std::size_t iHasta = 0;
     bool bDirecto = false;
     Estado eEstado = Estado::kLibre;
+    std::uint8_t iIntentos = 0;
+    Bloque* pTexto = nullptr;  // once done; a block going straight out, from the start
   };
+  static constexpr std::uint8_t kMaxIntentos = 2;
   // One job, shared by the threads running it.
   struct Trabajo;
   void Trabajar(Trabajo& t);
+  // Formats the block of r (its number iBloque) and keeps the text unless
+  // another attempt was done first; called and returns locked.
+  void Intentar(Trabajo& t, Ranura& r, std::unique_lock<std::mutex>& oLlave);
+  // The oldest block not written, when it is being formatted and may be
+  // tried again; else none.
+  Ranura* Atascada(const Trabajo& t);
   // Writes the oldest block; false when the write failed.
   bool Escribir(Trabajo& t, Ranura& r);
+  Ranura& En(std::uint64_t iBloque) { return oVentana_[iBloque % oVentana_.size()]; }
 
   std::size_t iBytes_;
   Cuadrilla oCuadrilla_;
-  std::vector<std::unique_ptr<Ranura>> oRanuras_;
+  std::vector<Ranura> oVentana_;
+  // Every buffer, and those no block or attempt holds: one for each block of
+  // the window and each thread's attempt, so one is always free.
+  std::vector<std::unique_ptr<Bloque>> oBloques_;
+  std::vector<Bloque*> oLibres_;
   std::mutex oCerrojo_;
   std::condition_variable oHaySitio_;
 };
