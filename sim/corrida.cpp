@@ -66,7 +66,7 @@ std::size_t ImprimirLineaEnBloques(Imprenta& oImprenta, Salida& oSalida,
         }
       },
       [&](std::size_t, std::size_t, const Bloque& oBloque) {
-        std::copy(oBloque.piElegidos.begin(), oBloque.piElegidos.end(), piOtros.begin() + n);
+        std::copy(oBloque.piElegidos.begin(), oBloque.piElegidos.end(), piOtros.data() + n);
         n += oBloque.piElegidos.size();
       });
   const std::size_t iMuertes = piVivos.size() - n;

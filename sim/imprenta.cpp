@@ -90,60 +90,72 @@ bool Imprenta::FormatearEnOrden(Salida& oSalida, std::size_t iElementos, const C
 }
 
 void Imprenta::Trabajar(Trabajo& t) {
-  const auto PorEscribir = [&] {
-    return !t.bParar && t.iEscritos < t.iBloques && En(t.iEscritos).eEstado == Estado::kListo;
-  };
   std::unique_lock<std::mutex> oLlave(oCerrojo_);
   for (;;) {
-    if (!t.bEscribiendo && PorEscribir()) {
-      // Whoever finds the oldest block done writes it and every block done
-      // after it, all of them at once: the lock is taken once for the lot.
-      t.bEscribiendo = true;
-      do {
-        std::uint64_t iHasta = t.iEscritos;
-        while (iHasta < t.iBloques && En(iHasta).eEstado == Estado::kListo) ++iHasta;
-        oLlave.unlock();
-        bool bBien = true;
-        for (std::uint64_t b = t.iEscritos; b < iHasta && bBien; ++b) bBien = Escribir(t, En(b));
-        oLlave.lock();
-        for (; t.iEscritos < iHasta; ++t.iEscritos) {
-          Ranura& r = En(t.iEscritos);
-          oLibres_.push_back(r.pTexto);
-          r.eEstado = Estado::kLibre;
-        }
-        t.bParar = t.bParar || !bBien;
-        oHaySitio_.notify_all();
-      } while (PorEscribir());
-      t.bEscribiendo = false;
+    if (!t.bEscribiendo && PorEscribir(t)) {
+      EscribirListos(t, oLlave);
       continue;
     }
     if (t.bParar) return;
     if (t.iCortado < t.iElementos && t.iBloques - t.iEscritos < oVentana_.size()) {
-      Ranura& r = En(t.iBloques);
-      r.iBloque = t.iBloques++;
-      r.iDesde = t.iCortado;
-      const std::size_t iHasta = t.fCortar(r.iDesde, iBytes_);
-      r.bDirecto = iHasta <= r.iDesde;
-      r.iHasta = r.bDirecto ? r.iDesde + 1 : std::min(iHasta, t.iElementos);
-      r.iIntentos = 0;
-      t.iCortado = r.iHasta;
-      if (r.bDirecto) {
-        // Formatted by the thread that writes it, into this buffer.
-        r.pTexto = oLibres_.back();
-        oLibres_.pop_back();
-        r.eEstado = Estado::kListo;
-        continue;
-      }
-      r.eEstado = Estado::kFormateando;
-      Intentar(t, r, oLlave);
-    } else if (Ranura* r = Atascada(t)) {
-      Intentar(t, *r, oLlave);
-    } else if (t.iCortado == t.iElementos) {
-      return;  // the blocks still being formatted are written by their threads
-    } else {
-      oHaySitio_.wait(oLlave);
+      Ranura& r = CortarBloque(t);
+      if (!r.bDirecto) Intentar(t, r, oLlave);
+      continue;
     }
+    if (Ranura* r = Atascada(t)) {
+      Intentar(t, *r, oLlave);
+      continue;
+    }
+    // The blocks still being formatted are written by their threads.
+    if (t.iCortado == t.iElementos) return;
+    oHaySitio_.wait(oLlave);
   }
+}
+
+bool Imprenta::PorEscribir(Trabajo& t) {
+  return !t.bParar && t.iEscritos < t.iBloques && En(t.iEscritos).eEstado == Estado::kListo;
+}
+
+void Imprenta::EscribirListos(Trabajo& t, std::unique_lock<std::mutex>& oLlave) {
+  // The oldest block is done, and maybe some after it: all of those go out
+  // at once, and the lock is taken once for the lot.
+  t.bEscribiendo = true;
+  do {
+    std::uint64_t iHasta = t.iEscritos;
+    while (iHasta < t.iBloques && En(iHasta).eEstado == Estado::kListo) ++iHasta;
+    oLlave.unlock();
+    bool bBien = true;
+    for (std::uint64_t b = t.iEscritos; b < iHasta && bBien; ++b) bBien = Escribir(t, En(b));
+    oLlave.lock();
+    for (; t.iEscritos < iHasta; ++t.iEscritos) {
+      Ranura& r = En(t.iEscritos);
+      oLibres_.push_back(r.pTexto);
+      r.eEstado = Estado::kLibre;
+    }
+    t.bParar = t.bParar || !bBien;
+    oHaySitio_.notify_all();
+  } while (PorEscribir(t));
+  t.bEscribiendo = false;
+}
+
+Imprenta::Ranura& Imprenta::CortarBloque(Trabajo& t) {
+  Ranura& r = En(t.iBloques);
+  r.iBloque = t.iBloques++;
+  r.iDesde = t.iCortado;
+  const std::size_t iHasta = t.fCortar(r.iDesde, iBytes_);
+  r.bDirecto = iHasta <= r.iDesde;
+  r.iHasta = r.bDirecto ? r.iDesde + 1 : std::min(iHasta, t.iElementos);
+  r.iIntentos = 0;
+  t.iCortado = r.iHasta;
+  if (r.bDirecto) {
+    // Formatted by the thread that writes it, into this buffer.
+    r.pTexto = oLibres_.back();
+    oLibres_.pop_back();
+    r.eEstado = Estado::kListo;
+  } else {
+    r.eEstado = Estado::kFormateando;
+  }
+  return r;
 }
 
 void Imprenta::Intentar(Trabajo& t, Ranura& r, std::unique_lock<std::mutex>& oLlave) {

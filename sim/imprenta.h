@@ -140,15 +140,23 @@ class Imprenta {
   static constexpr std::uint8_t kMaxIntentos = 2;
   // One job, shared by the threads running it.
   struct Trabajo;
+  // What each thread of a job does; everything below is called locked.
   void Trabajar(Trabajo& t);
-  // Formats the block of r (its number iBloque) and keeps the text unless
-  // another attempt was done first; called and returns locked.
+  // Whether the oldest block not written is done.
+  bool PorEscribir(Trabajo& t);
+  // Writes the oldest block and every done one after it, unlocked meanwhile.
+  void EscribirListos(Trabajo& t, std::unique_lock<std::mutex>& oLlave);
+  // The window's next block, cut where the job's elements not yet in a block
+  // start.
+  Ranura& CortarBloque(Trabajo& t);
+  // Formats the block of r, unlocked meanwhile, and keeps the text unless
+  // another attempt was done first.
   void Intentar(Trabajo& t, Ranura& r, std::unique_lock<std::mutex>& oLlave);
   // The oldest block not written, when it is being formatted and may be
   // tried again; else none.
   Ranura* Atascada(const Trabajo& t);
   // Writes the oldest block; false when the write failed.
-  bool Escribir(Trabajo& t, Ranura& r);
+  static bool Escribir(Trabajo& t, Ranura& r);
   Ranura& En(std::uint64_t iBloque) { return oVentana_[iBloque % oVentana_.size()]; }
 
   std::size_t iBytes_;

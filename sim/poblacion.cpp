@@ -352,8 +352,8 @@ void Mundo::InformarOrganismos() {
     const Organismo& o = pOrganismos[j];
     return o.bVive != 1 ? kCotaMuerto : kCotaVivo + kCotaMaterial * o.iNumMateriales;
   };
-  const std::size_t iCota = std::size_t{iNumOrganismos} * kCotaVivo +
-                            std::size_t{iNumReclamados} * kCotaMaterial;
+  const std::size_t iCota =
+      std::size_t{iNumOrganismos} * kCotaVivo + std::size_t{iNumReclamados} * kCotaMaterial;
   if (Imprenta::Conviene(oSalida_, iCota)) {
     Imprenta oImprenta(Imprenta::HilosPara(oSalida_), oSalida_.ComoRepartir().iBytes);
     if (oImprenta.Lista()) {
