@@ -140,7 +140,8 @@ class Imprenta {
   static constexpr std::uint8_t kMaxIntentos = 2;
   // One job, shared by the threads running it.
   struct Trabajo;
-  // What each thread of a job does; everything below is called locked.
+  // What each thread of a job does; what it calls below is called locked
+  // but for Escribir.
   void Trabajar(Trabajo& t);
   // Whether the oldest block not written is done.
   bool PorEscribir(Trabajo& t);
@@ -155,7 +156,8 @@ class Imprenta {
   // The oldest block not written, when it is being formatted and may be
   // tried again; else none.
   Ranura* Atascada(const Trabajo& t);
-  // Writes the oldest block; false when the write failed.
+  // Writes the block of r, formatting it first when it goes straight out;
+  // false when the write failed.
   static bool Escribir(Trabajo& t, Ranura& r);
   Ranura& En(std::uint64_t iBloque) { return oVentana_[iBloque % oVentana_.size()]; }
 
