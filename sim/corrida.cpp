@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sim/imprenta.h"
+#include "sim/tiempos.h"
 
 namespace quimeral {
 
@@ -103,6 +104,7 @@ std::optional<Recorrido> Prever(const Destinos& oDestinos, const Tramo& oTramo) 
 
 Recorrido Ejecutar(const Destinos& oDestinos, Salida& oSalida, const Tramo& oTramo,
                    const Observador& oObservador) {
+  TiemposDeEtapas oTiempos;
   const std::span<const Destino> oTodos = oDestinos.Todos();
   const std::optional<std::uint64_t> oEstable = oDestinos.LineaEstable();
   std::vector<std::uint32_t> piVivos(oTodos.size());
@@ -129,6 +131,7 @@ Recorrido Ejecutar(const Destinos& oDestinos, Salida& oSalida, const Tramo& oTra
     if (!oSalida.Vaciar() || (oObservador && !oObservador({k, piVivos, iMuertes}))) {
       return {Final::kSalidaFallida, k};
     }
+    if (k == iDesde) oTiempos.Marcar("first-line");
     if (piVivos.empty()) break;
     if (oTramo.oHasta && k >= *oTramo.oHasta) {
       r.eFinal = Final::kTope;
@@ -141,6 +144,7 @@ Recorrido Ejecutar(const Destinos& oDestinos, Salida& oSalida, const Tramo& oTra
   }
   oSalida.Texto("\n");
   if (!oSalida.Vaciar()) r.eFinal = Final::kSalidaFallida;
+  oTiempos.Marcar("other-lines");
   return r;
 }
 
