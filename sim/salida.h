@@ -38,7 +38,9 @@ class Salida {
   Salida& operator=(const Salida&) = delete;
 
   void Texto(std::string_view sTexto) {
-    if (sTexto.size() > cBuffer_.size() - iLleno_) return TextoPorPartes(sTexto);
+    if (sTexto.size() > cBuffer_.size() - iLleno_ || sTexto.size() >= kDirecto) {
+      return TextoPorPartes(sTexto);
+    }
     std::memcpy(cBuffer_.data() + iLleno_, sTexto.data(), sTexto.size());
     iLleno_ += sTexto.size();
   }
