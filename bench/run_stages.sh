@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Times the setup stages of quimeral builds on one world: each build runs N
-# times (output to /dev/null) with QUIMERAL_TIEMPOS set, and the median wall
-# time of every stage is printed, one column per build. The real clock is
-# used, since the stage timers read it too: seeding waits for the next second,
-# and each run seeds differently, which moves no stage's cost.
+# Times the stages of quimeral builds on one world (setup, the first
+# survivors line, the other lines): each build runs N times (output to
+# /dev/null) with QUIMERAL_TIEMPOS set, the builds taking turns so that a
+# busy machine weighs on each alike, and the median wall time of every stage
+# is printed, one column per build. The real clock is used, since the stage
+# timers read it too: seeding waits for the next second, and each run seeds
+# differently, which moves no stage's cost.
 #
 #   bench/run_stages.sh [-n RUNS] [-t CPUS] WORLD QUIMERAL...
 #
@@ -21,12 +23,12 @@ while getopts "n:t:h" opcion; do
   case $opcion in
     n) corridas=$OPTARG ;;
     t) cpus=$OPTARG ;;
-    *) sed -n '2,13s/^# \{0,1\}//p' "$0"; exit 2 ;;
+    *) sed -n '2,14s/^# \{0,1\}//p' "$0"; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
 if (($# < 2)); then
-  sed -n '2,13s/^# \{0,1\}//p' "$0"
+  sed -n '2,14s/^# \{0,1\}//p' "$0"
   exit 2
 fi
 mundo=$1
@@ -40,13 +42,13 @@ cp "$mundo" "$temporal/Quimeral.ini"
 fijar=()
 [[ -z $cpus ]] || fijar=(taskset -c "$cpus")
 
-columna=0
-for binario in "$@"; do
-  binario=$(realpath "$binario")
-  for ((i = 0; i < corridas; i++)); do
+for ((i = 0; i < corridas; i++)); do
+  columna=0
+  for binario in "$@"; do
+    binario=$(realpath "$binario")
     (cd "$temporal" && QUIMERAL_TIEMPOS=1 "${fijar[@]}" "$binario" 2>&1 >/dev/null | grep '^quimeral: ' | sed "s/^/$columna /")
+    columna=$((columna + 1))
   done
-  columna=$((columna + 1))
 done >"$temporal/tiempos"
 
 echo "world: $(basename "$mundo"); runs: $corridas; cpus: ${cpus:-all}; median ms per stage"

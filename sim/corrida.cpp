@@ -4,9 +4,25 @@
 #include <utility>
 #include <vector>
 
+#include "sim/imprenta.h"
+#include "sim/tiempos.h"
+
 namespace quimeral {
 
 namespace {
+
+// The most text a survivor takes on a line: "[", two numbers of up to 11
+// characters, "," and "] ".
+constexpr std::size_t kCotaSobreviviente = 1 + 11 + 1 + 11 + 2;
+
+template <typename Texto>
+void Sobreviviente(Texto& oTexto, const Destino& d, std::uint64_t k) {
+  oTexto.Texto("[");
+  oTexto.Entero(static_cast<std::int32_t>(d.iOrganismo));
+  oTexto.Texto(",");
+  oTexto.Entero(d.EstabilidadEn(k));
+  oTexto.Texto("] ");
+}
 
 // Keeps, in order, those of piVivos still listed on line k, and prints
 // each as it goes unless nobody would see it; returns how many were dropped.
@@ -19,16 +35,50 @@ std::size_t ImprimirLinea(Salida& oSalida, std::span<const Destino> oTodos,
     const Destino& d = oTodos[i];
     if (!d.VivoEn(k)) continue;
     piVivos[n++] = i;
-    if (!bImprimir) continue;
-    oSalida.Texto("[");
-    oSalida.Entero(static_cast<std::int32_t>(d.iOrganismo));
-    oSalida.Texto(",");
-    oSalida.Entero(d.EstabilidadEn(k));
-    oSalida.Texto("] ");
+    if (bImprimir) Sobreviviente(oSalida, d, k);
   }
   const std::size_t iMuertes = piVivos.size() - n;
   piVivos.resize(n);
   return iMuertes;
+}
+
+// The same on the threads of oImprenta, the survivors kept in piOtros,
+// which then takes the place of piVivos. Each block picks its survivors and
+// formats them; as the blocks are taken in order, their picks are copied
+// one after another.
+std::size_t ImprimirLineaEnBloques(Imprenta& oImprenta, Salida& oSalida,
+                                   std::span<const Destino> oTodos,
+                                   std::vector<std::uint32_t>& piVivos,
+                                   std::vector<std::uint32_t>& piOtros, std::uint64_t k) {
+  oSalida.Texto("\n\nSobreviven: ");
+  piOtros.resize(piVivos.size());
+  std::size_t n = 0;
+  oImprenta.FormatearEnOrden(
+      oSalida, piVivos.size(),
+      [&](std::size_t iDesde, std::size_t iBytes) {
+        return std::min(piVivos.size(), iDesde + iBytes / kCotaSobreviviente);
+      },
+      [&](std::size_t iDesde, std::size_t iHasta, Bloque& oBloque) {
+        for (std::size_t j = iDesde; j < iHasta; ++j) {
+          const Destino& d = oTodos[piVivos[j]];
+          if (!d.VivoEn(k)) continue;
+          oBloque.piElegidos.push_back(piVivos[j]);
+          Sobreviviente(oBloque, d, k);
+        }
+      },
+      [&](std::size_t, std::size_t, const Bloque& oBloque) {
+        std::copy(oBloque.piElegidos.begin(), oBloque.piElegidos.end(), piOtros.data() + n);
+        n += oBloque.piElegidos.size();
+      });
+  const std::size_t iMuertes = piVivos.size() - n;
+  piOtros.resize(n);
+  piVivos.swap(piOtros);
+  return iMuertes;
+}
+
+// A line of this many survivors is formatted on the threads.
+bool EnBloques(const Salida& oSalida, std::size_t iVivos) {
+  return Imprenta::Conviene(oSalida, iVivos * kCotaSobreviviente);
 }
 
 }  // namespace
@@ -54,6 +104,7 @@ std::optional<Recorrido> Prever(const Destinos& oDestinos, const Tramo& oTramo) 
 
 Recorrido Ejecutar(const Destinos& oDestinos, Salida& oSalida, const Tramo& oTramo,
                    const Observador& oObservador) {
+  TiemposDeEtapas oTiempos;
   const std::span<const Destino> oTodos = oDestinos.Todos();
   const std::optional<std::uint64_t> oEstable = oDestinos.LineaEstable();
   std::vector<std::uint32_t> piVivos(oTodos.size());
@@ -64,13 +115,23 @@ Recorrido Ejecutar(const Destinos& oDestinos, Salida& oSalida, const Tramo& oTra
     Salida oNadie{Salida::Descarte{}};
     ImprimirLinea(oNadie, oTodos, piVivos, iDesde - 1);
   }
+  // Threads are started once for every line long enough to use them.
+  std::optional<Imprenta> oImprenta;
+  std::vector<std::uint32_t> piOtros;
+  if (EnBloques(oSalida, piVivos.size())) {
+    oImprenta.emplace(Imprenta::HilosPara(oSalida), oSalida.ComoRepartir().iBytes);
+  }
   Recorrido r{Final::kExtinta, iDesde};
   for (std::uint64_t k = iDesde;; ++k) {
-    const std::size_t iMuertes = ImprimirLinea(oSalida, oTodos, piVivos, k);
+    const std::size_t iMuertes =
+        oImprenta && oImprenta->Lista() && EnBloques(oSalida, piVivos.size())
+            ? ImprimirLineaEnBloques(*oImprenta, oSalida, oTodos, piVivos, piOtros, k)
+            : ImprimirLinea(oSalida, oTodos, piVivos, k);
     r.iUltimaLinea = k;
     if (!oSalida.Vaciar() || (oObservador && !oObservador({k, piVivos, iMuertes}))) {
       return {Final::kSalidaFallida, k};
     }
+    if (k == iDesde) oTiempos.Marcar("first-line");
     if (piVivos.empty()) break;
     if (oTramo.oHasta && k >= *oTramo.oHasta) {
       r.eFinal = Final::kTope;
@@ -83,6 +144,7 @@ Recorrido Ejecutar(const Destinos& oDestinos, Salida& oSalida, const Tramo& oTra
   }
   oSalida.Texto("\n");
   if (!oSalida.Vaciar()) r.eFinal = Final::kSalidaFallida;
+  oTiempos.Marcar("other-lines");
   return r;
 }
 

@@ -10,6 +10,7 @@
 #include "random/azar.h"
 #include "settings/validacion.h"
 #include "sim/memoria.h"
+#include "sim/tiempos.h"
 
 namespace quimeral {
 
@@ -18,24 +19,6 @@ namespace {
 std::string Megabytes(std::uint64_t iBytes) {
   return std::to_string(iBytes / (std::uint64_t{1024} * 1024) + 1) + " MB";
 }
-
-// With QUIMERAL_TIEMPOS set in the environment, setup writes the wall time of
-// each stage to standard error, which leaves standard output untouched.
-class TiemposDeEtapas {
- public:
-  TiemposDeEtapas() : bActivo_(std::getenv("QUIMERAL_TIEMPOS") != nullptr) {}
-  void Marcar(const char* sEtapa) {
-    if (!bActivo_) return;
-    const auto tAhora = std::chrono::steady_clock::now();
-    const std::chrono::duration<double, std::milli> tPasado = tAhora - tDesde_;
-    std::fprintf(stderr, "quimeral: %-12s %9.3f ms\n", sEtapa, tPasado.count());
-    tDesde_ = tAhora;
-  }
-
- private:
-  bool bActivo_;
-  std::chrono::steady_clock::time_point tDesde_ = std::chrono::steady_clock::now();
-};
 
 }  // namespace
 

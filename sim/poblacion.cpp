@@ -6,6 +6,7 @@
 #include "common/enteros.h"
 #include "random/azar.h"
 #include "sim/hilos.h"
+#include "sim/imprenta.h"
 #include "sim/mundo.h"
 
 namespace quimeral {
@@ -324,26 +325,60 @@ void Mundo::CrearOrganismos() {
 }
 
 void Mundo::InformarOrganismos() {
-  for (std::uint32_t j = 0; j < iNumOrganismos; ++j) {
+  // Written the same way into the output or into a block of it.
+  const auto Informar = [this](auto& oTexto, std::uint32_t j) {
     const Organismo& o = pOrganismos[j];
-    oSalida_.Texto("\n\nOrganismo = ");
-    oSalida_.Entero(static_cast<std::int32_t>(j));
-    oSalida_.Texto("\nVive? = ");
-    oSalida_.Entero(o.bVive);
-    oSalida_.Texto("\n");
-    if (o.bVive != 1) continue;
-    oSalida_.Texto("Especie = ");
-    oSalida_.Entero(o.iEspecie);
-    oSalida_.Texto("\nEstabilidad = ");
-    oSalida_.Entero(o.iEstabilidad);
-    oSalida_.Texto("\nNumero Materiales = ");
-    oSalida_.Entero(static_cast<std::int32_t>(o.iNumMateriales));
-    oSalida_.Texto("\nCompuesta de:\n");
+    oTexto.Texto("\n\nOrganismo = ");
+    oTexto.Entero(static_cast<std::int32_t>(j));
+    oTexto.Texto("\nVive? = ");
+    oTexto.Entero(o.bVive);
+    oTexto.Texto("\n");
+    if (o.bVive != 1) return;
+    oTexto.Texto("Especie = ");
+    oTexto.Entero(o.iEspecie);
+    oTexto.Texto("\nEstabilidad = ");
+    oTexto.Entero(o.iEstabilidad);
+    oTexto.Texto("\nNumero Materiales = ");
+    oTexto.Entero(static_cast<std::int32_t>(o.iNumMateriales));
+    oTexto.Texto("\nCompuesta de:\n");
     for (const std::int32_t iMaterial : MaterialesDe(o)) {
-      oSalida_.Entero(iMaterial);
-      oSalida_.Texto(",");
+      oTexto.Entero(iMaterial);
+      oTexto.Texto(",");
+    }
+  };
+  // The most text an organism can take: its literals, 11 characters for
+  // each number, and a comma after each material.
+  constexpr std::size_t kCotaMuerto = 14 + 11 + 9 + 11 + 1;
+  constexpr std::size_t kCotaVivo = kCotaMuerto + 10 + 11 + 15 + 11 + 21 + 11 + 15;
+  constexpr std::size_t kCotaMaterial = 11 + 1;
+  const auto Cota = [this](std::uint32_t j) {
+    const Organismo& o = pOrganismos[j];
+    return o.bVive != 1 ? kCotaMuerto : kCotaVivo + kCotaMaterial * o.iNumMateriales;
+  };
+  const std::size_t iCota =
+      std::size_t{iNumOrganismos} * kCotaVivo + std::size_t{iNumReclamados} * kCotaMaterial;
+  if (Imprenta::Conviene(oSalida_, iCota)) {
+    Imprenta oImprenta(Imprenta::HilosPara(oSalida_), oSalida_.ComoRepartir().iBytes);
+    if (oImprenta.Lista()) {
+      oImprenta.FormatearEnOrden(
+          oSalida_, iNumOrganismos,
+          [&](std::size_t iDesde, std::size_t iBytes) {
+            std::size_t j = iDesde;
+            for (std::size_t iLleno = 0; j < iNumOrganismos; ++j) {
+              iLleno += Cota(static_cast<std::uint32_t>(j));
+              if (iLleno > iBytes) break;
+            }
+            return j;
+          },
+          [&](std::size_t iDesde, std::size_t iHasta, Bloque& oBloque) {
+            for (std::size_t j = iDesde; j < iHasta; ++j) {
+              Informar(oBloque, static_cast<std::uint32_t>(j));
+            }
+          });
+      return;
     }
   }
+  for (std::uint32_t j = 0; j < iNumOrganismos; ++j) Informar(oSalida_, j);
 }
 
 }  // namespace quimeral

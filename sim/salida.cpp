@@ -1,5 +1,6 @@
 #include "sim/salida.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -14,6 +15,10 @@ Salida::Salida() = default;
 Salida::Salida(Descarte /*oDescarte*/) : bDescarta_(true) {}
 
 void Salida::TextoPorPartes(std::string_view sTexto) {
+  if (sTexto.size() >= kDirecto) {
+    Volcar();
+    return Enviar(sTexto);
+  }
   while (!sTexto.empty()) {
     if (iLleno_ == cBuffer_.size()) Volcar();
     const std::size_t n = std::min(sTexto.size(), cBuffer_.size() - iLleno_);
@@ -25,17 +30,21 @@ void Salida::TextoPorPartes(std::string_view sTexto) {
 
 void Salida::Volcar() {
   if (iLleno_ == 0) return;
+  Enviar({cBuffer_.data(), iLleno_});
+  iLleno_ = 0;
+}
+
+void Salida::Enviar(std::string_view sTexto) {
   if (bDescarta_) {
     // nothing to do
   } else if (pDestino_ == nullptr) {
-    sCapturado_.append(cBuffer_.data(), iLleno_);
+    sCapturado_.append(sTexto);
   } else if (!bFallo_) {
     errno = 0;
-    bFallo_ = std::fwrite(cBuffer_.data(), 1, iLleno_, pDestino_) != iLleno_ ||
+    bFallo_ = std::fwrite(sTexto.data(), 1, sTexto.size(), pDestino_) != sTexto.size() ||
               std::fflush(pDestino_) != 0;
     if (bFallo_) iError_ = errno != 0 ? errno : EIO;
   }
-  iLleno_ = 0;
 }
 
 bool Salida::Vaciar() {

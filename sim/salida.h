@@ -1,7 +1,8 @@
 // Buffered console output. Text collects in a buffer that goes out when it
 // fills and whenever the program flushes (after the banner, each report and
-// each survivors line). A failed write is remembered and every later write
-// is dropped, so the run can end at its next flush.
+// each survivors line); a long text goes out at once, from where it lies. A
+// failed write is remembered and every later write is dropped, so the run
+// can end at its next flush.
 #pragma once
 
 #include <array>
@@ -13,6 +14,15 @@
 #include <string_view>
 
 namespace quimeral {
+
+// How the long texts bound for a Salida may be formatted: on up to iHilos
+// threads (0: every core the process may use), in blocks of iBytes. The
+// text is the same whatever these are.
+struct Reparto {
+  static constexpr std::size_t kBytesPorBloque = std::size_t{1} << 16;
+  std::size_t iHilos = 0;
+  std::size_t iBytes = kBytesPorBloque;
+};
 
 class Salida {
  public:
@@ -28,7 +38,9 @@ class Salida {
   Salida& operator=(const Salida&) = delete;
 
   void Texto(std::string_view sTexto) {
-    if (sTexto.size() > cBuffer_.size() - iLleno_) return TextoPorPartes(sTexto);
+    if (sTexto.size() > cBuffer_.size() - iLleno_ || sTexto.size() >= kDirecto) {
+      return TextoPorPartes(sTexto);
+    }
     std::memcpy(cBuffer_.data() + iLleno_, sTexto.data(), sTexto.size());
     iLleno_ += sTexto.size();
   }
@@ -42,6 +54,8 @@ class Salida {
   // Sends out what is buffered and flushes it; false once any write has
   // failed.
   bool Vaciar();
+  // False once any write has failed; what is still buffered is not sent.
+  bool Bien() const { return !bFallo_; }
   // The system's error number of the failed write (EPIPE: the reader went
   // away), 0 while none has failed.
   int Error() const { return iError_; }
@@ -51,18 +65,27 @@ class Salida {
   // What a memory Salida has been given so far, flushed or not.
   std::string Capturado();
 
+  const Reparto& ComoRepartir() const { return oReparto_; }
+  void Repartir(const Reparto& oReparto) { oReparto_ = oReparto; }
+
  private:
   static constexpr std::size_t kMaxDigitos = 20;
+  // From this length a text that does not fit goes out on its own instead
+  // of being copied through the buffer.
+  static constexpr std::size_t kDirecto = std::size_t{1} << 14;
   void TextoPorPartes(std::string_view sTexto);
   // Sends out what is buffered when the buffer must be emptied; the same as
   // Vaciar but for what it returns.
   void Volcar();
+  // Sends sTexto where this Salida's text goes.
+  void Enviar(std::string_view sTexto);
 
   std::FILE* pDestino_ = nullptr;
   std::string sCapturado_;
   bool bFallo_ = false;
   int iError_ = 0;
   bool bDescarta_ = false;
+  Reparto oReparto_;
   std::size_t iLleno_ = 0;
   std::array<char, std::size_t{1} << 16> cBuffer_{};
 };

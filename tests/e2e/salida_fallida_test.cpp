@@ -16,11 +16,19 @@ namespace {
 // for ever and a survivors line follows every cycle.
 const char kSinFin[] =
     "iTotalEsp = 1;\niTotalOrg = 1;\niTipMatEsp = 0;\niTolVivoMin = -1;\niTolVivoMax = 1;\n";
+// The same with 100000 of them (and a type and a material that none uses):
+// about 9.5 MB of organism report and 1 MB a survivors line, long enough to
+// be formatted in blocks on threads.
+const char kSinFinGrande[] =
+    "iXmax = 10;\niYmax = 10;\niTotalTip = 1;\niLongExprTip = 1;\niTipProbN = 100;\n"
+    "iTotalMat = 1;\niTotalEsp = 1;\niTotalOrg = 100000;\niTipMatEsp = 0;\n"
+    "iTolVivoMin = -1;\niTolVivoMax = 1;\n";
 
 struct Falla {
   const char* sNombre;
   Destino eDestino;
   std::size_t iLeidos;  // for a pipe: bytes read before its reader closes it
+  const char* sMundo = kSinFin;
 };
 
 // Test listings show a row by its name.
@@ -31,13 +39,15 @@ const Falla kFallas[] = {
     {"DispositivoLleno", Destino::kLleno, 0},
     {"TuboCerradoEnLaPresentacion", Destino::kTuboQueSeCierra, 100},
     {"TuboCerradoEnMarcha", Destino::kTuboQueSeCierra, std::size_t{1} << 20},
+    {"GrandeTuboCerradoEnElInforme", Destino::kTuboQueSeCierra, 5000000, kSinFinGrande},
+    {"GrandeTuboCerradoEnUnaLinea", Destino::kTuboQueSeCierra, 12000000, kSinFinGrande},
 };
 
 class SalidaFallida : public testing::TestWithParam<Falla> {};
 
 TEST_P(SalidaFallida, TerminaConEstado4) {
   DirectorioTemporal oDirectorio;
-  oDirectorio.Escribir("Quimeral.ini", kSinFin);
+  oDirectorio.Escribir("Quimeral.ini", GetParam().sMundo);
   Ejecucion e;
   e.oDirectorio = oDirectorio.Ruta();
   e.eDestino = GetParam().eDestino;

@@ -1,0 +1,50 @@
+// A crew of threads kept for work handed out again and again, so each round
+// costs a wake-up rather than starting threads.
+//
+// Repartir runs one task on the caller and, at the same time, on every
+// thread of the crew that takes it up before the caller has finished it;
+// it returns when all of those have finished. A thread that is late (on a
+// busy machine it may not run for a while), or was never started, is left
+// out: the task must get its work done by whichever threads run it.
+// Repartir is called from one thread at a time.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace quimeral {
+
+class Cuadrilla {
+ public:
+  // Starts up to iHilos - 1 threads: the caller of Repartir is the last one.
+  explicit Cuadrilla(std::size_t iHilos);
+  ~Cuadrilla();
+
+  Cuadrilla(const Cuadrilla&) = delete;
+  Cuadrilla& operator=(const Cuadrilla&) = delete;
+
+  // Threads that run each task, the caller included.
+  std::size_t Hilos() const { return oHilos_.size() + 1; }
+
+  void Repartir(const std::function<void()>& fTarea);
+
+ private:
+  void Esperar();
+
+  std::mutex oCerrojo_;
+  std::condition_variable oHayTarea_;
+  std::condition_variable oTerminaron_;
+  const std::function<void()>* pTarea_ = nullptr;
+  std::uint64_t iRonda_ = 0;
+  bool bAbierta_ = false;      // the task of this round may still be taken up
+  std::size_t iEnMarcha_ = 0;  // crew threads running it
+  bool bFin_ = false;
+  std::vector<std::thread> oHilos_;
+};
+
+}  // namespace quimeral
