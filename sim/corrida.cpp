@@ -24,35 +24,45 @@ void Sobreviviente(Texto& oTexto, const Destino& d, std::uint64_t k) {
   oTexto.Texto("] ");
 }
 
-// Keeps, in order, those of piVivos still listed on line k, and prints
-// each as it goes unless nobody would see it; returns how many were dropped.
-std::size_t ImprimirLinea(Salida& oSalida, std::span<const Destino> oTodos,
-                          std::vector<std::uint32_t>& piVivos, std::uint64_t k) {
-  const bool bImprimir = !oSalida.Descarta();
-  if (bImprimir) oSalida.Texto("\n\nSobreviven: ");
+// Keeps, in order, those of piVivos still listed on line k; returns how
+// many were dropped.
+std::size_t Quedan(std::span<const Destino> oTodos, std::vector<std::uint32_t>& piVivos,
+                   std::uint64_t k) {
   std::size_t n = 0;
   for (const std::uint32_t i : piVivos) {
-    const Destino& d = oTodos[i];
-    if (!d.VivoEn(k)) continue;
-    piVivos[n++] = i;
-    if (bImprimir) Sobreviviente(oSalida, d, k);
+    if (oTodos[i].VivoEn(k)) piVivos[n++] = i;
   }
   const std::size_t iMuertes = piVivos.size() - n;
   piVivos.resize(n);
   return iMuertes;
 }
 
-// The same on the threads of oImprenta, the survivors kept in piOtros,
-// which then takes the place of piVivos. Each block picks its survivors and
-// formats them; as the blocks are taken in order, their picks are copied
-// one after another.
+// Prints line k of those of piVivos still listed on it, unless nobody would
+// see it, and keeps them alone; returns how many were dropped.
+std::size_t ImprimirLinea(Salida& oSalida, std::span<const Destino> oTodos,
+                          std::vector<std::uint32_t>& piVivos, std::uint64_t k) {
+  if (oSalida.Descarta()) return Quedan(oTodos, piVivos, k);
+  oSalida.Texto("\n\nSobreviven: ");
+  std::size_t n = 0;
+  for (const std::uint32_t i : piVivos) {
+    const Destino& d = oTodos[i];
+    if (!d.VivoEn(k)) continue;
+    piVivos[n++] = i;
+    Sobreviviente(oSalida, d, k);
+  }
+  const std::size_t iMuertes = piVivos.size() - n;
+  piVivos.resize(n);
+  return iMuertes;
+}
+
+// The same on the threads of oImprenta. The blocks only read the list, so a
+// block held up may be formatted again by another thread; once every block
+// is written the list keeps its survivors, in place: one list, not two, for
+// a million organisms.
 std::size_t ImprimirLineaEnBloques(Imprenta& oImprenta, Salida& oSalida,
                                    std::span<const Destino> oTodos,
-                                   std::vector<std::uint32_t>& piVivos,
-                                   std::vector<std::uint32_t>& piOtros, std::uint64_t k) {
+                                   std::vector<std::uint32_t>& piVivos, std::uint64_t k) {
   oSalida.Texto("\n\nSobreviven: ");
-  piOtros.resize(piVivos.size());
-  std::size_t n = 0;
   oImprenta.FormatearEnOrden(
       oSalida, piVivos.size(),
       [&](std::size_t iDesde, std::size_t iBytes) {
@@ -61,19 +71,10 @@ std::size_t ImprimirLineaEnBloques(Imprenta& oImprenta, Salida& oSalida,
       [&](std::size_t iDesde, std::size_t iHasta, Bloque& oBloque) {
         for (std::size_t j = iDesde; j < iHasta; ++j) {
           const Destino& d = oTodos[piVivos[j]];
-          if (!d.VivoEn(k)) continue;
-          oBloque.piElegidos.push_back(piVivos[j]);
-          Sobreviviente(oBloque, d, k);
+          if (d.VivoEn(k)) Sobreviviente(oBloque, d, k);
         }
-      },
-      [&](std::size_t, std::size_t, const Bloque& oBloque) {
-        std::copy(oBloque.piElegidos.begin(), oBloque.piElegidos.end(), piOtros.data() + n);
-        n += oBloque.piElegidos.size();
       });
-  const std::size_t iMuertes = piVivos.size() - n;
-  piOtros.resize(n);
-  piVivos.swap(piOtros);
-  return iMuertes;
+  return Quedan(oTodos, piVivos, k);
 }
 
 // A line of this many survivors is formatted on the threads.
@@ -111,13 +112,9 @@ Recorrido Ejecutar(const Destinos& oDestinos, Salida& oSalida, const Tramo& oTra
   for (std::size_t i = 0; i < piVivos.size(); ++i) piVivos[i] = static_cast<std::uint32_t>(i);
   const std::uint64_t iDesde = oTramo.iDesde;
   // The deaths on the first line printed count against the line before it.
-  if (iDesde > 0) {
-    Salida oNadie{Salida::Descarte{}};
-    ImprimirLinea(oNadie, oTodos, piVivos, iDesde - 1);
-  }
+  if (iDesde > 0) Quedan(oTodos, piVivos, iDesde - 1);
   // Threads are started once for every line long enough to use them.
   std::optional<Imprenta> oImprenta;
-  std::vector<std::uint32_t> piOtros;
   if (EnBloques(oSalida, piVivos.size())) {
     oImprenta.emplace(Imprenta::HilosPara(oSalida), oSalida.ComoRepartir().iBytes);
   }
@@ -125,7 +122,7 @@ Recorrido Ejecutar(const Destinos& oDestinos, Salida& oSalida, const Tramo& oTra
   for (std::uint64_t k = iDesde;; ++k) {
     const std::size_t iMuertes =
         oImprenta && oImprenta->Lista() && EnBloques(oSalida, piVivos.size())
-            ? ImprimirLineaEnBloques(*oImprenta, oSalida, oTodos, piVivos, piOtros, k)
+            ? ImprimirLineaEnBloques(*oImprenta, oSalida, oTodos, piVivos, k)
             : ImprimirLinea(oSalida, oTodos, piVivos, k);
     r.iUltimaLinea = k;
     if (!oSalida.Vaciar() || (oObservador && !oObservador({k, piVivos, iMuertes}))) {
