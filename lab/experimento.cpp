@@ -22,6 +22,15 @@ namespace quimeral::lab {
 
 namespace {
 
+// The --set options, in their order, over what the file set.
+void AplicarAjustes(const Opciones& oOpciones, Configuracion& oConfig) {
+  for (const auto& [sClave, iValor] : oOpciones.oAjustes) {
+    const int k = IndiceClave(sClave);
+    oConfig.*kClaves[static_cast<std::size_t>(k)].pCampo = iValor;
+    oConfig.iFueraDeRango &= ~(std::uint32_t{1} << k);
+  }
+}
+
 // A reader that went away is no error a person needs to be told about.
 Estado FalloDeSalida(const Salida& oSalida) {
   if (oSalida.Error() == EPIPE) return Estado::kSalidaFallida;
@@ -86,14 +95,6 @@ Estado Rechazar(const Opciones& oOpciones, const std::vector<std::string>& sMoti
     Fallar(Estado::kRechazado, "configuracion rechazada (" + oOpciones.sArchivo + ")", s);
   }
   return Estado::kRechazado;
-}
-
-void AplicarAjustes(const Opciones& oOpciones, Configuracion& oConfig) {
-  for (const auto& [sClave, iValor] : oOpciones.oAjustes) {
-    const int k = IndiceClave(sClave);
-    oConfig.*kClaves[static_cast<std::size_t>(k)].pCampo = iValor;
-    oConfig.iFueraDeRango &= ~(std::uint32_t{1} << k);
-  }
 }
 
 std::optional<Estado> LeerAjustes(const Opciones& oOpciones, Configuracion& oConfig) {
@@ -171,7 +172,10 @@ class Experimento {
       case kConfiguracionRechazada: return Rechazar(o_, {oMundo_.Motivo()});
       case kSinMemoria:
         return Fallar(Estado::kSinMemoria, "memoria insuficiente", oMundo_.Motivo());
-      default: return FalloDeSalida(oSalida);
+      case kSalidaFallida: return FalloDeSalida(oSalida);
+      default:
+        return Fallar(Estado::kSalidaFallida, "error interno",
+                      "resultado desconocido de la construccion del mundo");
     }
     if (!oDestinos_.Construir(oMundo_, NucleosDisponibles())) {
       return Fallar(Estado::kSinMemoria, "memoria insuficiente",

@@ -17,7 +17,6 @@ namespace quimeral::lab {
 std::optional<Estado> LeerAjustes(const Opciones& oOpciones, Configuracion& oConfig);
 // Prints each broken rule on standard error; kRechazado.
 Estado Rechazar(const Opciones& oOpciones, const std::vector<std::string>& sMotivos);
-void AplicarAjustes(const Opciones& oOpciones, Configuracion& oConfig);
 
 Estado Revisar(const Opciones& oOpciones);         // --check
 Estado MostrarAjustes(const Opciones& oOpciones);  // --print-settings

@@ -16,11 +16,11 @@ Salida::Salida(Descarte /*oDescarte*/) : bDescarta_(true) {}
 
 void Salida::TextoPorPartes(std::string_view sTexto) {
   if (sTexto.size() >= kDirecto) {
-    Volcar();
+    EscribirBuffer();
     return Enviar(sTexto);
   }
   while (!sTexto.empty()) {
-    if (iLleno_ == cBuffer_.size()) Volcar();
+    if (iLleno_ == cBuffer_.size()) EscribirBuffer();
     const std::size_t n = std::min(sTexto.size(), cBuffer_.size() - iLleno_);
     std::memcpy(cBuffer_.data() + iLleno_, sTexto.data(), n);
     iLleno_ += n;
@@ -28,7 +28,7 @@ void Salida::TextoPorPartes(std::string_view sTexto) {
   }
 }
 
-void Salida::Volcar() {
+void Salida::EscribirBuffer() {
   if (iLleno_ == 0) return;
   Enviar({cBuffer_.data(), iLleno_});
   iLleno_ = 0;
@@ -48,12 +48,12 @@ void Salida::Enviar(std::string_view sTexto) {
 }
 
 bool Salida::Vaciar() {
-  Volcar();
+  EscribirBuffer();
   return !bFallo_;
 }
 
 std::string Salida::Capturado() {
-  Volcar();
+  EscribirBuffer();
   return sCapturado_;
 }
 

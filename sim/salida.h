@@ -45,14 +45,14 @@ class Salida {
     iLleno_ += sTexto.size();
   }
   void Entero(std::int64_t iValor) {
-    if (iLleno_ + kMaxDigitos > cBuffer_.size()) Volcar();
+    if (iLleno_ + kMaxDigitos > cBuffer_.size()) EscribirBuffer();
     char* pInicio = cBuffer_.data() + iLleno_;
     iLleno_ += static_cast<std::size_t>(std::to_chars(pInicio, pInicio + kMaxDigitos, iValor).ptr -
                                         pInicio);
   }
 
-  // Sends out what is buffered and flushes it; false once any write has
-  // failed.
+  // Writes out and flushes what is buffered: the one call a run makes after
+  // each report and survivors line. False once any write has failed.
   bool Vaciar();
   // False once any write has failed; what is still buffered is not sent.
   bool Bien() const { return !bFallo_; }
@@ -74,9 +74,9 @@ class Salida {
   // of being copied through the buffer.
   static constexpr std::size_t kDirecto = std::size_t{1} << 14;
   void TextoPorPartes(std::string_view sTexto);
-  // Sends out what is buffered when the buffer must be emptied; the same as
-  // Vaciar but for what it returns.
-  void Volcar();
+  // Writes out (and flushes) what is buffered when room is needed; a
+  // failure is kept for the next Vaciar or Bien to tell.
+  void EscribirBuffer();
   // Sends sTexto where this Salida's text goes.
   void Enviar(std::string_view sTexto);
 
