@@ -169,17 +169,7 @@ TEST(CalcularCambios, IgualQueRecalcularTodoConCualquierNumeroDeHilos) {
 TEST(Lotes, SumasYSignosIgualesQuePuntoAPunto) {
   int iNoFinitos = 0;
   EnCadaMundo(2, [&](const Mundo& m) {
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> oPuntos;
-    for (std::uint32_t i = 0; i < m.iNumMateriales; ++i) {
-      oPuntos.push_back({m.pMateriales[i].iX, m.pMateriales[i].iY});
-    }
-    for (std::uint32_t e = 0; e < m.iNumAmbientes; ++e) {
-      const Ambiente& a = m.pAmbientes[e];
-      for (const std::uint32_t x : {a.iX1 - 1, a.iX1, a.iX2, a.iX2 + 1}) {
-        for (const std::uint32_t y : {a.iY1 - 1, a.iY1, a.iY2, a.iY2 + 1})
-          oPuntos.push_back({x, y});
-      }
-    }
+    const auto oPuntos = prueba::PuntosDePrueba(m);
     Lotes oLotes;
     ASSERT_TRUE(oLotes.Preparar(m, oPuntos.size()));
     for (std::size_t k = 0; k < oPuntos.size(); ++k) {

@@ -442,19 +442,7 @@ TEST(ValorAmbientes, IgualBitABitQueSumarTodos) {
   int iNoNulos = 0, iNoFinitos = 0;
   const auto Semilla = [](int k) { return static_cast<std::uint32_t>(40503U * (k + 7)); };
   EnCadaMundo(kSemillas, Semilla, [&](Mundo& m, std::uint32_t iSemilla) {
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> oPuntos;
-    for (std::uint32_t i = 0; i < m.iNumMateriales; ++i) {
-      oPuntos.push_back({m.pMateriales[i].iX, m.pMateriales[i].iY});
-    }
-    // Every corner of every rectangle and the points just outside it.
-    for (std::uint32_t e = 0; e < m.iNumAmbientes; ++e) {
-      const Ambiente& a = m.pAmbientes[e];
-      for (const std::uint32_t x : {a.iX1 - 1, a.iX1, a.iX2, a.iX2 + 1}) {
-        for (const std::uint32_t y : {a.iY1 - 1, a.iY1, a.iY2, a.iY2 + 1}) {
-          oPuntos.push_back({x, y});
-        }
-      }
-    }
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> oPuntos = prueba::PuntosDePrueba(m);
     // Random points near the world's bounds and anywhere in the plane.
     Secuencia s{iSemilla};
     const auto Azar32 = [&s] {

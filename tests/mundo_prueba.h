@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "random/reloj.h"
@@ -108,6 +109,22 @@ inline void Levantar(Mundo& m, const Plano& p) {
       e.piCantidades[k] = p.oEspecies[j].oReceta[k][1];
     }
   }
+}
+
+// Points worth summing the environments at: every material's, and every
+// corner of every rectangle with the points just outside it.
+inline std::vector<std::pair<std::uint32_t, std::uint32_t>> PuntosDePrueba(const Mundo& m) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> oPuntos;
+  for (std::uint32_t i = 0; i < m.iNumMateriales; ++i) {
+    oPuntos.push_back({m.pMateriales[i].iX, m.pMateriales[i].iY});
+  }
+  for (std::uint32_t e = 0; e < m.iNumAmbientes; ++e) {
+    const Ambiente& a = m.pAmbientes[e];
+    for (const std::uint32_t x : {a.iX1 - 1, a.iX1, a.iX2, a.iX2 + 1}) {
+      for (const std::uint32_t y : {a.iY1 - 1, a.iY1, a.iY2, a.iY2 + 1}) oPuntos.push_back({x, y});
+    }
+  }
+  return oPuntos;
 }
 
 inline std::vector<std::int32_t> MaterialesDe(const Mundo& m, std::uint32_t j) {

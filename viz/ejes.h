@@ -11,6 +11,13 @@
 
 namespace quimeral::viz {
 
+// The frame both plots share: where the first panel starts and how wide it
+// is, and the fewest lines drawn past the last one that matters.
+inline constexpr double kPanelIzquierda = 90;
+inline constexpr double kPanelArriba = 80;
+inline constexpr double kPanelAncho = 620;
+inline constexpr std::uint64_t kLineasDeMargen = 5;
+
 // Maps [fDesde, fHasta] of the data onto [fPx0, fPx1] of the picture; a
 // range of width 0 is widened to 1 so every value has a place.
 struct Escala {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "viz/ejes.h"
 #include "viz/paleta.h"
 #include "viz/svg.h"
 
@@ -10,10 +11,10 @@ namespace quimeral::viz {
 
 namespace {
 
-constexpr std::uint64_t kMargenMinimo = 5;
-constexpr double kIzquierda = 90;
-constexpr double kArriba = 80;
-constexpr double kAncho = 620;
+constexpr std::uint64_t kMargenMinimo = kLineasDeMargen;
+constexpr double kIzquierda = kPanelIzquierda;
+constexpr double kArriba = kPanelArriba;
+constexpr double kAncho = kPanelAncho;
 constexpr double kAlto = 300;
 constexpr double kHuecoPaneles = 75;
 constexpr double kAltoEspecies = 190;

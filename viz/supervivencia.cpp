@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "sim/destinos.h"
+#include "viz/ejes.h"
 #include "viz/grafico.h"
 #include "viz/paleta.h"
 #include "viz/svg.h"
@@ -12,10 +13,10 @@ namespace quimeral::viz {
 
 namespace {
 
-constexpr std::uint64_t kMargenMinimo = 5;
-constexpr double kIzquierda = 90;
-constexpr double kArriba = 80;
-constexpr double kAncho = 620;
+constexpr std::uint64_t kMargenMinimo = kLineasDeMargen;
+constexpr double kIzquierda = kPanelIzquierda;
+constexpr double kArriba = kPanelArriba;
+constexpr double kAncho = kPanelAncho;
 constexpr double kAltoVivos = 300;
 constexpr double kHueco = 75;
 constexpr double kAltoBarras = 160;
