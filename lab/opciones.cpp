@@ -120,20 +120,23 @@ Analisis Analizar(int argc, const char* const* argv, Opciones& o, std::string& s
   oApp.add_option("-s,--seed", o.oSemilla,
                   "seed the generator with N (0 to 4294967295) instead of the next clock second; "
                   "seeds that differ only in their top bit give the same world")
-      ->transform(Natural<std::uint32_t>());
-  oApp.add_option("--set", oAjustes, "KEY=VALUE: set a setting after the file is read (repeatable)")
+      ->transform(Natural<std::uint32_t>())
+      ->type_name("N");
+  oApp.add_option("--set", oAjustes, "set a setting after the file is read (repeatable)")
       ->type_name("KEY=VALUE")
       ->allow_extra_args(false);
   oApp.add_flag("--check", o.bRevisar, "check the settings file only: warnings and broken rules");
   oApp.add_flag("--print-settings", o.bMostrarAjustes,
                 "write the settings in effect as a settings file and stop");
   oApp.add_option("-n,--max-cycles", o.oMaxCiclos, "run at most N cycles (up to line N)")
-      ->transform(Natural<std::uint64_t>());
+      ->transform(Natural<std::uint64_t>())
+      ->type_name("N");
   oApp.add_flag("--until-steady", o.bHastaEstable,
                 "stop at the first line from which every later line is the same");
   oApp.add_option("--from-cycle", o.iDesdeCiclo,
                   "print the survivors lines from line K on (worked out from the fates)")
-      ->transform(Natural<std::uint64_t>());
+      ->transform(Natural<std::uint64_t>())
+      ->type_name("K");
   oApp.add_flag("-q,--quiet", o.bSilencio,
                 "print nothing on standard output; with no cap, stop when steady");
   oApp.add_option("--summary", o.sResumen, "write a JSON summary of the run to FILE (- stdout)")
@@ -150,10 +153,12 @@ Analisis Analizar(int argc, const char* const* argv, Opciones& o, std::string& s
   oApp.add_option("--replicates", o.oReplicas,
                   "sweep: K worlds with seeds S..S+K-1 (S from --seed, else the clock); one CSV "
                   "row per seed on standard output")
-      ->transform(Natural<std::uint64_t>());
+      ->transform(Natural<std::uint64_t>())
+      ->type_name("K");
   oApp.add_option("-j,--jobs", o.iHilos, "threads for a sweep (default: every core)")
-      ->transform(Natural<std::size_t>(1));
-  oApp.add_option("--shard", sFragmento, "I/T: only the I-th of T shares of the sweep's seeds")
+      ->transform(Natural<std::size_t>(1))
+      ->type_name("N");
+  oApp.add_option("--shard", sFragmento, "only the I-th of T shares of the sweep's seeds")
       ->type_name("I/T");
   try {
     oApp.parse(argc, argv);
