@@ -15,6 +15,7 @@
 #include "lab/archivo.h"
 #include "lab/dibujos.h"
 #include "lab/experimento.h"
+#include "lab/informes.h"
 #include "random/reloj.h"
 #include "settings/validacion.h"
 #include "sim/destinos.h"
@@ -36,7 +37,7 @@ std::string Opcional(const std::optional<std::uint64_t>& o) {
 struct Fila {
   Estado eEstado = Estado::kTerminado;
   std::string sMotivo;
-  Replica oReplica;
+  Figuras oFiguras;
 };
 
 Fila Correr(const Configuracion& oConfig, std::uint32_t iSemilla) {
@@ -47,15 +48,11 @@ Fila Correr(const Configuracion& oConfig, std::uint32_t iSemilla) {
   oMundo.iMaxHilos = 1;  // the sweep's threads are busy with worlds of their own
   if (oMundo.Construir() != kHecho) return {Estado::kSinMemoria, oMundo.Motivo(), {}};
   Destinos oDestinos;
-  // The sweep's threads are busy with worlds of their own.
   if (!oDestinos.Construir(oMundo, 1)) {
     return {
         Estado::kSinMemoria, "no hay memoria para los destinos de los organismos (iTotalOrg)", {}};
   }
-  return {Estado::kTerminado,
-          {},
-          {iSemilla, oDestinos.Todos().size(), oDestinos.Inmortales(), oDestinos.LineaFinal(),
-           oDestinos.LineaEstable(), oDestinos.VidaMasLarga()}};
+  return {Estado::kTerminado, {}, FigurasDe(oMundo, oDestinos)};
 }
 
 // Rows come from the threads in any order and go out in seed order. A
@@ -112,14 +109,14 @@ Semillas SemillasDelFragmento(std::uint64_t iDesde, std::uint64_t iReplicas, Fra
 
 namespace {
 
-std::string FilaDeBarrido(const Replica& r) {
+std::string FilaDeBarrido(const Figuras& r) {
   return std::to_string(r.iSemilla) + "," + std::to_string(r.iArmados) + "," +
          std::to_string(r.iInmortales) + "," + Opcional(r.oFinal) + "," + Opcional(r.oEstable) +
          "," + Opcional(r.oVidaMasLarga) + "\n";
 }
 
 // Takes each world's figures in seed order; a status stops the sweep.
-using Entrega = std::function<std::optional<Estado>(const Replica&)>;
+using Entrega = std::function<std::optional<Estado>(const Figuras&)>;
 
 // Builds the worlds of oSemillas on up to iHilos threads and hands their
 // figures to oEntregar in seed order, on the calling thread.
@@ -152,7 +149,7 @@ std::optional<Estado> RecorrerSemillas(const Configuracion& oConfig, Semillas oS
     if (f.eEstado != Estado::kTerminado) {
       oFin = Fallar(f.eEstado, "memoria insuficiente", f.sMotivo);
     } else {
-      oFin = oEntregar(f.oReplica);
+      oFin = oEntregar(f.oFiguras);
     }
   }
   oRondas.Parar();
@@ -227,7 +224,7 @@ Estado Barrer(const Opciones& oOpciones) {
   };
   if (const auto e = FalloDeSalida()) return *e;
   const std::size_t iHilos = oOpciones.iHilos != 0 ? oOpciones.iHilos : NucleosDisponibles();
-  const auto e = RecorrerSemillas(oConfig, oSemillas, iHilos, [&](const Replica& r) {
+  const auto e = RecorrerSemillas(oConfig, oSemillas, iHilos, [&](const Figuras& r) {
     oSalida.Escribir(FilaDeBarrido(r));
     oFinales.Anotar(r.oFinal);
     // Rows go out as they are known, so a stopped sweep keeps what it did.

@@ -24,15 +24,6 @@ struct Semillas {
 };
 Semillas SemillasDelFragmento(std::uint64_t iDesde, std::uint64_t iReplicas, Fragmento f);
 
-// What a sweep learns of one world: the figures of its row.
-struct Replica {
-  std::uint32_t iSemilla = 0;
-  std::uint64_t iArmados = 0;
-  std::uint64_t iInmortales = 0;
-  std::optional<std::uint64_t> oFinal;    // ends_after
-  std::optional<std::uint64_t> oEstable;  // steady_from
-  std::optional<std::uint64_t> oVidaMasLarga;
-};
 Estado Barrer(const Opciones& oOpciones);
 
 }  // namespace quimeral::lab

@@ -8,18 +8,10 @@ namespace quimeral::lab {
 
 namespace {
 
-void Agregar(std::string& s, std::int64_t v) {
-  char c[24];
-  s.append(c, std::to_chars(c, c + sizeof c, v).ptr);
-}
-
-void AgregarSinSigno(std::string& s, std::uint64_t v) {
-  char c[24];
-  s.append(c, std::to_chars(c, c + sizeof c, v).ptr);
-}
-
-// The shortest text that reads back as the same double.
-void AgregarReal(std::string& s, double v) {
+// A number's decimal text; for a double, the shortest that reads back as
+// the same value.
+template <typename T>
+void Agregar(std::string& s, T v) {
   char c[32];
   s.append(c, std::to_chars(c, c + sizeof c, v).ptr);
 }
@@ -38,7 +30,7 @@ void EscribirDestinos(Archivo& oArchivo, const Mundo& oMundo, const Destinos& oD
   std::string sFila;
   for (std::uint32_t j = 0; j < oMundo.iNumOrganismos; ++j) {
     sFila.clear();
-    AgregarSinSigno(sFila, j);
+    Agregar(sFila, j);
     if (iSiguiente == oTodos.size() || oTodos[iSiguiente].iOrganismo != j) {
       sFila += ",,0,,,,,,\n";
       oArchivo.Escribir(sFila);
@@ -50,7 +42,7 @@ void EscribirDestinos(Archivo& oArchivo, const Mundo& oMundo, const Destinos& oD
     sFila += ',';
     Agregar(sFila, o.iEspecie);
     sFila += ",1,";
-    AgregarSinSigno(sFila, o.iNumMateriales);
+    Agregar(sFila, o.iNumMateriales);
     sFila += ',';
     Agregar(sFila, d.iEstabilidad);
     sFila += ',';
@@ -60,7 +52,7 @@ void EscribirDestinos(Archivo& oArchivo, const Mundo& oMundo, const Destinos& oD
     sFila += ',';
     Agregar(sFila, d.iCambio);
     sFila += ',';
-    if (d.iUltimaLinea != kNunca) AgregarSinSigno(sFila, d.iUltimaLinea);
+    if (d.iUltimaLinea != kNunca) Agregar(sFila, d.iUltimaLinea);
     sFila += '\n';
     oArchivo.Escribir(sFila);
   }
@@ -68,11 +60,11 @@ void EscribirDestinos(Archivo& oArchivo, const Mundo& oMundo, const Destinos& oD
 
 std::string FilaEstadisticas(const Linea& oLinea, const Destinos& oDestinos) {
   std::string s;
-  AgregarSinSigno(s, oLinea.iLinea);
+  Agregar(s, oLinea.iLinea);
   s += ',';
-  AgregarSinSigno(s, oLinea.piVivos.size());
+  Agregar(s, oLinea.piVivos.size());
   s += ',';
-  AgregarSinSigno(s, oLinea.iMuertes);
+  Agregar(s, oLinea.iMuertes);
   if (oLinea.piVivos.empty()) return s += ",,,\n";
   const std::span<const Destino> oTodos = oDestinos.Todos();
   std::int64_t iMin = std::numeric_limits<std::int64_t>::max();
@@ -87,7 +79,7 @@ std::string FilaEstadisticas(const Linea& oLinea, const Destinos& oDestinos) {
   s += ',';
   Agregar(s, iMin);
   s += ',';
-  AgregarReal(s, static_cast<double>(iSuma) / static_cast<double>(oLinea.piVivos.size()));
+  Agregar(s, static_cast<double>(iSuma) / static_cast<double>(oLinea.piVivos.size()));
   s += ',';
   Agregar(s, iMax);
   return s += '\n';
@@ -108,31 +100,36 @@ const char* NombreDelFinal(Final eFinal) {
 
 }  // namespace
 
+Figuras FigurasDe(const Mundo& oMundo, const Destinos& oDestinos) {
+  return {static_cast<std::uint32_t>(oMundo.tReloj),
+          oDestinos.Todos().size(),
+          oDestinos.Inmortales(),
+          oDestinos.LineaFinal(),
+          oDestinos.LineaEstable(),
+          oDestinos.VidaMasLarga()};
+}
+
 Resumen ResumirMundo(const Mundo& oMundo, const Destinos& oDestinos) {
   Resumen r;
-  r.iSemilla = static_cast<std::uint32_t>(oMundo.tReloj);
+  r.oFiguras = FigurasDe(oMundo, oDestinos);
   r.oConfig = oMundo.oConfig;
   r.iOrganismos = oMundo.iNumOrganismos;
-  r.iArmados = oDestinos.Todos().size();
-  r.iInmortales = oDestinos.Inmortales();
-  r.oFinal = oDestinos.LineaFinal();
-  r.oEstable = oDestinos.LineaEstable();
-  r.oVidaMasLarga = oDestinos.VidaMasLarga();
   return r;
 }
 
 std::string ResumenJson(const Resumen& r) {
+  const Figuras& f = r.oFiguras;
   nlohmann::ordered_json oAjustes = nlohmann::ordered_json::object();
   for (const Clave& c : kClaves) oAjustes[std::string(c.sNombre)] = r.oConfig.*c.pCampo;
   nlohmann::ordered_json o;
-  o["seed"] = r.iSemilla;
+  o["seed"] = f.iSemilla;
   o["settings"] = oAjustes;
   o["organisms"] = r.iOrganismos;
-  o["assembled"] = r.iArmados;
-  o["immortal"] = r.iInmortales;
-  o["ends_after"] = OpcionalJson(r.oFinal);
-  o["steady_from"] = OpcionalJson(r.oEstable);
-  o["longest_life"] = OpcionalJson(r.oVidaMasLarga);
+  o["assembled"] = f.iArmados;
+  o["immortal"] = f.iInmortales;
+  o["ends_after"] = OpcionalJson(f.oFinal);
+  o["steady_from"] = OpcionalJson(f.oEstable);
+  o["longest_life"] = OpcionalJson(f.oVidaMasLarga);
   o["stop"] = NombreDelFinal(r.eFinal);
   o["cycles"] = r.iCiclos;
   o["seconds"] = r.fSegundos;

@@ -23,15 +23,22 @@ inline constexpr char kCabeceraEstadisticas[] =
     "line,alive,deaths,min_stability,mean_stability,max_stability\n";
 std::string FilaEstadisticas(const Linea& oLinea, const Destinos& oDestinos);
 
-struct Resumen {
+// What a world's fates say of its whole run: the figures a summary and a
+// sweep's row share.
+struct Figuras {
   std::uint32_t iSemilla = 0;
-  Configuracion oConfig;
-  std::uint32_t iOrganismos = 0;
   std::uint64_t iArmados = 0;
   std::uint64_t iInmortales = 0;
   std::optional<std::uint64_t> oFinal;    // ends_after
   std::optional<std::uint64_t> oEstable;  // steady_from
   std::optional<std::uint64_t> oVidaMasLarga;
+};
+Figuras FigurasDe(const Mundo& oMundo, const Destinos& oDestinos);
+
+struct Resumen {
+  Figuras oFiguras;
+  Configuracion oConfig;
+  std::uint32_t iOrganismos = 0;
   Final eFinal = Final::kExtinta;
   std::uint64_t iCiclos = 0;
   double fSegundos = 0;

@@ -17,6 +17,10 @@ inline constexpr double kPanelIzquierda = 90;
 inline constexpr double kPanelArriba = 80;
 inline constexpr double kPanelAncho = 620;
 inline constexpr std::uint64_t kLineasDeMargen = 5;
+// Room below the last panel, and the legend's place right of the panels.
+inline constexpr double kPanelAbajo = 70;
+inline constexpr double kPanelHuecoLeyenda = 30;
+inline constexpr double kPanelAnchoLeyenda = 250;
 
 // Maps [fDesde, fHasta] of the data onto [fPx0, fPx1] of the picture; a
 // range of width 0 is widened to 1 so every value has a place.

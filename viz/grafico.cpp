@@ -11,16 +11,9 @@ namespace quimeral::viz {
 
 namespace {
 
-constexpr std::uint64_t kMargenMinimo = kLineasDeMargen;
-constexpr double kIzquierda = kPanelIzquierda;
-constexpr double kArriba = kPanelArriba;
-constexpr double kAncho = kPanelAncho;
 constexpr double kAlto = 300;
 constexpr double kHuecoPaneles = 75;
 constexpr double kAltoEspecies = 190;
-constexpr double kHuecoLeyenda = 30;
-constexpr double kAnchoLeyenda = 250;
-constexpr double kAbajo = 70;
 constexpr double kRenglon = 20;
 constexpr const char* kEstiloMarca =
     "stroke=\"#000000\" stroke-width=\"1.2\" stroke-dasharray=\"6 4\"";
@@ -57,7 +50,7 @@ std::string Desenlace(const Curvas& c) {
 std::uint64_t UltimaLineaMostrada(const Destinos& oDestinos, std::optional<std::uint64_t> oTope) {
   const std::uint64_t iNatural =
       oDestinos.LineaFinal().value_or(oDestinos.LineaEstable().value_or(0));
-  const std::uint64_t iMargen = std::max(kMargenMinimo, iNatural / 10);
+  const std::uint64_t iMargen = std::max(kLineasDeMargen, iNatural / 10);
   std::uint64_t iUltima = iNatural > kNunca - iMargen ? kNunca - 1 : iNatural + iMargen;
   if (oTope) iUltima = std::min(iUltima, *oTope);
   return std::max<std::uint64_t>(iUltima, 1);
@@ -141,17 +134,18 @@ Lamina LaminaDe(const Curvas& c) {
   const double fMax = std::max(1.0, c.pfTotal.empty() ? 0.0 : c.pfTotal[0]);
   double fMaxEspecie = 1;
   for (const std::vector<double>& e : c.pfPorEspecie) fMaxEspecie = std::max(fMaxEspecie, e[0]);
-  const double fArribaEspecies = kArriba + kAlto + kHuecoPaneles;
-  return {{0, static_cast<double>(c.piLineas.back()), kIzquierda, kIzquierda + kAncho},
-          {0, fMax, kArriba + kAlto, kArriba},
-          {0, fMaxEspecie, fArribaEspecies + kAltoEspecies, fArribaEspecies}};
+  const double fArribaEspecies = kPanelArriba + kAlto + kHuecoPaneles;
+  return {
+      {0, static_cast<double>(c.piLineas.back()), kPanelIzquierda, kPanelIzquierda + kPanelAncho},
+      {0, fMax, kPanelArriba + kAlto, kPanelArriba},
+      {0, fMaxEspecie, fArribaEspecies + kAltoEspecies, fArribaEspecies}};
 }
 
 std::string Grafico(const Curvas& c, const Rotulo& oRotulo) {
   const Lamina l = LaminaDe(c);
-  const double fXLeyenda = kIzquierda + kAncho + kHuecoLeyenda;
-  Svg oSvg(fXLeyenda + kAnchoLeyenda, l.yEspecies.fPx0 + kAbajo);
-  oSvg.Texto(kIzquierda, 28,
+  const double fXLeyenda = kPanelIzquierda + kPanelAncho + kPanelHuecoLeyenda;
+  Svg oSvg(fXLeyenda + kPanelAnchoLeyenda, l.yEspecies.fPx0 + kPanelAbajo);
+  oSvg.Texto(kPanelIzquierda, 28,
              "Organisms alive per line: " + oRotulo.sArchivo + ", seed " +
                  std::to_string(oRotulo.iSemilla),
              kLetraTitulo, Ancla::kInicio, "font-weight=\"bold\"");
@@ -160,7 +154,7 @@ std::string Grafico(const Curvas& c, const Rotulo& oRotulo) {
   if (c.piLineas.size() > 1 && c.piLineas[1] > 1) {
     sSub += " (one line in " + std::to_string(c.piLineas[1]) + " drawn)";
   }
-  oSvg.Texto(kIzquierda, 50, sSub);
+  oSvg.Texto(kPanelIzquierda, 50, sSub);
 
   const auto fFin = static_cast<double>(c.piLineas.back());
   for (std::size_t i = c.piEspecies.size(); i-- > 0;) {
@@ -182,7 +176,7 @@ std::string Grafico(const Curvas& c, const Rotulo& oRotulo) {
   EjeX(oSvg, l.x, l.yEspecies.fPx0, "survivors line (cycles run)");
   EjeY(oSvg, l.yEspecies, l.x.fPx0, "alive, by species");
 
-  double y = kArriba;
+  double y = kPanelArriba;
   const auto Titulo = [&](const std::string& sTexto) {
     oSvg.Texto(fXLeyenda, y + kLetra, sTexto, kLetra, Ancla::kInicio, "font-weight=\"bold\"");
     y += kRenglon + 4;

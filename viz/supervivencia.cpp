@@ -13,16 +13,9 @@ namespace quimeral::viz {
 
 namespace {
 
-constexpr std::uint64_t kMargenMinimo = kLineasDeMargen;
-constexpr double kIzquierda = kPanelIzquierda;
-constexpr double kArriba = kPanelArriba;
-constexpr double kAncho = kPanelAncho;
 constexpr double kAltoVivos = 300;
 constexpr double kHueco = 75;
 constexpr double kAltoBarras = 160;
-constexpr double kAbajo = 70;
-constexpr double kHuecoLeyenda = 30;
-constexpr double kAnchoLeyenda = 250;
 
 std::string Porcentaje(double f) {
   char c[16];
@@ -55,7 +48,7 @@ Supervivencia Sobrevivir(std::span<const std::uint64_t> piFinales) {
     }
   }
   const std::uint64_t iUltima =
-      std::max<std::uint64_t>(iMayor + std::max(kMargenMinimo, iMayor / 10), 1);
+      std::max<std::uint64_t>(iMayor + std::max(kLineasDeMargen, iMayor / 10), 1);
   s.piLineas = LineasMuestreadas(iUltima);
   Conteo oConteo(s.piLineas);
   // A world that ends after E cycles has someone on lines 0 to E - 1.
@@ -81,26 +74,27 @@ LaminaDeBarrido LaminaDe(const Supervivencia& s) {
       s.piBarras.empty()
           ? 1
           : std::max<std::uint64_t>(1, *std::max_element(s.piBarras.begin(), s.piBarras.end()));
-  const double fArribaBarras = kArriba + kAltoVivos + kHueco;
-  return {{0, static_cast<double>(s.piLineas.back()), kIzquierda, kIzquierda + kAncho},
-          {0, 1, kArriba + kAltoVivos, kArriba},
-          {0, static_cast<double>(iMasAlta), fArribaBarras + kAltoBarras, fArribaBarras}};
+  const double fArribaBarras = kPanelArriba + kAltoVivos + kHueco;
+  return {
+      {0, static_cast<double>(s.piLineas.back()), kPanelIzquierda, kPanelIzquierda + kPanelAncho},
+      {0, 1, kPanelArriba + kAltoVivos, kPanelArriba},
+      {0, static_cast<double>(iMasAlta), fArribaBarras + kAltoBarras, fArribaBarras}};
 }
 
 std::string GraficoDeBarrido(const Supervivencia& s, const Rotulo& oRotulo) {
   const LaminaDeBarrido l = LaminaDe(s);
-  const double fXLeyenda = kIzquierda + kAncho + kHuecoLeyenda;
-  Svg oSvg(fXLeyenda + kAnchoLeyenda, l.yBarras.fPx0 + kAbajo);
+  const double fXLeyenda = kPanelIzquierda + kPanelAncho + kPanelHuecoLeyenda;
+  Svg oSvg(fXLeyenda + kPanelAnchoLeyenda, l.yBarras.fPx0 + kPanelAbajo);
   const std::string sSemillas =
       oRotulo.iSemillas == 1
           ? "seed " + std::to_string(oRotulo.iSemilla)
           : "seeds " + std::to_string(oRotulo.iSemilla) + " to " +
                 std::to_string(oRotulo.iSemilla + static_cast<std::int64_t>(oRotulo.iSemillas) - 1);
-  oSvg.Texto(kIzquierda, 28, "Survival across worlds: " + oRotulo.sArchivo, kLetraTitulo,
+  oSvg.Texto(kPanelIzquierda, 28, "Survival across worlds: " + oRotulo.sArchivo, kLetraTitulo,
              Ancla::kInicio, "font-weight=\"bold\"");
   const double fEternos =
       static_cast<double>(s.iEternos) / static_cast<double>(std::max<std::uint64_t>(s.iMundos, 1));
-  oSvg.Texto(kIzquierda, 50,
+  oSvg.Texto(kPanelIzquierda, 50,
              std::to_string(s.iMundos) + " worlds (" + sSemillas + "); " +
                  std::to_string(s.iEternos) + " never end (" + Porcentaje(fEternos) + ")");
 
@@ -129,7 +123,7 @@ std::string GraficoDeBarrido(const Supervivencia& s, const Rotulo& oRotulo) {
                           : "ends_after, in bars of " + std::to_string(s.iAnchoBarra) + " cycles");
   EjeY(oSvg, l.yBarras, l.x.fPx0, "worlds");
 
-  double y = kArriba;
+  double y = kPanelArriba;
   oSvg.Texto(fXLeyenda, y + kLetra, "Legend", kLetra, Ancla::kInicio, "font-weight=\"bold\"");
   y += 24;
   const auto Entrada = [&](const std::string& sEstilo, const std::string& sTexto) {
