@@ -11,13 +11,13 @@ constexpr std::size_t kTandaDeEscritura = std::size_t{1} << 16;
 
 Archivo::~Archivo() { Cerrar(); }
 
-bool Archivo::Abrir(const std::string& sRuta) {
+bool Archivo::Abrir(const std::string& sRuta, bool bAlFinal) {
   sRuta_ = sRuta;
   if (sRuta == "-") {
     pArchivo_ = stdout;
     return true;
   }
-  pArchivo_ = std::fopen(sRuta.c_str(), "wb");
+  pArchivo_ = std::fopen(sRuta.c_str(), bAlFinal ? "ab" : "wb");
   if (pArchivo_ == nullptr) {
     Fallar();
     return false;

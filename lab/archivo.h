@@ -16,8 +16,9 @@ class Archivo {
   Archivo(const Archivo&) = delete;
   Archivo& operator=(const Archivo&) = delete;
 
-  // False, with Motivo() set, when the file cannot be created.
-  bool Abrir(const std::string& sRuta);
+  // False, with Motivo() set, when the file cannot be created. With
+  // bAlFinal an existing file is kept and written on at its end.
+  bool Abrir(const std::string& sRuta, bool bAlFinal = false);
   bool Abierto() const { return pArchivo_ != nullptr; }
 
   // Buffers one or more complete rows; sends them out once enough collect.

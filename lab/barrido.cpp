@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
 #include <exception>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -16,6 +14,7 @@
 #include "lab/dibujos.h"
 #include "lab/experimento.h"
 #include "lab/informes.h"
+#include "lab/rondas.h"
 #include "random/reloj.h"
 #include "settings/validacion.h"
 #include "sim/destinos.h"
@@ -55,49 +54,6 @@ Fila Correr(const Configuracion& oConfig, std::uint32_t iSemilla) {
   return {Estado::kTerminado, {}, FigurasDe(oMundo, oDestinos)};
 }
 
-// Rows come from the threads in any order and go out in seed order. A
-// thread may run only so far ahead of the row going out, so a sweep of
-// millions of seeds holds a few rows at a time.
-class Rondas {
- public:
-  explicit Rondas(std::size_t iVentana) : oFilas_(iVentana) {}
-  // False when the rows are no longer wanted.
-  bool Poner(std::uint64_t i, Fila oFila) {
-    std::unique_lock<std::mutex> oCerrojo(oMutex_);
-    oCambio_.wait(oCerrojo, [&] { return bParar_ || i < iTomadas_ + oFilas_.size(); });
-    if (bParar_) return false;
-    oFilas_[i % oFilas_.size()] = std::move(oFila);
-    oCambio_.notify_all();
-    return true;
-  }
-  Fila Tomar(std::uint64_t i) {
-    std::unique_lock<std::mutex> oCerrojo(oMutex_);
-    std::optional<Fila>& o = oFilas_[i % oFilas_.size()];
-    oCambio_.wait(oCerrojo, [&] { return o.has_value(); });
-    Fila f = std::move(*o);
-    o.reset();
-    ++iTomadas_;
-    oCambio_.notify_all();
-    return f;
-  }
-  void Parar() {
-    const std::lock_guard<std::mutex> oCerrojo(oMutex_);
-    bParar_ = true;
-    oCambio_.notify_all();
-  }
-  bool Parado() {
-    const std::lock_guard<std::mutex> oCerrojo(oMutex_);
-    return bParar_;
-  }
-
- private:
-  std::mutex oMutex_;
-  std::condition_variable oCambio_;
-  std::vector<std::optional<Fila>> oFilas_;
-  std::uint64_t iTomadas_ = 0;
-  bool bParar_ = false;
-};
-
 }  // namespace
 
 Semillas SemillasDelFragmento(std::uint64_t iDesde, std::uint64_t iReplicas, Fragmento f) {
@@ -123,7 +79,7 @@ using Entrega = std::function<std::optional<Estado>(const Figuras&)>;
 std::optional<Estado> RecorrerSemillas(const Configuracion& oConfig, Semillas oSemillas,
                                        std::size_t iHilos, const Entrega& oEntregar) {
   iHilos = std::clamp<std::uint64_t>(iHilos, 1, std::max<std::uint64_t>(oSemillas.iCuantas, 1));
-  Rondas oRondas(4 * iHilos);
+  Rondas<Fila> oRondas(4 * iHilos);
   std::atomic<std::uint64_t> iSiguiente{0};
   const auto Trabajar = [&] {
     for (std::uint64_t i; !oRondas.Parado() && (i = iSiguiente++) < oSemillas.iCuantas;) {

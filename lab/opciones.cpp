@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 
@@ -73,9 +74,152 @@ std::string AnalizarFragmento(const std::string& sTexto, Opciones& o) {
   return {};
 }
 
+// ---------------------------------------------------------------------------
+// An experiment's options: declared, read and checked here, apart from the
+// rest.
+
+constexpr const char* kOpcionesDeExperimento[] = {
+    "--vary",   "--design",    "--sample", "--design-seed", "--print-design", "--output",
+    "--resume", "--aggregate", "--curves", "--progress",    "--no-progress",  "--until-ci"};
+
+struct TextosDeExperimento {
+  std::vector<std::string> sVariaciones;
+  bool bProgreso = false, bSinProgreso = false;
+};
+
+void DeclararExperimento(CLI::App& oApp, OpcionesDeExperimento& e, TextosDeExperimento& t) {
+  oApp.add_option("--vary", t.sVariaciones,
+                  "experiment: vary a setting over V1,V2,... or FIRST:LAST[:STEP] (repeatable; "
+                  "the full grid, the last --vary fastest)")
+      ->type_name("KEY=LIST")
+      ->allow_extra_args(false);
+  oApp.add_option("--design", e.sDiseno,
+                  "experiment: the points of FILE (CSV: a header of keys, a row a point)")
+      ->type_name("FILE");
+  oApp.add_option("--sample", e.oMuestra,
+                  "experiment: a Latin hypercube of N points over the --vary KEY=LO:HI ranges")
+      ->transform(Natural<std::uint64_t>(1))
+      ->type_name("N");
+  oApp.add_option("--design-seed", e.oSemillaDiseno, "seed of the --sample draws (default 0)")
+      ->transform(Natural<std::uint64_t>())
+      ->type_name("D");
+  oApp.add_flag("--print-design", e.bMostrarDiseno,
+                "write the experiment's points as a --design file and stop");
+  oApp.add_option("--output", e.sSalida, "write an experiment's rows to FILE as runs finish")
+      ->type_name("FILE");
+  oApp.add_flag("--resume", e.bReanudar,
+                "go on with the experiment whose rows --output FILE holds");
+  oApp.add_option("--aggregate", e.sAgregado,
+                  "write a row per point (means, 95% intervals) to FILE (CSV); with "
+                  "--aggregate-rows, of those rows")
+      ->type_name("FILE");
+  oApp.add_option("--curves", e.sCurvas, "write each point's exact survival curve to FILE (CSV)")
+      ->type_name("FILE");
+  oApp.add_option("--aggregate-rows", e.sFilasAAgregar,
+                  "aggregate the experiment rows of FILE (merged shards; - stdin) and stop")
+      ->type_name("FILE");
+  oApp.add_flag("--progress", t.bProgreso,
+                "experiment: progress as plain lines on standard error every few seconds");
+  oApp.add_flag("--no-progress", t.bSinProgreso,
+                "experiment: no progress (shown by default when standard error is a terminal)");
+  oApp.add_option("--until-ci", e.oAnchoIc,
+                  "experiment: add replicates in rounds until the 95% interval of ends_after is "
+                  "at most W wide (--replicates: the most)")
+      ->type_name("W");
+}
+
+// Reads the texts of the options into e; the first thing wrong, or empty.
+std::string LeerExperimento(const TextosDeExperimento& t, OpcionesDeExperimento& e) {
+  for (const std::string& s : t.sVariaciones) {
+    std::string sError;
+    std::optional<Variacion> v = AnalizarVariacion(s, sError);
+    if (!v) return sError;
+    for (const Variacion& w : e.oVariaciones) {
+      if (w.sClave == v->sClave) return "--vary " + s + ": la clave ya se varia";
+    }
+    e.oVariaciones.push_back(std::move(*v));
+  }
+  if (t.bProgreso && t.bSinProgreso) return "--progress y --no-progress se excluyen";
+  if (t.bProgreso) e.eProgreso = Progreso::kLineas;
+  if (t.bSinProgreso) e.eProgreso = Progreso::kNada;
+  return {};
+}
+
+std::string IncompatiblesDeExperimento(const CLI::App& oApp, const Opciones& o) {
+  const auto Dado = [&oApp](const char* sNombre) { return oApp.count(sNombre) > 0; };
+  const OpcionesDeExperimento& e = o.oExperimento;
+  if (!e.sFilasAAgregar.empty()) {
+    for (const char* s : kOpcionesDeExperimento) {
+      if (Dado(s)) return std::string(s) + " no se combina con --aggregate-rows";
+    }
+    for (const char* s : {"--replicates", "--seed", "--summary", "--plot", "--fates", "--stats",
+                          "--map", "--shard", "--check", "--print-settings"}) {
+      if (Dado(s)) return std::string(s) + " no se combina con --aggregate-rows";
+    }
+    return {};
+  }
+  if (!e.Activo()) {
+    for (const char* s : kOpcionesDeExperimento) {
+      if (Dado(s)) return std::string(s) + " solo vale con --vary o --design";
+    }
+    return {};
+  }
+  if (!e.oVariaciones.empty() && !e.sDiseno.empty()) return "--vary y --design se excluyen";
+  for (const char* s : {"--fates", "--stats", "--from-cycle", "--until-steady", "--map", "--check",
+                        "--print-settings", "--plot"}) {
+    if (Dado(s)) return std::string(s) + " no se combina con un experimento (--vary, --design)";
+  }
+  if (e.oMuestra) {
+    if (e.oVariaciones.empty()) return "--sample necesita --vary CLAVE=MIN:MAX";
+    if (*e.oMuestra > kMaxPuntosDeMuestra) {
+      return "--sample " + std::to_string(*e.oMuestra) + ": a lo sumo " +
+             std::to_string(kMaxPuntosDeMuestra) + " puntos";
+    }
+    for (const Variacion& v : e.oVariaciones) {
+      if (!v.bRango) return "--sample: --vary " + v.sClave + " se escribe MIN:MAX";
+    }
+  } else if (e.oSemillaDiseno) {
+    return "--design-seed solo vale con --sample";
+  } else {
+    long double fPuntos = 1;  // the grid's size, without wrapping
+    for (const Variacion& v : e.oVariaciones)
+      fPuntos *= static_cast<long double>(v.oValores.size());
+    if (fPuntos > static_cast<long double>(kMaxPuntos)) {
+      return "--vary: la rejilla tiene mas de " + std::to_string(kMaxPuntos) + " puntos";
+    }
+  }
+  if (e.bReanudar && e.sSalida.empty()) return "--resume necesita --output FILE";
+  if (!e.sAgregado.empty() && Dado("--shard")) {
+    return "--aggregate no se combina con --shard: el agregado de los fragmentos juntos sale de "
+           "sus filas, con --aggregate-rows";
+  }
+  if (e.oAnchoIc) {
+    if (!(*e.oAnchoIc > 0) || !std::isfinite(*e.oAnchoIc)) {
+      return "--until-ci " + std::to_string(*e.oAnchoIc) + ": se espera un ancho mayor que 0";
+    }
+    if (!o.oReplicas) return "--until-ci necesita --replicates K (las replicas como mucho)";
+    if (Dado("--shard")) return "--until-ci no se combina con --shard";
+  }
+  if (o.oReplicas) {
+    if (*o.oReplicas == 0) return "--replicates 0: se espera al menos 1";
+    const std::uint64_t iPrimera = o.oSemilla.value_or(0);
+    if (iPrimera + *o.oReplicas - 1 > std::numeric_limits<std::uint32_t>::max()) {
+      return "--replicates " + std::to_string(*o.oReplicas) + " desde la semilla " +
+             std::to_string(iPrimera) + " pasa de la ultima semilla, 4294967295";
+    }
+  }
+  return {};
+}
+
+// ---------------------------------------------------------------------------
+
 // Combinations that make no sense, said plainly.
 std::string Incompatibles(const CLI::App& oApp, const Opciones& o) {
   const auto Dado = [&oApp](const char* sNombre) { return oApp.count(sNombre) > 0; };
+  if (const std::string s = IncompatiblesDeExperimento(oApp, o);
+      !s.empty() || o.oExperimento.Activo() || !o.oExperimento.sFilasAAgregar.empty()) {
+    return s;
+  }
   if (o.oMaxCiclos && o.iDesdeCiclo > *o.oMaxCiclos) {
     return "--from-cycle " + std::to_string(o.iDesdeCiclo) + " pasa de --max-cycles " +
            std::to_string(*o.oMaxCiclos);
@@ -160,6 +304,8 @@ Analisis Analizar(int argc, const char* const* argv, Opciones& o, std::string& s
       ->type_name("N");
   oApp.add_option("--shard", sFragmento, "only the I-th of T shares of the sweep's seeds")
       ->type_name("I/T");
+  TextosDeExperimento oTextos;
+  DeclararExperimento(oApp, o.oExperimento, oTextos);
   try {
     oApp.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -178,7 +324,8 @@ Analisis Analizar(int argc, const char* const* argv, Opciones& o, std::string& s
   if (!sFragmento.empty()) {
     if (sError = AnalizarFragmento(sFragmento, o); !sError.empty()) return Analisis::kError;
   }
-  if (o.oReplicas) o.bSilencio = true;
+  if (sError = LeerExperimento(oTextos, o.oExperimento); !sError.empty()) return Analisis::kError;
+  if (o.oReplicas || o.oExperimento.Activo()) o.bSilencio = true;
   if (sError = Incompatibles(oApp, o); !sError.empty()) return Analisis::kError;
   return Analisis::kCorrer;
 }

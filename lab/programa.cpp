@@ -5,6 +5,7 @@
 
 #include "lab/barrido.h"
 #include "lab/experimento.h"
+#include "lab/experimentos/ejecutar.h"
 
 namespace quimeral::lab {
 
@@ -24,6 +25,8 @@ int Programa(int argc, const char* const* argv) {
   }
   if (oOpciones.bRevisar) return Codigo(Revisar(oOpciones));
   if (oOpciones.bMostrarAjustes) return Codigo(MostrarAjustes(oOpciones));
+  if (!oOpciones.oExperimento.sFilasAAgregar.empty()) return Codigo(AgregarFilas(oOpciones));
+  if (oOpciones.oExperimento.Activo()) return Codigo(EjecutarDiseno(oOpciones));
   if (oOpciones.oReplicas) return Codigo(Barrer(oOpciones));
   return Codigo(Experimentar(oOpciones));
 }

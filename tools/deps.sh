@@ -9,7 +9,7 @@
 # the packages to install and fails.
 set -eu
 
-run="cmake g++ make libcli11-dev nlohmann-json3-dev"
+run="cmake g++ make libcli11-dev nlohmann-json3-dev libboost-dev"
 test="$run libgtest-dev libgmock-dev libbenchmark-dev librsvg2-bin libxml2-utils zlib1g-dev parallel"
 ci="$test clang libclang-rt-14-dev clang-format clang-tidy cppcheck"
 

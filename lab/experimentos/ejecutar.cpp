@@ -1,0 +1,534 @@
+#include "lab/experimentos/ejecutar.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "lab/archivo.h"
+#include "lab/experimento.h"
+#include "lab/experimentos/agregado.h"
+#include "lab/experimentos/corrida.h"
+#include "lab/experimentos/curvas.h"
+#include "lab/experimentos/diseno.h"
+#include "lab/experimentos/filas.h"
+#include "lab/experimentos/manifiesto.h"
+#include "lab/experimentos/progreso.h"
+#include "lab/experimentos/reanudar.h"
+#include "lab/rondas.h"
+#include "random/reloj.h"
+#include "sim/hilos.h"
+
+namespace quimeral::lab {
+
+namespace {
+
+constexpr std::uint64_t kBitAlto = std::uint64_t{1} << 31;
+
+Estado FalloDeArchivo(const Archivo& oArchivo) {
+  if (oArchivo.Error() == EPIPE) return Estado::kSalidaFallida;  // the reader went away
+  return Fallar(Estado::kSalidaFallida, "no se pudo escribir " + oArchivo.Ruta(),
+                oArchivo.Motivo());
+}
+
+std::optional<Estado> HacerDiseno(const OpcionesDeExperimento& e, Diseno& d) {
+  std::string sError;
+  std::optional<Diseno> o;
+  if (!e.sDiseno.empty()) {
+    std::ifstream oArchivo(e.sDiseno, std::ios::binary);
+    std::ostringstream oTexto;
+    oTexto << oArchivo.rdbuf();
+    if (!oArchivo) {
+      return Fallar(Estado::kRechazado, "--design " + e.sDiseno, "no se pudo leer el archivo");
+    }
+    o = LeerDisenoCsv(oTexto.str(), sError);
+    if (!o) return Fallar(Estado::kRechazado, "--design " + e.sDiseno, sError);
+  } else if (e.oMuestra) {
+    o = MuestraLatina(e.oVariaciones, *e.oMuestra, e.oSemillaDiseno.value_or(0), sError);
+    if (!o) return Fallar(Estado::kRechazado, "--sample", sError);
+  } else {
+    o = Diseno::Rejilla(e.oVariaciones);
+  }
+  d = std::move(*o);
+  return std::nullopt;
+}
+
+Estado MostrarDiseno(const Diseno& d) {
+  Archivo oSalida;
+  oSalida.Abrir("-");
+  std::string s;
+  for (std::size_t k = 0; k < d.Claves().size(); ++k) s += (k ? "," : "") + d.Claves()[k];
+  oSalida.Escribir(s + "\n");
+  for (std::uint64_t p = 0; p < d.Puntos(); ++p) {
+    s.clear();
+    for (std::size_t k = 0; k < d.Claves().size(); ++k) {
+      if (k) s += ',';
+      s += std::to_string(d.Valor(p, k));
+    }
+    oSalida.Escribir(s + "\n");
+  }
+  return oSalida.Cerrar() ? Estado::kTerminado : FalloDeArchivo(oSalida);
+}
+
+// The runs of the experiment: run r is point r / K under seed S + r % K.
+struct Plan {
+  Configuracion oBase;
+  Diseno oDiseno;
+  std::vector<int> piCampos;  // each key's place in kClaves
+  std::uint64_t iSemilla = 0, iReplicas = 1;
+  std::uint64_t iDesde = 0, iHasta = 0;  // this shard's runs
+  bool bCurvas = false;
+  std::optional<std::uint64_t> oTope;  // -n: the curves' last line
+
+  std::uint64_t Punto(std::uint64_t r) const { return r / iReplicas; }
+  std::uint32_t Semilla(std::uint64_t r) const {
+    return static_cast<std::uint32_t>(iSemilla + r % iReplicas);
+  }
+  std::uint64_t PrimeraDe(std::uint64_t p) const {
+    return std::clamp(p * iReplicas, iDesde, iHasta);
+  }
+  std::vector<std::int32_t> Valores(std::uint64_t p) const {
+    std::vector<std::int32_t> o;
+    for (std::size_t k = 0; k < piCampos.size(); ++k) o.push_back(oDiseno.Valor(p, k));
+    return o;
+  }
+  // The settings file, then --set, then the point's values.
+  Configuracion ConfigDe(std::uint64_t p) const {
+    Configuracion c = oBase;
+    for (std::size_t k = 0; k < piCampos.size(); ++k) {
+      c.*kClaves[static_cast<std::size_t>(piCampos[k])].pCampo = oDiseno.Valor(p, k);
+      c.iFueraDeRango &= ~(std::uint32_t{1} << piCampos[k]);
+    }
+    return c;
+  }
+  std::string Nombre(std::uint64_t p) const {
+    std::string s = "punto " + std::to_string(p) + " (";
+    for (std::size_t k = 0; k < piCampos.size(); ++k) {
+      s += (k ? ", " : "") + oDiseno.Claves()[k] + "=" + std::to_string(oDiseno.Valor(p, k));
+    }
+    return s + ")";
+  }
+};
+
+// Shard I of T takes runs [floor(R*I/T), floor(R*(I+1)/T)), worked out
+// without overflow: R = qT + r with r < T <= 2^31.
+std::uint64_t Corte(std::uint64_t R, std::uint64_t i, std::uint64_t T) {
+  return R / T * i + R % T * i / T;
+}
+
+std::optional<Estado> ElegirSemillas(const Opciones& o, const std::string& sManifiesto, Plan& p) {
+  const OpcionesDeExperimento& e = o.oExperimento;
+  std::optional<std::uint64_t> oSemilla = o.oSemilla;
+  if (!oSemilla && e.bReanudar) {
+    // A resumed experiment seeded from the clock goes on with its seeds.
+    std::ifstream oArchivo(sManifiesto, std::ios::binary);
+    std::ostringstream oTexto;
+    oTexto << oArchivo.rdbuf();
+    oSemilla = SemillaDeManifiesto(oTexto.str());
+  }
+  p.iSemilla =
+      oSemilla ? *oSemilla : static_cast<std::uint32_t>(Segundos(RelojDelSistema().Milisegundos()));
+  p.iReplicas = o.oReplicas.value_or(1);
+  if (p.iSemilla + p.iReplicas - 1 > 0xFFFFFFFFU) {
+    return Fallar(Estado::kRechazado, "--replicates",
+                  std::to_string(p.iReplicas) + " semillas desde " + std::to_string(p.iSemilla) +
+                      " pasan de la ultima semilla, 4294967295");
+  }
+  if (p.iSemilla + p.iReplicas > kBitAlto) {
+    std::fprintf(stderr,
+                 "quimeral: aviso: las semillas desde 2147483648 dan los mismos mundos que las "
+                 "semillas 2^31 menores (el bit alto no llega a ningun sorteo)\n");
+  }
+  const std::uint64_t P = p.oDiseno.Puntos();
+  if (P > std::numeric_limits<std::uint64_t>::max() / p.iReplicas) {
+    return Fallar(Estado::kRechazado, "--replicates",
+                  "los puntos por las replicas pasan de 2^64 corridas");
+  }
+  const std::uint64_t R = P * p.iReplicas;
+  p.iDesde = Corte(R, o.oFragmento.iIndice, o.oFragmento.iTotal);
+  p.iHasta = Corte(R, o.oFragmento.iIndice + 1, o.oFragmento.iTotal);
+  return std::nullopt;
+}
+
+// Where a resumed experiment takes up each of its files.
+struct Retoma {
+  std::uint64_t iFilas = 0;          // rows already in the rows file
+  std::uint64_t iPuntoAgregado = 0;  // the first point whose aggregate row is missing
+  std::uint64_t iPuntoCurvas = 0;    // the first point whose curves may be missing
+  bool bFilas = false, bAgregado = false, bCurvas = false;  // written on at their ends
+};
+
+std::optional<Estado> Negar(const std::string& sRuta, const std::string& sPorque) {
+  return Fallar(Estado::kRechazado, "--resume " + sRuta, sPorque);
+}
+
+// A file that must start with sCabecera: cut after its last complete line.
+// None when it is missing or holds nothing complete (written anew).
+std::optional<Escaneo> RetomarArchivo(const std::string& sRuta, const std::string& sCabecera,
+                                      std::optional<Estado>& oError) {
+  if (!std::filesystem::exists(sRuta)) return std::nullopt;
+  std::optional<Escaneo> e = Escanear(sRuta);
+  if (!e) {
+    oError = Negar(sRuta, "no se pudo leer");
+    return std::nullopt;
+  }
+  if (e->iLineas == 0) return std::nullopt;
+  if (e->sPrimera + "\n" != sCabecera) {
+    oError = Negar(sRuta, "su cabecera no es la de este experimento: " + e->sPrimera);
+    return std::nullopt;
+  }
+  std::string sMotivo;
+  if (!Recortar(sRuta, e->iFin, sMotivo)) oError = Negar(sRuta, "no se pudo recortar: " + sMotivo);
+  return e;
+}
+
+std::optional<Estado> Retomar(const OpcionesDeExperimento& e, const Plan& p,
+                              const std::string& sManifiesto, const std::string& sEste, Retoma& r) {
+  r.iPuntoAgregado = r.iPuntoCurvas = p.Punto(p.iDesde);
+  if (!e.bReanudar || !std::filesystem::exists(e.sSalida)) return std::nullopt;
+  std::ifstream oArchivo(sManifiesto, std::ios::binary);
+  if (!oArchivo) {
+    return Negar(e.sSalida, "no tiene manifiesto (" + sManifiesto +
+                                "), que dice de que experimento son sus filas");
+  }
+  std::ostringstream oTexto;
+  oTexto << oArchivo.rdbuf();
+  if (const std::string s = DiferenciaDeManifiestos(oTexto.str(), sEste); !s.empty()) {
+    return Negar(e.sSalida,
+                 "tiene filas de otro experimento (" + sManifiesto + " frente a este: " + s + ")");
+  }
+  std::optional<Estado> oError;
+  const std::size_t m = p.piCampos.size();
+  if (const auto f = RetomarArchivo(e.sSalida, CabeceraDeFilas(p.oDiseno.Claves()), oError)) {
+    r.bFilas = true;
+    r.iFilas = f->iLineas - 1;
+    const std::optional<FilaDeCorrida> oUltima = LeerFila(f->sUltima, m);
+    const std::uint64_t i = p.iDesde + r.iFilas - 1;
+    if (r.iFilas > p.iHasta - p.iDesde ||
+        (r.iFilas > 0 && (!oUltima || oUltima->iPunto != p.Punto(i) ||
+                          oUltima->oFiguras.iSemilla != p.Semilla(i)))) {
+      return Negar(e.sSalida, "su ultima fila no es una de este experimento: " + f->sUltima);
+    }
+  }
+  if (oError) return oError;
+  if (!e.sAgregado.empty()) {
+    if (const auto f =
+            RetomarArchivo(e.sAgregado, CabeceraDeAgregado(p.oDiseno.Claves()), oError)) {
+      r.bAgregado = true;
+      r.iPuntoAgregado += f->iLineas - 1;
+    }
+    if (oError) return oError;
+  }
+  if (!e.sCurvas.empty()) {
+    if (const auto f = RetomarArchivo(e.sCurvas, kCabeceraDeCurvas, oError)) {
+      r.bCurvas = true;
+      // The last point's curve may be cut short: it is written again.
+      if (f->iLineas > 1) {
+        std::string sMotivo;
+        const std::string sPunto = f->sUltima.substr(0, f->sUltima.find(','));
+        r.iPuntoCurvas = std::stoull(sPunto);
+        if (!Recortar(e.sCurvas, f->iInicioDelUltimoGrupo, sMotivo)) {
+          return Negar(e.sCurvas, "no se pudo recortar: " + sMotivo);
+        }
+      }
+    }
+    if (oError) return oError;
+  }
+  return std::nullopt;
+}
+
+// The experiment's totals, for the summary.
+struct Totales {
+  std::uint64_t iBien = 0, iRechazadas = 0, iSinMemoria = 0;
+  std::uint64_t iPuntosRechazados = 0;
+};
+
+std::string ResumenDeExperimento(const Opciones& o, const Plan& p, const Totales& t,
+                                 double fSegundos) {
+  const OpcionesDeExperimento& e = o.oExperimento;
+  nlohmann::ordered_json oAjustes = nlohmann::ordered_json::object();
+  for (const Clave& c : kClaves) oAjustes[std::string(c.sNombre)] = p.oBase.*c.pCampo;
+  nlohmann::ordered_json oSet = nlohmann::ordered_json::array();
+  for (const auto& [sClave, iValor] : o.oAjustes)
+    oSet.push_back(sClave + "=" + std::to_string(iValor));
+  nlohmann::ordered_json oDiseno;
+  oDiseno["kind"] = !e.sDiseno.empty() ? "file" : e.oMuestra ? "sample" : "grid";
+  oDiseno["keys"] = p.oDiseno.Claves();
+  oDiseno["points"] = p.oDiseno.Puntos();
+  if (!e.sDiseno.empty()) oDiseno["file"] = e.sDiseno;
+  if (e.oMuestra) oDiseno["design_seed"] = e.oSemillaDiseno.value_or(0);
+  oDiseno["hash"] = HuellaDeDiseno(p.oDiseno);
+  nlohmann::ordered_json j;
+  j["version"] = QUIMERAL_VERSION;
+  j["settings_file"] = o.sArchivo;
+  j["settings"] = oAjustes;
+  j["set"] = oSet;
+  j["design"] = oDiseno;
+  j["first_seed"] = p.iSemilla;
+  j["replicates"] = p.iReplicas;
+  j["shard"] = std::to_string(o.oFragmento.iIndice) + "/" + std::to_string(o.oFragmento.iTotal);
+  j["runs"] = p.iHasta - p.iDesde;
+  j["runs_ok"] = t.iBien;
+  j["runs_refused"] = t.iRechazadas;
+  j["runs_memory"] = t.iSinMemoria;
+  j["refused_points"] = t.iPuntosRechazados;
+  j["seconds"] = fSegundos;
+  return j.dump() + "\n";
+}
+
+// The experiment's files, each open from the start.
+struct Salidas {
+  Archivo oFilas, oAgregado, oCurvas, oResumen;
+
+  const Archivo* Fallido() const {
+    for (const Archivo* a : {&oFilas, &oAgregado, &oCurvas, &oResumen}) {
+      if (!a->Bien()) return a;
+    }
+    return nullptr;
+  }
+};
+
+std::optional<Estado> Abrir(Archivo& a, const std::string& sRuta, bool bAlFinal,
+                            const std::string& sCabecera) {
+  if (sRuta.empty()) return std::nullopt;
+  if (!a.Abrir(sRuta, bAlFinal)) return FalloDeArchivo(a);
+  if (!bAlFinal) a.Escribir(sCabecera);
+  if (!a.Vaciar()) return FalloDeArchivo(a);
+  return std::nullopt;
+}
+
+// Takes the runs in order on the calling thread: rows, each point's
+// aggregate row and curves once its last run is in, and progress.
+class Recogida {
+ public:
+  Recogida(const Opciones& o, const Plan& p, const Retoma& r, Salidas& s)
+      : p_(p), r_(r), s_(s), oAvisador_(o.oExperimento.eProgreso) {
+    oAvance_.iTotal = p.iHasta - p.iDesde;
+    oAvance_.iPuntos = p.iHasta == p.iDesde ? 0 : p.Punto(p.iHasta - 1) - p.Punto(p.iDesde) + 1;
+  }
+
+  // Run i; a status when the experiment must stop.
+  std::optional<Estado> Tomar(std::uint64_t i, Corrida c) {
+    const std::uint64_t iPunto = p_.Punto(i);
+    if (i == p_.iDesde || iPunto != iPunto_) Empezar(iPunto);
+    FilaDeCorrida f{iPunto, oValores_, c.eEstado, c.oFiguras};
+    Contar(c, iPunto);
+    if (i >= p_.iDesde + r_.iFilas) {
+      s_.oFilas.Escribir(TextoDeFila(f));
+      // Rows go out as they are known, so a stopped experiment keeps them.
+      if (!s_.oFilas.Vaciar()) return FalloDeArchivo(s_.oFilas);
+      ++oAvance_.iHechas;
+    }
+    oAgregado_.Anotar(f);
+    if (c.eEstado == EstadoDeCorrida::kBien && p_.bCurvas) oCurvas_.Anotar(c.oFiguras, c.oMuertes);
+    if (i + 1 == p_.iHasta || p_.Punto(i + 1) != iPunto) {
+      if (const auto e = Cerrar(iPunto)) return e;
+      oAvance_.iPuntosHechos = iPunto - p_.Punto(p_.iDesde) + 1;
+    }
+    oAvisador_.Anotar(oAvance_);
+    return std::nullopt;
+  }
+
+  void Terminar() { oAvisador_.Terminar(oAvance_); }
+  const Totales& Cuentas() const { return oTotales_; }
+  // Runs already in the rows count as done from the start.
+  void Adelantar(std::uint64_t iHechas, std::uint64_t iPuntos) {
+    oAvance_.iHechas += iHechas;
+    oAvance_.iPuntosHechos += iPuntos;
+  }
+
+ private:
+  void Empezar(std::uint64_t iPunto) {
+    iPunto_ = iPunto;
+    oValores_ = p_.Valores(iPunto);
+    oAgregado_ = Agregado();
+    oCurvas_ = Curvas();
+    bAvisado_ = false;
+  }
+
+  // Totals, and a point's reasons on standard error the first time.
+  void Contar(const Corrida& c, std::uint64_t iPunto) {
+    switch (c.eEstado) {
+      case EstadoDeCorrida::kBien: ++oTotales_.iBien; return;
+      case EstadoDeCorrida::kRechazada:
+        ++oTotales_.iRechazadas;
+        if (!bAvisado_) ++oTotales_.iPuntosRechazados;
+        break;
+      case EstadoDeCorrida::kSinMemoria: ++oTotales_.iSinMemoria; break;
+    }
+    if (bAvisado_) return;
+    bAvisado_ = true;
+    Fallar(Estado::kRechazado,
+           p_.Nombre(iPunto) +
+               (c.eEstado == EstadoDeCorrida::kRechazada ? " rechazado" : " sin memoria"),
+           c.sMotivo);
+  }
+
+  std::optional<Estado> Cerrar(std::uint64_t iPunto) {
+    if (s_.oAgregado.Abierto() && iPunto >= r_.iPuntoAgregado) {
+      s_.oAgregado.Escribir(oAgregado_.Fila(iPunto, oValores_));
+      if (!s_.oAgregado.Vaciar()) return FalloDeArchivo(s_.oAgregado);
+    }
+    if (s_.oCurvas.Abierto() && iPunto >= r_.iPuntoCurvas && oCurvas_.Corridas() > 0) {
+      oCurvas_.Escribir(iPunto, p_.oTope.value_or(oCurvas_.Ultima()),
+                        [this](std::string_view s) { s_.oCurvas.Escribir(s); });
+      if (!s_.oCurvas.Vaciar()) return FalloDeArchivo(s_.oCurvas);
+    }
+    return std::nullopt;
+  }
+
+  const Plan& p_;
+  const Retoma& r_;
+  Salidas& s_;
+  Avisador oAvisador_;
+  Avance oAvance_;
+  Totales oTotales_;
+  std::uint64_t iPunto_ = 0;
+  std::vector<std::int32_t> oValores_;
+  Agregado oAgregado_;
+  Curvas oCurvas_;
+  bool bAvisado_ = false;
+};
+
+// Runs [iPrimera, p.iHasta) on up to iHilos threads, handed to oRecogida
+// in order on the calling thread.
+std::optional<Estado> Recorrer(const Plan& p, std::uint64_t iPrimera, std::size_t iHilos,
+                               Recogida& oRecogida) {
+  const std::uint64_t n = p.iHasta - iPrimera;
+  iHilos = std::clamp<std::uint64_t>(iHilos, 1, std::max<std::uint64_t>(n, 1));
+  Rondas<Corrida> oRondas(4 * iHilos);
+  std::atomic<std::uint64_t> iSiguiente{0};
+  const auto Trabajar = [&] {
+    for (std::uint64_t i; !oRondas.Parado() && (i = iSiguiente++) < n;) {
+      const std::uint64_t r = iPrimera + i;
+      if (!oRondas.Poner(i, CorrerMundo(p.ConfigDe(p.Punto(r)), p.Semilla(r), p.bCurvas))) return;
+    }
+  };
+  std::vector<std::thread> oHilos;
+  for (std::size_t h = 0; h < iHilos; ++h) {
+    try {
+      oHilos.emplace_back(Trabajar);
+    } catch (const std::exception&) {
+      break;  // the threads started so far do the rest
+    }
+  }
+  if (oHilos.empty() && n > 0) {
+    return Fallar(Estado::kSinMemoria, "memoria insuficiente", "no se pudo empezar ningun hilo");
+  }
+  std::optional<Estado> oFin;
+  for (std::uint64_t i = 0; i < n && !oFin; ++i)
+    oFin = oRecogida.Tomar(iPrimera + i, oRondas.Tomar(i));
+  oRondas.Parar();
+  for (std::thread& h : oHilos) h.join();
+  return oFin;
+}
+
+}  // namespace
+
+Estado EjecutarDiseno(const Opciones& o) {
+  const auto tInicio = std::chrono::steady_clock::now();
+  const OpcionesDeExperimento& e = o.oExperimento;
+  Plan p;
+  if (const auto x = LeerAjustes(o, p.oBase)) return *x;
+  if (const auto x = HacerDiseno(e, p.oDiseno)) return *x;
+  if (e.bMostrarDiseno) return MostrarDiseno(p.oDiseno);
+  for (const std::string& c : p.oDiseno.Claves()) p.piCampos.push_back(IndiceClave(c));
+  p.bCurvas = !e.sCurvas.empty();
+  p.oTope = o.oMaxCiclos;
+  const bool bManifiesto = !e.sSalida.empty() && e.sSalida != "-";
+  const std::string sManifiesto = e.sSalida + ".manifest";
+  if (const auto x = ElegirSemillas(o, sManifiesto, p)) return *x;
+
+  Planilla oPlanilla{p.oBase,     o.oAjustes,   &p.oDiseno, p.iSemilla,
+                     p.iReplicas, o.oFragmento, e.oAnchoIc};
+  const std::string sManifiestoEste = TextoDeManifiesto(oPlanilla);
+  Retoma r;
+  if (const auto x = Retomar(e, p, sManifiesto, sManifiestoEste, r)) return *x;
+  if (bManifiesto && !r.bFilas) {
+    Archivo a;
+    if (!a.Abrir(sManifiesto)) return FalloDeArchivo(a);
+    a.Escribir(sManifiestoEste);
+    if (!a.Cerrar()) return FalloDeArchivo(a);
+  }
+  Salidas s;
+  const std::vector<std::string>& sClaves = p.oDiseno.Claves();
+  if (const auto x =
+          Abrir(s.oFilas, e.sSalida.empty() ? "-" : e.sSalida, r.bFilas, CabeceraDeFilas(sClaves)))
+    return *x;
+  if (const auto x = Abrir(s.oAgregado, e.sAgregado, r.bAgregado, CabeceraDeAgregado(sClaves)))
+    return *x;
+  if (const auto x = Abrir(s.oCurvas, e.sCurvas, r.bCurvas, kCabeceraDeCurvas)) return *x;
+  if (const auto x = Abrir(s.oResumen, o.sResumen, false, "")) return *x;
+
+  // Runs whose rows are in are run again only as far as the aggregate or
+  // the curves still need them.
+  std::uint64_t iPrimera = p.iDesde + r.iFilas;
+  if (s.oAgregado.Abierto()) iPrimera = std::min(iPrimera, p.PrimeraDe(r.iPuntoAgregado));
+  if (s.oCurvas.Abierto()) iPrimera = std::min(iPrimera, p.PrimeraDe(r.iPuntoCurvas));
+  Recogida oRecogida(o, p, r, s);
+  // The points before the one of the first missing row are done.
+  oRecogida.Adelantar(r.iFilas, p.Punto(p.iDesde + r.iFilas) - p.Punto(p.iDesde));
+  const std::size_t iHilos = o.iHilos != 0 ? o.iHilos : NucleosDisponibles();
+  if (const auto x = Recorrer(p, iPrimera, iHilos, oRecogida)) return *x;
+  oRecogida.Terminar();
+  if (s.oResumen.Abierto()) {
+    const double f =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - tInicio).count();
+    s.oResumen.Escribir(ResumenDeExperimento(o, p, oRecogida.Cuentas(), f));
+  }
+  for (Archivo* a : {&s.oFilas, &s.oAgregado, &s.oCurvas, &s.oResumen}) {
+    if (!a->Cerrar()) return FalloDeArchivo(*a);
+  }
+  return Estado::kTerminado;
+}
+
+Estado AgregarFilas(const Opciones& o) {
+  const OpcionesDeExperimento& e = o.oExperimento;
+  std::ifstream oArchivo;
+  std::istream* pEntrada = &std::cin;
+  if (e.sFilasAAgregar != "-") {
+    oArchivo.open(e.sFilasAAgregar, std::ios::binary);
+    if (!oArchivo) return Fallar(Estado::kArchivoIlegible, e.sFilasAAgregar, "no se pudo abrir");
+    pEntrada = &oArchivo;
+  }
+  const auto Mala = [&](std::uint64_t iLinea, const std::string& sPorque) {
+    return Fallar(Estado::kRechazado, e.sFilasAAgregar + ": linea " + std::to_string(iLinea),
+                  sPorque);
+  };
+  std::string sLinea;
+  if (!std::getline(*pEntrada, sLinea)) return Mala(1, "no hay cabecera");
+  const std::optional<std::vector<std::string>> sClaves = ClavesDeCabecera(sLinea);
+  if (!sClaves) return Mala(1, "no es la cabecera de las filas de un experimento: " + sLinea);
+  Archivo oSalida;
+  if (!oSalida.Abrir(e.sAgregado.empty() ? "-" : e.sAgregado)) return FalloDeArchivo(oSalida);
+  oSalida.Escribir(CabeceraDeAgregado(*sClaves));
+  // Merged shards hold each point's rows together, in point order.
+  std::optional<FilaDeCorrida> oPunto;
+  Agregado oAgregado;
+  for (std::uint64_t iLinea = 2; std::getline(*pEntrada, sLinea); ++iLinea) {
+    if (sLinea.empty()) continue;
+    std::optional<FilaDeCorrida> f = LeerFila(sLinea, sClaves->size());
+    if (!f) return Mala(iLinea, "no es una fila del experimento: " + sLinea);
+    if (oPunto && f->iPunto != oPunto->iPunto) {
+      if (f->iPunto < oPunto->iPunto)
+        return Mala(iLinea, "los puntos no van en orden (une los fragmentos en orden)");
+      oSalida.Escribir(oAgregado.Fila(oPunto->iPunto, oPunto->oValores));
+      oAgregado = Agregado();
+    }
+    oAgregado.Anotar(*f);
+    oPunto = std::move(f);
+  }
+  if (oPunto) oSalida.Escribir(oAgregado.Fila(oPunto->iPunto, oPunto->oValores));
+  return oSalida.Cerrar() ? Estado::kTerminado : FalloDeArchivo(oSalida);
+}
+
+}  // namespace quimeral::lab
