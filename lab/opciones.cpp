@@ -182,8 +182,13 @@ std::string IncompatiblesDeExperimento(const CLI::App& oApp, const Opciones& o) 
     return "--design-seed solo vale con --sample";
   } else {
     long double fPuntos = 1;  // the grid's size, without wrapping
-    for (const Variacion& v : e.oVariaciones)
+    for (const Variacion& v : e.oVariaciones) {
+      if (v.bSoloMuestra) {
+        return "--vary " + v.sClave + ": mas de " + std::to_string(kMaxValoresDeVariacion) +
+               " valores para una rejilla (con --sample N se toman N)";
+      }
       fPuntos *= static_cast<long double>(v.oValores.size());
+    }
     if (fPuntos > static_cast<long double>(kMaxPuntos)) {
       return "--vary: la rejilla tiene mas de " + std::to_string(kMaxPuntos) + " puntos";
     }

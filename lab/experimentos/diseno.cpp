@@ -62,6 +62,13 @@ bool Rango(std::string_view sTexto, Variacion& v, std::string& sError) {
     return false;
   }
   const std::uint64_t iCuantos = static_cast<std::uint64_t>((iUltimo - iPrimero) / iPaso) + 1;
+  v.bRango = oPartes.size() == 2;
+  v.iDesde = static_cast<std::int32_t>(std::min(iPrimero, iUltimo));
+  v.iHasta = static_cast<std::int32_t>(std::max(iPrimero, iUltimo));
+  if (iCuantos > kMaxValoresDeVariacion && v.bRango) {
+    v.bSoloMuestra = true;
+    return true;
+  }
   if (iCuantos > kMaxValoresDeVariacion) {
     sError =
         std::to_string(iCuantos) + " valores; a lo sumo " + std::to_string(kMaxValoresDeVariacion);
@@ -71,9 +78,6 @@ bool Rango(std::string_view sTexto, Variacion& v, std::string& sError) {
     v.oValores.push_back(
         static_cast<std::int32_t>(iPrimero + static_cast<std::int64_t>(i) * iPaso));
   }
-  v.bRango = oPartes.size() == 2;
-  v.iDesde = static_cast<std::int32_t>(std::min(iPrimero, iUltimo));
-  v.iHasta = static_cast<std::int32_t>(std::max(iPrimero, iUltimo));
   return true;
 }
 

@@ -20,11 +20,13 @@ inline constexpr std::uint64_t kMaxPuntosDeMuestra = 1000000;
 inline constexpr std::uint64_t kMaxPuntos = std::uint64_t{1} << 32;
 
 // One --vary KEY=LIST: the values listed, in order; for LO:HI also the
-// range, which a sample draws from.
+// range, which a sample draws from. A range LO:HI of more integers than a
+// list may hold lists none: it is only for a sample.
 struct Variacion {
   std::string sClave;
   std::vector<std::int32_t> oValores;
-  bool bRango = false;  // written LO:HI
+  bool bRango = false;        // written LO:HI
+  bool bSoloMuestra = false;  // too many to list
   std::int32_t iDesde = 0, iHasta = 0;
 };
 
