@@ -150,7 +150,9 @@ std::string IncompatiblesDeExperimento(const CLI::App& oApp, const Opciones& o) 
   const OpcionesDeExperimento& e = o.oExperimento;
   if (!e.sFilasAAgregar.empty()) {
     for (const char* s : kOpcionesDeExperimento) {
-      if (Dado(s)) return std::string(s) + " no se combina con --aggregate-rows";
+      if (Dado(s) && std::string_view(s) != "--aggregate") {
+        return std::string(s) + " no se combina con --aggregate-rows";
+      }
     }
     for (const char* s : {"--replicates", "--seed", "--summary", "--plot", "--fates", "--stats",
                           "--map", "--shard", "--check", "--print-settings"}) {
