@@ -303,7 +303,7 @@ Analisis Analizar(int argc, const char* const* argv, Opciones& o, std::string& s
       ->type_name("FILE");
   oApp.add_option("--replicates", o.oReplicas,
                   "sweep: K worlds with seeds S..S+K-1 (S from --seed, else the clock); one CSV "
-                  "row per seed on standard output")
+                  "row per seed on standard output; in an experiment, the seeds of every point")
       ->transform(Natural<std::uint64_t>())
       ->type_name("K");
   oApp.add_option("-j,--jobs", o.iHilos, "threads for a sweep (default: every core)")
