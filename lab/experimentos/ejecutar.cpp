@@ -22,9 +22,9 @@
 #include "lab/experimentos/diseno.h"
 #include "lab/experimentos/filas.h"
 #include "lab/experimentos/manifiesto.h"
+#include "lab/experimentos/plan.h"
 #include "lab/experimentos/progreso.h"
 #include "lab/experimentos/reanudar.h"
-#include "lab/rondas.h"
 #include "random/reloj.h"
 #include "sim/hilos.h"
 
@@ -33,12 +33,6 @@ namespace quimeral::lab {
 namespace {
 
 constexpr std::uint64_t kBitAlto = std::uint64_t{1} << 31;
-
-Estado FalloDeArchivo(const Archivo& oArchivo) {
-  if (oArchivo.Error() == EPIPE) return Estado::kSalidaFallida;  // the reader went away
-  return Fallar(Estado::kSalidaFallida, "no se pudo escribir " + oArchivo.Ruta(),
-                oArchivo.Motivo());
-}
 
 std::optional<Estado> HacerDiseno(const OpcionesDeExperimento& e, Diseno& d) {
   std::string sError;
@@ -77,52 +71,6 @@ Estado MostrarDiseno(const Diseno& d) {
     oSalida.Escribir(s + "\n");
   }
   return oSalida.Cerrar() ? Estado::kTerminado : FalloDeArchivo(oSalida);
-}
-
-// The runs of the experiment: run r is point r / K under seed S + r % K.
-struct Plan {
-  Configuracion oBase;
-  Diseno oDiseno;
-  std::vector<int> piCampos;  // each key's place in kClaves
-  std::uint64_t iSemilla = 0, iReplicas = 1;
-  std::uint64_t iDesde = 0, iHasta = 0;  // this shard's runs
-  bool bCurvas = false;
-  std::optional<std::uint64_t> oTope;  // -n: the curves' last line
-
-  std::uint64_t Punto(std::uint64_t r) const { return r / iReplicas; }
-  std::uint32_t Semilla(std::uint64_t r) const {
-    return static_cast<std::uint32_t>(iSemilla + r % iReplicas);
-  }
-  std::uint64_t PrimeraDe(std::uint64_t p) const {
-    return std::clamp(p * iReplicas, iDesde, iHasta);
-  }
-  std::vector<std::int32_t> Valores(std::uint64_t p) const {
-    std::vector<std::int32_t> o;
-    for (std::size_t k = 0; k < piCampos.size(); ++k) o.push_back(oDiseno.Valor(p, k));
-    return o;
-  }
-  // The settings file, then --set, then the point's values.
-  Configuracion ConfigDe(std::uint64_t p) const {
-    Configuracion c = oBase;
-    for (std::size_t k = 0; k < piCampos.size(); ++k) {
-      c.*kClaves[static_cast<std::size_t>(piCampos[k])].pCampo = oDiseno.Valor(p, k);
-      c.iFueraDeRango &= ~(std::uint32_t{1} << piCampos[k]);
-    }
-    return c;
-  }
-  std::string Nombre(std::uint64_t p) const {
-    std::string s = "punto " + std::to_string(p) + " (";
-    for (std::size_t k = 0; k < piCampos.size(); ++k) {
-      s += (k ? ", " : "") + oDiseno.Claves()[k] + "=" + std::to_string(oDiseno.Valor(p, k));
-    }
-    return s + ")";
-  }
-};
-
-// Shard I of T takes runs [floor(R*I/T), floor(R*(I+1)/T)), worked out
-// without overflow: R = qT + r with r < T <= 2^31.
-std::uint64_t Corte(std::uint64_t R, std::uint64_t i, std::uint64_t T) {
-  return R / T * i + R % T * i / T;
 }
 
 std::optional<Estado> ElegirSemillas(const Opciones& o, const std::string& sManifiesto, Plan& p) {
@@ -246,12 +194,6 @@ std::optional<Estado> Retomar(const OpcionesDeExperimento& e, const Plan& p,
   return std::nullopt;
 }
 
-// The experiment's totals, for the summary.
-struct Totales {
-  std::uint64_t iBien = 0, iRechazadas = 0, iSinMemoria = 0;
-  std::uint64_t iPuntosRechazados = 0;
-};
-
 std::string ResumenDeExperimento(const Opciones& o, const Plan& p, const Totales& t,
                                  double fSegundos) {
   const OpcionesDeExperimento& e = o.oExperimento;
@@ -285,18 +227,6 @@ std::string ResumenDeExperimento(const Opciones& o, const Plan& p, const Totales
   return j.dump() + "\n";
 }
 
-// The experiment's files, each open from the start.
-struct Salidas {
-  Archivo oFilas, oAgregado, oCurvas, oResumen;
-
-  const Archivo* Fallido() const {
-    for (const Archivo* a : {&oFilas, &oAgregado, &oCurvas, &oResumen}) {
-      if (!a->Bien()) return a;
-    }
-    return nullptr;
-  }
-};
-
 std::optional<Estado> Abrir(Archivo& a, const std::string& sRuta, bool bAlFinal,
                             const std::string& sCabecera) {
   if (sRuta.empty()) return std::nullopt;
@@ -321,7 +251,7 @@ class Recogida {
     const std::uint64_t iPunto = p_.Punto(i);
     if (i == p_.iDesde || iPunto != iPunto_) Empezar(iPunto);
     FilaDeCorrida f{iPunto, oValores_, c.eEstado, c.oFiguras};
-    Contar(c, iPunto);
+    oTotales_.Contar(p_, iPunto, c, bAvisado_);
     if (i >= p_.iDesde + r_.iFilas) {
       s_.oFilas.Escribir(TextoDeFila(f));
       // Rows go out as they are known, so a stopped experiment keeps them.
@@ -355,24 +285,6 @@ class Recogida {
     bAvisado_ = false;
   }
 
-  // Totals, and a point's reasons on standard error the first time.
-  void Contar(const Corrida& c, std::uint64_t iPunto) {
-    switch (c.eEstado) {
-      case EstadoDeCorrida::kBien: ++oTotales_.iBien; return;
-      case EstadoDeCorrida::kRechazada:
-        ++oTotales_.iRechazadas;
-        if (!bAvisado_) ++oTotales_.iPuntosRechazados;
-        break;
-      case EstadoDeCorrida::kSinMemoria: ++oTotales_.iSinMemoria; break;
-    }
-    if (bAvisado_) return;
-    bAvisado_ = true;
-    Fallar(Estado::kRechazado,
-           p_.Nombre(iPunto) +
-               (c.eEstado == EstadoDeCorrida::kRechazada ? " rechazado" : " sin memoria"),
-           c.sMotivo);
-  }
-
   std::optional<Estado> Cerrar(std::uint64_t iPunto) {
     if (s_.oAgregado.Abierto() && iPunto >= r_.iPuntoAgregado) {
       s_.oAgregado.Escribir(oAgregado_.Fila(iPunto, oValores_));
@@ -398,39 +310,6 @@ class Recogida {
   Curvas oCurvas_;
   bool bAvisado_ = false;
 };
-
-// Runs [iPrimera, p.iHasta) on up to iHilos threads, handed to oRecogida
-// in order on the calling thread.
-std::optional<Estado> Recorrer(const Plan& p, std::uint64_t iPrimera, std::size_t iHilos,
-                               Recogida& oRecogida) {
-  const std::uint64_t n = p.iHasta - iPrimera;
-  iHilos = std::clamp<std::uint64_t>(iHilos, 1, std::max<std::uint64_t>(n, 1));
-  Rondas<Corrida> oRondas(4 * iHilos);
-  std::atomic<std::uint64_t> iSiguiente{0};
-  const auto Trabajar = [&] {
-    for (std::uint64_t i; !oRondas.Parado() && (i = iSiguiente++) < n;) {
-      const std::uint64_t r = iPrimera + i;
-      if (!oRondas.Poner(i, CorrerMundo(p.ConfigDe(p.Punto(r)), p.Semilla(r), p.bCurvas))) return;
-    }
-  };
-  std::vector<std::thread> oHilos;
-  for (std::size_t h = 0; h < iHilos; ++h) {
-    try {
-      oHilos.emplace_back(Trabajar);
-    } catch (const std::exception&) {
-      break;  // the threads started so far do the rest
-    }
-  }
-  if (oHilos.empty() && n > 0) {
-    return Fallar(Estado::kSinMemoria, "memoria insuficiente", "no se pudo empezar ningun hilo");
-  }
-  std::optional<Estado> oFin;
-  for (std::uint64_t i = 0; i < n && !oFin; ++i)
-    oFin = oRecogida.Tomar(iPrimera + i, oRondas.Tomar(i));
-  oRondas.Parar();
-  for (std::thread& h : oHilos) h.join();
-  return oFin;
-}
 
 }  // namespace
 
@@ -478,7 +357,14 @@ Estado EjecutarDiseno(const Opciones& o) {
   // The points before the one of the first missing row are done.
   oRecogida.Adelantar(r.iFilas, p.Punto(p.iDesde + r.iFilas) - p.Punto(p.iDesde));
   const std::size_t iHilos = o.iHilos != 0 ? o.iHilos : NucleosDisponibles();
-  if (const auto x = Recorrer(p, iPrimera, iHilos, oRecogida)) return *x;
+  const auto Hacer = [&p, iPrimera](std::uint64_t i) {
+    const std::uint64_t r = iPrimera + i;
+    return p.Correr(p.Punto(r), r % p.iReplicas);
+  };
+  const auto Tomar = [&oRecogida, iPrimera](std::uint64_t i, Corrida c) {
+    return oRecogida.Tomar(iPrimera + i, std::move(c));
+  };
+  if (const auto x = Recorrer(p.iHasta - iPrimera, iHilos, Hacer, Tomar)) return *x;
   oRecogida.Terminar();
   if (s.oResumen.Abierto()) {
     const double f =
