@@ -206,6 +206,7 @@ std::string IncompatiblesDeExperimento(const CLI::App& oApp, const Opciones& o) 
     }
     if (!o.oReplicas) return "--until-ci necesita --replicates K (las replicas como mucho)";
     if (Dado("--shard")) return "--until-ci no se combina con --shard";
+    if (e.bReanudar) return "--until-ci no se combina con --resume";
   }
   if (o.oReplicas) {
     if (*o.oReplicas == 0) return "--replicates 0: se espera al menos 1";

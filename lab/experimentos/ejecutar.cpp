@@ -21,6 +21,7 @@
 #include "lab/experimentos/curvas.h"
 #include "lab/experimentos/diseno.h"
 #include "lab/experimentos/filas.h"
+#include "lab/experimentos/hasta_ic.h"
 #include "lab/experimentos/manifiesto.h"
 #include "lab/experimentos/plan.h"
 #include "lab/experimentos/progreso.h"
@@ -218,7 +219,7 @@ std::string ResumenDeExperimento(const Opciones& o, const Plan& p, const Totales
   j["first_seed"] = p.iSemilla;
   j["replicates"] = p.iReplicas;
   j["shard"] = std::to_string(o.oFragmento.iIndice) + "/" + std::to_string(o.oFragmento.iTotal);
-  j["runs"] = p.iHasta - p.iDesde;
+  j["runs"] = t.iBien + t.iRechazadas + t.iSinMemoria;
   j["runs_ok"] = t.iBien;
   j["runs_refused"] = t.iRechazadas;
   j["runs_memory"] = t.iSinMemoria;
@@ -311,6 +312,30 @@ class Recogida {
   bool bAvisado_ = false;
 };
 
+// The runs in point order; on a resume, from where the files need them.
+std::optional<Estado> CorrerEnOrden(const Opciones& o, const Plan& p, const Retoma& r,
+                                    std::size_t iHilos, Salidas& s, Totales& t) {
+  // Runs whose rows are in are run again only as far as the aggregate or
+  // the curves still need them.
+  std::uint64_t iPrimera = p.iDesde + r.iFilas;
+  if (s.oAgregado.Abierto()) iPrimera = std::min(iPrimera, p.PrimeraDe(r.iPuntoAgregado));
+  if (s.oCurvas.Abierto()) iPrimera = std::min(iPrimera, p.PrimeraDe(r.iPuntoCurvas));
+  Recogida oRecogida(o, p, r, s);
+  // The points before the one of the first missing row are done.
+  oRecogida.Adelantar(r.iFilas, p.Punto(p.iDesde + r.iFilas) - p.Punto(p.iDesde));
+  const auto Hacer = [&p, iPrimera](std::uint64_t i) {
+    const std::uint64_t r = iPrimera + i;
+    return p.Correr(p.Punto(r), r % p.iReplicas);
+  };
+  const auto Tomar = [&oRecogida, iPrimera](std::uint64_t i, Corrida c) {
+    return oRecogida.Tomar(iPrimera + i, std::move(c));
+  };
+  const std::optional<Estado> x = Recorrer(p.iHasta - iPrimera, iHilos, Hacer, Tomar);
+  oRecogida.Terminar();
+  t = oRecogida.Cuentas();
+  return x;
+}
+
 }  // namespace
 
 Estado EjecutarDiseno(const Opciones& o) {
@@ -348,28 +373,16 @@ Estado EjecutarDiseno(const Opciones& o) {
   if (const auto x = Abrir(s.oCurvas, e.sCurvas, r.bCurvas, kCabeceraDeCurvas)) return *x;
   if (const auto x = Abrir(s.oResumen, o.sResumen, false, "")) return *x;
 
-  // Runs whose rows are in are run again only as far as the aggregate or
-  // the curves still need them.
-  std::uint64_t iPrimera = p.iDesde + r.iFilas;
-  if (s.oAgregado.Abierto()) iPrimera = std::min(iPrimera, p.PrimeraDe(r.iPuntoAgregado));
-  if (s.oCurvas.Abierto()) iPrimera = std::min(iPrimera, p.PrimeraDe(r.iPuntoCurvas));
-  Recogida oRecogida(o, p, r, s);
-  // The points before the one of the first missing row are done.
-  oRecogida.Adelantar(r.iFilas, p.Punto(p.iDesde + r.iFilas) - p.Punto(p.iDesde));
   const std::size_t iHilos = o.iHilos != 0 ? o.iHilos : NucleosDisponibles();
-  const auto Hacer = [&p, iPrimera](std::uint64_t i) {
-    const std::uint64_t r = iPrimera + i;
-    return p.Correr(p.Punto(r), r % p.iReplicas);
-  };
-  const auto Tomar = [&oRecogida, iPrimera](std::uint64_t i, Corrida c) {
-    return oRecogida.Tomar(iPrimera + i, std::move(c));
-  };
-  if (const auto x = Recorrer(p.iHasta - iPrimera, iHilos, Hacer, Tomar)) return *x;
-  oRecogida.Terminar();
+  Totales t;
+  const std::optional<Estado> x = e.oAnchoIc
+                                      ? CorrerHastaIc(p, *e.oAnchoIc, iHilos, e.eProgreso, s, t)
+                                      : CorrerEnOrden(o, p, r, iHilos, s, t);
+  if (x) return *x;
   if (s.oResumen.Abierto()) {
     const double f =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - tInicio).count();
-    s.oResumen.Escribir(ResumenDeExperimento(o, p, oRecogida.Cuentas(), f));
+    s.oResumen.Escribir(ResumenDeExperimento(o, p, t, f));
   }
   for (Archivo* a : {&s.oFilas, &s.oAgregado, &s.oCurvas, &s.oResumen}) {
     if (!a->Cerrar()) return FalloDeArchivo(*a);

@@ -263,6 +263,69 @@ TEST_F(Experimento, FragmentosUnidosIgualAlTodo) {
   EXPECT_EQ(Archivo("a2.csv"), Archivo("agg.csv"));
 }
 
+// The aggregate row of rows sFilas (after a header), as --aggregate-rows gives it.
+std::vector<std::string> AgregadoDe(const DirectorioTemporal& d, const std::string& sFilas) {
+  const std::string sRuta = d.Escribir("parte.csv", sFilas);
+  const Resultado r = e2e::Correr(
+      {d.Ruta(), {"--aggregate-rows", sRuta}, Destino::kTubo, std::size_t{16} << 20, std::nullopt});
+  EXPECT_EQ(r.iEstado, 0) << r.sErrores;
+  return Partir(Lineas(r.sSalida).at(1), ',');
+}
+
+double Ancho(const std::vector<std::string>& g) {
+  return g[11].empty() ? INFINITY : std::stod(g[11]) - std::stod(g[10]);
+}
+
+TEST_F(Experimento, HastaIcEnRondasDeDiez) {
+  const std::vector<std::string> a = {"--seed",       "1",
+                                      "--vary",       "iTotalOrg=10,40",
+                                      "--vary",       "iMaxMatTip=1:3",
+                                      "--replicates", "60",
+                                      "--until-ci",   "1.6",
+                                      "--aggregate",  "agg.csv"};
+  auto b = a;
+  b.insert(b.end(), {"-j", "1"});
+  const std::string sFilas = Salida(b);
+  b.back() = "6";
+  EXPECT_EQ(Salida(b), sFilas);
+  const std::vector<std::string> l = Lineas(sFilas);
+  const std::vector<std::string> oAgregado = Lineas(Archivo("agg.csv"));
+  ASSERT_EQ(oAgregado.size(), 7U);
+  bool bAntes = false, bAlTope = false;
+  for (std::size_t p = 0; p < 6; ++p) {
+    SCOPED_TRACE(testing::Message() << "punto " << p);
+    // The point's rows in the order they came: round by round, seeds in order.
+    std::string sPunto = l[0] + "\n";
+    std::uint64_t iRuns = 0;
+    for (std::size_t i = 1; i < l.size(); ++i) {
+      if (!l[i].starts_with(std::to_string(p) + ",")) continue;
+      EXPECT_EQ(Partir(l[i], ',')[3], std::to_string(1 + iRuns));
+      sPunto += l[i] + "\n";
+      ++iRuns;
+    }
+    const std::vector<std::string> g = Partir(oAgregado[1 + p], ',');
+    EXPECT_EQ(g[4], std::to_string(iRuns));
+    EXPECT_EQ(iRuns % 10, 0U);
+    // It stopped at the first round whose interval is narrow enough.
+    if (iRuns < 60) {
+      EXPECT_LE(Ancho(g), 1.6);
+    }
+    bAntes |= iRuns < 60;
+    bAlTope |= iRuns == 60;
+    if (iRuns > 10) {
+      std::string sAntes = l[0] + "\n";
+      std::istringstream oTexto(sPunto.substr(sPunto.find('\n') + 1));
+      std::string sFila;
+      for (std::uint64_t k = 0; k + 10 < iRuns && std::getline(oTexto, sFila); ++k)
+        sAntes += sFila + "\n";
+      EXPECT_GT(Ancho(AgregadoDe(oDirectorio, sAntes)), 1.6);
+    }
+  }
+  EXPECT_TRUE(bAntes && bAlTope);  // both ways of stopping are seen
+  // The first round is every point's first ten seeds.
+  for (std::size_t i = 1; i <= 60; ++i) EXPECT_LE(std::stoi(Partir(l[i], ',')[3]), 10) << l[i];
+}
+
 // ---------------------------------------------------------------------------
 // Long experiments.
 
@@ -430,6 +493,9 @@ TEST_F(Experimento, MalUsoEstado2) {
       {{"--vary", "iXmax=1,2", "--fates", "f.csv"}, "--fates"},
       {{"--vary", "iXmax=1,2", "--replicates", "0"}, "al menos 1"},
       {{"--vary", "iXmax=1,2", "--until-ci", "5"}, "--replicates"},
+      {{"--vary", "iXmax=1,2", "--until-ci", "0", "--replicates", "9"}, "mayor que 0"},
+      {{"--vary", "iXmax=1,2", "--until-ci", "5", "--replicates", "9", "--output", "x", "--resume"},
+       "--resume"},
       {{"--vary", "iXmax=1,2", "--progress", "--no-progress"}, "se excluyen"},
       {{"--output", "x.csv"}, "solo vale con --vary"},
       {{"--design", "no-hay.csv"}, "no-hay.csv"},
