@@ -5,8 +5,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 
+#include "lab/experimentos/dibujo.h"
 #include "settings/configuracion.h"
 
 namespace quimeral::lab {
@@ -145,61 +147,88 @@ std::string LeerExperimento(const TextosDeExperimento& t, OpcionesDeExperimento&
   return {};
 }
 
-std::string IncompatiblesDeExperimento(const CLI::App& oApp, const Opciones& o) {
-  const auto Dado = [&oApp](const char* sNombre) { return oApp.count(sNombre) > 0; };
-  const OpcionesDeExperimento& e = o.oExperimento;
-  if (!e.sFilasAAgregar.empty()) {
-    for (const char* s : kOpcionesDeExperimento) {
-      if (Dado(s) && std::string_view(s) != "--aggregate") {
-        return std::string(s) + " no se combina con --aggregate-rows";
-      }
+using Pregunta = std::function<bool(const char*)>;  // was this option given?
+
+std::string DeFilasAAgregar(const Pregunta& Dado) {
+  for (const char* s : kOpcionesDeExperimento) {
+    if (Dado(s) && std::string_view(s) != "--aggregate") {
+      return std::string(s) + " no se combina con --aggregate-rows";
     }
-    for (const char* s : {"--replicates", "--seed", "--summary", "--plot", "--fates", "--stats",
-                          "--map", "--shard", "--check", "--print-settings"}) {
-      if (Dado(s)) return std::string(s) + " no se combina con --aggregate-rows";
-    }
-    return {};
   }
-  if (!e.Activo()) {
-    for (const char* s : kOpcionesDeExperimento) {
-      if (Dado(s)) return std::string(s) + " solo vale con --vary o --design";
-    }
-    return {};
+  for (const char* s : {"--replicates", "--seed", "--summary", "--plot", "--fates", "--stats",
+                        "--map", "--shard", "--check", "--print-settings"}) {
+    if (Dado(s)) return std::string(s) + " no se combina con --aggregate-rows";
   }
+  return {};
+}
+
+std::string DeLaMuestra(const OpcionesDeExperimento& e) {
+  if (e.oVariaciones.empty()) return "--sample necesita --vary CLAVE=MIN:MAX";
+  if (*e.oMuestra > kMaxPuntosDeMuestra) {
+    return "--sample " + std::to_string(*e.oMuestra) + ": a lo sumo " +
+           std::to_string(kMaxPuntosDeMuestra) + " puntos";
+  }
+  for (const Variacion& v : e.oVariaciones) {
+    if (!v.bRango) return "--sample: --vary " + v.sClave + " se escribe MIN:MAX";
+  }
+  return {};
+}
+
+std::string DeLaRejilla(const OpcionesDeExperimento& e) {
+  long double fPuntos = 1;  // the grid's size, without wrapping
+  for (const Variacion& v : e.oVariaciones) {
+    if (v.bSoloMuestra) {
+      return "--vary " + v.sClave + ": mas de " + std::to_string(kMaxValoresDeVariacion) +
+             " valores para una rejilla (con --sample N se toman N)";
+    }
+    fPuntos *= static_cast<long double>(v.oValores.size());
+  }
+  if (fPuntos > static_cast<long double>(kMaxPuntos)) {
+    return "--vary: la rejilla tiene mas de " + std::to_string(kMaxPuntos) + " puntos";
+  }
+  return {};
+}
+
+std::string DelDiseno(const Pregunta& Dado, const OpcionesDeExperimento& e) {
   if (!e.oVariaciones.empty() && !e.sDiseno.empty()) return "--vary y --design se excluyen";
   for (const char* s : {"--fates", "--stats", "--from-cycle", "--until-steady", "--map", "--check",
-                        "--print-settings", "--plot"}) {
+                        "--print-settings"}) {
     if (Dado(s)) return std::string(s) + " no se combina con un experimento (--vary, --design)";
   }
-  if (e.oMuestra) {
-    if (e.oVariaciones.empty()) return "--sample necesita --vary CLAVE=MIN:MAX";
-    if (*e.oMuestra > kMaxPuntosDeMuestra) {
-      return "--sample " + std::to_string(*e.oMuestra) + ": a lo sumo " +
-             std::to_string(kMaxPuntosDeMuestra) + " puntos";
-    }
-    for (const Variacion& v : e.oVariaciones) {
-      if (!v.bRango) return "--sample: --vary " + v.sClave + " se escribe MIN:MAX";
-    }
-  } else if (e.oSemillaDiseno) {
-    return "--design-seed solo vale con --sample";
-  } else {
-    long double fPuntos = 1;  // the grid's size, without wrapping
-    for (const Variacion& v : e.oVariaciones) {
-      if (v.bSoloMuestra) {
-        return "--vary " + v.sClave + ": mas de " + std::to_string(kMaxValoresDeVariacion) +
-               " valores para una rejilla (con --sample N se toman N)";
-      }
-      fPuntos *= static_cast<long double>(v.oValores.size());
-    }
-    if (fPuntos > static_cast<long double>(kMaxPuntos)) {
-      return "--vary: la rejilla tiene mas de " + std::to_string(kMaxPuntos) + " puntos";
-    }
+  if (e.oMuestra) return DeLaMuestra(e);
+  if (e.oSemillaDiseno) return "--design-seed solo vale con --sample";
+  return DeLaRejilla(e);
+}
+
+std::string DelDibujo(const Pregunta& Dado, const OpcionesDeExperimento& e) {
+  if (!Dado("--plot")) return {};
+  if (Dado("--shard")) {
+    return "--plot no se combina con --shard: un fragmento no tiene todos los puntos";
   }
+  if (LaminaDelExperimento(e) == Lamina::kCurvas) return {};
+  std::uint64_t iPuntos = 1;
+  for (const Variacion& v : e.oVariaciones) iPuntos *= v.oValores.size();
+  if (iPuntos > kMaxPuntosDibujados) {
+    return "--plot: a lo sumo " + std::to_string(kMaxPuntosDibujados) +
+           " puntos en una rejilla de una o dos claves";
+  }
+  return {};
+}
+
+std::string DeLasSalidas(const Pregunta& Dado, const OpcionesDeExperimento& e) {
   if (e.bReanudar && e.sSalida.empty()) return "--resume necesita --output FILE";
+  if (e.bReanudar && e.sSalida == "-") {
+    return "--resume necesita --output FILE, no la salida estandar";
+  }
   if (!e.sAgregado.empty() && Dado("--shard")) {
     return "--aggregate no se combina con --shard: el agregado de los fragmentos juntos sale de "
            "sus filas, con --aggregate-rows";
   }
+  return DelDibujo(Dado, e);
+}
+
+std::string DeLasReplicas(const Pregunta& Dado, const Opciones& o) {
+  const OpcionesDeExperimento& e = o.oExperimento;
   if (e.oAnchoIc) {
     if (!(*e.oAnchoIc > 0) || !std::isfinite(*e.oAnchoIc)) {
       return "--until-ci " + std::to_string(*e.oAnchoIc) + ": se espera un ancho mayor que 0";
@@ -208,13 +237,31 @@ std::string IncompatiblesDeExperimento(const CLI::App& oApp, const Opciones& o) 
     if (Dado("--shard")) return "--until-ci no se combina con --shard";
     if (e.bReanudar) return "--until-ci no se combina con --resume";
   }
-  if (o.oReplicas) {
-    if (*o.oReplicas == 0) return "--replicates 0: se espera al menos 1";
-    const std::uint64_t iPrimera = o.oSemilla.value_or(0);
-    if (iPrimera + *o.oReplicas - 1 > std::numeric_limits<std::uint32_t>::max()) {
-      return "--replicates " + std::to_string(*o.oReplicas) + " desde la semilla " +
-             std::to_string(iPrimera) + " pasa de la ultima semilla, 4294967295";
+  if (!o.oReplicas) return {};
+  if (*o.oReplicas == 0) return "--replicates 0: se espera al menos 1";
+  const std::uint64_t iPrimera = o.oSemilla.value_or(0);
+  if (iPrimera + *o.oReplicas - 1 > std::numeric_limits<std::uint32_t>::max()) {
+    return "--replicates " + std::to_string(*o.oReplicas) + " desde la semilla " +
+           std::to_string(iPrimera) + " pasa de la ultima semilla, 4294967295";
+  }
+  return {};
+}
+
+std::string IncompatiblesDeExperimento(const CLI::App& oApp, const Opciones& o) {
+  const Pregunta oDado = [&oApp](const char* sNombre) { return oApp.count(sNombre) > 0; };
+  const OpcionesDeExperimento& e = o.oExperimento;
+  if (!e.sFilasAAgregar.empty()) return DeFilasAAgregar(oDado);
+  if (!e.Activo()) {
+    for (const char* s : kOpcionesDeExperimento) {
+      if (oDado(s)) return std::string(s) + " solo vale con --vary o --design";
     }
+    return {};
+  }
+  for (const auto& oRevisar :
+       {std::function<std::string()>([&] { return DelDiseno(oDado, e); }),
+        std::function<std::string()>([&] { return DeLasSalidas(oDado, e); }),
+        std::function<std::string()>([&] { return DeLasReplicas(oDado, o); })}) {
+    if (std::string s = oRevisar(); !s.empty()) return s;
   }
   return {};
 }
@@ -224,7 +271,7 @@ std::string IncompatiblesDeExperimento(const CLI::App& oApp, const Opciones& o) 
 // Combinations that make no sense, said plainly.
 std::string Incompatibles(const CLI::App& oApp, const Opciones& o) {
   const auto Dado = [&oApp](const char* sNombre) { return oApp.count(sNombre) > 0; };
-  if (const std::string s = IncompatiblesDeExperimento(oApp, o);
+  if (std::string s = IncompatiblesDeExperimento(oApp, o);
       !s.empty() || o.oExperimento.Activo() || !o.oExperimento.sFilasAAgregar.empty()) {
     return s;
   }
@@ -300,7 +347,8 @@ Analisis Analizar(int argc, const char* const* argv, Opciones& o, std::string& s
   oApp.add_option("--map", o.sMapa, "draw the world and the fates as an SVG picture in FILE")
       ->type_name("FILE");
   oApp.add_option("--plot", o.sGrafico,
-                  "plot the living per line (a sweep: survival) in FILE (SVG)")
+                  "plot the living per line (a sweep: survival; an experiment: its points) in FILE "
+                  "(SVG)")
       ->type_name("FILE");
   oApp.add_option("--replicates", o.oReplicas,
                   "sweep: K worlds with seeds S..S+K-1 (S from --seed, else the clock); one CSV "

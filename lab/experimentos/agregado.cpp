@@ -40,6 +40,22 @@ void Agregado::Anotar(const FilaDeCorrida& f) {
   }
 }
 
+CifrasDePunto Agregado::Cifras() const {
+  CifrasDePunto c;
+  c.bCorrio = iCorridas_ > 0;
+  if (!c.bCorrio) return c;
+  const Intervalo w = Wilson(iEternas_, iCorridas_);
+  c.fNunca = static_cast<double>(iEternas_) / static_cast<double>(iCorridas_);
+  c.fNuncaBajo = w.fBajo;
+  c.fNuncaAlto = w.fAlto;
+  c.oMedia = oFinales_.Media();
+  if (const std::optional<Intervalo> t = oFinales_.IntervaloT()) {
+    c.oBajo = t->fBajo;
+    c.oAlto = t->fAlto;
+  }
+  return c;
+}
+
 std::string Agregado::Fila(std::uint64_t iPunto, const std::vector<std::int32_t>& oValores) const {
   std::string s = std::to_string(iPunto) + ",";
   for (const std::int32_t v : oValores) s += std::to_string(v) + ",";
@@ -61,7 +77,7 @@ std::string Agregado::Fila(std::uint64_t iPunto, const std::vector<std::int32_t>
   Campo(s, oT ? std::optional(oT->fAlto) : std::nullopt);
   Campo(s, Media(iArmados_, iCorridas_));
   Campo(s, Media(iInmortales_, iCorridas_));
-  Campo(s, iConVida_ ? std::optional(Media(iVidas_, iConVida_)) : std::nullopt);
+  Campo(s, iConVida_ > 0 ? std::optional(Media(iVidas_, iConVida_)) : std::nullopt);
   return s + "\n";
 }
 

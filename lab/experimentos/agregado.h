@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,19 @@ namespace quimeral::lab {
 // assembled_mean,immortal_mean,longest_life_mean
 std::string CabeceraDeAgregado(const std::vector<std::string>& sClaves);
 
+// What a picture of the point shows.
+struct CifrasDePunto {
+  bool bCorrio = false;                        // some run went well
+  std::optional<double> oMedia, oBajo, oAlto;  // ends_after
+  double fNunca = 0, fNuncaBajo = 0, fNuncaAlto = 0;
+};
+
 class Agregado {
  public:
   void Anotar(const FilaDeCorrida& f);
   // The row of point iPunto with values oValores.
   std::string Fila(std::uint64_t iPunto, const std::vector<std::int32_t>& oValores) const;
+  CifrasDePunto Cifras() const;
   // Runs that went well.
   std::uint64_t Corridas() const { return iCorridas_; }
   // The ends_after of the runs that end so far.

@@ -30,6 +30,18 @@ void Curvas::Anotar(const Figuras& f, const Muertes& oMuertes) {
   iUltima_ = std::max(iUltima_, f.oFinal ? *f.oFinal : f.oEstable.value_or(0));
 }
 
+std::vector<double> Curvas::Compartidos(const std::vector<std::uint64_t>& piLineas) const {
+  std::vector<double> o;
+  std::uint64_t iConVida = iCorridas_;
+  auto it = oFinales_.begin();
+  for (const std::uint64_t k : piLineas) {
+    for (; it != oFinales_.end() && it->first <= k; ++it) iConVida -= it->second;
+    o.push_back(static_cast<double>(iConVida) /
+                static_cast<double>(std::max<std::uint64_t>(iCorridas_, 1)));
+  }
+  return o;
+}
+
 void Curvas::Escribir(std::uint64_t iPunto, std::uint64_t iHasta,
                       const std::function<void(std::string_view)>& oEscribir) const {
   const std::string sPunto = std::to_string(iPunto) + ",";

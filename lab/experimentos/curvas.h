@@ -31,6 +31,8 @@ class Curvas {
   // The largest line at which any run still changes: its ends_after, or its
   // steady_from when it never ends.
   std::uint64_t Ultima() const { return iUltima_; }
+  // The share of runs with someone alive on each of piLineas (in order).
+  std::vector<double> Compartidos(const std::vector<std::uint64_t>& piLineas) const;
   // The rows of lines 0 to iHasta, a few at a time, to oEscribir.
   void Escribir(std::uint64_t iPunto, std::uint64_t iHasta,
                 const std::function<void(std::string_view)>& oEscribir) const;

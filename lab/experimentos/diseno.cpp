@@ -51,7 +51,8 @@ bool Rango(std::string_view sTexto, Variacion& v, std::string& sError) {
     }
     iPartes[i] = *o;
   }
-  const std::int64_t iPrimero = iPartes[0], iUltimo = iPartes[1];
+  const std::int64_t iPrimero = iPartes[0];
+  const std::int64_t iUltimo = iPartes[1];
   const std::int64_t iPaso = oPartes.size() == 3 ? iPartes[2] : (iUltimo >= iPrimero ? 1 : -1);
   if (iPaso == 0) {
     sError = "el paso no puede ser 0";
@@ -151,18 +152,27 @@ std::int32_t Diseno::Valor(std::uint64_t p, std::size_t k) const {
   return oListas_[k][p % oListas_[k].size()];
 }
 
-std::string DisenoCsv(const Diseno& oDiseno) {
+std::string CabeceraDeDiseno(const Diseno& oDiseno) {
   std::string s;
-  const std::size_t m = oDiseno.Claves().size();
-  for (std::size_t k = 0; k < m; ++k) s += (k ? "," : "") + oDiseno.Claves()[k];
-  s += '\n';
-  for (std::uint64_t p = 0; p < oDiseno.Puntos(); ++p) {
-    for (std::size_t k = 0; k < m; ++k) {
-      if (k) s += ',';
-      s += std::to_string(oDiseno.Valor(p, k));
-    }
-    s += '\n';
+  for (const std::string& c : oDiseno.Claves()) {
+    if (!s.empty()) s += ',';
+    s += c;
   }
+  return s += '\n';
+}
+
+std::string FilaDeDiseno(const Diseno& oDiseno, std::uint64_t p) {
+  std::string s;
+  for (std::size_t k = 0; k < oDiseno.Claves().size(); ++k) {
+    if (k > 0) s += ',';
+    s += std::to_string(oDiseno.Valor(p, k));
+  }
+  return s += '\n';
+}
+
+std::string DisenoCsv(const Diseno& oDiseno) {
+  std::string s = CabeceraDeDiseno(oDiseno);
+  for (std::uint64_t p = 0; p < oDiseno.Puntos(); ++p) s += FilaDeDiseno(oDiseno, p);
   return s;
 }
 
@@ -262,6 +272,7 @@ std::optional<Diseno> MuestraLatina(const std::vector<Variacion>& oVariaciones,
     }
   }
   std::vector<std::string> sClaves;
+  sClaves.reserve(m);
   for (const Variacion& v : oVariaciones) sClaves.push_back(v.sClave);
   return Diseno::Tabla(std::move(sClaves), std::move(oValores));
 }

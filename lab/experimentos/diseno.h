@@ -44,6 +44,8 @@ class Diseno {
 
   const std::vector<std::string>& Claves() const { return sClaves_; }
   std::uint64_t Puntos() const { return iPuntos_; }
+  // A grid's lists of values, one a key; empty for a table.
+  const std::vector<std::vector<std::int32_t>>& Listas() const { return oListas_; }
   // The value of key k at point p.
   std::int32_t Valor(std::uint64_t p, std::size_t k) const;
 
@@ -55,6 +57,8 @@ class Diseno {
 };
 
 // The points as a design file: a header of the keys, a row per point.
+std::string CabeceraDeDiseno(const Diseno& oDiseno);
+std::string FilaDeDiseno(const Diseno& oDiseno, std::uint64_t p);
 std::string DisenoCsv(const Diseno& oDiseno);
 // Reads a design file's text; sError names the line and what is wrong.
 std::optional<Diseno> LeerDisenoCsv(std::string_view sTexto, std::string& sError);

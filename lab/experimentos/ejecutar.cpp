@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -19,6 +20,7 @@
 #include "lab/experimentos/agregado.h"
 #include "lab/experimentos/corrida.h"
 #include "lab/experimentos/curvas.h"
+#include "lab/experimentos/dibujo.h"
 #include "lab/experimentos/diseno.h"
 #include "lab/experimentos/filas.h"
 #include "lab/experimentos/hasta_ic.h"
@@ -60,17 +62,8 @@ std::optional<Estado> HacerDiseno(const OpcionesDeExperimento& e, Diseno& d) {
 Estado MostrarDiseno(const Diseno& d) {
   Archivo oSalida;
   oSalida.Abrir("-");
-  std::string s;
-  for (std::size_t k = 0; k < d.Claves().size(); ++k) s += (k ? "," : "") + d.Claves()[k];
-  oSalida.Escribir(s + "\n");
-  for (std::uint64_t p = 0; p < d.Puntos(); ++p) {
-    s.clear();
-    for (std::size_t k = 0; k < d.Claves().size(); ++k) {
-      if (k) s += ',';
-      s += std::to_string(d.Valor(p, k));
-    }
-    oSalida.Escribir(s + "\n");
-  }
+  oSalida.Escribir(CabeceraDeDiseno(d));
+  for (std::uint64_t p = 0; p < d.Puntos(); ++p) oSalida.Escribir(FilaDeDiseno(d, p));
   return oSalida.Cerrar() ? Estado::kTerminado : FalloDeArchivo(oSalida);
 }
 
@@ -140,58 +133,88 @@ std::optional<Escaneo> RetomarArchivo(const std::string& sRuta, const std::strin
   return e;
 }
 
-std::optional<Estado> Retomar(const OpcionesDeExperimento& e, const Plan& p,
-                              const std::string& sManifiesto, const std::string& sEste, Retoma& r) {
-  r.iPuntoAgregado = r.iPuntoCurvas = p.Punto(p.iDesde);
-  if (!e.bReanudar || !std::filesystem::exists(e.sSalida)) return std::nullopt;
+// The point a file's last line names; none when it names none.
+std::optional<std::uint64_t> PuntoDeLinea(const std::string& sLinea) {
+  const std::size_t iComa = sLinea.find(',');
+  if (iComa == std::string::npos) return std::nullopt;
+  std::uint64_t v = 0;
+  const char* pFin = sLinea.data() + iComa;
+  const auto [q, ec] = std::from_chars(sLinea.data(), pFin, v);
+  if (ec != std::errc() || q != pFin) return std::nullopt;
+  return v;
+}
+
+std::optional<Estado> MismoManifiesto(const std::string& sSalida, const std::string& sManifiesto,
+                                      const std::string& sEste) {
   std::ifstream oArchivo(sManifiesto, std::ios::binary);
   if (!oArchivo) {
-    return Negar(e.sSalida, "no tiene manifiesto (" + sManifiesto +
-                                "), que dice de que experimento son sus filas");
+    return Negar(sSalida, "no tiene manifiesto (" + sManifiesto +
+                              "), que dice de que experimento son sus filas");
   }
   std::ostringstream oTexto;
   oTexto << oArchivo.rdbuf();
   if (const std::string s = DiferenciaDeManifiestos(oTexto.str(), sEste); !s.empty()) {
-    return Negar(e.sSalida,
+    return Negar(sSalida,
                  "tiene filas de otro experimento (" + sManifiesto + " frente a este: " + s + ")");
   }
+  return std::nullopt;
+}
+
+std::optional<Estado> RetomarFilas(const std::string& sRuta, const Plan& p, Retoma& r) {
   std::optional<Estado> oError;
-  const std::size_t m = p.piCampos.size();
-  if (const auto f = RetomarArchivo(e.sSalida, CabeceraDeFilas(p.oDiseno.Claves()), oError)) {
-    r.bFilas = true;
-    r.iFilas = f->iLineas - 1;
-    const std::optional<FilaDeCorrida> oUltima = LeerFila(f->sUltima, m);
-    const std::uint64_t i = p.iDesde + r.iFilas - 1;
-    if (r.iFilas > p.iHasta - p.iDesde ||
-        (r.iFilas > 0 && (!oUltima || oUltima->iPunto != p.Punto(i) ||
-                          oUltima->oFiguras.iSemilla != p.Semilla(i)))) {
-      return Negar(e.sSalida, "su ultima fila no es una de este experimento: " + f->sUltima);
-    }
+  const auto f = RetomarArchivo(sRuta, CabeceraDeFilas(p.oDiseno.Claves()), oError);
+  if (!f) return oError;
+  r.bFilas = true;
+  r.iFilas = f->iLineas - 1;
+  if (r.iFilas == 0) return oError;
+  const std::optional<FilaDeCorrida> oUltima = LeerFila(f->sUltima, p.piCampos.size());
+  const std::uint64_t i = p.iDesde + r.iFilas - 1;
+  if (r.iFilas > p.iHasta - p.iDesde || !oUltima || oUltima->iPunto != p.Punto(i) ||
+      oUltima->oFiguras.iSemilla != p.Semilla(i)) {
+    return Negar(sRuta, "su ultima fila no es una de este experimento: " + f->sUltima);
   }
-  if (oError) return oError;
+  return oError;
+}
+
+std::optional<Estado> RetomarAgregado(const std::string& sRuta, const Plan& p, Retoma& r) {
+  std::optional<Estado> oError;
+  const auto f = RetomarArchivo(sRuta, CabeceraDeAgregado(p.oDiseno.Claves()), oError);
+  if (!f) return oError;
+  r.bAgregado = true;
+  r.iPuntoAgregado += f->iLineas - 1;
+  if (f->iLineas > 1 && PuntoDeLinea(f->sUltima) != r.iPuntoAgregado - 1) {
+    return Negar(sRuta, "su ultima fila no es una de este experimento: " + f->sUltima);
+  }
+  return oError;
+}
+
+std::optional<Estado> RetomarCurvas(const std::string& sRuta, Retoma& r) {
+  std::optional<Estado> oError;
+  const auto f = RetomarArchivo(sRuta, kCabeceraDeCurvas, oError);
+  if (!f) return oError;
+  r.bCurvas = true;
+  if (f->iLineas == 1) return oError;
+  // The last point's curve may be cut short: it is written again.
+  const std::optional<std::uint64_t> oPunto = PuntoDeLinea(f->sUltima);
+  if (!oPunto) return Negar(sRuta, "su ultima fila no es una de este experimento: " + f->sUltima);
+  r.iPuntoCurvas = *oPunto;
+  std::string sMotivo;
+  if (!Recortar(sRuta, f->iInicioDelUltimoGrupo, sMotivo)) {
+    return Negar(sRuta, "no se pudo recortar: " + sMotivo);
+  }
+  return oError;
+}
+
+std::optional<Estado> Retomar(const OpcionesDeExperimento& e, const Plan& p,
+                              const std::string& sManifiesto, const std::string& sEste, Retoma& r) {
+  r.iPuntoAgregado = r.iPuntoCurvas = p.Punto(p.iDesde);
+  if (!e.bReanudar || !std::filesystem::exists(e.sSalida)) return std::nullopt;
+  if (auto x = MismoManifiesto(e.sSalida, sManifiesto, sEste)) return x;
+  if (auto x = RetomarFilas(e.sSalida, p, r)) return x;
   if (!e.sAgregado.empty()) {
-    if (const auto f =
-            RetomarArchivo(e.sAgregado, CabeceraDeAgregado(p.oDiseno.Claves()), oError)) {
-      r.bAgregado = true;
-      r.iPuntoAgregado += f->iLineas - 1;
-    }
-    if (oError) return oError;
+    if (auto x = RetomarAgregado(e.sAgregado, p, r)) return x;
   }
-  if (!e.sCurvas.empty()) {
-    if (const auto f = RetomarArchivo(e.sCurvas, kCabeceraDeCurvas, oError)) {
-      r.bCurvas = true;
-      // The last point's curve may be cut short: it is written again.
-      if (f->iLineas > 1) {
-        std::string sMotivo;
-        const std::string sPunto = f->sUltima.substr(0, f->sUltima.find(','));
-        r.iPuntoCurvas = std::stoull(sPunto);
-        if (!Recortar(e.sCurvas, f->iInicioDelUltimoGrupo, sMotivo)) {
-          return Negar(e.sCurvas, "no se pudo recortar: " + sMotivo);
-        }
-      }
-    }
-    if (oError) return oError;
-  }
+  if (!e.sCurvas.empty()) return RetomarCurvas(e.sCurvas, r);
   return std::nullopt;
 }
 
@@ -241,14 +264,14 @@ std::optional<Estado> Abrir(Archivo& a, const std::string& sRuta, bool bAlFinal,
 // aggregate row and curves once its last run is in, and progress.
 class Recogida {
  public:
-  Recogida(const Opciones& o, const Plan& p, const Retoma& r, Salidas& s)
-      : p_(p), r_(r), s_(s), oAvisador_(o.oExperimento.eProgreso) {
+  Recogida(const Opciones& o, const Plan& p, const Retoma& r, Salidas& s, Dibujo* pDibujo)
+      : p_(p), r_(r), s_(s), pDibujo_(pDibujo), oAvisador_(o.oExperimento.eProgreso) {
     oAvance_.iTotal = p.iHasta - p.iDesde;
     oAvance_.iPuntos = p.iHasta == p.iDesde ? 0 : p.Punto(p.iHasta - 1) - p.Punto(p.iDesde) + 1;
   }
 
   // Run i; a status when the experiment must stop.
-  std::optional<Estado> Tomar(std::uint64_t i, Corrida c) {
+  std::optional<Estado> Tomar(std::uint64_t i, const Corrida& c) {
     const std::uint64_t iPunto = p_.Punto(i);
     if (i == p_.iDesde || iPunto != iPunto_) Empezar(iPunto);
     FilaDeCorrida f{iPunto, oValores_, c.eEstado, c.oFiguras};
@@ -287,6 +310,7 @@ class Recogida {
   }
 
   std::optional<Estado> Cerrar(std::uint64_t iPunto) {
+    if (pDibujo_ != nullptr) pDibujo_->Anotar(iPunto, oAgregado_, oCurvas_);
     if (s_.oAgregado.Abierto() && iPunto >= r_.iPuntoAgregado) {
       s_.oAgregado.Escribir(oAgregado_.Fila(iPunto, oValores_));
       if (!s_.oAgregado.Vaciar()) return FalloDeArchivo(s_.oAgregado);
@@ -302,6 +326,7 @@ class Recogida {
   const Plan& p_;
   const Retoma& r_;
   Salidas& s_;
+  Dibujo* pDibujo_;  // none when no picture is asked for
   Avisador oAvisador_;
   Avance oAvance_;
   Totales oTotales_;
@@ -314,21 +339,23 @@ class Recogida {
 
 // The runs in point order; on a resume, from where the files need them.
 std::optional<Estado> CorrerEnOrden(const Opciones& o, const Plan& p, const Retoma& r,
-                                    std::size_t iHilos, Salidas& s, Totales& t) {
+                                    std::size_t iHilos, Salidas& s, Totales& t, Dibujo* pDibujo) {
   // Runs whose rows are in are run again only as far as the aggregate or
   // the curves still need them.
   std::uint64_t iPrimera = p.iDesde + r.iFilas;
   if (s.oAgregado.Abierto()) iPrimera = std::min(iPrimera, p.PrimeraDe(r.iPuntoAgregado));
   if (s.oCurvas.Abierto()) iPrimera = std::min(iPrimera, p.PrimeraDe(r.iPuntoCurvas));
-  Recogida oRecogida(o, p, r, s);
+  // A picture needs every point.
+  if (pDibujo != nullptr) iPrimera = p.iDesde;
+  Recogida oRecogida(o, p, r, s, pDibujo);
   // The points before the one of the first missing row are done.
   oRecogida.Adelantar(r.iFilas, p.Punto(p.iDesde + r.iFilas) - p.Punto(p.iDesde));
   const auto Hacer = [&p, iPrimera](std::uint64_t i) {
     const std::uint64_t r = iPrimera + i;
     return p.Correr(p.Punto(r), r % p.iReplicas);
   };
-  const auto Tomar = [&oRecogida, iPrimera](std::uint64_t i, Corrida c) {
-    return oRecogida.Tomar(iPrimera + i, std::move(c));
+  const auto Tomar = [&oRecogida, iPrimera](std::uint64_t i, const Corrida& c) {
+    return oRecogida.Tomar(iPrimera + i, c);
   };
   const std::optional<Estado> x = Recorrer(p.iHasta - iPrimera, iHilos, Hacer, Tomar);
   oRecogida.Terminar();
@@ -346,7 +373,9 @@ Estado EjecutarDiseno(const Opciones& o) {
   if (const auto x = HacerDiseno(e, p.oDiseno)) return *x;
   if (e.bMostrarDiseno) return MostrarDiseno(p.oDiseno);
   for (const std::string& c : p.oDiseno.Claves()) p.piCampos.push_back(IndiceClave(c));
-  p.bCurvas = !e.sCurvas.empty();
+  Dibujo oDibujo(p, e);
+  Dibujo* pDibujo = o.sGrafico.empty() ? nullptr : &oDibujo;
+  p.bCurvas = !e.sCurvas.empty() || (pDibujo != nullptr && oDibujo.NecesitaCurvas());
   p.oTope = o.oMaxCiclos;
   const bool bManifiesto = !e.sSalida.empty() && e.sSalida != "-";
   const std::string sManifiesto = e.sSalida + ".manifest";
@@ -372,19 +401,24 @@ Estado EjecutarDiseno(const Opciones& o) {
     return *x;
   if (const auto x = Abrir(s.oCurvas, e.sCurvas, r.bCurvas, kCabeceraDeCurvas)) return *x;
   if (const auto x = Abrir(s.oResumen, o.sResumen, false, "")) return *x;
+  if (const auto x = Abrir(s.oGrafico, o.sGrafico, false, "")) return *x;
 
   const std::size_t iHilos = o.iHilos != 0 ? o.iHilos : NucleosDisponibles();
   Totales t;
-  const std::optional<Estado> x = e.oAnchoIc
-                                      ? CorrerHastaIc(p, *e.oAnchoIc, iHilos, e.eProgreso, s, t)
-                                      : CorrerEnOrden(o, p, r, iHilos, s, t);
+  const std::optional<Estado> x =
+      e.oAnchoIc ? CorrerHastaIc(p, *e.oAnchoIc, iHilos, e.eProgreso, s, t, pDibujo)
+                 : CorrerEnOrden(o, p, r, iHilos, s, t, pDibujo);
   if (x) return *x;
   if (s.oResumen.Abierto()) {
     const double f =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - tInicio).count();
     s.oResumen.Escribir(ResumenDeExperimento(o, p, t, f));
   }
-  for (Archivo* a : {&s.oFilas, &s.oAgregado, &s.oCurvas, &s.oResumen}) {
+  if (pDibujo != nullptr) {
+    s.oGrafico.Escribir(
+        pDibujo->Svg({o.sArchivo, static_cast<std::int64_t>(p.iSemilla), p.iReplicas}));
+  }
+  for (Archivo* a : {&s.oFilas, &s.oAgregado, &s.oCurvas, &s.oResumen, &s.oGrafico}) {
     if (!a->Cerrar()) return FalloDeArchivo(*a);
   }
   return Estado::kTerminado;

@@ -30,8 +30,9 @@ bool Cerrado(const Punto& u, double fAncho, std::uint64_t iHechas, std::uint64_t
 }  // namespace
 
 std::optional<Estado> CorrerHastaIc(const Plan& p, double fAncho, std::size_t iHilos,
-                                    Progreso eProgreso, Salidas& s, Totales& t) {
-  const std::uint64_t P = p.oDiseno.Puntos(), K = p.iReplicas;
+                                    Progreso eProgreso, Salidas& s, Totales& t, Dibujo* pDibujo) {
+  const std::uint64_t P = p.oDiseno.Puntos();
+  const std::uint64_t K = p.iReplicas;
   std::vector<Punto> oPuntos(P);
   std::vector<std::uint64_t> oAbiertos(P);
   for (std::uint64_t i = 0; i < P; ++i) oAbiertos[i] = i;
@@ -41,7 +42,7 @@ std::optional<Estado> CorrerHastaIc(const Plan& p, double fAncho, std::size_t iH
     const std::uint64_t m = std::min(kTandaIc, K - iDesde);
     for (const std::uint64_t i : oAbiertos) oPuntos[i].iBienEnLaRonda = 0;
     const auto Hacer = [&](std::uint64_t i) { return p.Correr(oAbiertos[i / m], iDesde + i % m); };
-    const auto Tomar = [&](std::uint64_t i, Corrida c) -> std::optional<Estado> {
+    const auto Tomar = [&](std::uint64_t i, const Corrida& c) -> std::optional<Estado> {
       const std::uint64_t iPunto = oAbiertos[i / m];
       Punto& u = oPuntos[iPunto];
       const FilaDeCorrida f{iPunto, p.Valores(iPunto), c.eEstado, c.oFiguras};
@@ -66,6 +67,7 @@ std::optional<Estado> CorrerHastaIc(const Plan& p, double fAncho, std::size_t iH
   oAvisador.Terminar(oAvance);
   for (std::uint64_t i = 0; i < P; ++i) {
     const Punto& u = oPuntos[i];
+    if (pDibujo != nullptr) pDibujo->Anotar(i, u.oAgregado, u.oCurvas);
     if (s.oAgregado.Abierto()) s.oAgregado.Escribir(u.oAgregado.Fila(i, p.Valores(i)));
     if (s.oCurvas.Abierto() && u.oCurvas.Corridas() > 0) {
       u.oCurvas.Escribir(i, p.oTope.value_or(u.oCurvas.Ultima()),

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "lab/experimentos/dibujo.h"
 #include "lab/experimentos/plan.h"
 #include "lab/opciones.h"
 
@@ -17,6 +18,6 @@ namespace quimeral::lab {
 inline constexpr std::uint64_t kTandaIc = 10;
 
 std::optional<Estado> CorrerHastaIc(const Plan& p, double fAncho, std::size_t iHilos,
-                                    Progreso eProgreso, Salidas& s, Totales& t);
+                                    Progreso eProgreso, Salidas& s, Totales& t, Dibujo* pDibujo);
 
 }  // namespace quimeral::lab

@@ -27,16 +27,8 @@ std::string HuellaDeDiseno(const Diseno& oDiseno) {
   const auto Mezclar = [&h](std::string_view s) {
     for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
   };
-  std::string sFila;
-  for (std::uint64_t p = 0; p < oDiseno.Puntos(); ++p) {
-    sFila.clear();
-    for (std::size_t k = 0; k < oDiseno.Claves().size(); ++k) {
-      if (k) sFila += ',';
-      sFila += std::to_string(oDiseno.Valor(p, k));
-    }
-    sFila += '\n';
-    Mezclar(sFila);
-  }
+  Mezclar(CabeceraDeDiseno(oDiseno));
+  for (std::uint64_t p = 0; p < oDiseno.Puntos(); ++p) Mezclar(FilaDeDiseno(oDiseno, p));
   char c[17];
   std::snprintf(c, sizeof c, "%016llx", static_cast<unsigned long long>(h));
   return c;
@@ -66,9 +58,11 @@ std::string TextoDeManifiesto(const Planilla& p) {
 }
 
 std::string DiferenciaDeManifiestos(std::string_view sGuardado, std::string_view sEste) {
-  const std::vector<std::string_view> a = Lineas(sGuardado), b = Lineas(sEste);
+  const std::vector<std::string_view> a = Lineas(sGuardado);
+  const std::vector<std::string_view> b = Lineas(sEste);
   for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
-    const std::string_view x = i < a.size() ? a[i] : "", y = i < b.size() ? b[i] : "";
+    const std::string_view x = i < a.size() ? a[i] : "";
+    const std::string_view y = i < b.size() ? b[i] : "";
     if (x == y) continue;
     std::string s = "'";
     s += x;

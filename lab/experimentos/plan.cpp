@@ -28,7 +28,7 @@ Configuracion Plan::ConfigDe(std::uint64_t p) const {
 std::string Plan::Nombre(std::uint64_t p) const {
   std::string s = "punto " + std::to_string(p) + " (";
   for (std::size_t k = 0; k < piCampos.size(); ++k) {
-    if (k) s += ", ";
+    if (k > 0) s += ", ";
     s += oDiseno.Claves()[k];
     s += '=';
     s += std::to_string(oDiseno.Valor(p, k));

@@ -62,7 +62,7 @@ struct Totales {
 
 // The experiment's files, each open from the start.
 struct Salidas {
-  Archivo oFilas, oAgregado, oCurvas, oResumen;
+  Archivo oFilas, oAgregado, oCurvas, oResumen, oGrafico;
 };
 
 // A failed write, said plainly (nothing when the reader went away).
@@ -72,7 +72,7 @@ Estado FalloDeArchivo(const Archivo& oArchivo);
 // handed to oTomar in order on the calling thread; a status from oTomar
 // stops them.
 using Hacer = std::function<Corrida(std::uint64_t)>;
-using Tomar = std::function<std::optional<Estado>(std::uint64_t, Corrida)>;
+using Tomar = std::function<std::optional<Estado>(std::uint64_t, const Corrida&)>;
 std::optional<Estado> Recorrer(std::uint64_t n, std::size_t iHilos, const Hacer& oHacer,
                                const Tomar& oTomar);
 

@@ -27,7 +27,7 @@ constexpr auto kCadaLinea = std::chrono::seconds(5);
 std::string TextoDeAvance(const Avance& a) {
   char c[160];
   const double fParte =
-      a.iTotal ? 100.0 * static_cast<double>(a.iHechas) / static_cast<double>(a.iTotal) : 100;
+      a.iTotal > 0 ? 100.0 * static_cast<double>(a.iHechas) / static_cast<double>(a.iTotal) : 100;
   std::snprintf(
       c, sizeof c, "runs %llu/%llu (%.1f%%), points %llu/%llu",
       static_cast<unsigned long long>(a.iHechas), static_cast<unsigned long long>(a.iTotal), fParte,

@@ -33,7 +33,7 @@ std::optional<Escaneo> Escanear(const std::filesystem::path& oRuta) {
       iInicioDeLinea = iPosicion + 1;
     }
   }
-  if (std::ferror(p.get())) return std::nullopt;
+  if (std::ferror(p.get()) != 0) return std::nullopt;
   return e;
 }
 

@@ -326,6 +326,33 @@ TEST_F(Experimento, HastaIcEnRondasDeDiez) {
   for (std::size_t i = 1; i <= 60; ++i) EXPECT_LE(std::stoi(Partir(l[i], ',')[3]), 10) << l[i];
 }
 
+TEST_F(Experimento, UnDibujoSegunElDiseno) {
+  const struct {
+    std::vector<std::string> a;
+    const char* sTitulo;
+  } kCasos[] = {
+      {{"--vary", "iMaxMatTip=1:4"}, "Experiment over iMaxMatTip: "},
+      {{"--vary", "iTotalEsp=0,4", "--vary", "iMaxMatTip=1:3"},
+       "Experiment over iTotalEsp and iMaxMatTip: "},
+      {{"--vary", "iTotalOrg=5:50", "--vary", "iMaxMatTip=1:4", "--sample", "3"},
+       "Survival at each point: "},
+      {{"--vary", "iTotalOrg=5,9,13,17", "--vary", "iMaxMatTip=1,2", "--vary", "iXmax=50,60"},
+       "4 more points left out"},
+  };
+  for (const auto& c : kCasos) {
+    std::vector<std::string> a = {"--seed", "2", "--replicates", "3", "--plot", "p.svg"};
+    a.insert(a.end(), c.a.begin(), c.a.end());
+    Salida(a);
+    const std::string s = Archivo("p.svg");
+    EXPECT_TRUE(s.starts_with("<?xml")) << c.sTitulo;
+    EXPECT_NE(s.find(c.sTitulo), std::string::npos) << s.substr(0, 600);
+  }
+  // A shard holds only some points: no picture of it.
+  const Resultado r = Correr({"--vary", "iXmax=1,2", "--plot", "p.svg", "--shard", "0/2"});
+  EXPECT_EQ(r.iEstado, 2);
+  EXPECT_NE(r.sErrores.find("--shard"), std::string::npos);
+}
+
 // ---------------------------------------------------------------------------
 // Long experiments.
 
