@@ -65,7 +65,9 @@ void Cruz(Svg& oSvg, double x, double y, double r) {
 // ---------------------------------------------------------------------------
 
 LaminaDeUnaClave LaminaDe(const std::vector<PuntoDeExperimento>& oPuntos) {
-  double fMenor = 0, fMayor = 0, fTecho = 0;
+  double fMenor = 0;
+  double fMayor = 0;
+  double fTecho = 0;
   bool bPrimero = true;
   for (const PuntoDeExperimento& p : oPuntos) {
     const double v = p.oValores.at(0);
@@ -95,7 +97,13 @@ std::string GraficoDeUnaClave(const std::string& sClave,
   });
   // Bands first, lines over them; the band holds the mean where a point has
   // no interval (one run that ends).
-  std::vector<std::pair<double, double>> oAlto, oBajo, oMedia, oNunca, oNuncaAlto, oNuncaBajo;
+  using Puntos = std::vector<std::pair<double, double>>;
+  Puntos oAlto;
+  Puntos oBajo;
+  Puntos oMedia;
+  Puntos oNunca;
+  Puntos oNuncaAlto;
+  Puntos oNuncaBajo;
   for (const std::size_t i : oOrden) {
     const PuntoDeExperimento& p = oPuntos[i];
     const double x = l.x(p.oValores[0]);
@@ -180,7 +188,8 @@ void Mapa(Svg& oSvg, const Rejilla& r, const LaminaDeMapas& l, double fY, double
   const std::size_t iColumnas = std::max<std::size_t>(r.oColumnas.size(), 1);
   for (std::size_t i = 0; i < r.oPuntos.size(); ++i) {
     const PuntoDeExperimento& p = r.oPuntos[i];
-    const std::size_t iFila = i / iColumnas, iColumna = i % iColumnas;
+    const std::size_t iFila = i / iColumnas;
+    const std::size_t iColumna = i % iColumnas;
     const double x = l.fX + static_cast<double>(iColumna) * l.fAnchoCelda;
     const double y = fY + static_cast<double>(iFila) * l.fAltoCelda;
     const std::optional<double> o = fValor(p);
@@ -263,8 +272,9 @@ LaminaDeCurvas LaminaDe(const std::vector<CurvaDePunto>& oCurvas) {
   for (std::size_t i = 0; i < oCurvas.size(); ++i) {
     const double x =
         kPanelIzquierda + static_cast<double>(i % kColumnasDeCurvas) * (kAnchoCurva + kHuecoX);
-    const double y =
-        kPanelArriba + 20 + static_cast<double>(i / kColumnasDeCurvas) * (kAltoCurva + kHuecoY);
+    const double y = kPanelArriba + 20 +
+                     static_cast<double>(static_cast<std::size_t>(i / kColumnasDeCurvas)) *
+                         (kAltoCurva + kHuecoY);
     const double fUltima =
         oCurvas[i].piLineas.empty() ? 1 : static_cast<double>(oCurvas[i].piLineas.back());
     l.x.push_back({0, std::max(fUltima, 1.0), x, x + kAnchoCurva});

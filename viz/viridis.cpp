@@ -28,7 +28,8 @@ Rgb Viridis(double f) {
   const double x = std::clamp(std::isnan(f) ? 0.0 : f, 0.0, 1.0) * (kParadas.size() - 1);
   const std::size_t i = std::min<std::size_t>(static_cast<std::size_t>(x), kParadas.size() - 2);
   const double t = x - static_cast<double>(i);
-  const Rgb a = kParadas[i], b = kParadas[i + 1];
+  const Rgb a = kParadas[i];
+  const Rgb b = kParadas[i + 1];
   return {Mezcla(a.r, b.r, t), Mezcla(a.g, b.g, t), Mezcla(a.b, b.b, t)};
 }
 

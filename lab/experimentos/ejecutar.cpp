@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "lab/archivo.h"
@@ -260,6 +261,30 @@ std::optional<Estado> Abrir(Archivo& a, const std::string& sRuta, bool bAlFinal,
   return std::nullopt;
 }
 
+// The manifest of a new rows file, then every file asked for, each with
+// its header unless it is being resumed.
+std::optional<Estado> AbrirSalidas(const Opciones& o, const Plan& p, const Retoma& r,
+                                   const std::string& sManifiesto, Salidas& s) {
+  const OpcionesDeExperimento& e = o.oExperimento;
+  if (!e.sSalida.empty() && e.sSalida != "-" && !r.bFilas) {
+    Archivo a;
+    if (!a.Abrir(e.sSalida + ".manifest")) return FalloDeArchivo(a);
+    a.Escribir(sManifiesto);
+    if (!a.Cerrar()) return FalloDeArchivo(a);
+  }
+  const std::vector<std::string>& sClaves = p.oDiseno.Claves();
+  const std::string sFilas = e.sSalida.empty() ? "-" : e.sSalida;
+  for (const auto& [pArchivo, sRuta, bAlFinal, sCabecera] :
+       {std::tuple{&s.oFilas, &sFilas, r.bFilas, CabeceraDeFilas(sClaves)},
+        std::tuple{&s.oAgregado, &e.sAgregado, r.bAgregado, CabeceraDeAgregado(sClaves)},
+        std::tuple{&s.oCurvas, &e.sCurvas, r.bCurvas, std::string(kCabeceraDeCurvas)},
+        std::tuple{&s.oResumen, &o.sResumen, false, std::string()},
+        std::tuple{&s.oGrafico, &o.sGrafico, false, std::string()}}) {
+    if (const auto x = Abrir(*pArchivo, *sRuta, bAlFinal, sCabecera)) return x;
+  }
+  return std::nullopt;
+}
+
 // Takes the runs in order on the calling thread: rows, each point's
 // aggregate row and curves once its last run is in, and progress.
 class Recogida {
@@ -377,7 +402,6 @@ Estado EjecutarDiseno(const Opciones& o) {
   Dibujo* pDibujo = o.sGrafico.empty() ? nullptr : &oDibujo;
   p.bCurvas = !e.sCurvas.empty() || (pDibujo != nullptr && oDibujo.NecesitaCurvas());
   p.oTope = o.oMaxCiclos;
-  const bool bManifiesto = !e.sSalida.empty() && e.sSalida != "-";
   const std::string sManifiesto = e.sSalida + ".manifest";
   if (const auto x = ElegirSemillas(o, sManifiesto, p)) return *x;
 
@@ -386,22 +410,8 @@ Estado EjecutarDiseno(const Opciones& o) {
   const std::string sManifiestoEste = TextoDeManifiesto(oPlanilla);
   Retoma r;
   if (const auto x = Retomar(e, p, sManifiesto, sManifiestoEste, r)) return *x;
-  if (bManifiesto && !r.bFilas) {
-    Archivo a;
-    if (!a.Abrir(sManifiesto)) return FalloDeArchivo(a);
-    a.Escribir(sManifiestoEste);
-    if (!a.Cerrar()) return FalloDeArchivo(a);
-  }
   Salidas s;
-  const std::vector<std::string>& sClaves = p.oDiseno.Claves();
-  if (const auto x =
-          Abrir(s.oFilas, e.sSalida.empty() ? "-" : e.sSalida, r.bFilas, CabeceraDeFilas(sClaves)))
-    return *x;
-  if (const auto x = Abrir(s.oAgregado, e.sAgregado, r.bAgregado, CabeceraDeAgregado(sClaves)))
-    return *x;
-  if (const auto x = Abrir(s.oCurvas, e.sCurvas, r.bCurvas, kCabeceraDeCurvas)) return *x;
-  if (const auto x = Abrir(s.oResumen, o.sResumen, false, "")) return *x;
-  if (const auto x = Abrir(s.oGrafico, o.sGrafico, false, "")) return *x;
+  if (const auto x = AbrirSalidas(o, p, r, sManifiestoEste, s)) return *x;
 
   const std::size_t iHilos = o.iHilos != 0 ? o.iHilos : NucleosDisponibles();
   Totales t;
