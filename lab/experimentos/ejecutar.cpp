@@ -118,7 +118,7 @@ std::optional<Estado> Negar(const std::string& sRuta, const std::string& sPorque
 // None when it is missing or holds nothing complete (written anew).
 std::optional<Escaneo> RetomarArchivo(const std::string& sRuta, const std::string& sCabecera,
                                       std::optional<Estado>& oError) {
-  if (!std::filesystem::exists(sRuta)) return std::nullopt;
+  if (!Existe(sRuta)) return std::nullopt;
   std::optional<Escaneo> e = Escanear(sRuta);
   if (!e) {
     oError = Negar(sRuta, "no se pudo leer");
@@ -209,7 +209,7 @@ std::optional<Estado> RetomarCurvas(const std::string& sRuta, Retoma& r) {
 std::optional<Estado> Retomar(const OpcionesDeExperimento& e, const Plan& p,
                               const std::string& sManifiesto, const std::string& sEste, Retoma& r) {
   r.iPuntoAgregado = r.iPuntoCurvas = p.Punto(p.iDesde);
-  if (!e.bReanudar || !std::filesystem::exists(e.sSalida)) return std::nullopt;
+  if (!e.bReanudar || !Existe(e.sSalida)) return std::nullopt;
   if (auto x = MismoManifiesto(e.sSalida, sManifiesto, sEste)) return x;
   if (auto x = RetomarFilas(e.sSalida, p, r)) return x;
   if (!e.sAgregado.empty()) {

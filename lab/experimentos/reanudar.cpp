@@ -37,6 +37,11 @@ std::optional<Escaneo> Escanear(const std::filesystem::path& oRuta) {
   return e;
 }
 
+bool Existe(const std::filesystem::path& oRuta) {
+  std::error_code ec;
+  return std::filesystem::exists(oRuta, ec);
+}
+
 bool Recortar(const std::filesystem::path& oRuta, std::uint64_t iTamano, std::string& sMotivo) {
   std::error_code ec;
   std::filesystem::resize_file(oRuta, iTamano, ec);

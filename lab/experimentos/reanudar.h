@@ -23,6 +23,9 @@ struct Escaneo {
 // None when the file cannot be read.
 std::optional<Escaneo> Escanear(const std::filesystem::path& oRuta);
 
+// Whether something is at oRuta; false too when that cannot be told.
+bool Existe(const std::filesystem::path& oRuta);
+
 // Cuts the file at iTamano bytes; false, with sMotivo, when it cannot.
 bool Recortar(const std::filesystem::path& oRuta, std::uint64_t iTamano, std::string& sMotivo);
 
