@@ -353,6 +353,29 @@ TEST_F(Experimento, UnDibujoSegunElDiseno) {
   EXPECT_NE(r.sErrores.find("--shard"), std::string::npos);
 }
 
+// The README's worked example is what the program gives.
+TEST_F(Experimento, ElEjemploDelReadme) {
+  const std::string sReadme =
+      LeerArchivo(std::filesystem::path(QUIMERAL_EJEMPLOS) / ".." / "README.md");
+  Salida({"--seed", "1", "--vary", "iTotalOrg=10,20,40", "--vary", "iMaxMatTip=1:3", "--replicates",
+          "30", "--output", "rows.csv", "--aggregate", "agg.csv"});
+  const std::vector<std::string> oFilas = Lineas(Archivo("rows.csv"));
+  const std::size_t i = sReadme.find("```text\n" + oFilas[0] + "\n");
+  ASSERT_NE(i, std::string::npos) << "the README no longer shows the rows";
+  EXPECT_EQ(sReadme.substr(i + 8, oFilas[0].size() + oFilas[1].size() + oFilas[2].size() + 3),
+            oFilas[0] + "\n" + oFilas[1] + "\n" + oFilas[2] + "\n");
+  // The aggregate rows are shown cut short, ending in "...".
+  const std::vector<std::string> oAgregado = Lineas(Archivo("agg.csv"));
+  for (std::size_t k = 1; k <= 2; ++k) {
+    const std::string& a = oAgregado[k];
+    const std::size_t j = sReadme.find("\n" + a.substr(0, 12));
+    ASSERT_NE(j, std::string::npos) << a;
+    const std::string sMostrada = sReadme.substr(j + 1, sReadme.find("...", j) - j - 1);
+    EXPECT_TRUE(a.starts_with(sMostrada)) << sMostrada << "\n" << a;
+    EXPECT_GT(sMostrada.size(), 60U);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Long experiments.
 
