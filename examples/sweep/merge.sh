@@ -49,7 +49,7 @@ echo "$list" | awk '
     for (i = last + (NR > 1); i < $1; ++i) missing = missing " " i
     last = $1 }
   END { for (i = last + 1; i < total; ++i) missing = missing " " i
-        if (missing != "") { print "shards missing (their tasks failed or have not finished):" missing " of " total; exit 1 } }
+        if (missing != "") { print "shards missing:" missing " of " total " (their tasks failed or have not finished)"; exit 1 } }
 ' >&2 || die "refused"
 # shellcheck disable=SC2046
 set -- $(echo "$list" | cut -d' ' -f3-)
