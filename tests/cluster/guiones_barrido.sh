@@ -79,7 +79,10 @@ refused "listed array" "--array=A-B" task 3 5 0 7 1 4 $args "$settings"
   bad "listed array: left files behind"
 
 # A failed task leaves no shard, so its sweep cannot be merged.
-for t in 0 1; do task 4 "$t" 0 1 1 2 $args "$work/no-such.ini" 2>/dev/null && bad "failed task: status 0"; done
+for t in 0 1; do
+  # shellcheck disable=SC2086
+  task 4 "$t" 0 1 1 2 $args "$work/no-such.ini" 2>/dev/null && bad "failed task: status 0"
+done
 [ -z "$(ls -A "$work/submit/quimeral-sweep-4")" ] || bad "failed task: left $(ls -A "$work/submit/quimeral-sweep-4")"
 # shellcheck disable=SC2086
 task 4 0 0 1 1 2 $args "$settings" 2>/dev/null || bad "failed task: its good twin failed"
@@ -91,16 +94,16 @@ QUIMERAL=no-such-quimeral refused "program not found" "--export=QUIMERAL=" task 
 # Threads: -j of the task's CPUs, never twice.
 printf '#!/bin/sh\necho "$@" >"%s/args"\nexec "%s" "$@"\n' "$work" "$quimeral" >"$work/recorder"
 chmod +x "$work/recorder"
-for c in "SLURM_CPUS_PER_TASK=2 SLURM_CPUS_ON_NODE=8|-j 2" "SLURM_CPUS_ON_NODE=3|-j 3" \
-  "SLURM_CPUS_ON_NODE=3 J=-j1|-j1"; do
-  vars=${c%|*} want=${c#*|}
+# Each case: the task's CPU variables | the -j of the arguments | the -j run.
+for c in "SLURM_CPUS_PER_TASK=2 SLURM_CPUS_ON_NODE=8||-j 2" "SLURM_CPUS_ON_NODE=3||-j 3" \
+  "SLURM_CPUS_ON_NODE=3|-j1|-j1"; do
+  vars=${c%%|*} given=${c#*|} want=${c##*|}
+  given=${given%|*}
   # shellcheck disable=SC2086
-  env $vars QUIMERAL="$work/recorder" sh -c 'task() { SLURM_ARRAY_JOB_ID=6 SLURM_ARRAY_TASK_ID=0 \
-    SLURM_ARRAY_TASK_MIN=0 SLURM_ARRAY_TASK_MAX=0 SLURM_ARRAY_TASK_COUNT=1 SLURM_SUBMIT_DIR="$1" \
-    sh "$2/slurm-array.sh" ${J:-} --replicates 2 --seed 1 "$3"; }; task "$@"' sh "$work/submit" \
-    "$scripts" "$settings" 2>/dev/null || bad "threads ($vars): task failed"
+  (export $vars && QUIMERAL=$work/recorder task 6 0 0 0 1 1 $given --replicates 2 --seed 1 "$settings") \
+    2>/dev/null || bad "threads ($vars $given): task failed"
   [ "$(grep -o -- '-j *[0-9]*' "$work/args" | tr '\n' ' ')" = "$want " ] ||
-    bad "threads ($vars): ran with $(cat "$work/args")"
+    bad "threads ($vars $given): ran with $(cat "$work/args")"
 done
 
 # --- merge.sh refuses what is not one whole sweep ---------------------------
@@ -176,7 +179,8 @@ PARALLEL=--no-such-option refused "parallel fails" "nothing merged" sh "$scripts
 # shellcheck disable=SC2086
 refused "a shard fails" "nothing merged" sh "$scripts/parallel.sh" 3 $args "$work/no-such.ini"
 # Without rsync, which brings shards back from other hosts.
-mkdir "$work/bin" && ln -s /usr/bin/* /bin/* "$work/bin/" 2>/dev/null || true
+mkdir "$work/bin"
+ln -s /usr/bin/* /bin/* "$work/bin/" 2>/dev/null || :  # /bin may be /usr/bin
 rm -f "$work/bin/rsync"
 # shellcheck disable=SC2086
 PATH=$work/bin PARALLEL_SSH=false refused "no rsync" "rsync" sh "$scripts/parallel.sh" -S 1/nohost 3 $args "$settings"
