@@ -72,13 +72,17 @@ check_tools() {
 
 # A host: a process that holds its namespaces, with its hostname, its hosts
 # file, name lookup from files only, and a /run of its own (sshd needs
-# /run/sshd; nothing of it reaches the machine's /run).
+# /run/sshd; nothing of it reaches the machine's /run). On the compute
+# hosts root's home is the cluster's home folder, which they share.
 start_host() {
+  case $1 in ctl) s_passwd=/etc/passwd ;; *) s_passwd=$dir/passwd ;; esac
   unshare --net --uts --mount sh -c '
     hostname "$1" && ip link set lo up &&
     mount --bind "$2/hosts" /etc/hosts && mount --bind "$2/nsswitch.conf" /etc/nsswitch.conf &&
+    mount --bind "$3" /etc/passwd &&
     mount -t tmpfs -o mode=755 quimeral-run /run && mkdir /run/sshd &&
-    touch "$2/ready-$1" && exec sleep infinity' sh "$1" "$dir" </dev/null >>"$dir/log/host-$1.log" 2>&1 &
+    touch "$2/ready-$1" && exec sleep infinity' sh "$1" "$dir" "$s_passwd" \
+    </dev/null >>"$dir/log/host-$1.log" 2>&1 &
   echo "holder-$1 $!" >>"$dir/pids"
 }
 
@@ -177,6 +181,8 @@ up() {
     echo "127.0.0.1 localhost"
   } >"$dir/hosts"
   echo "hosts: files" >"$dir/nsswitch.conf"
+  mkdir -m 700 "$dir/home"
+  awk -F: -v OFS=: -v home="$dir/home" '$1 == "root" { $6 = home } 1' /etc/passwd >"$dir/passwd"
   ip link add "qm${id}br" type bridge
   ip link set "qm${id}br" up
   for h in $hosts; do start_host "$h"; done

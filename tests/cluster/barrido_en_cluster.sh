@@ -23,16 +23,16 @@ for t in unshare nsenter ip munged slurmctld slurmd sbatch /usr/sbin/sshd ssh rs
   command -v "$t" >/dev/null 2>&1 || skip "$t not found (tools/deps.sh cluster)"
 done
 unshare --net --uts --mount true 2>/dev/null || skip "no network namespaces here"
+probe=qmprobe$$
+ip link add "$probe" type bridge 2>/dev/null || skip "no network links can be made here"
+ip link del "$probe"
 
 work=$(mktemp -d /tmp/quimeral-cluster-test.XXXXXX)
 export QUIMERAL_CLUSTER="$work/cluster"
-# GNU parallel keeps a cache in its home; the shards' folders on the hosts
-# go under the login's ~/.parallel, which goes too if this test made it.
+# GNU parallel keeps a cache in its home (the hosts' home is the cluster's).
 export PARALLEL_HOME="$work/parallel"
-had_parallel_home=$([ -e "$HOME/.parallel" ] && echo yes || echo no)
 teardown() {
   "$cluster" down || echo "teardown: cluster.sh down failed" >&2
-  if [ "$had_parallel_home" = no ]; then rmdir "$HOME/.parallel/tmp" "$HOME/.parallel" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap teardown EXIT
@@ -79,6 +79,8 @@ sweep_case() {
 
   job=$(on_cluster sbatch --parsable --array=0-6:2 --export=QUIMERAL="$quimeral" \
     "$scripts/slurm-array.sh" "$@") || { bad "$name: sbatch failed"; return; }
+  # The hosts share their home, where a user's own files must stay as they are.
+  echo "a user's own file" >"$QUIMERAL_CLUSTER/home/0.csv"
   logins="2/node1,2/node2"
   ssh_logins="2/ssh -F $QUIMERAL_CLUSTER/ssh/config node1,2/ssh -F $QUIMERAL_CLUSTER/ssh/config node2"
   QUIMERAL=$quimeral PARALLEL="--joblog $out/jobs-1" on_cluster sh "$scripts/parallel.sh" -S "$logins" 4 "$@" \
@@ -89,6 +91,8 @@ sweep_case() {
   second=$!
   wait "$first" || bad "$name: parallel.sh over PARALLEL_SSH failed: $(cat "$out/ssh-1.err")"
   wait "$second" || bad "$name: parallel.sh over the login list's ssh failed: $(cat "$out/ssh-2.err")"
+  [ "$(cat "$QUIMERAL_CLUSTER/home/0.csv" 2>&1)" = "a user's own file" ] ||
+    bad "$name: the sweeps over ssh touched a file in the hosts' home"
   for i in 1 2; do
     cmp -s "$out/whole.csv" "$out/ssh-$i.csv" || bad "$name: sweep $i over ssh differs from the unsharded run"
     [ "$(hosts_of "$out/jobs-$i")" = "node1 node2 " ] || bad "$name: sweep $i ran on $(hosts_of "$out/jobs-$i")"
