@@ -176,6 +176,7 @@ up() {
   while id=$(od -An -N2 -tx2 /dev/urandom | tr -d ' ') && ip link show "qm${id}br" >/dev/null 2>&1; do :; done
   echo "$id" >"$dir/id"
   trap 'echo "cluster.sh: up failed; stopping what started" >&2; down' EXIT
+  trap 'exit 130' INT TERM
   {
     for h in $hosts; do echo "$(address "$h") $h"; done
     echo "127.0.0.1 localhost"
@@ -208,7 +209,7 @@ up() {
   for n in node1 node2; do
     wait_for 10 "sshd on $n does not answer" on ctl ssh -F "$dir/ssh/config" "$n" true
   done
-  trap - EXIT
+  trap - EXIT INT TERM
   echo "cluster up: $dir (tools/cluster.sh run CMD..., tools/cluster.sh down)" >&2
 }
 
