@@ -6,7 +6,7 @@
 # own hostname and hosts file, and no route out: its traffic stays between
 # these three hosts. Needs root and tools/deps.sh cluster.
 #
-#   tools/cluster.sh up          start it (about 5 s)
+#   tools/cluster.sh up          start it (about 2 s)
 #   tools/cluster.sh run CMD...  run CMD on the login host, with sbatch,
 #                                squeue, ssh node1 and parallel set up for it
 #   tools/cluster.sh down        stop everything it started, remove it all
@@ -17,6 +17,7 @@
 set -eu
 
 dir=${QUIMERAL_CLUSTER:-/tmp/quimeral-cluster}
+case $dir in /*) ;; *) dir=$PWD/$dir ;; esac  # the daemons' files name it from anywhere
 hosts="ctl node1 node2"
 net=10.77.0      # inside the private bridge only
 cpus=2           # each compute host's CPUs as Slurm sees them
@@ -31,7 +32,8 @@ address() {
   case $1 in ctl) echo "$net.1" ;; node1) echo "$net.2" ;; node2) echo "$net.3" ;; esac
 }
 
-# Seconds of waiting for CONDITION (a command), then failing with MESSAGE.
+# wait_for SECONDS MESSAGE COMMAND...: up to SECONDS for COMMAND to succeed,
+# else fails with MESSAGE.
 wait_for() {
   w_tries=$(($1 * 10)) w_message=$2
   shift 2
@@ -169,7 +171,8 @@ nodes_idle() {
 
 up() {
   check_tools
-  [ ! -e "$dir" ] || die "$dir exists: is a cluster up? (tools/cluster.sh down first)"
+  mkdir -p "$(dirname "$dir")"
+  mkdir "$dir" 2>/dev/null || die "$dir exists: is a cluster up? (tools/cluster.sh down first)"
   mkdir -p "$dir/log" "$dir/munge" "$dir/slurmctld" "$dir/spool/node1" "$dir/spool/node2"
   : >"$dir/pids"
   # A name no other cluster of this machine uses (interface names are short).
@@ -191,8 +194,8 @@ up() {
   for h in $hosts; do link_host "$h"; done
 
   dd if=/dev/urandom of="$dir/munge/munge.key" bs=1024 count=1 2>/dev/null
-  chmod 700 "$dir/munge" && chmod 400 "$dir/munge/munge.key"
-  chmod 755 "$dir/munge"  # the socket's folder must be readable by clients
+  chmod 400 "$dir/munge/munge.key"
+  chmod 755 "$dir/munge"  # munged refuses a socket folder others cannot read
   daemon munged ctl munged -F --force --socket="$dir/munge/munge.socket" \
     --key-file="$dir/munge/munge.key" --pid-file="$dir/munge/munged.pid" \
     --log-file="$dir/log/munged.log" --seed-file="$dir/munge/seed"
