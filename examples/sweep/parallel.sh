@@ -45,14 +45,15 @@ quimeral=${QUIMERAL:-quimeral}
 case $quimeral in */*) quimeral=$(cd "$(dirname "$quimeral")" && pwd)/$(basename "$quimeral") ;; esac
 command=$(quote "$quimeral")
 for a in "$@"; do command="$command $(quote "$a")"; done
-# Each shard runs here (or at this path on its host) and writes its rows to
-# its job's own folder, whole or not at all.
-command="w=\$PWD && cd $(quote "$PWD") && $command --shard {}/$shards > \"\$w/.shard-{}\" &&
-  mv \"\$w/.shard-{}\" \"\$w/shard-{}-of-$shards.csv\""
-
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 trap 'exit 130' INT TERM
+# Each shard runs here (or at this path on its host) and writes its rows,
+# whole or not at all, to its job's own folder on another host (whence they
+# come back) or straight to this sweep's folder on this one (":").
+command="w=\$PWD && { [ \"\${PARALLEL_SSHLOGIN:-}\" != : ] || w=$(quote "$work"); } &&
+  cd $(quote "$PWD") && $command --shard {}/$shards > \"\$w/.shard-{}\" &&
+  mv \"\$w/.shard-{}\" \"\$w/shard-{}-of-$shards.csv\""
 cd "$work"
 # A private folder on every host for every job (--workdir ...), so sweeps
 # run at once, and users' own files, are safe from one another.

@@ -119,7 +119,8 @@ holders=$(sed -n 's/^holder-[^ ]* //p' "$QUIMERAL_CLUSTER/pids")
 failed=$(on_cluster sbatch --parsable --array=0-1 --export=NONE "$scripts/slurm-array.sh" \
   --replicates 4 --seed 1 "a b/it's.ini") || bad "sbatch of the failing job failed"
 
-# Seeds across 2^31, where the top bit stops reaching the world.
+# Seeds across 2^31, where the top bit stops reaching the world. An
+# experiment is one more case: a name and its arguments.
 sweep_case seeds --replicates 23 --seed 2147483640 "a b/it's.ini"
 
 if wait_jobs "$failed"; then

@@ -174,6 +174,11 @@ cp "$settings" "$work/a b/it's.ini"
 (cd "$work" && sh copy/parallel.sh 3 --replicates "$count" --seed "$first" "a b/it's.ini" \
   >"$work/parallel.csv" 2>"$work/err") || bad "parallel.sh: $(cat "$work/err")"
 same "parallel.sh, awkward path, no run bits" "$work/parallel.csv" "$work/whole.csv"
+# This machine named in the login list: no working folder to bring rows back from.
+# shellcheck disable=SC2086
+sh "$scripts/parallel.sh" -S 2/: 3 $args "$settings" >"$work/local.csv" 2>"$work/err" ||
+  bad "parallel.sh -S 2/: $(cat "$work/err")"
+same "parallel.sh -S 2/:" "$work/local.csv" "$work/whole.csv"
 # shellcheck disable=SC2086
 PARALLEL=--no-such-option refused "parallel fails" "nothing merged" sh "$scripts/parallel.sh" 3 $args "$settings"
 # shellcheck disable=SC2086
