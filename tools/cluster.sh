@@ -15,6 +15,7 @@
 # /tmp/quimeral-cluster; no spaces); several clusters in several folders
 # may run at once.
 set -eu
+PATH=$PATH:/usr/sbin:/sbin  # the daemons, for a PATH without them
 
 dir=${QUIMERAL_CLUSTER:-/tmp/quimeral-cluster}
 case $dir in /*) ;; *) dir=$PWD/$dir ;; esac  # the daemons' files name it from anywhere

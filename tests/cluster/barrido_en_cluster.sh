@@ -11,6 +11,7 @@
 # Exits 77 (skipped) where a cluster cannot run: not root, no network
 # namespaces, or the cluster packages missing (tools/deps.sh cluster).
 set -eu
+PATH=$PATH:/usr/sbin:/sbin  # the daemons, for a PATH without them
 absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
 quimeral=$(absolute "$1") settings=$(absolute "$2") scripts=$(absolute "$3") cluster=$(absolute "$4")
 
