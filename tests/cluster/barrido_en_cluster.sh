@@ -32,13 +32,18 @@ work=$(mktemp -d /tmp/quimeral-cluster-test.XXXXXX)
 export QUIMERAL_CLUSTER="$work/cluster"
 # GNU parallel keeps a cache in its home (the hosts' home is the cluster's).
 export PARALLEL_HOME="$work/parallel"
+# A deadline for the whole test, well inside CTest's, so that teardown runs
+# even then (a step in progress ends first: each has a minute at most).
+sh -c 'sleep 120 & s=$!; trap "kill \$s; exit" TERM; wait "$s"; kill -TERM "$1"' sh $$ &
+deadline=$!
 teardown() {
+  kill "$deadline" 2>/dev/null || true
   "$cluster" down || echo "teardown: cluster.sh down failed" >&2
   rm -rf "$work"
 }
 trap teardown EXIT
 trap 'exit 130' INT
-trap 'exit 143' TERM
+trap 'echo "stopped: past the deadline, or killed" >&2; exit 143' TERM
 
 failures=0
 bad() {
