@@ -116,6 +116,13 @@ done
 sh "$scripts/merge.sh" "$good" >"$work/merged.csv" 2>"$work/err" || bad "merge of a folder: $(cat "$work/err")"
 same "merge of a folder" "$work/merged.csv" "$work/whole.csv"
 
+# More shards than runs: some shards hold no row.
+mkdir "$work/few"
+for i in 0 1 2 3; do "$quimeral" --replicates 2 --seed "$first" --shard "$i/4" "$settings" >"$work/few/shard-$i-of-4.csv"; done
+"$quimeral" --replicates 2 --seed "$first" "$settings" >"$work/few.csv"
+sh "$scripts/merge.sh" "$work/few" >"$work/merged.csv" 2>"$work/err" || bad "shards of no rows: $(cat "$work/err")"
+same "shards of no rows" "$work/merged.csv" "$work/few.csv"
+
 # Case NAME TEXT EDIT: a copy of the good shards, changed by the shell
 # command EDIT run in it, must be refused saying TEXT.
 variant() {
