@@ -121,8 +121,12 @@ timeout 60 "$cluster" up || { bad "cluster.sh up failed"; exit 1; }
 id=$(cat "$QUIMERAL_CLUSTER/id")
 holders=$(sed -n 's/^holder-[^ ]* //p' "$QUIMERAL_CLUSTER/pids")
 
-# A job whose environment lacks the program: every task fails, saying so.
-failed=$(on_cluster sbatch --parsable --array=0-1 --export=NONE "$scripts/slurm-array.sh" \
+# A job whose environment lacks the program (--export=NONE drops QUIMERAL;
+# where quimeral is on the PATH, QUIMERAL names none): every task fails,
+# saying so.
+export_none=NONE
+! command -v quimeral >/dev/null 2>&1 || export_none=QUIMERAL=/no/such/quimeral
+failed=$(on_cluster sbatch --parsable --array=0-1 --export=$export_none "$scripts/slurm-array.sh" \
   --replicates 4 --seed 1 "a b/it's.ini") || bad "sbatch of the failing job failed"
 
 # Seeds across 2^31, where the top bit stops reaching the world. An
