@@ -99,7 +99,7 @@ for c in "SLURM_CPUS_PER_TASK=2 SLURM_CPUS_ON_NODE=8||-j 2" "SLURM_CPUS_ON_NODE=
   "SLURM_CPUS_ON_NODE=3|-j1|-j1"; do
   vars=${c%%|*} given=${c#*|} want=${c##*|}
   given=${given%|*}
-  # shellcheck disable=SC2086
+  # shellcheck disable=SC2086,SC2163
   (export $vars && QUIMERAL=$work/recorder task 6 0 0 0 1 1 $given --replicates 2 --seed 1 "$settings") \
     2>/dev/null || bad "threads ($vars $given): task failed"
   [ "$(grep -o -- '-j *[0-9]*' "$work/args" | tr '\n' ' ')" = "$want " ] ||
