@@ -406,8 +406,8 @@ std::string Mapa(const Mundo& oMundo, const Destinos& oDestinos, const Rotulo& o
   }
   const Escala x{0, e.fLargoX, e.fIzquierda, e.fIzquierda + e.fAncho};
   const Escala y{0, e.fLargoY, e.fArriba + e.fAlto, e.fArriba};
-  EjeX(oSvg, x, e.fArriba + e.fAlto, "x", static_cast<std::int32_t>(e.iXmin));
-  EjeY(oSvg, y, e.fIzquierda, "y", static_cast<std::int32_t>(e.iYmin));
+  EjeX(oSvg, x, e.fArriba + e.fAlto, "x", Unidad::kEntero, static_cast<std::int32_t>(e.iXmin));
+  EjeY(oSvg, y, e.fIzquierda, "y", Unidad::kEntero, static_cast<std::int32_t>(e.iYmin));
 
   Leyenda l(oSvg, fXLeyenda, e.fArriba - 6);
   DibujarLeyenda(l, oMundo, s, bCeldas, iMaxCelda);

@@ -106,7 +106,7 @@ std::string GraficoDeBarrido(const Supervivencia& s, const Rotulo& oRotulo) {
   Escalones(oSvg, l.x, l.yVivos, s.piLineas, s.pfVivos, static_cast<double>(s.piLineas.back()),
             std::string("stroke=\"") + kAzul + "\" stroke-width=\"2.5\"");
   EjeX(oSvg, l.x, l.yVivos.fPx0, "cycles run (k)");
-  EjeY(oSvg, l.yVivos, l.x.fPx0, "worlds with someone alive", 0, true);
+  EjeY(oSvg, l.yVivos, l.x.fPx0, "worlds with someone alive", Unidad::kPorcentaje);
 
   oSvg.AbrirGrupo(std::string("fill=\"") + kVerdeAzulado +
                   "\" stroke=\"#FFFFFF\" stroke-width=\"0.5\"");
