@@ -1,7 +1,9 @@
 #include "viz/grafico.h"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
+#include <optional>
 
 #include "viz/ejes.h"
 #include "viz/paleta.h"
@@ -18,11 +20,27 @@ constexpr double kRenglon = 20;
 constexpr const char* kEstiloMarca =
     "stroke=\"#000000\" stroke-width=\"1.2\" stroke-dasharray=\"6 4\"";
 
-std::string Estilo(const char* sColor, double fGrosor, bool bRayas) {
-  std::string s =
-      std::string("stroke=\"") + sColor + "\" stroke-width=\"" + (fGrosor > 2 ? "2.5" : "2") + "\"";
-  if (bRayas) s += " stroke-dasharray=\"8 3\"";
+constexpr const char* kEstiloTotal = "stroke=\"#000000\" stroke-width=\"2.5\"";
+// Each species its own dashes over the ones before it, the first solid
+// beneath them all: where curves coincide, each shows through the gaps of
+// those above it.
+constexpr std::array<const char*, kMaxEspecies> kRayas = {"",        "7 4", "3 3",  "10 3 2 3",
+                                                          "1.5 2.5", "5 2", "12 5", "2 5"};
+
+std::string EstiloDeEspecie(std::size_t i) {
+  std::string s = std::string("stroke=\"") + ColorDeSerie(i) + "\" stroke-width=\"2\"";
+  if (*kRayas[i % kRayas.size()] != '\0') {
+    s += std::string(" stroke-dasharray=\"") + kRayas[i % kRayas.size()] + "\"";
+  }
   return s;
+}
+
+// The first species drawn before i whose curve is the same as i's, if any.
+std::optional<std::size_t> IgualA(const Curvas& c, std::size_t i) {
+  for (std::size_t j = 0; j < i; ++j) {
+    if (c.pfPorEspecie[j] == c.pfPorEspecie[i]) return j;
+  }
+  return std::nullopt;
 }
 
 // A vertical mark at line k with its label at the plot's top.
@@ -47,13 +65,10 @@ std::string Desenlace(const Curvas& c) {
 
 }  // namespace
 
-std::uint64_t UltimaLineaMostrada(const Destinos& oDestinos, std::optional<std::uint64_t> oTope) {
-  const std::uint64_t iNatural =
-      oDestinos.LineaFinal().value_or(oDestinos.LineaEstable().value_or(0));
+std::uint64_t UltimaLineaMostrada(std::uint64_t iNatural, std::optional<std::uint64_t> oTope) {
   const std::uint64_t iMargen = std::max(kLineasDeMargen, iNatural / 10);
-  std::uint64_t iUltima = iNatural > kNunca - iMargen ? kNunca - 1 : iNatural + iMargen;
-  if (oTope) iUltima = std::min(iUltima, *oTope);
-  return std::max<std::uint64_t>(iUltima, 1);
+  const std::uint64_t iUltima = iNatural > kNunca - 1 - iMargen ? kNunca - 1 : iNatural + iMargen;
+  return oTope ? std::min(iUltima, *oTope) : iUltima;
 }
 
 std::vector<std::uint64_t> LineasMuestreadas(std::uint64_t iUltima) {
@@ -91,8 +106,8 @@ Curvas ContarVivos(const Mundo& oMundo, const Destinos& oDestinos,
   c.oFinal = oDestinos.LineaFinal();
   c.oEstable = oDestinos.LineaEstable();
   c.iInmortales = oDestinos.Inmortales();
-  const std::uint64_t iUltima = UltimaLineaMostrada(oDestinos, oTope);
   const std::uint64_t iNatural = c.oFinal.value_or(c.oEstable.value_or(0));
+  const std::uint64_t iUltima = UltimaLineaMostrada(iNatural, oTope);
   if (oTope && *oTope < iNatural) c.oTope = oTope;
   c.piLineas = LineasMuestreadas(iUltima);
 
@@ -156,12 +171,12 @@ std::string Grafico(const Curvas& c, const Rotulo& oRotulo) {
   }
   oSvg.Texto(kPanelIzquierda, 50, sSub);
 
-  const auto fFin = static_cast<double>(c.piLineas.back());
-  for (std::size_t i = c.piEspecies.size(); i-- > 0;) {
-    Escalones(oSvg, l.x, l.yEspecies, c.piLineas, c.pfPorEspecie[i], fFin,
-              Estilo(ColorDeSerie(i), 2, i >= kSerie.size()));
+  // A single line (-n 0) holds across the whole axis.
+  const double fFin = c.piLineas.size() == 1 ? 1.0 : static_cast<double>(c.piLineas.back());
+  for (std::size_t i = 0; i < c.piEspecies.size(); ++i) {
+    Escalones(oSvg, l.x, l.yEspecies, c.piLineas, c.pfPorEspecie[i], fFin, EstiloDeEspecie(i));
   }
-  Escalones(oSvg, l.x, l.y, c.piLineas, c.pfTotal, fFin, Estilo(kNegro, 2.5, false));
+  Escalones(oSvg, l.x, l.y, c.piLineas, c.pfTotal, fFin, kEstiloTotal);
   const std::uint64_t iUltima = c.piLineas.back();
   if (c.oFinal && *c.oFinal <= iUltima) {
     Marcar(oSvg, l, *c.oFinal, "ends: line " + std::to_string(*c.oFinal), kEstiloMarca);
@@ -187,14 +202,16 @@ std::string Grafico(const Curvas& c, const Rotulo& oRotulo) {
     y += kRenglon;
   };
   Titulo("Alive at start");
-  Entrada(Estilo(kNegro, 2.5, false),
+  Entrada(kEstiloTotal,
           "all organisms (" + std::to_string(static_cast<std::uint64_t>(c.pfTotal[0])) + ")");
   y = l.yEspecies.fPx1;
   if (!c.piEspecies.empty()) Titulo("Most populous species");
   for (std::size_t i = 0; i < c.piEspecies.size(); ++i) {
-    Entrada(Estilo(ColorDeSerie(i), 2, i >= kSerie.size()),
+    const std::optional<std::size_t> oIgual = IgualA(c, i);
+    Entrada(EstiloDeEspecie(i),
             "species " + std::to_string(c.piEspecies[i]) + " (" +
-                std::to_string(static_cast<std::uint64_t>(c.pfPorEspecie[i][0])) + " at start)");
+                std::to_string(static_cast<std::uint64_t>(c.pfPorEspecie[i][0])) + " at start" +
+                (oIgual ? "; = species " + std::to_string(c.piEspecies[*oIgual]) : "") + ")");
   }
   return std::move(oSvg).Terminar();
 }

@@ -346,6 +346,127 @@ TEST(GraficoDeBarrido, CurvaYBarrasALaAlturaDeLasCuentas) {
   EXPECT_COLOR(*o, l.x(2.5), l.yBarras(0.5), kBarra, kTolerancia);
 }
 
+// The lines shown run to where the run ends or turns steady and a tenth
+// more, at least 5 lines, unless -n caps them first; -n 0 shows line 0 alone.
+TEST(Grafico, LineasMostradas) {
+  struct Caso {
+    std::uint64_t iNatural;
+    std::optional<std::uint64_t> oTope;
+    std::uint64_t iUltima;
+  };
+  for (const Caso& k :
+       {Caso{0, std::nullopt, 5}, Caso{2, std::nullopt, 7}, Caso{49, std::nullopt, 54},
+        Caso{100, std::nullopt, 110}, Caso{1234, std::nullopt, 1357}, Caso{2, 3, 3},
+        Caso{100, 0, 0}, Caso{kNunca - 3, std::nullopt, kNunca - 1}}) {
+    SCOPED_TRACE(k.iNatural);
+    EXPECT_EQ(viz::UltimaLineaMostrada(k.iNatural, k.oTope), k.iUltima);
+  }
+}
+
+// Pixels along a row, from x0 to x1, near each of these colours.
+std::vector<int> ColoresALoLargo(const Imagen& o, double x0, double x1, double y,
+                                 const std::vector<Color>& oColores) {
+  std::vector<int> r(oColores.size(), 0);
+  for (double x = x0; x < x1; x += 1) {
+    for (std::size_t i = 0; i < oColores.size(); ++i)
+      r[i] += Distancia(o.En(x, y), oColores[i]) <= 30;
+  }
+  return r;
+}
+
+// With -n 0 only line 0 exists: its count held across the axis, no drop to
+// a line 1, no tick past 0.
+TEST(Grafico, MenosNCeroNoDibujaLaLineaUno) {
+  SALTAR_SIN("rsvg-convert");
+  Construido c;
+  Construir(c, kMundoDeGrafico, 7);
+  const viz::Curvas oCurvas = viz::ContarVivos(c.m(), c.oDestinos, 0);
+  ASSERT_EQ(oCurvas.piLineas, std::vector<std::uint64_t>{0});
+  const std::string sSvg = viz::Grafico(oCurvas, {"w.ini", 7, 1});
+  EXPECT_EQ(sSvg.find(">1</text>"), std::string::npos) << "a tick past line 0";
+  const std::optional<Imagen> o = prueba::Renderizar(sSvg);
+  ASSERT_TRUE(o);
+  const viz::Lamina l = viz::LaminaDe(oCurvas);
+  const double py = l.y(oCurvas.pfTotal[0]);
+  const double fMitad = (l.x.fPx0 + l.x.fPx1) / 2;
+  EXPECT_GT(ColoresALoLargo(*o, fMitad, l.x.fPx1 - 2, py, {{0, 0, 0}})[0],
+            (l.x.fPx1 - fMitad) * 0.9);
+  // Nothing drawn down the right half of the panel: no step to another line.
+  for (double y = py + 4; y < l.y.fPx0 - 2; y += 2) {
+    EXPECT_EQ(ColoresALoLargo(*o, fMitad, l.x.fPx1 - 2, y, {kBlanco})[0],
+              static_cast<int>(l.x.fPx1 - 2 - fMitad + 0.999))
+        << "at height " << y;
+  }
+}
+
+// Two species with the same counts on every line: both colours show along
+// the shared curve, and the legend says they coincide.
+TEST(Grafico, CurvasQueCoincidenSeVenAmbas) {
+  SALTAR_SIN("rsvg-convert");
+  viz::Curvas c;
+  for (std::uint64_t k = 0; k <= 20; ++k) c.piLineas.push_back(k);
+  const std::vector<double> pfEspecie(21, 3.0);
+  c.pfTotal.assign(21, 9.0);
+  c.piEspecies = {4, 2, 6};
+  c.pfPorEspecie = {pfEspecie, std::vector<double>(21, 2.0), pfEspecie};
+  c.oEstable = 0;
+  c.iInmortales = 9;
+  const std::string sSvg = viz::Grafico(c, {"w.ini", 1, 1});
+  EXPECT_NE(sSvg.find("species 6 (3 at start; = species 4)"), std::string::npos);
+  const std::optional<Imagen> o = prueba::Renderizar(sSvg);
+  ASSERT_TRUE(o);
+  const viz::Lamina l = viz::LaminaDe(c);
+  const std::vector<int> n =
+      ColoresALoLargo(*o, l.x(1), l.x(19), l.yEspecies(3),
+                      {DeHex(viz::ColorDeSerie(0)), DeHex(viz::ColorDeSerie(2))});
+  const double fLargo = l.x(19) - l.x(1);
+  EXPECT_GT(n[0], fLargo * 0.2) << "the species beneath is hidden";
+  EXPECT_GT(n[1], fLargo * 0.2) << "the species above is hidden";
+}
+
+// The never-end line stays in sight where the survival curve runs along it
+// (every world never ends) and where it lies on the axis (none does).
+TEST(GraficoDeBarrido, LaLineaDeLosEternosSeVeSiempre) {
+  SALTAR_SIN("rsvg-convert");
+  for (const auto& [piFinales, fAltura] :
+       {std::pair{std::vector<std::uint64_t>{kNunca, kNunca}, 1.0},
+        std::pair{std::vector<std::uint64_t>{0, 3, 4}, 0.0}}) {
+    SCOPED_TRACE(fAltura);
+    const viz::Supervivencia s = viz::Sobrevivir(piFinales);
+    const std::optional<Imagen> o = prueba::Renderizar(viz::GraficoDeBarrido(s, {"w.ini", 1, 2}));
+    ASSERT_TRUE(o);
+    const viz::LaminaDeBarrido l = viz::LaminaDe(s);
+    const double fDesde = l.x.fPx0 + (l.x.fPx1 - l.x.fPx0) * 0.7;
+    // Just above or below the curve and the axis.
+    int iVistos = 0;
+    for (const double dy : {-2.5, 2.5}) {
+      iVistos += ColoresALoLargo(*o, fDesde, l.x.fPx1 - 2, l.yVivos(fAltura) + dy,
+                                 {DeHex(viz::kBermellon)})[0];
+    }
+    EXPECT_GT(iVistos, (l.x.fPx1 - fDesde) * 0.3);
+  }
+}
+
+// A shard that holds no seed plots no curve and says why, not "seeds 2 to 1".
+TEST(GraficoDeBarrido, SinMundos) {
+  SALTAR_SIN("rsvg-convert");
+  const viz::Supervivencia s = viz::Sobrevivir({});
+  const std::string sSvg = viz::GraficoDeBarrido(s, {"w.ini", 2, 0});
+  EXPECT_NE(sSvg.find("no worlds: this share of the sweep holds none of its seeds"),
+            std::string::npos);
+  EXPECT_EQ(sSvg.find("seeds 2"), std::string::npos);
+  EXPECT_EQ(sSvg.find("0 worlds"), std::string::npos);
+  const std::optional<Imagen> o = prueba::Renderizar(sSvg);
+  ASSERT_TRUE(o);
+  const viz::LaminaDeBarrido l = viz::LaminaDe(s);
+  for (double y = l.yVivos.fPx1; y <= l.yVivos.fPx0; y += 1) {
+    EXPECT_EQ(
+        ColoresALoLargo(*o, l.x.fPx0 + 2, l.x.fPx1, y, {DeHex(viz::kAzul), DeHex(viz::kBermellon)}),
+        (std::vector<int>{0, 0}))
+        << "at height " << y;
+  }
+}
+
 // Whatever the settings file is called, every picture is well-formed XML.
 TEST(Svg, XmlBienFormadoConCualquierNombre) {
   SALTAR_SIN("xmllint");

@@ -48,8 +48,8 @@ std::vector<Rotulado> Rotulos(const std::string& sSvg, bool bHorizontal,
                               const std::string& sNombre) {
   std::vector<Rotulado> r;
   const std::regex oTexto("<text x=\"([-0-9.]+)\" y=\"([-0-9.]+)\"[^>]*>([^<]*)</text>");
-  for (auto i = std::sregex_iterator(sSvg.begin(), sSvg.end(), oTexto);
-       i != std::sregex_iterator(); ++i) {
+  for (auto i = std::sregex_iterator(sSvg.begin(), sSvg.end(), oTexto); i != std::sregex_iterator();
+       ++i) {
     if ((*i)[3] == sNombre) continue;
     r.push_back({std::stod((*i)[bHorizontal ? 1 : 2]), (*i)[3]});
   }
@@ -79,8 +79,8 @@ TEST_P(Eje, RotulosDistintosCrecientesYEnSuSitio) {
       const double v = Leer(r[i].sTexto);
       // Where the label stands is where its value lies (to the picture's
       // tenth of a unit), inside the axis.
-      EXPECT_NEAR(r[i].fPosicion - (bHorizontal ? 0 : viz::kLetra * 0.35),
-                  e(v - g.fDesplazamiento), 0.11);
+      EXPECT_NEAR(r[i].fPosicion - (bHorizontal ? 0 : viz::kLetra * 0.35), e(v - g.fDesplazamiento),
+                  0.11);
       EXPECT_GE(v, g.fDesde + g.fDesplazamiento - 1e-9);
       EXPECT_LE(v, g.fHasta + g.fDesplazamiento + 1e-9);
       if (g.eUnidad == Unidad::kEntero) {
