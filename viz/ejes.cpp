@@ -65,7 +65,7 @@ std::string Rotular(double v, const Paso& p, Unidad eUnidad, double fMayor) {
     // Below ten thousand figures read best whole.
     const double fDesdeCuando = x.iPotencia == 3 ? 10 * x.fEscala : x.fEscala;
     if (fMayor >= fDesdeCuando && fMayor < 1000 * x.fEscala && iDecimales <= 1) {
-      return ConDecimales(v / x.fEscala, iDecimales, x.s);
+      return v == 0 ? "0" : ConDecimales(v / x.fEscala, iDecimales, x.s);
     }
   }
   return ConDecimales(v, std::max(0, -p.iExponente), "");
@@ -141,7 +141,7 @@ double AnchoDeRotulos(const std::vector<Marca>& r) {
 }  // namespace
 
 double AnchoEjeY(const Escala& y, Unidad eUnidad, double fDesplazamiento) {
-  return kLargoMarca + 10 + AnchoDeRotulos(MarcasY(y, eUnidad, fDesplazamiento)) + kLetra;
+  return kLargoMarca + 14 + AnchoDeRotulos(MarcasY(y, eUnidad, fDesplazamiento)) + kLetra;
 }
 
 void EjeY(Svg& oSvg, const Escala& y, double fX, std::string_view sNombre, Unidad eUnidad,
@@ -153,7 +153,7 @@ void EjeY(Svg& oSvg, const Escala& y, double fX, std::string_view sNombre, Unida
     oSvg.Linea(fX - kLargoMarca, py, fX, py, kEstiloEje);
     oSvg.Texto(fX - kLargoMarca - 3, py + kLetra * 0.35, m.sRotulo, kLetra, Ancla::kFin);
   }
-  oSvg.TextoVertical(fX - kLargoMarca - 10 - AnchoDeRotulos(r), (y.fPx0 + y.fPx1) / 2, sNombre);
+  oSvg.TextoVertical(fX - kLargoMarca - 14 - AnchoDeRotulos(r), (y.fPx0 + y.fPx1) / 2, sNombre);
 }
 
 void Escalones(Svg& oSvg, const Escala& x, const Escala& y, const std::vector<std::uint64_t>& piX,

@@ -120,8 +120,31 @@ std::vector<int> SuertePorMaterial(Construido& c) {
   return r;
 }
 
-const char* ColorDeSuerte(int s) {
-  return s == 1 ? viz::kBermellon : s == 2 ? viz::kPurpura : viz::kAzul;
+// Around a circle of radius r: the share of its pixels that are dark, and
+// whether those are all without colour.
+struct Anillo {
+  double fOscuro;
+  bool bSinColor;
+};
+Anillo AnilloEn(const Imagen& img, double cx, double cy, double r) {
+  constexpr int kPasos = 48;
+  int iOscuros = 0;
+  bool bSinColor = true;
+  for (int k = 0; k < kPasos; ++k) {
+    const double a = 2 * M_PI * k / kPasos;
+    Color oMasOscuro{255, 255, 255};
+    for (const double dr : {-0.5, 0.0, 0.5}) {
+      const Color c = img.En(cx + (r + dr) * std::cos(a), cy + (r + dr) * std::sin(a));
+      if (c.r + c.g + c.b < oMasOscuro.r + oMasOscuro.g + oMasOscuro.b) oMasOscuro = c;
+    }
+    if (std::max({oMasOscuro.r, oMasOscuro.g, oMasOscuro.b}) < 150) {
+      ++iOscuros;
+      bSinColor = bSinColor && std::max({oMasOscuro.r, oMasOscuro.g, oMasOscuro.b}) -
+                                       std::min({oMasOscuro.r, oMasOscuro.g, oMasOscuro.b}) <
+                                   30;
+    }
+  }
+  return {static_cast<double>(iOscuros) / kPasos, bSinColor};
 }
 
 struct MundoDeMapa {
@@ -178,7 +201,7 @@ TEST_P(Mapa, SeVeLoQueHayEnCadaPunto) {
         }
       }
       for (std::uint32_t i = 0; i < m.iNumMateriales && bIgual; ++i) {
-        bIgual = DistanciaAlPunto(e, m.pMateriales[i], px, py) > e.fRadio + 4;
+        bIgual = DistanciaAlPunto(e, m.pMateriales[i], px, py) > e.fRadio + 6;
       }
       if (!bIgual) continue;
       EXPECT_COLOR(img, px, py, n == 1 ? kSoloUnAmbiente : kBlanco, 3);
@@ -204,12 +227,20 @@ TEST_P(Mapa, SeVeLoQueHayEnCadaPunto) {
       ++iLibres;
       continue;
     }
-    // Somewhere across the ring's stroke, its colour.
-    int iMejor = 255;
-    for (double dx = e.fRadio + 0.5; dx <= e.fRadio + 3.5; dx += 1) {
-      iMejor = std::min(iMejor, Distancia(img.En(cx + dx, cy), DeHex(ColorDeSuerte(oSuertes[i]))));
+    // Fates are told by black rings, never by a colour: soon a solid ring,
+    // later a dashed one, never two solid ones.
+    const Anillo o = AnilloEn(img, cx, cy, e.fRadio + 2);
+    EXPECT_TRUE(o.bSinColor) << "ring of material " << i;
+    const double fEsperada = oSuertes[i] == 2 ? 0.55 : 1.0;
+    EXPECT_NEAR(o.fOscuro, fEsperada, 0.3) << "ring of material " << i;
+    bool bAislado = true;
+    for (std::uint32_t j = 0; j < m.iNumMateriales && bAislado; ++j) {
+      bAislado = j == i || DistanciaAlPunto(e, m.pMateriales[j], cx, cy) > 2 * e.fRadio + 13;
     }
-    EXPECT_LE(iMejor, 60) << "ring of material " << i;
+    if (bAislado) {
+      EXPECT_NEAR(AnilloEn(img, cx, cy, e.fRadio + 4.4).fOscuro, oSuertes[i] == 3 ? 1.0 : 0.0, 0.3)
+          << "second ring of material " << i;
+    }
     ++iTomados;
   }
   EXPECT_GT(iLibres, 0);
@@ -246,6 +277,63 @@ TEST(MapaDeCeldas, GrisesDondeTodoEstaLibre) {
       EXPECT_LE(std::max({k.r, k.g, k.b}) - std::min({k.r, k.g, k.b}), 2) << px << "," << py;
     }
   }
+}
+
+// Each cell's colour is the share of its held materials whose organism
+// dies within 3 cycles, on the viridis scale: counted here material by
+// material and read back from the rendered cells (away from the outlines
+// of environments drawn over them).
+TEST(MapaDeCeldas, ElColorEsLaParteQueMuerePronto) {
+  SALTAR_SIN("rsvg-convert");
+  Construido c;
+  Construir(c, Ajustes("iXmin=0;iXmax=400;iYmin=0;iYmax=300;", 8000, 3000), 1);
+  const Mundo& m = c.m();
+  ASSERT_GT(m.iNumMateriales, viz::kMaxPuntos);
+  const viz::Encuadre e(m);
+  const viz::Rejilla g(m, e);
+  ASSERT_GE(g.fLado, 4);
+  const std::vector<int> oSuertes = SuertePorMaterial(c);
+  std::vector<int> iPronto(g.nx * g.ny, 0), iRetenidos(g.nx * g.ny, 0), iTodos(g.nx * g.ny, 0);
+  for (std::uint32_t i = 0; i < m.iNumMateriales; ++i) {
+    const std::size_t k = g.Celda(e, m.pMateriales[i].iX, m.pMateriales[i].iY);
+    ++iTodos[k];
+    if (oSuertes[i] < 0) continue;
+    ++iRetenidos[k];
+    iPronto[k] += oSuertes[i] == static_cast<int>(viz::Suerte::kPronto);
+  }
+  const std::optional<Imagen> o = prueba::Renderizar(viz::Mapa(m, c.oDestinos, {"w.ini", 1, 1}));
+  ASSERT_TRUE(o);
+  const auto CercaDeUnBorde = [&](double px, double py) {
+    for (std::uint32_t i = 0; i < m.iNumAmbientes; ++i) {
+      const Ambiente& a = m.pAmbientes[i];
+      for (const double x : {e.Izquierda(a.iX1), e.Izquierda(a.iX2) + e.fEscalaX}) {
+        if (std::abs(px - x) < 3) return true;
+      }
+      for (const double y : {e.Tope(a.iY2), e.Tope(a.iY1) + e.fEscalaY}) {
+        if (std::abs(py - y) < 3) return true;
+      }
+    }
+    return false;
+  };
+  int iVistas = 0, iMezcladas = 0;
+  for (std::size_t cy = 0; cy + 1 < g.ny; ++cy) {
+    for (std::size_t cx = 0; cx + 1 < g.nx; ++cx) {
+      const std::size_t k = cy * g.nx + cx;
+      const double px = e.fIzquierda + (static_cast<double>(cx) + 0.5) * g.fLado;
+      const double py = e.fArriba + (static_cast<double>(cy) + 0.5) * g.fLado;
+      if (iTodos[k] == 0 || CercaDeUnBorde(px, py)) continue;
+      const double fParte =
+          iRetenidos[k] == 0 ? -1 : static_cast<double>(iPronto[k]) / iRetenidos[k];
+      const viz::Rgb v = viz::Viridis(fParte);
+      const Color oEsperado = fParte < 0 ? Color{187, 187, 187} : Color{v.r, v.g, v.b};
+      EXPECT_COLOR(*o, px, py, oEsperado, kTolerancia)
+          << "cell " << cx << "," << cy << ": " << iPronto[k] << " of " << iRetenidos[k];
+      ++iVistas;
+      iMezcladas += fParte > 0.2 && fParte < 0.8;
+    }
+  }
+  EXPECT_GT(iVistas, 100);
+  EXPECT_GT(iMezcladas, 10) << "the fixture should mix fates within cells";
 }
 
 // The living per line from the fates, on the lines sampled, against
