@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -158,6 +159,14 @@ void PrintTo(const MundoDeMapa& m, std::ostream* o) { *o << m.sNombre; }
 
 class Mapa : public testing::TestWithParam<MundoDeMapa> {};
 
+struct FormaDePlano {
+  const char* sNombre;
+  const char* sPlano;
+  int iMateriales;
+};
+void PrintTo(const FormaDePlano& f, std::ostream* o) { *o << f.sNombre; }
+class Forma : public testing::TestWithParam<FormaDePlano> {};
+
 // Inside an environment its grey, outside white, at a free material its
 // type's colour, around a held one the ring of its fate: on a plane drawn to
 // scale, on one 2^32 wide (not to scale) and on one whose bounds wrap past 0.
@@ -256,6 +265,75 @@ INSTANTIATE_TEST_SUITE_P(
                     true},
         MundoDeMapa{"Envuelto", Ajustes("iXmin=-50;iXmax=50;iYmin=-30;iYmax=40;", 40, 8), 3,
                     false}),
+    [](const auto& i) { return std::string(i.param.sNombre); });
+
+// Planes of every shape are laid out within the canvas: nothing touches its
+// edges (a cut title or label would), no wide blank band is left under a
+// low plane, and the environments' labels never cover each other.
+TEST_P(Forma, TodoDentroDelLienzo) {
+  SALTAR_SIN("rsvg-convert");
+  Construido c;
+  std::string sAjustes = Ajustes(GetParam().sPlano, GetParam().iMateriales, 8);
+  sAjustes.replace(sAjustes.find("iTotalAmb=3"), 11, "iTotalAmb=20");
+  Construir(c, sAjustes, 5);
+  const viz::Encuadre e(c.m());
+  const std::string sSvg = viz::Mapa(c.m(), c.oDestinos, {"a/rather/long/path/to/w.ini", 1, 1});
+  const std::optional<Imagen> o = prueba::Renderizar(sSvg);
+  ASSERT_TRUE(o);
+  const auto Blanca = [&](double x, double y) { return Distancia(o->En(x, y), kBlanco) <= 3; };
+  for (int x = 0; x < o->iAncho; ++x) {
+    for (const int y : {0, 1, o->iAlto - 2, o->iAlto - 1})
+      ASSERT_TRUE(Blanca(x, y)) << x << "," << y;
+  }
+  for (int y = 0; y < o->iAlto; ++y) {
+    for (const int x : {0, 1, o->iAncho - 2, o->iAncho - 1})
+      ASSERT_TRUE(Blanca(x, y)) << x << "," << y;
+  }
+  // Under the plane's x axis, across its width.
+  int iBlancas = 0, iMasBlancas = 0;
+  for (int y = static_cast<int>(e.fArriba + e.fAlto + 50); y < o->iAlto; ++y) {
+    bool bBlanca = true;
+    for (double x = e.fIzquierda; x < e.fIzquierda + e.fAncho && bBlanca; x += 1)
+      bBlanca = Blanca(x, y);
+    iBlancas = bBlanca ? iBlancas + 1 : 0;
+    iMasBlancas = std::max(iMasBlancas, iBlancas);
+  }
+  EXPECT_LT(iMasBlancas, 60) << "blank rows under the plane";
+
+  struct Caja {
+    double x, y, w, h;
+  };
+  std::vector<Caja> oRotulos;
+  const std::regex oTexto(
+      "<text x=\"([-0-9.]+)\" y=\"([-0-9.]+)\" font-size=\"11\"[^>]*>(E[0-9]+)</text>");
+  for (auto i = std::sregex_iterator(sSvg.begin(), sSvg.end(), oTexto); i != std::sregex_iterator();
+       ++i) {
+    const std::string sRotulo = (*i)[3];
+    oRotulos.push_back(
+        {std::stod((*i)[1]), std::stod((*i)[2]) - 11, viz::AnchoDeTexto(sRotulo, 11), 11});
+  }
+  EXPECT_FALSE(oRotulos.empty());
+  for (std::size_t i = 0; i < oRotulos.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      const Caja &a = oRotulos[i], &b = oRotulos[j];
+      EXPECT_FALSE(a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h)
+          << "environment labels " << i << " and " << j << " overlap";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Planos, Forma,
+    testing::Values(
+        FormaDePlano{"Alto", "iXmin=0;iXmax=30;iYmin=0;iYmax=600;", 40},
+        FormaDePlano{"Ancho", "iXmin=0;iXmax=600;iYmin=0;iYmax=30;", 40},
+        FormaDePlano{"Cuadrado", "iXmin=0;iXmax=100;iYmin=0;iYmax=100;", 40},
+        FormaDePlano{"AltoDeCeldas", "iXmin=0;iXmax=200;iYmin=0;iYmax=800;", 6000},
+        FormaDePlano{"AnchoDeCeldas", "iXmin=0;iXmax=800;iYmin=0;iYmax=200;", 6000},
+        FormaDePlano{"TodoElPlano",
+                     "iXmin=-2147483648;iXmax=2147483647;iYmin=-2147483648;iYmax=2147483647;", 40},
+        FormaDePlano{"AltoYRecortado",
+                     "iXmin=1000000;iXmax=1000100;iYmin=-2000000000;iYmax=2000000000;", 40}),
     [](const auto& i) { return std::string(i.param.sNombre); });
 
 // Past kMaxPuntos materials the plane is cells: with nobody alive every
