@@ -305,7 +305,8 @@ class Leyenda {
   // The colour scale of shares, 0% to 100%, with its ticks under it.
   void Barra() {
     constexpr int kTramos = 64;
-    constexpr double kAncho = 200, kAlto = 14;
+    constexpr double kAncho = 200;
+    constexpr double kAlto = 14;
     oSvg_.AbrirGrupo("shape-rendering=\"crispEdges\"");
     for (int i = 0; i < kTramos; ++i) {
       oSvg_.Rectangulo(fX_ + kAncho * i / kTramos, fY_ + 4, kAncho / kTramos + 0.1, kAlto,
