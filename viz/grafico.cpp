@@ -17,6 +17,7 @@ constexpr double kAlto = 300;
 constexpr double kHuecoPaneles = 75;
 constexpr double kAltoEspecies = 190;
 constexpr double kRenglon = 20;
+constexpr double kEntradaTexto = 34;  // a legend entry's text, right of its line
 constexpr const char* kEstiloMarca =
     "stroke=\"#000000\" stroke-width=\"1.2\" stroke-dasharray=\"6 4\"";
 
@@ -159,16 +160,29 @@ Lamina LaminaDe(const Curvas& c) {
 std::string Grafico(const Curvas& c, const Rotulo& oRotulo) {
   const Lamina l = LaminaDe(c);
   const double fXLeyenda = kPanelIzquierda + kPanelAncho + kPanelHuecoLeyenda;
-  Svg oSvg(fXLeyenda + kPanelAnchoLeyenda, l.yEspecies.fPx0 + kPanelAbajo);
-  oSvg.Texto(kPanelIzquierda, 28,
-             "Organisms alive per line: " + oRotulo.sArchivo + ", seed " +
-                 std::to_string(oRotulo.iSemilla),
-             kLetraTitulo, Ancla::kInicio, "font-weight=\"bold\"");
+  const std::string sTitulo = "Organisms alive per line: " + oRotulo.sArchivo + ", seed " +
+                              std::to_string(oRotulo.iSemilla);
   std::string sSub =
       std::to_string(static_cast<std::uint64_t>(c.pfTotal[0])) + " alive at start; " + Desenlace(c);
   if (c.piLineas.size() > 1 && c.piLineas[1] > 1) {
     sSub += " (one line in " + std::to_string(c.piLineas[1]) + " drawn)";
   }
+  std::vector<std::string> sEspecies;
+  for (std::size_t i = 0; i < c.piEspecies.size(); ++i) {
+    const std::optional<std::size_t> oIgual = IgualA(c, i);
+    sEspecies.push_back(
+        "species " + std::to_string(c.piEspecies[i]) + " (" +
+        std::to_string(static_cast<std::uint64_t>(c.pfPorEspecie[i][0])) + " at start" +
+        (oIgual ? "; = species " + std::to_string(c.piEspecies[*oIgual]) : "") + ")");
+  }
+  // Wide enough for the legend's longest entry and for the title.
+  double fAncho = std::max(fXLeyenda + kPanelAnchoLeyenda,
+                           kPanelIzquierda + AnchoDeTexto(sTitulo, kLetraTitulo) + 20);
+  for (const std::string& e : sEspecies) {
+    fAncho = std::max(fAncho, fXLeyenda + kEntradaTexto + AnchoDeTexto(e) + 10);
+  }
+  Svg oSvg(fAncho, l.yEspecies.fPx0 + kPanelAbajo);
+  oSvg.Texto(kPanelIzquierda, 28, sTitulo, kLetraTitulo, Ancla::kInicio, "font-weight=\"bold\"");
   oSvg.Texto(kPanelIzquierda, 50, sSub);
 
   // A single line (-n 0) holds across the whole axis.
@@ -198,7 +212,7 @@ std::string Grafico(const Curvas& c, const Rotulo& oRotulo) {
   };
   const auto Entrada = [&](const std::string& sEstilo, const std::string& sTexto) {
     oSvg.Linea(fXLeyenda, y + 8, fXLeyenda + 26, y + 8, sEstilo);
-    oSvg.Texto(fXLeyenda + 34, y + 12, sTexto);
+    oSvg.Texto(fXLeyenda + kEntradaTexto, y + 12, sTexto);
     y += kRenglon;
   };
   Titulo("Alive at start");
@@ -206,13 +220,7 @@ std::string Grafico(const Curvas& c, const Rotulo& oRotulo) {
           "all organisms (" + std::to_string(static_cast<std::uint64_t>(c.pfTotal[0])) + ")");
   y = l.yEspecies.fPx1;
   if (!c.piEspecies.empty()) Titulo("Most populous species");
-  for (std::size_t i = 0; i < c.piEspecies.size(); ++i) {
-    const std::optional<std::size_t> oIgual = IgualA(c, i);
-    Entrada(EstiloDeEspecie(i),
-            "species " + std::to_string(c.piEspecies[i]) + " (" +
-                std::to_string(static_cast<std::uint64_t>(c.pfPorEspecie[i][0])) + " at start" +
-                (oIgual ? "; = species " + std::to_string(c.piEspecies[*oIgual]) : "") + ")");
-  }
+  for (std::size_t i = 0; i < c.piEspecies.size(); ++i) Entrada(EstiloDeEspecie(i), sEspecies[i]);
   return std::move(oSvg).Terminar();
 }
 

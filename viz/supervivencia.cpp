@@ -99,12 +99,17 @@ LaminaDeBarrido LaminaDe(const Supervivencia& s) {
 std::string GraficoDeBarrido(const Supervivencia& s, const Rotulo& oRotulo) {
   const LaminaDeBarrido l = LaminaDe(s);
   const double fXLeyenda = kPanelIzquierda + kPanelAncho + kPanelHuecoLeyenda;
-  Svg oSvg(fXLeyenda + kPanelAnchoLeyenda, l.yBarras.fPx0 + kPanelAbajo);
-  oSvg.Texto(kPanelIzquierda, 28, "Survival across worlds: " + oRotulo.sArchivo, kLetraTitulo,
-             Ancla::kInicio, "font-weight=\"bold\"");
+  const std::string sTitulo = "Survival across worlds: " + oRotulo.sArchivo;
   const double fEternos =
       static_cast<double>(s.iEternos) / static_cast<double>(std::max<std::uint64_t>(s.iMundos, 1));
-  oSvg.Texto(kPanelIzquierda, 50, Subtitulo(s, oRotulo, fEternos));
+  const std::string sSubtitulo = Subtitulo(s, oRotulo, fEternos);
+  // Wide enough for the title and the line under it, however long.
+  const double fAncho = std::max({fXLeyenda + kPanelAnchoLeyenda,
+                                  kPanelIzquierda + AnchoDeTexto(sTitulo, kLetraTitulo) + 20,
+                                  kPanelIzquierda + AnchoDeTexto(sSubtitulo) + 20});
+  Svg oSvg(fAncho, l.yBarras.fPx0 + kPanelAbajo);
+  oSvg.Texto(kPanelIzquierda, 28, sTitulo, kLetraTitulo, Ancla::kInicio, "font-weight=\"bold\"");
+  oSvg.Texto(kPanelIzquierda, 50, sSubtitulo);
 
   // The share that never ends is the floor the curve cannot go below,
   // drawn wider beneath it so that where they meet (at 100%, or at the

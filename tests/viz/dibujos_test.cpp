@@ -590,6 +590,32 @@ TEST(Grafico, CurvasQueCoincidenSeVenAmbas) {
   EXPECT_GT(n[1], fLargo * 0.2) << "the species above is hidden";
 }
 
+// Nothing of a plot reaches the canvas's edges, however long the settings
+// file's name or a legend's entry.
+TEST(Grafico, TodoDentroDelLienzo) {
+  SALTAR_SIN("rsvg-convert");
+  viz::Curvas c;
+  c.piLineas = {0, 1, 2};
+  c.pfTotal = {3, 2, 2};
+  c.piEspecies = {1234567, 7654321};
+  c.pfPorEspecie = {{1234, 2, 2}, {1234, 2, 2}};
+  c.oEstable = 1;
+  c.iInmortales = 2;
+  const std::string sNombre = "/a/very/long/path/that/goes/on/and/on/to/the/settings/file/w.ini";
+  const std::vector<std::uint64_t> piFinales = {3, 4};
+  for (const std::string& sSvg :
+       {viz::Grafico(c, {sNombre, 4294967295, 1}),
+        viz::GraficoDeBarrido(viz::Sobrevivir(piFinales), {sNombre, 4294967294, 2})}) {
+    const std::optional<Imagen> o = prueba::Renderizar(sSvg);
+    ASSERT_TRUE(o);
+    for (int y = 0; y < o->iAlto; ++y) {
+      for (const int x : {0, 1, o->iAncho - 2, o->iAncho - 1}) {
+        ASSERT_LE(Distancia(o->En(x, y), kBlanco), 3) << x << "," << y;
+      }
+    }
+  }
+}
+
 // The never-end line stays in sight where the survival curve runs along it
 // (every world never ends) and where it lies on the axis (none does).
 TEST(GraficoDeBarrido, LaLineaDeLosEternosSeVeSiempre) {
