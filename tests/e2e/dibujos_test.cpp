@@ -7,6 +7,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
 #include <string>
 
 #include "e2e/ejecucion.h"
@@ -73,6 +76,57 @@ TEST(Dibujos, ArchivoQueNoSeEscribeTerminaConCuatro) {
     const Llamada r = Llamar(d.Ruta(), std::string(sArgumentos) + " '" + kEjemplo + "'");
     EXPECT_EQ(r.iEstado, 4);
     EXPECT_NE(r.sErrores.find("no se pudo escribir"), std::string::npos) << r.sErrores;
+  }
+}
+
+// The tick labels of each axis of a picture: texts centred on one height
+// (an x axis) or ending at one place (a y axis).
+std::map<std::string, std::vector<std::string>> RotulosPorEje(const std::string& sSvg) {
+  std::map<std::string, std::vector<std::string>> r;
+  // Panels stacked share the x of their y axes: labels go up an axis, so
+  // one that lies lower starts the next axis.
+  std::map<std::string, std::pair<int, double>> oPanel;
+  const std::regex oTexto(
+      "<text x=\"([-0-9.]+)\" y=\"([-0-9.]+)\" font-size=\"13\" text-anchor=\"(middle|end)\" "
+      ">([-0-9.kMGT%]+)</text>");
+  for (auto i = std::sregex_iterator(sSvg.begin(), sSvg.end(), oTexto); i != std::sregex_iterator();
+       ++i) {
+    const bool bX = (*i)[3] == "middle";
+    std::string sEje = (bX ? "x at y=" : "y at x=") + (*i)[bX ? 2 : 1].str();
+    if (!bX) {
+      auto& [iPanel, fAnterior] = oPanel.try_emplace(sEje, 0, -1.0).first->second;
+      const double fY = std::stod((*i)[2]);
+      if (fAnterior >= 0 && fY > fAnterior) ++iPanel;
+      fAnterior = fY;
+      sEje += ", panel " + std::to_string(iPanel);
+    }
+    r[sEje].push_back((*i)[4]);
+  }
+  return r;
+}
+
+// The README's examples and a capped run: no axis of their pictures says the
+// same label twice (they did: "0 0 0 1 1 1", "1M" six times).
+TEST(Dibujos, NingunEjeRepiteUnRotulo) {
+  const std::string sEjemplos = QUIMERAL_EJEMPLOS;
+  for (const std::string& sArgumentos :
+       {"-q --seed 1700000004 --plot p.svg '" + sEjemplos + "/pequeno.ini'",
+        "-q --seed 1700000004 -n 3 --plot p.svg --map m.svg '" + sEjemplos + "/pequeno.ini'",
+        "-q -s 1700000001 --map m.svg --plot p.svg '" + sEjemplos + "/referencia.ini'",
+        "--replicates 20 -s 1 --plot p.svg '" + sEjemplos + "/pequeno.ini'"}) {
+    SCOPED_TRACE(sArgumentos);
+    DirectorioTemporal d;
+    const Llamada r = Llamar(d.Ruta(), sArgumentos);
+    ASSERT_EQ(r.iEstado, 0) << r.sErrores;
+    for (const char* sDibujo : {"p.svg", "m.svg"}) {
+      if (!fs::exists(d.Ruta() / sDibujo)) continue;
+      const auto oEjes = RotulosPorEje(LeerArchivo(d.Ruta() / sDibujo));
+      EXPECT_FALSE(oEjes.empty()) << sDibujo;
+      for (const auto& [sEje, sRotulos] : oEjes) {
+        EXPECT_EQ(std::set<std::string>(sRotulos.begin(), sRotulos.end()).size(), sRotulos.size())
+            << sDibujo << ", " << sEje << ": " << testing::PrintToString(sRotulos);
+      }
+    }
   }
 }
 
