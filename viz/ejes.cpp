@@ -44,7 +44,8 @@ std::string ConDecimales(double f, int iDecimales, const char* sSufijo) {
   std::snprintf(c, sizeof c, "%.*f%s", iDecimales, f, sSufijo);
   // A value that rounds to zero from below is still zero.
   std::string s = c;
-  if (s[0] == '-' && s.find_first_not_of("-0.") == s.size() - std::strlen(sSufijo)) s.erase(0, 1);
+  const std::string_view sCifras(s.data(), s.size() - std::strlen(sSufijo));
+  if (s[0] == '-' && sCifras.find_first_not_of("-0.") == std::string_view::npos) s.erase(0, 1);
   return s;
 }
 

@@ -124,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Rango{"OnePointFiveMillion", 0, 1.5e6, 0, Unidad::kEntero},
                     Rango{"ATrillionLines", 0, 1e12, 0, Unidad::kEntero},
                     Rango{"Tenths", 0, 0.7, 0, Unidad::kReal},
-                    Rango{"NegativeReals", -3.3, -0.2, 0, Unidad::kReal}),
+                    Rango{"NegativeReals", -3.3, -0.2, 0, Unidad::kReal},
+                    Rango{"RealsAcrossZero", -0.3, 0.45, 0, Unidad::kReal}),
     [](const auto& i) { return std::string(i.param.sNombre); });
 
 }  // namespace
