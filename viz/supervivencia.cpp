@@ -43,10 +43,10 @@ const std::string kEstiloEternos =
 std::string Subtitulo(const Supervivencia& s, const Rotulo& oRotulo, double fEternos) {
   if (s.iMundos == 0) return "no worlds: this share of the sweep holds none of its seeds";
   const std::string sSemillas =
-      s.iMundos == 1
+      oRotulo.iSemillas == 1
           ? "seed " + std::to_string(oRotulo.iSemilla)
           : "seeds " + std::to_string(oRotulo.iSemilla) + " to " +
-                std::to_string(oRotulo.iSemilla + static_cast<std::int64_t>(s.iMundos) - 1);
+                std::to_string(oRotulo.iSemilla + static_cast<std::int64_t>(oRotulo.iSemillas) - 1);
   return std::to_string(s.iMundos) + (s.iMundos == 1 ? " world (" : " worlds (") + sSemillas +
          "); " + std::to_string(s.iEternos) + " never end (" + Porcentaje(fEternos) + ")";
 }

@@ -130,6 +130,20 @@ TEST(Dibujos, NingunEjeRepiteUnRotulo) {
   }
 }
 
+// A shard that holds none of its sweep's seeds still writes its plot, which
+// says so instead of counting "0 worlds (seeds 2 to 1)".
+TEST(Dibujos, UnaParteSinSemillas) {
+  DirectorioTemporal d;
+  const Llamada r =
+      Llamar(d.Ruta(), "--replicates 1 --shard 0/2 -s 2 --plot p.svg '" + kEjemplo + "'");
+  ASSERT_EQ(r.iEstado, 0) << r.sErrores;
+  EsperarSvg(d.Ruta() / "p.svg");
+  const std::string sSvg = LeerArchivo(d.Ruta() / "p.svg");
+  EXPECT_NE(sSvg.find("no worlds: this share of the sweep holds none of its seeds"),
+            std::string::npos);
+  EXPECT_EQ(sSvg.find("0 worlds"), std::string::npos);
+}
+
 // Five million materials still make a map of a few MB: cells, not dots.
 TEST(Dibujos, ElMapaDelMundoGrandeEsChico) {
   DirectorioTemporal d;

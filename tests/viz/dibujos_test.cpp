@@ -625,7 +625,8 @@ TEST(GraficoDeBarrido, LaLineaDeLosEternosSeVeSiempre) {
         std::pair{std::vector<std::uint64_t>{0, 3, 4}, 0.0}}) {
     SCOPED_TRACE(fAltura);
     const viz::Supervivencia s = viz::Sobrevivir(piFinales);
-    const std::optional<Imagen> o = prueba::Renderizar(viz::GraficoDeBarrido(s, {"w.ini", 1, 2}));
+    const std::optional<Imagen> o =
+        prueba::Renderizar(viz::GraficoDeBarrido(s, {"w.ini", 1, piFinales.size()}));
     ASSERT_TRUE(o);
     const viz::LaminaDeBarrido l = viz::LaminaDe(s);
     const double fDesde = l.x.fPx0 + (l.x.fPx1 - l.x.fPx0) * 0.7;
