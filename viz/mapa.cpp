@@ -178,7 +178,10 @@ void DibujarAmbientes(Svg& oSvg, const Mundo& oMundo, const Encuadre& e, const s
   oSvg.CerrarGrupo();
   if (!bRotulos) return;
   std::vector<Caja> oPuestos;
-  oSvg.AbrirGrupo("fill=\"#555555\"");
+  // A white halo keeps labels readable over dark cells and dots.
+  oSvg.AbrirGrupo(
+      "fill=\"#444444\" stroke=\"#FFFFFF\" stroke-width=\"2.5\" stroke-opacity=\"0.8\" "
+      "paint-order=\"stroke\"");
   for (std::uint32_t i = 0; i < oMundo.iNumAmbientes; ++i) {
     const Ambiente& a = oMundo.pAmbientes[i];
     const auto px = Piezas(a.iX1, a.iX2, e.iXmin, e.fLargoX);

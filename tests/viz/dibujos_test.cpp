@@ -360,7 +360,7 @@ TEST(MapaDeCeldas, GrisesDondeTodoEstaLibre) {
 // Each cell's colour is the share of its held materials whose organism
 // dies within 3 cycles, on the viridis scale: counted here material by
 // material and read back from the rendered cells (away from the outlines
-// of environments drawn over them).
+// and labels of environments drawn over them).
 TEST(MapaDeCeldas, ElColorEsLaParteQueMuerePronto) {
   SALTAR_SIN("rsvg-convert");
   Construido c;
@@ -389,6 +389,11 @@ TEST(MapaDeCeldas, ElColorEsLaParteQueMuerePronto) {
       }
       for (const double y : {e.Tope(a.iY2), e.Tope(a.iY1) + e.fEscalaY}) {
         if (std::abs(py - y) < 3) return true;
+      }
+      // Its label, at its top left corner.
+      if (px > e.Izquierda(a.iX1) && px < e.Izquierda(a.iX1) + 36 && py > e.Tope(a.iY2) &&
+          py < e.Tope(a.iY2) + 18) {
+        return true;
       }
     }
     return false;
