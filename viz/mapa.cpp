@@ -474,6 +474,56 @@ Encuadre::Encuadre(const Mundo& oMundo)
   fIzquierda = std::max(kMargenIzquierdo, fEjeY + 12);
 }
 
+namespace {
+
+// The texts above the plane: the title, the line under it, the scales.
+struct Encabezado {
+  const std::string& sTitulo;
+  const std::string& sSubtitulo;
+  const std::vector<std::string>& sEscalas;
+};
+
+// The canvas and where the legend goes on it.
+struct Lienzo {
+  double fAncho, fAlto;
+  double fXLeyenda, fYLeyenda;
+  bool bDebajo;  // under the plane, in columns
+};
+
+// The legend beside the plane, or under it in columns when the plane is
+// too low for it (laid out on a draft to know its size); the canvas as wide
+// and tall as the plane, the legend and the texts above need.
+Lienzo Disponer(const Encuadre& e, const Mundo& oMundo, const Suertes& s, bool bCeldas,
+                const Encabezado& oTextos) {
+  const std::vector<Marca> oMarcasX =
+      Marcas(static_cast<std::int32_t>(e.iXmin), e.fLargoX + static_cast<std::int32_t>(e.iXmin),
+             Unidad::kEntero, e.fAncho, true);
+  // The last x label reaches past the plane by half its width.
+  const double fHueco = std::max(
+      kHuecoLeyenda, oMarcasX.empty() ? 0.0 : AnchoDeTexto(oMarcasX.back().sRotulo) / 2 + 12);
+  const double fDebajoDelPlano = e.fArriba + e.fAlto + kMargenInferior;
+  Svg oBorrador(1, 1);
+  Leyenda oPrueba(oBorrador, 0, 0, false);
+  DibujarLeyenda(oPrueba, oMundo, s, bCeldas);
+  Lienzo r{};
+  r.bDebajo = oPrueba.Fondo() > e.fAlto + kMargenInferior && e.fAncho > e.fAlto;
+  r.fXLeyenda = r.bDebajo ? e.fIzquierda : e.fIzquierda + e.fAncho + fHueco;
+  r.fYLeyenda = r.bDebajo ? fDebajoDelPlano : e.fArriba - 6;
+  Leyenda oMedida(oBorrador, r.fXLeyenda, r.fYLeyenda, r.bDebajo);
+  DibujarLeyenda(oMedida, oMundo, s, bCeldas);
+
+  r.fAncho = std::max(oMedida.Derecha(), e.fIzquierda + e.fAncho + fHueco);
+  r.fAncho = std::max(r.fAncho, e.fIzquierda + AnchoDeTexto(oTextos.sTitulo, kLetraTitulo) + 20);
+  r.fAncho = std::max(r.fAncho, e.fIzquierda + AnchoDeTexto(oTextos.sSubtitulo) + 20);
+  for (const std::string& t : oTextos.sEscalas) {
+    r.fAncho = std::max(r.fAncho, e.fIzquierda + AnchoDeTexto(t, kLetraChica) + 20);
+  }
+  r.fAlto = std::max(fDebajoDelPlano, oMedida.Fondo() + 20);
+  return r;
+}
+
+}  // namespace
+
 std::string Mapa(const Mundo& oMundo, const Destinos& oDestinos, const Rotulo& oRotulo) {
   const Encuadre e(oMundo);
   const Suertes s = SuertesDe(oMundo, oDestinos);
@@ -491,29 +541,8 @@ std::string Mapa(const Mundo& oMundo, const Destinos& oDestinos, const Rotulo& o
   std::vector<std::string> sEscalas = {Escalas(e)};
   if (e.bRecortado) sEscalas.push_back(Recorte());
 
-  // The legend beside the plane, or under it in columns when the plane is
-  // too low for it; laid out once on a draft to know its size.
-  const std::vector<Marca> oMarcasX =
-      Marcas(iXmin, e.fLargoX + iXmin, Unidad::kEntero, e.fAncho, true);
-  const double fHueco = std::max(kHuecoLeyenda, AnchoDeTexto(oMarcasX.back().sRotulo) / 2 + 12);
-  const double fDebajoDelPlano = e.fArriba + e.fAlto + kMargenInferior;
-  Svg oBorrador(1, 1);
-  Leyenda oPrueba(oBorrador, 0, 0, false);
-  DibujarLeyenda(oPrueba, oMundo, s, bCeldas);
-  const bool bDebajo = oPrueba.Fondo() > e.fAlto + kMargenInferior && e.fAncho > e.fAlto;
-  const double fXLeyenda = bDebajo ? e.fIzquierda : e.fIzquierda + e.fAncho + fHueco;
-  const double fYLeyenda = bDebajo ? fDebajoDelPlano : e.fArriba - 6;
-  Leyenda oMedida(oBorrador, fXLeyenda, fYLeyenda, bDebajo);
-  DibujarLeyenda(oMedida, oMundo, s, bCeldas);
-
-  double fAnchoTotal = std::max(oMedida.Derecha(), e.fIzquierda + e.fAncho + fHueco);
-  fAnchoTotal = std::max(fAnchoTotal, e.fIzquierda + AnchoDeTexto(sTitulo, kLetraTitulo) + 20);
-  fAnchoTotal = std::max(fAnchoTotal, e.fIzquierda + AnchoDeTexto(sSubtitulo) + 20);
-  for (const std::string& t : sEscalas) {
-    fAnchoTotal = std::max(fAnchoTotal, e.fIzquierda + AnchoDeTexto(t, kLetraChica) + 20);
-  }
-  const double fAltoTotal = std::max(fDebajoDelPlano, oMedida.Fondo() + 20);
-  Svg oSvg(fAnchoTotal, fAltoTotal);
+  const Lienzo o = Disponer(e, oMundo, s, bCeldas, {sTitulo, sSubtitulo, sEscalas});
+  Svg oSvg(o.fAncho, o.fAlto);
 
   oSvg.Texto(e.fIzquierda, 28, sTitulo, kLetraTitulo, Ancla::kInicio, "font-weight=\"bold\"");
   oSvg.Texto(e.fIzquierda, 50, sSubtitulo);
@@ -534,7 +563,7 @@ std::string Mapa(const Mundo& oMundo, const Destinos& oDestinos, const Rotulo& o
   EjeX(oSvg, x, e.fArriba + e.fAlto, "x", Unidad::kEntero, iXmin);
   EjeY(oSvg, y, e.fIzquierda, "y", Unidad::kEntero, static_cast<std::int32_t>(e.iYmin));
 
-  Leyenda l(oSvg, fXLeyenda, fYLeyenda, bDebajo);
+  Leyenda l(oSvg, o.fXLeyenda, o.fYLeyenda, o.bDebajo);
   DibujarLeyenda(l, oMundo, s, bCeldas);
   return std::move(oSvg).Terminar();
 }
