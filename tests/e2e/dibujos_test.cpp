@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 
 #include "e2e/ejecucion.h"
+#include "viz/textos_svg.h"
 
 namespace quimeral::e2e {
 namespace {
@@ -86,21 +86,19 @@ std::map<std::string, std::vector<std::string>> RotulosPorEje(const std::string&
   // Panels stacked share the x of their y axes: labels go up an axis, so
   // one that lies lower starts the next axis.
   std::map<std::string, std::pair<int, double>> oPanel;
-  const std::regex oTexto(
-      "<text x=\"([-0-9.]+)\" y=\"([-0-9.]+)\" font-size=\"13\" text-anchor=\"(middle|end)\" "
-      ">([-0-9.kMGT%]+)</text>");
-  for (auto i = std::sregex_iterator(sSvg.begin(), sSvg.end(), oTexto); i != std::sregex_iterator();
-       ++i) {
-    const bool bX = (*i)[3] == "middle";
-    std::string sEje = (bX ? "x at y=" : "y at x=") + (*i)[bX ? 2 : 1].str();
+  for (const prueba::TextoSvg& t : prueba::TextosSvg(sSvg)) {
+    const bool bX = t.sAncla == "middle";
+    const bool bRotulo = t.sLetra == "13" && (bX || t.sAncla == "end") && !t.sTexto.empty() &&
+                         t.sTexto.find_first_not_of("-0123456789.kMGT%") == std::string::npos;
+    if (!bRotulo) continue;
+    std::string sEje = (bX ? "x at y=" : "y at x=") + std::to_string(bX ? t.y : t.x);
     if (!bX) {
       auto& [iPanel, fAnterior] = oPanel.try_emplace(sEje, 0, -1.0).first->second;
-      const double fY = std::stod((*i)[2]);
-      if (fAnterior >= 0 && fY > fAnterior) ++iPanel;
-      fAnterior = fY;
+      if (fAnterior >= 0 && t.y > fAnterior) ++iPanel;
+      fAnterior = t.y;
       sEje += ", panel " + std::to_string(iPanel);
     }
-    r[sEje].push_back((*i)[4]);
+    r[sEje].push_back(t.sTexto);
   }
   return r;
 }

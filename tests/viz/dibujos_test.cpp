@@ -8,7 +8,6 @@
 #include <fstream>
 #include <memory>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "viz/paleta.h"
 #include "viz/png_prueba.h"
 #include "viz/supervivencia.h"
+#include "viz/textos_svg.h"
 
 namespace quimeral {
 namespace {
@@ -304,13 +304,10 @@ TEST_P(Forma, TodoDentroDelLienzo) {
     double x, y, w, h;
   };
   std::vector<Caja> oRotulos;
-  const std::regex oTexto(
-      "<text x=\"([-0-9.]+)\" y=\"([-0-9.]+)\" font-size=\"11\"[^>]*>(E[0-9]+)</text>");
-  for (auto i = std::sregex_iterator(sSvg.begin(), sSvg.end(), oTexto); i != std::sregex_iterator();
-       ++i) {
-    const std::string sRotulo = (*i)[3];
-    oRotulos.push_back(
-        {std::stod((*i)[1]), std::stod((*i)[2]) - 11, viz::AnchoDeTexto(sRotulo, 11), 11});
+  for (const prueba::TextoSvg& t : prueba::TextosSvg(sSvg)) {
+    const bool bAmbiente = t.sLetra == "11" && t.sTexto.size() > 1 && t.sTexto[0] == 'E' &&
+                           t.sTexto.find_first_not_of("0123456789", 1) == std::string::npos;
+    if (bAmbiente) oRotulos.push_back({t.x, t.y - 11, viz::AnchoDeTexto(t.sTexto, 11), 11});
   }
   EXPECT_FALSE(oRotulos.empty());
   for (std::size_t i = 0; i < oRotulos.size(); ++i) {

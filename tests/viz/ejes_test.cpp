@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "viz/ejes.h"
 #include "viz/svg.h"
+#include "viz/textos_svg.h"
 
 namespace quimeral {
 namespace {
@@ -47,11 +47,8 @@ struct Rotulado {
 std::vector<Rotulado> Rotulos(const std::string& sSvg, bool bHorizontal,
                               const std::string& sNombre) {
   std::vector<Rotulado> r;
-  const std::regex oTexto("<text x=\"([-0-9.]+)\" y=\"([-0-9.]+)\"[^>]*>([^<]*)</text>");
-  for (auto i = std::sregex_iterator(sSvg.begin(), sSvg.end(), oTexto); i != std::sregex_iterator();
-       ++i) {
-    if ((*i)[3] == sNombre) continue;
-    r.push_back({std::stod((*i)[bHorizontal ? 1 : 2]), (*i)[3]});
+  for (const prueba::TextoSvg& t : prueba::TextosSvg(sSvg)) {
+    if (t.sTexto != sNombre) r.push_back({bHorizontal ? t.x : t.y, t.sTexto});
   }
   return r;
 }
