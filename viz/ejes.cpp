@@ -116,6 +116,13 @@ std::vector<Marca> Marcas(double fDesde, double fHasta, Unidad eUnidad, double f
   }
 }
 
+double TopeRedondo(double f, Unidad eUnidad, double fPixeles) {
+  const std::vector<Marca> r = Marcas(0, f, eUnidad, fPixeles, false);
+  if (r.size() < 2 || r.back().fValor >= f) return f;
+  const double fPaso = r[1].fValor - r[0].fValor;
+  return r.back().fValor + fPaso;
+}
+
 void EjeX(Svg& oSvg, const Escala& x, double fY, std::string_view sNombre, Unidad eUnidad,
           double fDesplazamiento) {
   oSvg.Linea(x.fPx0, fY, x.fPx1, fY, kEstiloEje);

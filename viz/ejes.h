@@ -54,6 +54,10 @@ struct Marca {
 std::vector<Marca> Marcas(double fDesde, double fHasta, Unidad eUnidad, double fPixeles,
                           bool bHorizontal);
 
+// The first tick at or above f > 0 on a vertical axis from 0 of fPixeles,
+// so that the axis ends on a labelled value (19 organisms: an axis to 20).
+double TopeRedondo(double f, Unidad eUnidad, double fPixeles);
+
 // How wide a label of kLetra is drawn, near enough to lay text out by.
 double AnchoDeTexto(std::string_view s, double fLetra = kLetra);
 

@@ -147,9 +147,11 @@ Curvas ContarVivos(const Mundo& oMundo, const Destinos& oDestinos,
 }
 
 Lamina LaminaDe(const Curvas& c) {
-  const double fMax = std::max(1.0, c.pfTotal.empty() ? 0.0 : c.pfTotal[0]);
+  const double fMax =
+      TopeRedondo(std::max(1.0, c.pfTotal.empty() ? 0.0 : c.pfTotal[0]), Unidad::kEntero, kAlto);
   double fMaxEspecie = 1;
   for (const std::vector<double>& e : c.pfPorEspecie) fMaxEspecie = std::max(fMaxEspecie, e[0]);
+  fMaxEspecie = TopeRedondo(fMaxEspecie, Unidad::kEntero, kAltoEspecies);
   const double fArribaEspecies = kPanelArriba + kAlto + kHuecoPaneles;
   return {
       {0, static_cast<double>(c.piLineas.back()), kPanelIzquierda, kPanelIzquierda + kPanelAncho},

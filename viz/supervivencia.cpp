@@ -93,7 +93,8 @@ LaminaDeBarrido LaminaDe(const Supervivencia& s) {
   return {
       {0, static_cast<double>(s.piLineas.back()), kPanelIzquierda, kPanelIzquierda + kPanelAncho},
       {0, 1, kPanelArriba + kAltoVivos, kPanelArriba},
-      {0, static_cast<double>(iMasAlta), fArribaBarras + kAltoBarras, fArribaBarras}};
+      {0, TopeRedondo(static_cast<double>(iMasAlta), Unidad::kEntero, kAltoBarras),
+       fArribaBarras + kAltoBarras, fArribaBarras}};
 }
 
 std::string GraficoDeBarrido(const Supervivencia& s, const Rotulo& oRotulo) {

@@ -125,5 +125,19 @@ INSTANTIATE_TEST_SUITE_P(
                     Rango{"RealsAcrossZero", -0.3, 0.45, 0, Unidad::kReal}),
     [](const auto& i) { return std::string(i.param.sNombre); });
 
+// A vertical axis from 0 ends on a labelled value at or just above the
+// data's top: the data is never cut, and the top is never left unnamed.
+TEST(TopeRedondo, TerminaEnUnRotulo) {
+  for (const double f : {1.0, 3.0, 8.0, 19.0, 41.0, 99.0, 101.0, 1234.0, 974836.0, 4294967295.0}) {
+    SCOPED_TRACE(f);
+    const double fTope = viz::TopeRedondo(f, Unidad::kEntero, 300);
+    EXPECT_GE(fTope, f);
+    const std::vector<viz::Marca> r = viz::Marcas(0, fTope, Unidad::kEntero, 300, false);
+    ASSERT_GE(r.size(), 2U);
+    EXPECT_EQ(r.back().fValor, fTope);
+    EXPECT_LT(fTope - f, r[1].fValor - r[0].fValor) << "more than a step above the data";
+  }
+}
+
 }  // namespace
 }  // namespace quimeral
