@@ -12,16 +12,16 @@
 #include <thread>
 #include <vector>
 
+#include "hilos/hilos.h"
 #include "lab/archivo.h"
 #include "lab/dibujos.h"
 #include "lab/experimento.h"
 #include "lab/informes.h"
 #include "random/reloj.h"
+#include "salida/salida.h"
 #include "settings/validacion.h"
 #include "sim/destinos.h"
-#include "sim/hilos.h"
 #include "sim/mundo.h"
-#include "sim/salida.h"
 
 namespace quimeral::lab {
 

@@ -7,16 +7,16 @@
 #include <memory>
 #include <thread>
 
+#include "hilos/hilos.h"
 #include "lab/archivo.h"
 #include "lab/dibujos.h"
 #include "lab/informes.h"
+#include "salida/salida.h"
 #include "settings/diagnostico.h"
 #include "settings/validacion.h"
 #include "sim/corrida.h"
 #include "sim/destinos.h"
-#include "sim/hilos.h"
 #include "sim/mundo.h"
-#include "sim/salida.h"
 
 namespace quimeral::lab {
 

@@ -8,9 +8,9 @@
 
 #include "common/enteros.h"
 #include "random/azar.h"
+#include "salida/tiempos.h"
 #include "settings/validacion.h"
 #include "sim/memoria.h"
-#include "sim/tiempos.h"
 
 namespace quimeral {
 

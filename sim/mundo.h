@@ -14,13 +14,13 @@
 #include "common/arreglo.h"
 #include "common/resultados.h"
 #include "random/reloj.h"
+#include "salida/salida.h"
 #include "settings/configuracion.h"
 #include "sim/ambiente.h"
 #include "sim/especie.h"
 #include "sim/indice_ambientes.h"
 #include "sim/material.h"
 #include "sim/organismo.h"
-#include "sim/salida.h"
 #include "sim/tipo.h"
 
 namespace quimeral {

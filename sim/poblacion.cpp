@@ -4,9 +4,9 @@
 
 #include "common/conteo.h"
 #include "common/enteros.h"
+#include "hilos/hilos.h"
 #include "random/azar.h"
-#include "sim/hilos.h"
-#include "sim/imprenta.h"
+#include "salida/imprenta.h"
 #include "sim/mundo.h"
 
 namespace quimeral {

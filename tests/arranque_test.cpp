@@ -9,9 +9,9 @@
 #include <limits>
 #include <vector>
 
+#include "hilos/hilos.h"
 #include "mundo_prueba.h"
 #include "random/azar.h"
-#include "sim/hilos.h"
 #include "sim/mundo.h"
 
 namespace quimeral {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "random/reloj.h"
+#include "salida/salida.h"
 #include "sim/mundo.h"
-#include "sim/salida.h"
 #include "tests/prueba.h"
 
 namespace quimeral {

@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "salida/salida.h"
 #include "sim/corrida.h"
 #include "sim/destinos.h"
 #include "sim/mundo.h"
-#include "sim/salida.h"
 #include "tests/mundo_prueba.h"
 
 namespace quimeral {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "salida/salida.h"
 #include "sim/destinos.h"
 #include "sim/mundo.h"
-#include "sim/salida.h"
 #include "tests/mundo_prueba.h"
 
 namespace quimeral {

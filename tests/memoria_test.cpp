@@ -20,10 +20,10 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include <malloc.h>
 #endif
 
+#include "salida/salida.h"
 #include "settings/configuracion.h"
 #include "sim/destinos.h"
 #include "sim/mundo.h"
-#include "sim/salida.h"
 #include "tests/mundo_prueba.h"
 
 namespace quimeral {

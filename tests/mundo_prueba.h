@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "random/reloj.h"
+#include "salida/salida.h"
 #include "settings/configuracion.h"
 #include "sim/mundo.h"
-#include "sim/salida.h"
 #include "tests/prueba.h"
 
 namespace quimeral::prueba {

@@ -27,8 +27,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/cuadrilla.h"
-#include "sim/salida.h"
+#include "hilos/cuadrilla.h"
+#include "salida/salida.h"
 
 namespace quimeral {
 

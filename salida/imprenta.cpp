@@ -1,9 +1,9 @@
-#include "sim/imprenta.h"
+#include "salida/imprenta.h"
 
 #include <algorithm>
 #include <new>
 
-#include "sim/hilos.h"
+#include "hilos/hilos.h"
 
 namespace quimeral {
 

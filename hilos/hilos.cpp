@@ -1,4 +1,4 @@
-#include "sim/hilos.h"
+#include "hilos/hilos.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "common/cuadrilla.h"
+#include "hilos/cuadrilla.h"
 
 #include <exception>
 
