@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
-#include <exception>
 #include <functional>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
+#include "hilos/equipo.h"
 #include "hilos/hilos.h"
+#include "hilos/ventana.h"
 #include "lab/archivo.h"
 #include "lab/dibujos.h"
 #include "lab/experimento.h"
@@ -55,49 +53,6 @@ Fila Correr(const Configuracion& oConfig, std::uint32_t iSemilla) {
   return {Estado::kTerminado, {}, FigurasDe(oMundo, oDestinos)};
 }
 
-// Rows come from the threads in any order and go out in seed order. A
-// thread may run only so far ahead of the row going out, so a sweep of
-// millions of seeds holds a few rows at a time.
-class Rondas {
- public:
-  explicit Rondas(std::size_t iVentana) : oFilas_(iVentana) {}
-  // False when the rows are no longer wanted.
-  bool Poner(std::uint64_t i, Fila oFila) {
-    std::unique_lock<std::mutex> oCerrojo(oMutex_);
-    oCambio_.wait(oCerrojo, [&] { return bParar_ || i < iTomadas_ + oFilas_.size(); });
-    if (bParar_) return false;
-    oFilas_[i % oFilas_.size()] = std::move(oFila);
-    oCambio_.notify_all();
-    return true;
-  }
-  Fila Tomar(std::uint64_t i) {
-    std::unique_lock<std::mutex> oCerrojo(oMutex_);
-    std::optional<Fila>& o = oFilas_[i % oFilas_.size()];
-    oCambio_.wait(oCerrojo, [&] { return o.has_value(); });
-    Fila f = std::move(*o);
-    o.reset();
-    ++iTomadas_;
-    oCambio_.notify_all();
-    return f;
-  }
-  void Parar() {
-    const std::lock_guard<std::mutex> oCerrojo(oMutex_);
-    bParar_ = true;
-    oCambio_.notify_all();
-  }
-  bool Parado() {
-    const std::lock_guard<std::mutex> oCerrojo(oMutex_);
-    return bParar_;
-  }
-
- private:
-  std::mutex oMutex_;
-  std::condition_variable oCambio_;
-  std::vector<std::optional<Fila>> oFilas_;
-  std::uint64_t iTomadas_ = 0;
-  bool bParar_ = false;
-};
-
 }  // namespace
 
 Semillas SemillasDelFragmento(std::uint64_t iDesde, std::uint64_t iReplicas, Fragmento f) {
@@ -119,41 +74,43 @@ std::string FilaDeBarrido(const Figuras& r) {
 using Entrega = std::function<std::optional<Estado>(const Figuras&)>;
 
 // Builds the worlds of oSemillas on up to iHilos threads and hands their
-// figures to oEntregar in seed order, on the calling thread.
+// figures to oEntregar in seed order, on the calling thread. A thread may
+// run only so far ahead of the row going out, so a sweep of millions of
+// seeds holds a few rows at a time.
 std::optional<Estado> RecorrerSemillas(const Configuracion& oConfig, Semillas oSemillas,
                                        std::size_t iHilos, const Entrega& oEntregar) {
   iHilos = std::clamp<std::uint64_t>(iHilos, 1, std::max<std::uint64_t>(oSemillas.iCuantas, 1));
-  Rondas oRondas(4 * iHilos);
+  VentanaOrdenada<Fila> oFilas(4 * iHilos);
   std::atomic<std::uint64_t> iSiguiente{0};
-  const auto Trabajar = [&] {
-    for (std::uint64_t i; !oRondas.Parado() && (i = iSiguiente++) < oSemillas.iCuantas;) {
-      if (!oRondas.Poner(i, Correr(oConfig, static_cast<std::uint32_t>(oSemillas.iPrimera + i)))) {
-        return;
-      }
-    }
-  };
-  std::vector<std::thread> oHilos;
-  for (std::size_t h = 0; h < iHilos; ++h) {
+  Equipo oEquipo;
+  const std::size_t iEmpezados = oEquipo.Empezar(iHilos, [&] {
+    // A world that throws stops the sweep: no row would ever take its place.
     try {
-      oHilos.emplace_back(Trabajar);
-    } catch (const std::exception&) {
-      break;  // the threads started so far do the rest
+      for (std::uint64_t i; !oFilas.Parado() && (i = iSiguiente++) < oSemillas.iCuantas;) {
+        if (!oFilas.Poner(i, Correr(oConfig, static_cast<std::uint32_t>(oSemillas.iPrimera + i)))) {
+          return;
+        }
+      }
+    } catch (...) {
+      oFilas.Parar();
+      throw;
     }
-  }
-  if (oHilos.empty()) {
+  });
+  if (iEmpezados == 0) {
     return Fallar(Estado::kSinMemoria, "memoria insuficiente", "no se pudo empezar ningun hilo");
   }
   std::optional<Estado> oFin;
   for (std::uint64_t i = 0; i < oSemillas.iCuantas && !oFin; ++i) {
-    const Fila f = oRondas.Tomar(i);
-    if (f.eEstado != Estado::kTerminado) {
-      oFin = Fallar(f.eEstado, "memoria insuficiente", f.sMotivo);
+    std::optional<Fila> f = oFilas.Tomar();
+    if (!f) break;  // a thread threw: Unir carries it on
+    if (f->eEstado != Estado::kTerminado) {
+      oFin = Fallar(f->eEstado, "memoria insuficiente", f->sMotivo);
     } else {
-      oFin = oEntregar(f.oFiguras);
+      oFin = oEntregar(f->oFiguras);
     }
   }
-  oRondas.Parar();
-  for (std::thread& h : oHilos) h.join();
+  oFilas.Parar();
+  oEquipo.Unir();
   return oFin;
 }
 

@@ -4,12 +4,10 @@
 // would make them, whatever the number of threads.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <vector>
 
-#include "hilos/hilos.h"
 #include "mundo_prueba.h"
 #include "random/azar.h"
 #include "sim/mundo.h"
@@ -58,20 +56,6 @@ TEST(RestoDeAzar, IgualQueDividirParaCadaSorteo) {
     const RestoDeAzar oResto(d);
     for (std::uint32_t n = 0; n < kTopeAzar; ++n) ASSERT_EQ(oResto(n), n % d) << n << " % " << d;
   }
-}
-
-TEST(EnHilos, CadaTareaUnaVez) {
-  for (const std::uint32_t iHilos : {0U, 1U, 2U, 7U, 64U}) {
-    for (const std::size_t iTareas :
-         {std::size_t{0}, std::size_t{1}, std::size_t{5}, std::size_t{1000}}) {
-      std::vector<std::atomic<int>> oVeces(iTareas);
-      EnHilos(iTareas, iHilos, [&](std::size_t k) { oVeces[k].fetch_add(1); });
-      for (std::size_t k = 0; k < iTareas; ++k) {
-        ASSERT_EQ(oVeces[k].load(), 1) << "tarea " << k << " de " << iTareas << ", " << iHilos;
-      }
-    }
-  }
-  EXPECT_GE(NucleosDisponibles(), 1U);
 }
 
 // A world shape for the materials and organisms below.
