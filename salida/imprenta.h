@@ -103,7 +103,6 @@ class Imprenta {
   // formatted some other way.
   bool Lista() const { return !oVentana_.empty(); }
   std::size_t Hilos() const { return oCuadrilla_.Hilos(); }
-  std::size_t BytesPorBloque() const { return iBytes_; }
 
   // Writes the text of elements [0, iElementos) to oSalida; false when a
   // write failed (the rest is then neither formatted nor written).

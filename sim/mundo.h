@@ -84,7 +84,8 @@ struct Mundo {
   // of its recipe: kHecho; kRechazado (j dead, nothing claimed) when too few
   // are free; kSinMemoria when the lists of free materials cannot be had.
   int ArmarOrganismo(std::uint32_t j, std::uint32_t s);
-  float ValorAmbientes(std::uint32_t x, std::uint32_t y);
+  // The environments' summed value at (x, y). fTrabajo (kCeldasTrabajo
+  // cells) and bFallo are the evaluator's scratch: each thread has its own.
   float ValorAmbientes(std::uint32_t x, std::uint32_t y, float* fTrabajo,
                        std::uint8_t& bFallo) const;
 
@@ -164,8 +165,6 @@ struct Mundo {
   Reloj oReloj_;
   std::string sMotivo_;
   IndiceAmbientes oIndice_;
-  float fTrabajo_[kCeldasTrabajo] = {};
-  std::uint8_t bFallo_ = 0;
 
   // Organism assembly: the free materials of type t are always the tail
   // piPorTipo_[piLibre_[t] .. piInicioTipo_[t + 1]) of that type's ids in

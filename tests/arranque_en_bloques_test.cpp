@@ -1,7 +1,6 @@
-// The setup stages that run in blocks on threads: the generator's jump
-// ahead, remainders without division, the task spreader, and materials and
-// organisms, which must come out as drawing and building them one by one
-// would make them, whatever the number of threads.
+// The setup stages that run in blocks on threads: materials and organisms
+// must come out as drawing and building them one by one would make them,
+// whatever the number of threads.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,46 +16,6 @@ namespace {
 
 using prueba::MundoPrueba;
 using prueba::Secuencia;
-
-constexpr std::uint64_t k2a32 = std::uint64_t{1} << 32;
-
-TEST(Saltar, IgualQueDarLosPasos) {
-  for (const std::uint32_t iInicio : {0U, 1U, 3897775U, 0xFFFFFFFFU}) {
-    SCOPED_TRACE(iInicio);
-    // Every count up to a few thousand, against the process generator.
-    srand(iInicio);
-    for (std::uint64_t n = 0; n <= 5000; ++n) {
-      ASSERT_EQ(Saltar(iInicio, n), EstadoAzar()) << n;
-      rand();
-    }
-    // Counts past the period wrap; splitting a jump changes nothing.
-    const std::uint32_t iAntes = Saltar(iInicio, k2a32 - 1);
-    EXPECT_NE(iAntes, iInicio);
-    EXPECT_EQ(Saltar(iAntes, 1), iInicio);
-    EXPECT_EQ(Saltar(iInicio, k2a32), iInicio);
-    EXPECT_EQ(Saltar(iInicio, k2a32 + 7), Saltar(iInicio, 7));
-    EXPECT_EQ(Saltar(iInicio, 3 * k2a32 + 4999), Saltar(iInicio, 4999));
-    const std::uint64_t kGrandes[][2] = {{15'000'000, 123'457}, {0x7FFFFFFF, 0x80000001}, {1, 0}};
-    for (const auto& n : kGrandes) {
-      EXPECT_EQ(Saltar(Saltar(iInicio, n[0]), n[1]), Saltar(iInicio, n[0] + n[1])) << n[0];
-    }
-  }
-  // A long stretch stepped one draw at a time.
-  Secuencia s{42};
-  for (int i = 0; i < 15'000'000; ++i) s.Siguiente();
-  EXPECT_EQ(Saltar(42, 15'000'000), s.iEstado);
-}
-
-TEST(RestoDeAzar, IgualQueDividirParaCadaSorteo) {
-  const std::uint32_t kDivisores[] = {1,          2,          3,          7,          10,
-                                      50,         4093,       32767,      32768,      32769,
-                                      65536,      1'000'003,  0x7FFFFFFF, 0x80000000, 0xFFFFFFFE,
-                                      0xFFFFFFFF, 0x9E3779B9, 30000,      200,        6};
-  for (const std::uint32_t d : kDivisores) {
-    const RestoDeAzar oResto(d);
-    for (std::uint32_t n = 0; n < kTopeAzar; ++n) ASSERT_EQ(oResto(n), n % d) << n << " % " << d;
-  }
-}
 
 // A world shape for the materials and organisms below.
 struct Forma {

@@ -454,9 +454,11 @@ TEST(ValorAmbientes, IgualBitABitQueSumarTodos) {
       oPuntos.push_back({m.iXmin + s.Siguiente(), m.iYmin + s.Siguiente()});
       oPuntos.push_back({Azar32(), Azar32()});
     }
+    float fTrabajo[kCeldasTrabajo] = {};
+    std::uint8_t bFallo = 0;
     for (const auto& [x, y] : oPuntos) {
       const float fReferencia = SumaDeTodos(m, x, y);
-      const float fValor = m.ValorAmbientes(x, y);
+      const float fValor = m.ValorAmbientes(x, y, fTrabajo, bFallo);
       ASSERT_EQ(std::bit_cast<std::uint32_t>(fValor), std::bit_cast<std::uint32_t>(fReferencia))
           << "(" << x << "," << y << ") " << fValor << " " << fReferencia;
       iNoNulos += fReferencia != 0.0F;
