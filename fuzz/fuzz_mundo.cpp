@@ -26,10 +26,12 @@
 #include <vector>
 
 #include "common/enteros.h"
+#include "hilos/hilos.h"
 #include "random/reloj.h"
 #include "salida/salida.h"
 #include "settings/configuracion.h"
 #include "settings/validacion.h"
+#include "sim/arranque.h"
 #include "sim/corrida.h"
 #include "sim/destinos.h"
 #include "sim/mundo.h"
@@ -276,16 +278,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pDatos, std::size_t iT
   const quimeral::Configuracion oConfig = Leer(pDatos, iTamano, iSemilla);
   RelojGuionado oReloj{(std::int64_t{iSemilla} - 1) * 1000 + 999};
 
+  const quimeral::Semilla oSemilla(oReloj.Costura(), std::nullopt);
   quimeral::Salida oSalida;
-  Mundo m(oSalida, oReloj.Costura());
+  Mundo m;
   m.oConfig = oConfig;
+  quimeral::Arranque a(m, oSalida, quimeral::NucleosDisponibles());
   std::string sMotivo;  // every broken rule, a line each, as the world reports them
   for (const std::string& s : quimeral::ValidarConfiguracion(oConfig)) {
     sMotivo += (sMotivo.empty() ? "" : "\n") + s;
   }
-  const int iResultado = m.Construir();
+  const int iResultado = a.Construir(oSemilla);
   if (!sMotivo.empty()) {
-    if (iResultado != quimeral::kConfiguracionRechazada || m.Motivo() != sMotivo ||
+    if (iResultado != quimeral::kConfiguracionRechazada || a.Motivo() != sMotivo ||
         !oSalida.Capturado().empty()) {
       Fallar("refused settings were not refused, or printed something");
     }

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "hilos/equipo.h"
-#include "hilos/hilos.h"
 #include "hilos/ventana.h"
 #include "lab/archivo.h"
 #include "lab/dibujos.h"
@@ -18,6 +17,7 @@
 #include "random/reloj.h"
 #include "salida/salida.h"
 #include "settings/validacion.h"
+#include "sim/arranque.h"
 #include "sim/destinos.h"
 #include "sim/mundo.h"
 
@@ -40,11 +40,13 @@ struct Fila {
 
 Fila Correr(const Configuracion& oConfig, std::uint32_t iSemilla) {
   Salida oSalida{Salida::Descarte{}};
-  Mundo oMundo(oSalida);
+  Mundo oMundo;
   oMundo.oConfig = oConfig;
-  oMundo.oSemilla = iSemilla;
-  oMundo.iMaxHilos = 1;  // the sweep's threads are busy with worlds of their own
-  if (oMundo.Construir() != kHecho) return {Estado::kSinMemoria, oMundo.Motivo(), {}};
+  // The sweep's threads are busy with worlds of their own.
+  Arranque oArranque(oMundo, oSalida, 1);
+  if (oArranque.Construir(Semilla(iSemilla)) != kHecho) {
+    return {Estado::kSinMemoria, oArranque.Motivo(), {}};
+  }
   Destinos oDestinos;
   if (!oDestinos.Construir(oMundo, 1)) {
     return {
@@ -161,7 +163,7 @@ std::optional<Estado> ElegirSemillas(const Opciones& oOpciones, Semillas& oSemil
 
 }  // namespace
 
-Estado Barrer(const Opciones& oOpciones) {
+Estado Barrer(const Opciones& oOpciones, std::uint32_t iNucleos) {
   Configuracion oConfig;
   if (const auto e = LeerAjustes(oOpciones, oConfig)) return *e;
   if (const auto s = ValidarConfiguracion(oConfig); !s.empty()) return Rechazar(oOpciones, s);
@@ -180,7 +182,7 @@ Estado Barrer(const Opciones& oOpciones) {
                   "no se pudo escribir en la salida estandar: " + oSalida.Motivo());
   };
   if (const auto e = FalloDeSalida()) return *e;
-  const std::size_t iHilos = oOpciones.iHilos != 0 ? oOpciones.iHilos : NucleosDisponibles();
+  const std::size_t iHilos = oOpciones.iHilos != 0 ? oOpciones.iHilos : iNucleos;
   const auto e = RecorrerSemillas(oConfig, oSemillas, iHilos, [&](const Figuras& r) {
     oSalida.Escribir(FilaDeBarrido(r));
     oFinales.Anotar(r.oFinal);

@@ -7,13 +7,14 @@
 #include <memory>
 #include <thread>
 
-#include "hilos/hilos.h"
 #include "lab/archivo.h"
 #include "lab/dibujos.h"
 #include "lab/informes.h"
+#include "random/reloj.h"
 #include "salida/salida.h"
 #include "settings/diagnostico.h"
 #include "settings/validacion.h"
+#include "sim/arranque.h"
 #include "sim/corrida.h"
 #include "sim/destinos.h"
 #include "sim/mundo.h"
@@ -140,16 +141,17 @@ namespace {
 // gives the exit status when the run must stop there.
 class Experimento {
  public:
-  explicit Experimento(const Opciones& oOpciones)
+  // oSemilla was made, and read the clock, where the run started; the run's
+  // time is counted from here.
+  Experimento(const Opciones& oOpciones, const Semilla& oSemilla, std::uint32_t iHilos)
       : o_(oOpciones),
+        oSemilla_(oSemilla),
+        iHilos_(iHilos),
         pSalida_(o_.bSilencio ? std::make_unique<Salida>(Salida::Descarte{})
                               : std::make_unique<Salida>(stdout)),
-        oMundo_(*pSalida_),
-        // Timed from here: the world's first clock reading comes first, so
-        // that a clock that is only read to seed sees the readings it expects.
+        oArranque_(oMundo_, *pSalida_, iHilos),
         tInicio_(std::chrono::steady_clock::now()) {
-    oMundo_.sArchivo = o_.sArchivo;
-    oMundo_.oSemilla = o_.oSemilla;
+    pSalida_->Repartir({iHilos});  // the long texts, on the run's threads
   }
 
   std::optional<Estado> AbrirArchivos() {
@@ -160,24 +162,20 @@ class Experimento {
   // Banner, settings file and --set, setup, fates.
   std::optional<Estado> Construir() {
     Salida& oSalida = *pSalida_;
-    Presentar(oSalida);
-    if (!oSalida.Vaciar()) return FalloDeSalida(oSalida);
-    const int iLectura = oMundo_.LeerConfiguracion();
-    if (iLectura == kConfiguracionRechazada) return Rechazar(o_, {oMundo_.Motivo()});
-    bLeido_ = iLectura == kArchivoLeido;
-    AplicarAjustes(o_, oMundo_.oConfig);
-    if (!oSalida.Vaciar()) return FalloDeSalida(oSalida);
-    switch (oMundo_.Construir()) {
+    const int iResultado = oArranque_.Inicializar(
+        o_.sArchivo, oSemilla_, [this](Configuracion& c) { AplicarAjustes(o_, c); });
+    bLeido_ = oArranque_.Leido();
+    switch (iResultado) {
       case kHecho: break;
-      case kConfiguracionRechazada: return Rechazar(o_, {oMundo_.Motivo()});
+      case kConfiguracionRechazada: return Rechazar(o_, {oArranque_.Motivo()});
       case kSinMemoria:
-        return Fallar(Estado::kSinMemoria, "memoria insuficiente", oMundo_.Motivo());
+        return Fallar(Estado::kSinMemoria, "memoria insuficiente", oArranque_.Motivo());
       case kSalidaFallida: return FalloDeSalida(oSalida);
       default:
         return Fallar(Estado::kSalidaFallida, "error interno",
                       "resultado desconocido de la construccion del mundo");
     }
-    if (!oDestinos_.Construir(oMundo_, NucleosDisponibles())) {
+    if (!oDestinos_.Construir(oMundo_, iHilos_)) {
       return Fallar(Estado::kSinMemoria, "memoria insuficiente",
                     "no hay memoria para los destinos de los organismos (iTotalOrg)");
     }
@@ -240,9 +238,12 @@ class Experimento {
 
  private:
   const Opciones& o_;
+  const Semilla& oSemilla_;
+  std::uint32_t iHilos_;
   Archivos oArchivos_;
   std::unique_ptr<Salida> pSalida_;
   Mundo oMundo_;
+  Arranque oArranque_;
   std::chrono::steady_clock::time_point tInicio_;
   bool bLeido_ = true;
   Destinos oDestinos_;
@@ -251,8 +252,9 @@ class Experimento {
 
 }  // namespace
 
-Estado Experimentar(const Opciones& oOpciones) {
-  Experimento e(oOpciones);
+Estado Experimentar(const Opciones& oOpciones, std::uint32_t iHilos) {
+  const Semilla oSemilla(RelojDelSistema(), oOpciones.oSemilla);
+  Experimento e(oOpciones, oSemilla, iHilos);
   for (auto pPaso :
        {&Experimento::AbrirArchivos, &Experimento::Construir, &Experimento::EscribirLosDestinos,
         &Experimento::Dibujar, &Experimento::Correr, &Experimento::Resumir}) {

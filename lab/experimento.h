@@ -1,6 +1,7 @@
 // One world run as the options ask: the plain run when none are given.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,7 +21,8 @@ Estado Rechazar(const Opciones& oOpciones, const std::vector<std::string>& sMoti
 
 Estado Revisar(const Opciones& oOpciones);         // --check
 Estado MostrarAjustes(const Opciones& oOpciones);  // --print-settings
-Estado Experimentar(const Opciones& oOpciones);    // a run
+// A run, with up to iHilos threads.
+Estado Experimentar(const Opciones& oOpciones, std::uint32_t iHilos);
 
 // Prints "quimeral: WHAT: WHY" on standard error and gives back e.
 Estado Fallar(Estado e, const std::string& sQue, const std::string& sMotivo);

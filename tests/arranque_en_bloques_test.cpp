@@ -48,7 +48,8 @@ struct Resultado {
   std::uint32_t iEstadoDespues;  // the generator after the stages
 };
 
-void Preparar(Mundo& m, const Forma& f, std::uint32_t iHilos) {
+void Preparar(MundoPrueba& p, const Forma& f) {
+  Mundo& m = p.oMundo;
   m.iXmin = f.iXmin;
   m.iYmin = f.iYmin;
   m.iXmax = f.iXmax;
@@ -61,21 +62,20 @@ void Preparar(Mundo& m, const Forma& f, std::uint32_t iHilos) {
   m.iNumOrganismos = f.iNumOrganismos;
   m.oConfig.iTolVivoMin = -20;
   m.oConfig.iTolVivoMax = 20;
-  m.iMaxHilos = iHilos;
-  ASSERT_EQ(m.Reservar(), kHecho) << m.Motivo();
+  ASSERT_EQ(p.oArranque.Reservar(), kHecho) << p.oArranque.Motivo();
 }
 
 Resultado Crear(const Forma& f, std::uint32_t iSemilla, std::uint32_t iHilos) {
-  MundoPrueba p;
+  MundoPrueba p(1, iHilos);
   Mundo& m = p.oMundo;
   Resultado r{};
-  Preparar(m, f, iHilos);
+  Preparar(p, f);
   if (testing::Test::HasFatalFailure()) return r;
   srand(iSemilla);
-  m.CrearMateriales();
+  p.oArranque.CrearMateriales();
   const std::uint32_t iTrasMateriales = EstadoAzar();
-  m.CrearEspecies();
-  m.CrearOrganismos();
+  p.oArranque.CrearEspecies();
+  p.oArranque.CrearOrganismos();
   for (std::uint32_t i = 0; i < m.iNumMateriales; ++i) {
     r.oMateriales.insert(r.oMateriales.end(),
                          {m.pMateriales[i].iTipo, m.pMateriales[i].iX, m.pMateriales[i].iY});
@@ -110,12 +110,12 @@ Resultado Referencia(const Forma& f, std::uint32_t iSemilla) {
   }
   // The species come from the code under test: they are not what is checked
   // here, and replaying their draws takes the generator state they leave.
-  MundoPrueba p;
+  MundoPrueba p(1, 1);
   Mundo& m = p.oMundo;
-  Preparar(m, f, 1);
+  Preparar(p, f);
   if (testing::Test::HasFatalFailure()) return r;
   srand(s.iEstado);
-  m.CrearEspecies();
+  p.oArranque.CrearEspecies();
   s.iEstado = EstadoAzar();
   std::vector<std::size_t> oTomados(oLibres.size(), 0);
   for (std::uint32_t j = 0; j < f.iNumOrganismos; ++j) {
@@ -172,10 +172,9 @@ TEST(Arranque, LaMismaSalidaConCualquierNumeroDeHilos) {
       "case037.ini", "iTotalMat=200000;\niTotalOrg=40000;\niTotalAmb=3;\niMaxMatTip=9;\n");
   std::string sUnHilo;
   for (const std::uint32_t iHilos : {1U, 2U, 7U}) {
-    MundoPrueba p(77);
+    MundoPrueba p(77, iHilos);
     p.oMundo.oConfig = oConfig;
-    p.oMundo.iMaxHilos = iHilos;
-    ASSERT_EQ(p.oMundo.Construir(), kHecho) << p.oMundo.Motivo();
+    ASSERT_EQ(p.Construir(), kHecho) << p.oArranque.Motivo();
     ASSERT_EQ(p.oMundo.iNumMateriales, 200'000U);  // blocks of both materials
     ASSERT_EQ(p.oMundo.iNumOrganismos, 40'000U);   // and organisms
     if (iHilos == 1) {

@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "random/reloj.h"
 #include "salida/salida.h"
+#include "sim/arranque.h"
 #include "sim/mundo.h"
 #include "tests/prueba.h"
 
@@ -165,22 +167,27 @@ TEST(Espera, RelojQueRetrocedeDuranteLaEspera) {
   RevisarDormidas(oFalso);
 }
 
-// A world over a scripted clock that starts at iInicio milliseconds.
+// A world's setup, and a run's seed over a scripted clock that starts at
+// iInicio milliseconds.
 struct Prueba {
   explicit Prueba(std::int64_t iInicio)
-      : oFalso(iInicio), pMundo(std::make_unique<Mundo>(oSalida, oFalso.Costura())) {}
+      : oFalso(iInicio), oSemilla(oFalso.Costura(), std::nullopt), oArranque(oMundo, oSalida, 1) {}
   Falso oFalso;
+  Semilla oSemilla;
   Salida oSalida;
-  std::unique_ptr<Mundo> pMundo;
+  Mundo oMundo;
+  Arranque oArranque;
+
+  void Sembrar() { oArranque.Sembrar(oSemilla.Elegir()); }
 };
 
 TEST(Sembrar, EsperaElSegundoSiguienteYSiembraConEl) {
   const auto pPrueba = std::make_unique<Prueba>(1'700'000'000'250);
-  Mundo& m = *pPrueba->pMundo;
+  Mundo& m = pPrueba->oMundo;
   Falso& oFalso = pPrueba->oFalso;
-  EXPECT_EQ(m.tReloj, 1'700'000'000);
+  EXPECT_EQ(pPrueba->oSemilla.Inicio(), 1'700'000'000);
   quimeral::srand(12345);
-  m.Sembrar();
+  pPrueba->Sembrar();
   EXPECT_EQ(m.tReloj, 1'700'000'001);
   EXPECT_FALSE(oFalso.oDormidas.empty());
   RevisarDormidas(oFalso);
@@ -190,11 +197,11 @@ TEST(Sembrar, EsperaElSegundoSiguienteYSiembraConEl) {
 
 TEST(Sembrar, SinEsperaCuandoElRelojYaCambio) {
   const auto pPrueba = std::make_unique<Prueba>(1'700'000'000'900);
-  Mundo& m = *pPrueba->pMundo;
+  Mundo& m = pPrueba->oMundo;
   Falso& oFalso = pPrueba->oFalso;
   oFalso.iAhora = 1'700'000'003'100;  // setup took more than two seconds
   oFalso.iLecturas = 0;
-  m.Sembrar();
+  pPrueba->Sembrar();
   EXPECT_EQ(m.tReloj, 1'700'000'003);
   EXPECT_TRUE(oFalso.oDormidas.empty());
   EXPECT_EQ(oFalso.iLecturas, 1);
@@ -212,9 +219,9 @@ TEST(Sembrar, SegundosMasAllaDe32Bits) {
                             Caso{5 * k2a32 - 1, 0U}}) {
     SCOPED_TRACE(oCaso.tInicio);
     const auto pPrueba = std::make_unique<Prueba>(oCaso.tInicio * 1000 + 400);
-    Mundo& m = *pPrueba->pMundo;
-    EXPECT_EQ(m.tReloj, oCaso.tInicio);
-    m.Sembrar();
+    Mundo& m = pPrueba->oMundo;
+    EXPECT_EQ(pPrueba->oSemilla.Inicio(), oCaso.tInicio);
+    pPrueba->Sembrar();
     EXPECT_EQ(m.tReloj, oCaso.tInicio + 1);
     EXPECT_EQ(quimeral::rand(), PrimeraSalida(oCaso.iSemilla));
   }

@@ -1,0 +1,158 @@
+#include "sim/arranque.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/enteros.h"
+#include "random/azar.h"
+#include "salida/tiempos.h"
+#include "settings/validacion.h"
+#include "sim/memoria.h"
+
+namespace quimeral {
+
+namespace {
+
+std::string Megabytes(std::uint64_t iBytes) {
+  return std::to_string(iBytes / (std::uint64_t{1024} * 1024) + 1) + " MB";
+}
+
+}  // namespace
+
+void Presentar(Salida& oSalida) {
+  oSalida.Texto("QUIMERAL\n\n");
+  oSalida.Texto("Quimeral 1 - Simulacion de organismos artificiales\n\n");
+  oSalida.Texto("Autor: los desarrolladores de quimeral\n");
+  oSalida.Texto("Fecha: 2026-12-22\n");
+  oSalida.Texto("E-mail: quimeral@example.org\n");
+  oSalida.Texto("https://quimeral.example.org/\n");
+}
+
+Arranque::Arranque(Mundo& m, Salida& oSalida, std::uint32_t iHilos)
+    : m_(m), oSalida_(oSalida), iHilos_(iHilos != 0 ? iHilos : 1) {}
+
+int Arranque::Inicializar(const std::string& sArchivo, const Semilla& oSemilla,
+                          const std::function<void(Configuracion&)>& fAjustar) {
+  Presentar(oSalida_);
+  if (!oSalida_.Vaciar()) return kSalidaFallida;
+  const int iLectura = LeerConfiguracion(sArchivo);
+  if (iLectura == kConfiguracionRechazada) return iLectura;
+  if (fAjustar) fAjustar(m_.oConfig);
+  if (!oSalida_.Vaciar()) return kSalidaFallida;
+  return Construir(oSemilla);
+}
+
+int Arranque::LeerConfiguracion(const std::string& sArchivo) {
+  Diagnostico oDiagnostico(sArchivo);
+  const Lectura eLectura = LeerArchivoConfiguracion(sArchivo.c_str(), m_.oConfig, &oDiagnostico);
+  // Warnings and reasons go to standard error, which carries nothing else
+  // of a run that goes on.
+  for (const std::string& s : oDiagnostico.Lineas()) {
+    std::fprintf(stderr, "quimeral: aviso: %s\n", s.c_str());
+  }
+  bLeido_ = eLectura == Lectura::kLeido;
+  if (bLeido_) return kArchivoLeido;
+  if (eLectura == Lectura::kDemasiadoGrande) {
+    sMotivo_ = DescribirLectura(eLectura);
+    return kConfiguracionRechazada;
+  }
+  std::fprintf(stderr, "quimeral: %s: %s\n", sArchivo.c_str(),
+               DescribirLectura(eLectura, &oDiagnostico).c_str());
+  oSalida_.Texto(
+      "Error al tratar de abrir archivo de inicializaci\xF3"
+      "n Quimeral.ini\n");
+  return kArchivoIlegible;
+}
+
+int Arranque::Construir(const Semilla& oSemilla) {
+  TiemposDeEtapas oTiempos;
+  CopiarConfiguracion();
+  const std::vector<std::string> sMotivos = ValidarConfiguracion(m_.oConfig);
+  if (!sMotivos.empty()) {
+    sMotivo_.clear();
+    for (const std::string& s : sMotivos) sMotivo_ += (sMotivo_.empty() ? "" : "\n") + s;
+    return kConfiguracionRechazada;
+  }
+  if (const int r = Reservar(); r != kHecho) return r;
+  oTiempos.Marcar("reserve");
+  Sembrar(oSemilla.Elegir());
+  oTiempos.Marcar("seed");
+  CrearAmbientes();
+  oTiempos.Marcar("environments");
+  CrearTipos();
+  oTiempos.Marcar("types");
+  CrearMateriales();
+  oTiempos.Marcar("materials");
+  CrearEspecies();
+  // A quiet run skips formatting the reports nobody would see.
+  if (!oSalida_.Descarta()) InformarEspecies(m_, oSalida_);
+  if (!oSalida_.Vaciar()) return kSalidaFallida;
+  oTiempos.Marcar("species");
+  CrearOrganismos();
+  oTiempos.Marcar("organisms");
+  if (!oSalida_.Descarta()) InformarOrganismos(m_, oSalida_);
+  if (!oSalida_.Vaciar()) return kSalidaFallida;
+  oTiempos.Marcar("report");
+  return kHecho;
+}
+
+void Arranque::CopiarConfiguracion() {
+  const Configuracion& c = m_.oConfig;
+  m_.iNumAmbientes = SinSigno(c.iTotalAmb);
+  m_.iNumTipos = SinSigno(c.iTotalTip);
+  m_.iNumMateriales = SinSigno(c.iTotalMat);
+  m_.iNumEspecies = SinSigno(c.iTotalEsp);
+  m_.iTiposPorEspecie = SinSigno(c.iTipMatEsp);
+  m_.iMaxPorTipo = SinSigno(c.iMaxMatTip);
+  m_.iNumOrganismos = SinSigno(c.iTotalOrg);
+  m_.iXmin = SinSigno(c.iXmin);
+  m_.iYmin = SinSigno(c.iYmin);
+  m_.iXmax = SinSigno(c.iXmax);
+  m_.iYmax = SinSigno(c.iYmax);
+}
+
+int Arranque::Reservar() {
+  const std::uint64_t iNecesario = MemoriaDelMundo(m_);
+  if (const auto iDisponible = MemoriaDisponible(); iDisponible && iNecesario > *iDisponible) {
+    sMotivo_ = "el mundo necesita unos " + Megabytes(iNecesario) +
+               " de memoria y la maquina tiene libres " + Megabytes(*iDisponible) +
+               "; reduzca iTotalAmb, iTotalTip, iTotalMat, iTotalEsp, iTotalOrg o iTipMatEsp";
+    return kSinMemoria;
+  }
+  const bool bHecho =
+      CadaBloque(m_, r_, [this](auto& oArreglo, std::uint64_t iElementos, const char* sQue) {
+        if (iElementos <= SIZE_MAX && oArreglo.Reservar(static_cast<std::size_t>(iElementos))) {
+          return true;
+        }
+        sMotivo_ = std::string("no hay memoria suficiente para ") + sQue;
+        return false;
+      });
+  return bHecho ? kHecho : kSinMemoria;
+}
+
+void Arranque::Sembrar(std::int64_t tSemilla) {
+  m_.tReloj = tSemilla;
+  srand(static_cast<std::uint32_t>(tSemilla));
+}
+
+void Arranque::CrearAmbientes() {
+  const Configuracion& c = m_.oConfig;
+  for (std::uint32_t i = 0; i < m_.iNumAmbientes; ++i) {
+    m_.pAmbientes[i].Inicializar(static_cast<std::int32_t>(i), m_.iXmin, m_.iYmin, m_.iXmax,
+                                 m_.iYmax, SinSigno(c.iLongExprAmb), SinSigno(c.iProbN),
+                                 SinSigno(c.iProbX), SinSigno(c.iProbY), SinSigno(c.iProbP));
+  }
+  m_.IndexarAmbientes();
+}
+
+void Arranque::CrearTipos() {
+  const Configuracion& c = m_.oConfig;
+  for (std::uint32_t i = 0; i < m_.iNumTipos; ++i) {
+    m_.pTipos[i].Inicializar(static_cast<std::int32_t>(i), SinSigno(c.iLongExprTip),
+                             SinSigno(c.iTipProbN), SinSigno(c.iTipProbX), SinSigno(c.iTipProbP));
+  }
+}
+
+}  // namespace quimeral
