@@ -12,7 +12,6 @@
 #include "lab/informes.h"
 #include "random/reloj.h"
 #include "salida/salida.h"
-#include "settings/diagnostico.h"
 #include "settings/validacion.h"
 #include "sim/arranque.h"
 #include "sim/corrida.h"
@@ -99,15 +98,10 @@ Estado Rechazar(const Opciones& oOpciones, const std::vector<std::string>& sMoti
 }
 
 std::optional<Estado> LeerAjustes(const Opciones& oOpciones, Configuracion& oConfig) {
-  Diagnostico oDiagnostico(oOpciones.sArchivo);
-  const Lectura e = LeerArchivoConfiguracion(oOpciones.sArchivo.c_str(), oConfig, &oDiagnostico);
-  for (const std::string& s : oDiagnostico.Lineas()) {
-    std::fprintf(stderr, "quimeral: aviso: %s\n", s.c_str());
-  }
-  if (e == Lectura::kDemasiadoGrande) return Rechazar(oOpciones, {DescribirLectura(e)});
-  if (e != Lectura::kLeido) {
-    return Fallar(Estado::kArchivoIlegible, oOpciones.sArchivo, DescribirLectura(e, &oDiagnostico));
-  }
+  std::string sMotivo;
+  const Lectura e = LeerArchivoConAvisos(oOpciones.sArchivo, oConfig, sMotivo);
+  if (e == Lectura::kDemasiadoGrande) return Rechazar(oOpciones, {sMotivo});
+  if (e != Lectura::kLeido) return Fallar(Estado::kArchivoIlegible, oOpciones.sArchivo, sMotivo);
   AplicarAjustes(oOpciones, oConfig);
   return std::nullopt;
 }

@@ -45,21 +45,15 @@ int Arranque::Inicializar(const std::string& sArchivo, const Semilla& oSemilla,
 }
 
 int Arranque::LeerConfiguracion(const std::string& sArchivo) {
-  Diagnostico oDiagnostico(sArchivo);
-  const Lectura eLectura = LeerArchivoConfiguracion(sArchivo.c_str(), m_.oConfig, &oDiagnostico);
-  // Warnings and reasons go to standard error, which carries nothing else
-  // of a run that goes on.
-  for (const std::string& s : oDiagnostico.Lineas()) {
-    std::fprintf(stderr, "quimeral: aviso: %s\n", s.c_str());
-  }
+  std::string sPorQue;
+  const Lectura eLectura = LeerArchivoConAvisos(sArchivo, m_.oConfig, sPorQue);
   bLeido_ = eLectura == Lectura::kLeido;
   if (bLeido_) return kArchivoLeido;
   if (eLectura == Lectura::kDemasiadoGrande) {
-    sMotivo_ = DescribirLectura(eLectura);
+    sMotivo_ = sPorQue;
     return kConfiguracionRechazada;
   }
-  std::fprintf(stderr, "quimeral: %s: %s\n", sArchivo.c_str(),
-               DescribirLectura(eLectura, &oDiagnostico).c_str());
+  std::fprintf(stderr, "quimeral: %s: %s\n", sArchivo.c_str(), sPorQue.c_str());
   oSalida_.Texto(
       "Error al tratar de abrir archivo de inicializaci\xF3"
       "n Quimeral.ini\n");
