@@ -68,7 +68,7 @@ MundoHecho Construir(const quimeral::Configuracion& oConfig) {
   h.oArranque =
       std::make_unique<quimeral::Arranque>(*h.oMundo, *h.oSalida, quimeral::NucleosDisponibles());
   const quimeral::Semilla oSemilla(h.oReloj->Costura(), std::nullopt);
-  if (h.oArranque->Construir(oSemilla) != quimeral::kHecho) std::abort();
+  if (!h.oArranque->Construir(oSemilla).Bien()) std::abort();
   return h;
 }
 

@@ -283,19 +283,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pDatos, std::size_t iT
   Mundo m;
   m.oConfig = oConfig;
   quimeral::Arranque a(m, oSalida, quimeral::NucleosDisponibles());
-  std::string sMotivo;  // every broken rule, a line each, as the world reports them
-  for (const std::string& s : quimeral::ValidarConfiguracion(oConfig)) {
-    sMotivo += (sMotivo.empty() ? "" : "\n") + s;
-  }
-  const int iResultado = a.Construir(oSemilla);
-  if (!sMotivo.empty()) {
-    if (iResultado != quimeral::kConfiguracionRechazada || a.Motivo() != sMotivo ||
+  const std::vector<std::string> sMotivos = quimeral::ValidarConfiguracion(oConfig);
+  const quimeral::Resultado r = a.Construir(oSemilla);
+  if (!sMotivos.empty()) {
+    if (r.eEstado != quimeral::Estado::kRechazado || r.sMotivos != sMotivos ||
         !oSalida.Capturado().empty()) {
       Fallar("refused settings were not refused, or printed something");
     }
     return 0;
   }
-  if (iResultado != quimeral::kHecho) Fallar("accepted settings did not build a world");
+  if (!r.Bien()) Fallar("accepted settings did not build a world");
   if (m.tReloj != iSemilla) Fallar("the world was not seeded with the scripted second");
 
   RevisarEntidades(m);

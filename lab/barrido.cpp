@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "hilos/equipo.h"
@@ -33,8 +34,7 @@ std::string Opcional(const std::optional<std::uint64_t>& o) {
 
 // A world's row, or why it could not be built.
 struct Fila {
-  Estado eEstado = Estado::kTerminado;
-  std::string sMotivo;
+  Resultado oResultado;
   Figuras oFiguras;
 };
 
@@ -44,15 +44,10 @@ Fila Correr(const Configuracion& oConfig, std::uint32_t iSemilla) {
   oMundo.oConfig = oConfig;
   // The sweep's threads are busy with worlds of their own.
   Arranque oArranque(oMundo, oSalida, 1);
-  if (oArranque.Construir(Semilla(iSemilla)) != kHecho) {
-    return {Estado::kSinMemoria, oArranque.Motivo(), {}};
-  }
+  if (Resultado r = oArranque.Construir(Semilla(iSemilla)); !r.Bien()) return {std::move(r), {}};
   Destinos oDestinos;
-  if (!oDestinos.Construir(oMundo, 1)) {
-    return {
-        Estado::kSinMemoria, "no hay memoria para los destinos de los organismos (iTotalOrg)", {}};
-  }
-  return {Estado::kTerminado, {}, FigurasDe(oMundo, oDestinos)};
+  if (!oDestinos.Construir(oMundo, 1)) return {SinMemoriaParaDestinos(), {}};
+  return {{}, FigurasDe(oMundo, oDestinos)};
 }
 
 }  // namespace
@@ -79,8 +74,9 @@ using Entrega = std::function<std::optional<Estado>(const Figuras&)>;
 // figures to oEntregar in seed order, on the calling thread. A thread may
 // run only so far ahead of the row going out, so a sweep of millions of
 // seeds holds a few rows at a time.
-std::optional<Estado> RecorrerSemillas(const Configuracion& oConfig, Semillas oSemillas,
-                                       std::size_t iHilos, const Entrega& oEntregar) {
+std::optional<Estado> RecorrerSemillas(const Opciones& oOpciones, const Configuracion& oConfig,
+                                       Semillas oSemillas, std::size_t iHilos,
+                                       const Entrega& oEntregar) {
   iHilos = std::clamp<std::uint64_t>(iHilos, 1, std::max<std::uint64_t>(oSemillas.iCuantas, 1));
   VentanaOrdenada<Fila> oFilas(4 * iHilos);
   std::atomic<std::uint64_t> iSiguiente{0};
@@ -105,8 +101,8 @@ std::optional<Estado> RecorrerSemillas(const Configuracion& oConfig, Semillas oS
   for (std::uint64_t i = 0; i < oSemillas.iCuantas && !oFin; ++i) {
     std::optional<Fila> f = oFilas.Tomar();
     if (!f) break;  // a thread threw: Unir carries it on
-    if (f->eEstado != Estado::kTerminado) {
-      oFin = Fallar(f->eEstado, "memoria insuficiente", f->sMotivo);
+    if (!f->oResultado.Bien()) {
+      oFin = Avisar(oOpciones, f->oResultado);
     } else {
       oFin = oEntregar(f->oFiguras);
     }
@@ -183,7 +179,7 @@ Estado Barrer(const Opciones& oOpciones, std::uint32_t iNucleos) {
   };
   if (const auto e = FalloDeSalida()) return *e;
   const std::size_t iHilos = oOpciones.iHilos != 0 ? oOpciones.iHilos : iNucleos;
-  const auto e = RecorrerSemillas(oConfig, oSemillas, iHilos, [&](const Figuras& r) {
+  const auto e = RecorrerSemillas(oOpciones, oConfig, oSemillas, iHilos, [&](const Figuras& r) {
     oSalida.Escribir(FilaDeBarrido(r));
     oFinales.Anotar(r.oFinal);
     // Rows go out as they are known, so a stopped sweep keeps what it did.

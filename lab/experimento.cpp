@@ -90,6 +90,28 @@ Estado Fallar(Estado e, const std::string& sQue, const std::string& sMotivo) {
   }
 }
 
+Resultado SinMemoriaParaDestinos() {
+  return Resultado::Fallo(Estado::kSinMemoria,
+                          "no hay memoria para los destinos de los organismos (iTotalOrg)");
+}
+
+Estado Avisar(const Opciones& oOpciones, const Resultado& r, const Salida* pSalida) {
+  switch (r.eEstado) {
+    case Estado::kRechazado: return Rechazar(oOpciones, r.sMotivos);
+    case Estado::kSalidaFallida:
+      if (pSalida != nullptr) return FalloDeSalida(*pSalida);
+      break;
+    case Estado::kTerminado: return r.eEstado;
+    case Estado::kArchivoIlegible:
+    case Estado::kSinMemoria: break;
+  }
+  const std::string sQue = r.eEstado == Estado::kArchivoIlegible ? oOpciones.sArchivo
+                           : r.eEstado == Estado::kSalidaFallida ? "error de salida"
+                                                                 : "memoria insuficiente";
+  for (const std::string& s : r.sMotivos) Fallar(r.eEstado, sQue, s);
+  return r.eEstado;
+}
+
 Estado Rechazar(const Opciones& oOpciones, const std::vector<std::string>& sMotivos) {
   for (const std::string& s : sMotivos) {
     Fallar(Estado::kRechazado, "configuracion rechazada (" + oOpciones.sArchivo + ")", s);
@@ -156,23 +178,11 @@ class Experimento {
   // Banner, settings file and --set, setup, fates.
   std::optional<Estado> Construir() {
     Salida& oSalida = *pSalida_;
-    const int iResultado = oArranque_.Inicializar(
-        o_.sArchivo, oSemilla_, [this](Configuracion& c) { AplicarAjustes(o_, c); });
+    const Resultado r = oArranque_.Inicializar(o_.sArchivo, oSemilla_,
+                                               [this](Configuracion& c) { AplicarAjustes(o_, c); });
     bLeido_ = oArranque_.Leido();
-    switch (iResultado) {
-      case kHecho: break;
-      case kConfiguracionRechazada: return Rechazar(o_, {oArranque_.Motivo()});
-      case kSinMemoria:
-        return Fallar(Estado::kSinMemoria, "memoria insuficiente", oArranque_.Motivo());
-      case kSalidaFallida: return FalloDeSalida(oSalida);
-      default:
-        return Fallar(Estado::kSalidaFallida, "error interno",
-                      "resultado desconocido de la construccion del mundo");
-    }
-    if (!oDestinos_.Construir(oMundo_, iHilos_)) {
-      return Fallar(Estado::kSinMemoria, "memoria insuficiente",
-                    "no hay memoria para los destinos de los organismos (iTotalOrg)");
-    }
+    if (!r.Bien()) return Avisar(o_, r, &oSalida);
+    if (!oDestinos_.Construir(oMundo_, iHilos_)) return Avisar(o_, SinMemoriaParaDestinos());
     return std::nullopt;
   }
 
@@ -228,7 +238,7 @@ class Experimento {
     return std::nullopt;
   }
 
-  Estado Resultado() const { return bLeido_ ? Estado::kTerminado : Estado::kArchivoIlegible; }
+  Estado EstadoFinal() const { return bLeido_ ? Estado::kTerminado : Estado::kArchivoIlegible; }
 
  private:
   const Opciones& o_;
@@ -254,7 +264,7 @@ Estado Experimentar(const Opciones& oOpciones, std::uint32_t iHilos) {
         &Experimento::Dibujar, &Experimento::Correr, &Experimento::Resumir}) {
     if (const std::optional<Estado> oFin = (e.*pPaso)()) return *oFin;
   }
-  return e.Resultado();
+  return e.EstadoFinal();
 }
 
 }  // namespace quimeral::lab

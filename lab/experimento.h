@@ -8,6 +8,7 @@
 
 #include "common/resultados.h"
 #include "lab/opciones.h"
+#include "salida/salida.h"
 #include "settings/configuracion.h"
 
 namespace quimeral::lab {
@@ -16,6 +17,11 @@ namespace quimeral::lab {
 // error, and applies the --set options after it. When the file cannot be
 // read, says why and gives the exit status.
 std::optional<Estado> LeerAjustes(const Opciones& oOpciones, Configuracion& oConfig);
+// What stops a run, told on standard error (each reason a line; a failed
+// pSalida by its error), and the exit status it gives.
+Estado Avisar(const Opciones& oOpciones, const Resultado& r, const Salida* pSalida = nullptr);
+// The fates' table that could not be had.
+Resultado SinMemoriaParaDestinos();
 // Prints each broken rule on standard error; kRechazado.
 Estado Rechazar(const Opciones& oOpciones, const std::vector<std::string>& sMotivos);
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/enteros.h"
@@ -33,14 +34,15 @@ void Presentar(Salida& oSalida) {
 Arranque::Arranque(Mundo& m, Salida& oSalida, std::uint32_t iHilos)
     : m_(m), oSalida_(oSalida), iHilos_(iHilos != 0 ? iHilos : 1) {}
 
-int Arranque::Inicializar(const std::string& sArchivo, const Semilla& oSemilla,
-                          const std::function<void(Configuracion&)>& fAjustar) {
+Resultado Arranque::Inicializar(const std::string& sArchivo, const Semilla& oSemilla,
+                                const std::function<void(Configuracion&)>& fAjustar) {
   Presentar(oSalida_);
-  if (!oSalida_.Vaciar()) return kSalidaFallida;
-  const int iLectura = LeerConfiguracion(sArchivo);
-  if (iLectura == kConfiguracionRechazada) return iLectura;
+  if (!oSalida_.Vaciar()) return {Estado::kSalidaFallida, {}};
+  if (LeerConfiguracion(sArchivo) == kConfiguracionRechazada) {
+    return Resultado::Fallo(Estado::kRechazado, sMotivo_);
+  }
   if (fAjustar) fAjustar(m_.oConfig);
-  if (!oSalida_.Vaciar()) return kSalidaFallida;
+  if (!oSalida_.Vaciar()) return {Estado::kSalidaFallida, {}};
   return Construir(oSemilla);
 }
 
@@ -60,16 +62,13 @@ int Arranque::LeerConfiguracion(const std::string& sArchivo) {
   return kArchivoIlegible;
 }
 
-int Arranque::Construir(const Semilla& oSemilla) {
+Resultado Arranque::Construir(const Semilla& oSemilla) {
   TiemposDeEtapas oTiempos;
   CopiarConfiguracion();
-  const std::vector<std::string> sMotivos = ValidarConfiguracion(m_.oConfig);
-  if (!sMotivos.empty()) {
-    sMotivo_.clear();
-    for (const std::string& s : sMotivos) sMotivo_ += (sMotivo_.empty() ? "" : "\n") + s;
-    return kConfiguracionRechazada;
+  if (std::vector<std::string> sMotivos = ValidarConfiguracion(m_.oConfig); !sMotivos.empty()) {
+    return {Estado::kRechazado, std::move(sMotivos)};
   }
-  if (const int r = Reservar(); r != kHecho) return r;
+  if (Resultado r = Reservar(); !r.Bien()) return r;
   oTiempos.Marcar("reserve");
   Sembrar(oSemilla.Elegir());
   oTiempos.Marcar("seed");
@@ -82,14 +81,14 @@ int Arranque::Construir(const Semilla& oSemilla) {
   CrearEspecies();
   // A quiet run skips formatting the reports nobody would see.
   if (!oSalida_.Descarta()) InformarEspecies(m_, oSalida_);
-  if (!oSalida_.Vaciar()) return kSalidaFallida;
+  if (!oSalida_.Vaciar()) return {Estado::kSalidaFallida, {}};
   oTiempos.Marcar("species");
   CrearOrganismos();
   oTiempos.Marcar("organisms");
   if (!oSalida_.Descarta()) InformarOrganismos(m_, oSalida_);
-  if (!oSalida_.Vaciar()) return kSalidaFallida;
+  if (!oSalida_.Vaciar()) return {Estado::kSalidaFallida, {}};
   oTiempos.Marcar("report");
-  return kHecho;
+  return {};
 }
 
 void Arranque::CopiarConfiguracion() {
@@ -107,23 +106,25 @@ void Arranque::CopiarConfiguracion() {
   m_.iYmax = SinSigno(c.iYmax);
 }
 
-int Arranque::Reservar() {
+Resultado Arranque::Reservar() {
   const std::uint64_t iNecesario = MemoriaDelMundo(m_);
   if (const auto iDisponible = MemoriaDisponible(); iDisponible && iNecesario > *iDisponible) {
-    sMotivo_ = "el mundo necesita unos " + Megabytes(iNecesario) +
-               " de memoria y la maquina tiene libres " + Megabytes(*iDisponible) +
-               "; reduzca iTotalAmb, iTotalTip, iTotalMat, iTotalEsp, iTotalOrg o iTipMatEsp";
-    return kSinMemoria;
+    return Resultado::Fallo(
+        Estado::kSinMemoria,
+        "el mundo necesita unos " + Megabytes(iNecesario) +
+            " de memoria y la maquina tiene libres " + Megabytes(*iDisponible) +
+            "; reduzca iTotalAmb, iTotalTip, iTotalMat, iTotalEsp, iTotalOrg o iTipMatEsp");
   }
-  const bool bHecho =
-      CadaBloque(m_, r_, [this](auto& oArreglo, std::uint64_t iElementos, const char* sQue) {
-        if (iElementos <= SIZE_MAX && oArreglo.Reservar(static_cast<std::size_t>(iElementos))) {
-          return true;
-        }
-        sMotivo_ = std::string("no hay memoria suficiente para ") + sQue;
-        return false;
-      });
-  return bHecho ? kHecho : kSinMemoria;
+  Resultado r;
+  CadaBloque(m_, r_, [&r](auto& oArreglo, std::uint64_t iElementos, const char* sQue) {
+    if (iElementos <= SIZE_MAX && oArreglo.Reservar(static_cast<std::size_t>(iElementos))) {
+      return true;
+    }
+    r = Resultado::Fallo(Estado::kSinMemoria,
+                         std::string("no hay memoria suficiente para ") + sQue);
+    return false;
+  });
+  return r;
 }
 
 void Arranque::Sembrar(std::int64_t tSemilla) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/arreglo.h"
+#include "common/resultados.h"
 #include "random/reloj.h"
 #include "salida/salida.h"
 #include "settings/configuracion.h"
@@ -33,24 +34,24 @@ class Arranque {
   Arranque(Mundo& m, Salida& oSalida, std::uint32_t iHilos);
 
   // Banner, the settings file sArchivo, then fAjustar on the settings read
-  // (when given), then Construir. Returns kHecho, kSinMemoria,
-  // kConfiguracionRechazada or kSalidaFallida; Motivo() then tells why.
+  // (when given), then Construir: kRechazado with every broken rule (or the
+  // file too large), kSinMemoria with what is missing, or kSalidaFallida.
   // A file that could not be read leaves the settings at zero and goes on:
   // Leido() tells.
-  [[nodiscard]] int Inicializar(const std::string& sArchivo, const Semilla& oSemilla,
-                                const std::function<void(Configuracion&)>& fAjustar = {});
+  Resultado Inicializar(const std::string& sArchivo, const Semilla& oSemilla,
+                        const std::function<void(Configuracion&)>& fAjustar = {});
   // kArchivoLeido when the file was read; kArchivoIlegible (after printing
   // the open-failure message) when it could not be opened or read;
-  // kConfiguracionRechazada when it is too large to be a settings file.
-  // Warnings about the file, and the system's reason when it was not read,
-  // go to standard error.
+  // kConfiguracionRechazada when it is too large to be a settings file
+  // (Motivo() says so). Warnings about the file, and the system's reason
+  // when it was not read, go to standard error.
   [[nodiscard]] int LeerConfiguracion(const std::string& sArchivo);
   // Every stage after the settings file: copy and check the settings,
   // allocate, seed, create the entities and print both reports.
-  [[nodiscard]] int Construir(const Semilla& oSemilla);
+  Resultado Construir(const Semilla& oSemilla);
 
   bool Leido() const { return bLeido_; }
-  // Why Inicializar or Construir failed: one line a reason, joined by "\n".
+  // Why the file was too large to read.
   const std::string& Motivo() const { return sMotivo_; }
 
   // Stages of Construir, in their order.
@@ -58,7 +59,7 @@ class Arranque {
   // Every block of CadaBloque, in its order; the first that cannot be had
   // stops with kSinMemoria (the blocks before it stay). Refuses at once,
   // with kSinMemoria too, a world that MemoriaDelMundo finds too large.
-  [[nodiscard]] int Reservar();
+  Resultado Reservar();
   void Sembrar(std::int64_t tSemilla);
   void CrearAmbientes();
   void CrearTipos();

@@ -62,7 +62,7 @@ void Preparar(MundoPrueba& p, const Forma& f) {
   m.iNumOrganismos = f.iNumOrganismos;
   m.oConfig.iTolVivoMin = -20;
   m.oConfig.iTolVivoMax = 20;
-  ASSERT_EQ(p.oArranque.Reservar(), kHecho) << p.oArranque.Motivo();
+  ASSERT_TRUE(prueba::Bien(p.oArranque.Reservar()));
 }
 
 Resultado Crear(const Forma& f, std::uint32_t iSemilla, std::uint32_t iHilos) {
@@ -174,7 +174,7 @@ TEST(Arranque, LaMismaSalidaConCualquierNumeroDeHilos) {
   for (const std::uint32_t iHilos : {1U, 2U, 7U}) {
     MundoPrueba p(77, iHilos);
     p.oMundo.oConfig = oConfig;
-    ASSERT_EQ(p.Construir(), kHecho) << p.oArranque.Motivo();
+    ASSERT_TRUE(prueba::Bien(p.Construir()));
     ASSERT_EQ(p.oMundo.iNumMateriales, 200'000U);  // blocks of both materials
     ASSERT_EQ(p.oMundo.iNumOrganismos, 40'000U);   // and organisms
     if (iHilos == 1) {

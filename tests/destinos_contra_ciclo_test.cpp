@@ -297,7 +297,7 @@ void EnCadaMundo(int iSemillas, std::uint32_t (*Semilla)(int), Probar&& ProbarMu
       MundoPrueba p(iSemilla);
       Mundo& m = p.oMundo;
       m.oConfig = oConfig;
-      ASSERT_EQ(p.Construir(), kHecho) << p.oArranque.Motivo();
+      ASSERT_TRUE(prueba::Bien(p.Construir()));
       ProbarMundo(m, iSemilla);
       if (testing::Test::HasFatalFailure()) return;
     }
@@ -387,7 +387,7 @@ TEST(Destinos, IgualQueElCicloEnMuchosMundosAlAzar) {
     MundoPrueba p(iSemilla);
     Mundo& m = p.oMundo;
     m.oConfig = c;
-    ASSERT_EQ(p.Construir(), kHecho) << p.oArranque.Motivo();
+    ASSERT_TRUE(prueba::Bien(p.Construir()));
     const Destinos d = DestinosDe(m, 1 + w % 3);
     const std::vector<const Destino*> oDestinos = PorOrganismo(m, d);
     // The plain cycle, its changes from every environment worked out once.

@@ -85,9 +85,9 @@ TEST(Memoria, LaEstimacionCubreLoQueTomaElMundo) {
     Destinos d;
     const std::uint64_t iAntes = *BytesEnUso();
     a.CopiarConfiguracion();
-    ASSERT_EQ(a.Reservar(), kHecho) << a.Motivo();
+    ASSERT_TRUE(prueba::Bien(a.Reservar()));
     const std::uint64_t iReservado = *BytesEnUso() - iAntes;
-    ASSERT_EQ(a.Construir(Semilla(1)), kHecho) << a.Motivo();
+    ASSERT_TRUE(prueba::Bien(a.Construir(Semilla(1))));
     ASSERT_TRUE(d.Construir(m, 1));
     const std::uint64_t iAlFinal = *BytesEnUso() - iAntes;
     const std::uint64_t iMedido = std::max(iReservado, iAlFinal);

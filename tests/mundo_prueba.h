@@ -33,8 +33,16 @@ struct MundoPrueba {
   Arranque oArranque;
 
   // Every stage after the settings file, on the settings in oMundo.oConfig.
-  int Construir() { return oArranque.Construir(oSemilla); }
+  Resultado Construir() { return oArranque.Construir(oSemilla); }
 };
+
+// A result that stops nothing; else its status and reasons.
+inline testing::AssertionResult Bien(const Resultado& r) {
+  if (r.Bien()) return testing::AssertionSuccess();
+  testing::AssertionResult a = testing::AssertionFailure() << "status " << Codigo(r.eEstado);
+  for (const std::string& s : r.sMotivos) a << ": " << s;
+  return a;
+}
 
 // Settings of a test world file, then `sCambios` (lines read after the file,
 // so their keys win).
@@ -90,7 +98,7 @@ inline void Levantar(MundoPrueba& oPrueba, const Plano& p) {
     }
   }
   m.iNumOrganismos = p.iNumOrganismos;
-  ASSERT_EQ(oPrueba.oArranque.Reservar(), kHecho) << oPrueba.oArranque.Motivo();
+  ASSERT_TRUE(Bien(oPrueba.oArranque.Reservar()));
   for (std::uint32_t i = 0; i < m.iNumAmbientes; ++i) {
     const AmbienteDado& d = p.oAmbientes[i];
     Ambiente& a = m.pAmbientes[i];

@@ -12,6 +12,7 @@
 
 #include "common/enteros.h"
 #include "random/azar.h"
+#include "settings/validacion.h"
 #include "sim/mundo.h"
 #include "tests/mundo_prueba.h"
 
@@ -56,7 +57,7 @@ void RepetirYComparar(const Configuracion& c, std::uint32_t iSemilla, Repeticion
   MundoPrueba p(iSemilla);
   Mundo& m = p.oMundo;
   m.oConfig = c;
-  ASSERT_EQ(p.Construir(), kHecho) << p.oArranque.Motivo();
+  ASSERT_TRUE(prueba::Bien(p.Construir()));
   ASSERT_EQ(m.tReloj, iSemilla);
 
   Secuencia s{iSemilla};
@@ -139,6 +140,19 @@ void RepetirYComparar(const Configuracion& c, std::uint32_t iSemilla, Repeticion
   EXPECT_EQ(Azar(), s.Siguiente());
 }
 
+// Settings that break rules build nothing and print nothing: setup gives
+// every broken rule as a reason of its own, as validation states them.
+TEST(Preparacion, ReglasRotasDanCadaMotivo) {
+  MundoPrueba p;
+  p.oMundo.oConfig = prueba::ConfiguracionDe("case037.ini", "iTotalEsp=0;\niProbN=90;\n");
+  const std::vector<std::string> sEsperados = ValidarConfiguracion(p.oMundo.oConfig);
+  ASSERT_GE(sEsperados.size(), 2U);
+  const Resultado r = p.Construir();
+  EXPECT_EQ(r.eEstado, Estado::kRechazado);
+  EXPECT_EQ(r.sMotivos, sEsperados);
+  EXPECT_EQ(p.oSalida.Capturado(), "");
+}
+
 TEST(Preparacion, CadaSorteoEnElOrdenDeLasEtapas) {
   Configuracion a;  // narrow spans and bands, full recipes: many redraws
   a.iXmin = 100;
@@ -213,7 +227,7 @@ TEST(Especies, EjemploDeNueveSorteos) {
   m.iNumEspecies = 1;
   m.iTiposPorEspecie = 2;
   m.iMaxPorTipo = 3;
-  ASSERT_EQ(p.oArranque.Reservar(), kHecho);
+  ASSERT_TRUE(prueba::Bien(p.oArranque.Reservar()));
   srand(kSemilla);
   p.oArranque.CrearEspecies();
   EXPECT_EQ(Azar(), s.Siguiente());  // exactly nine draws

@@ -71,7 +71,7 @@ void Construir(Construido& c, const std::string& sAjustes, std::uint32_t iSemill
     if (ch == ';') sLineas += '\n';
   }
   LeerConfiguracionDeTexto(sLineas, c.m().oConfig);
-  ASSERT_EQ(c.p->Construir(), kHecho) << c.p->oArranque.Motivo();
+  ASSERT_TRUE(prueba::Bien(c.p->Construir()));
   ASSERT_TRUE(c.oDestinos.Construir(c.m(), 2));
 }
 
