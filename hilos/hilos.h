@@ -13,6 +13,10 @@
 
 namespace quimeral {
 
+// The most threads a stage spreads its work over: past that, waking them
+// costs more than they add.
+inline constexpr std::size_t kTopeDeHilos = 64;
+
 // The cores this process may run on (its affinity), at least 1.
 std::uint32_t NucleosDisponibles();
 

@@ -118,7 +118,6 @@ class Imprenta {
   static bool Conviene(const Salida& oSalida, std::size_t iCota);
 
   static constexpr std::size_t kMinBytes = 64;
-  static constexpr std::size_t kMaxHilos = 64;
   // Blocks in the window for each thread.
   static constexpr std::size_t kBloquesPorHilo = 2;
   // A text shorter than this many blocks is formatted on one thread.
