@@ -10,18 +10,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "hilos/hilos.h"
 #include "random/azar.h"
 #include "random/reloj.h"
+#include "salida/salida.h"
 #include "settings/configuracion.h"
+#include "sim/arranque.h"
 #include "sim/cambios.h"
 #include "sim/corrida.h"
 #include "sim/destinos.h"
 #include "sim/mundo.h"
-#include "sim/salida.h"
 
 namespace {
 
@@ -45,6 +48,7 @@ struct MundoHecho {
   std::unique_ptr<RelojDeSegundos> oReloj = std::make_unique<RelojDeSegundos>();
   std::unique_ptr<Salida> oSalida = std::make_unique<Salida>();
   std::unique_ptr<Mundo> oMundo;
+  std::unique_ptr<quimeral::Arranque> oArranque;
 };
 
 quimeral::Configuracion LeerMundo(const std::string& sNombre) {
@@ -59,9 +63,12 @@ quimeral::Configuracion LeerMundo(const std::string& sNombre) {
 // Builds a world; aborts if it is refused, since every figure would be void.
 MundoHecho Construir(const quimeral::Configuracion& oConfig) {
   MundoHecho h;
-  h.oMundo = std::make_unique<Mundo>(*h.oSalida, h.oReloj->Costura());
+  h.oMundo = std::make_unique<Mundo>();
   h.oMundo->oConfig = oConfig;
-  if (h.oMundo->Construir() != quimeral::kHecho) std::abort();
+  h.oArranque =
+      std::make_unique<quimeral::Arranque>(*h.oMundo, *h.oSalida, quimeral::NucleosDisponibles());
+  const quimeral::Semilla oSemilla(h.oReloj->Costura(), std::nullopt);
+  if (!h.oArranque->Construir(oSemilla).Bien()) std::abort();
   return h;
 }
 
@@ -85,7 +92,7 @@ void BM_ArmarOrganismos(benchmark::State& state) {
     m.iNumReclamados = 0;
     quimeral::srand(1);
     state.ResumeTiming();
-    m.CrearOrganismos();
+    h.oArranque->CrearOrganismos();
   }
   state.SetItemsProcessed(state.iterations() * m.iNumOrganismos);
   state.counters["claimed"] = m.iNumReclamados;
@@ -107,7 +114,8 @@ void BM_Destinos(benchmark::State& state) {
     state.ResumeTiming();
     if (!oDestinos.Construir(*h.oMundo, iHilos)) std::abort();
     state.PauseTiming();
-    h.oMundo.reset();  // free the world untimed
+    h.oArranque.reset();  // free the world untimed
+    h.oMundo.reset();
     h.oSalida.reset();
     oDestinos = {};
     state.ResumeTiming();

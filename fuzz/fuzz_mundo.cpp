@@ -26,13 +26,15 @@
 #include <vector>
 
 #include "common/enteros.h"
+#include "hilos/hilos.h"
 #include "random/reloj.h"
+#include "salida/salida.h"
 #include "settings/configuracion.h"
 #include "settings/validacion.h"
+#include "sim/arranque.h"
 #include "sim/corrida.h"
 #include "sim/destinos.h"
 #include "sim/mundo.h"
-#include "sim/salida.h"
 
 namespace {
 
@@ -276,22 +278,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pDatos, std::size_t iT
   const quimeral::Configuracion oConfig = Leer(pDatos, iTamano, iSemilla);
   RelojGuionado oReloj{(std::int64_t{iSemilla} - 1) * 1000 + 999};
 
+  const quimeral::Semilla oSemilla(oReloj.Costura(), std::nullopt);
   quimeral::Salida oSalida;
-  Mundo m(oSalida, oReloj.Costura());
+  Mundo m;
   m.oConfig = oConfig;
-  std::string sMotivo;  // every broken rule, a line each, as the world reports them
-  for (const std::string& s : quimeral::ValidarConfiguracion(oConfig)) {
-    sMotivo += (sMotivo.empty() ? "" : "\n") + s;
-  }
-  const int iResultado = m.Construir();
-  if (!sMotivo.empty()) {
-    if (iResultado != quimeral::kConfiguracionRechazada || m.Motivo() != sMotivo ||
+  quimeral::Arranque a(m, oSalida, quimeral::NucleosDisponibles());
+  const std::vector<std::string> sMotivos = quimeral::ValidarConfiguracion(oConfig);
+  const quimeral::Resultado r = a.Construir(oSemilla);
+  if (!sMotivos.empty()) {
+    if (r.eEstado != quimeral::Estado::kRechazado || r.sMotivos != sMotivos ||
         !oSalida.Capturado().empty()) {
       Fallar("refused settings were not refused, or printed something");
     }
     return 0;
   }
-  if (iResultado != quimeral::kHecho) Fallar("accepted settings did not build a world");
+  if (!r.Bien()) Fallar("accepted settings did not build a world");
   if (m.tReloj != iSemilla) Fallar("the world was not seeded with the scripted second");
 
   RevisarEntidades(m);

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "hilos/hilos.h"
 #include "lab/barrido.h"
 #include "lab/experimento.h"
 
@@ -24,8 +25,10 @@ int Programa(int argc, const char* const* argv) {
   }
   if (oOpciones.bRevisar) return Codigo(Revisar(oOpciones));
   if (oOpciones.bMostrarAjustes) return Codigo(MostrarAjustes(oOpciones));
-  if (oOpciones.oReplicas) return Codigo(Barrer(oOpciones));
-  return Codigo(Experimentar(oOpciones));
+  // The threads the process may use, decided once for the whole run.
+  const std::uint32_t iNucleos = NucleosDisponibles();
+  if (oOpciones.oReplicas) return Codigo(Barrer(oOpciones, iNucleos));
+  return Codigo(Experimentar(oOpciones, iNucleos));
 }
 
 }  // namespace quimeral::lab

@@ -105,7 +105,7 @@ void EnCadaMundo(int iSemillas, Probar&& ProbarMundo) {
                    << w.sArchivo << " " << w.sCambios << " semilla " << iSemilla);
       MundoPrueba p(iSemilla);
       p.oMundo.oConfig = oConfig;
-      ASSERT_EQ(p.oMundo.Construir(), kHecho) << p.oMundo.Motivo();
+      ASSERT_TRUE(prueba::Bien(p.Construir()));
       ProbarMundo(p.oMundo);
       if (testing::Test::HasFatalFailure()) return;
     }

@@ -1,7 +1,7 @@
 // Text formatted in blocks on threads: the same bytes as one pass whatever
 // the threads and the block size, blocks handed over in order, and a failed
 // write that stops the work at once.
-#include "sim/imprenta.h"
+#include "salida/imprenta.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
 // Helpers every kind of test shares: a copy of the generator's rule to
-// replay draws with, a clock that seeds a world with a chosen number, a
-// temporary folder and whole-file reads.
+// replay draws with, a temporary folder and whole-file reads.
 #pragma once
 
 #include <stdlib.h>  // mkdtemp
@@ -14,8 +13,6 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-
-#include "random/reloj.h"
 
 namespace quimeral::prueba {
 
@@ -31,26 +28,6 @@ struct Secuencia {
     iEstado = Avanzar(iEstado);
     return Sorteo(iEstado);
   }
-};
-
-// A clock that reads second iSemilla - 1 the first time and iSemilla from
-// then on, so that a world built with it seeds at once with iSemilla. Its
-// Costura may be taken only from a named clock, which must outlive it.
-class RelojQueSiembra {
- public:
-  explicit RelojQueSiembra(std::uint32_t iSemilla) : iSegundo_(iSemilla) {}
-
-  Reloj Costura() & { return {&Leer, &SinDormir, this}; }
-
- private:
-  static std::int64_t Leer(void* pEstado) {
-    auto& o = *static_cast<RelojQueSiembra*>(pEstado);
-    return (o.iLecturas_++ == 0 ? o.iSegundo_ - 1 : o.iSegundo_) * 1000;
-  }
-  static void SinDormir(void* /*pEstado*/, std::int64_t /*iMilisegundos*/) {}
-
-  std::int64_t iSegundo_;
-  int iLecturas_ = 0;
 };
 
 // A fresh folder under the system's temporary one, removed with everything

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/hilos.h"
+#include "hilos/hilos.h"
 #include "viz/ejes.h"
 #include "viz/paleta.h"
 #include "viz/svg.h"

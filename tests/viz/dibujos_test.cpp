@@ -72,8 +72,7 @@ void Construir(Construido& c, const std::string& sAjustes, std::uint32_t iSemill
     if (ch == ';') sLineas += '\n';
   }
   LeerConfiguracionDeTexto(sLineas, c.m().oConfig);
-  c.m().oSemilla = iSemilla;
-  ASSERT_EQ(c.m().Construir(), kHecho) << c.m().Motivo();
+  ASSERT_TRUE(prueba::Bien(c.p->Construir()));
   ASSERT_TRUE(c.oDestinos.Construir(c.m(), 2));
 }
 

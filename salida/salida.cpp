@@ -1,4 +1,4 @@
-#include "sim/salida.h"
+#include "salida/salida.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -27,8 +27,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/cuadrilla.h"
-#include "sim/salida.h"
+#include "hilos/cuadrilla.h"
+#include "salida/salida.h"
 
 namespace quimeral {
 
@@ -103,7 +103,6 @@ class Imprenta {
   // formatted some other way.
   bool Lista() const { return !oVentana_.empty(); }
   std::size_t Hilos() const { return oCuadrilla_.Hilos(); }
-  std::size_t BytesPorBloque() const { return iBytes_; }
 
   // Writes the text of elements [0, iElementos) to oSalida; false when a
   // write failed (the rest is then neither formatted nor written).
@@ -119,7 +118,6 @@ class Imprenta {
   static bool Conviene(const Salida& oSalida, std::size_t iCota);
 
   static constexpr std::size_t kMinBytes = 64;
-  static constexpr std::size_t kMaxHilos = 64;
   // Blocks in the window for each thread.
   static constexpr std::size_t kBloquesPorHilo = 2;
   // A text shorter than this many blocks is formatted on one thread.
