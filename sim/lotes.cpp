@@ -13,10 +13,17 @@ bool Lotes::Preparar(const Mundo& m, std::size_t n) {
   const std::size_t iClaves = std::max<std::size_t>(m.Indice().NumCeldas(), m.iNumTipos);
   if (piInicio_.size() <= iClaves && !piInicio_.Reservar(iClaves + 1)) return false;
   if (piFin_.size() < iClaves && !piFin_.Reservar(iClaves)) return false;
+  if (piDesdeAmbiente_.size() <= m.iNumAmbientes &&
+      (!piDesdeAmbiente_.Reservar(std::size_t{m.iNumAmbientes} + 1) ||
+       !piLugarAmbiente_.Reservar(m.iNumAmbientes))) {
+    return false;
+  }
   if (n <= iCapacidad_) return true;
   iCapacidad_ = 0;
   if (!piX.Reservar(n) || !piY.Reservar(n) || !piTipo.Reservar(n) || !fSuma.Reservar(n) ||
-      !iSigno.Reservar(n) || !piClave_.Reservar(n) || !piOrden_.Reservar(n)) {
+      !iSigno.Reservar(n) || !piClave_.Reservar(n) || !piOrden_.Reservar(n) ||
+      !piXOrden_.Reservar(n) || !piYOrden_.Reservar(n) || !fXOrden_.Reservar(n) ||
+      !fYOrden_.Reservar(n) || !fSumaOrden_.Reservar(n)) {
     return false;
   }
   iCapacidad_ = n;
@@ -32,82 +39,80 @@ void Lotes::Ordenar(std::size_t n, std::size_t iClaves) {
   ColocarPorClave(piInicio, piFin_.data(), piOrden_.data(), Recorrer);
 }
 
-void Lotes::SumarPorCeldas(const Mundo& m, std::size_t n) {
+bool Lotes::CeldasPorAmbiente(const Mundo& m) {
   const IndiceAmbientes& oIndice = m.Indice();
   const std::size_t iCeldas = oIndice.NumCeldas();
+  const auto Recorrer = [&](auto&& Visitar) {
+    for (std::size_t c = 0; c < iCeldas; ++c) {
+      if (piFin_[c] == piInicio_[c]) continue;  // no point there
+      for (const std::uint32_t e : oIndice.CandidatosDe(c)) {
+        Visitar(e, static_cast<std::uint32_t>(c));
+      }
+    }
+  };
+  const std::span<std::uint32_t> piDesde{piDesdeAmbiente_.data(), std::size_t{m.iNumAmbientes} + 1};
+  const std::uint32_t iEntradas = ContarPorClave(piDesde, Recorrer);
+  if (piCeldas_.size() < iEntradas && !piCeldas_.Reservar(iEntradas)) return false;
+  ColocarPorClave(piDesde, piLugarAmbiente_.data(), piCeldas_.data(), Recorrer);
+  return true;
+}
+
+void Lotes::SumarPorCeldas(const Mundo& m, std::size_t n) {
+  const IndiceAmbientes& oIndice = m.Indice();
   for (std::size_t k = 0; k < n; ++k) {
     piClave_[k] = static_cast<std::uint32_t>(oIndice.CeldaDe(piX[k], piY[k]));
   }
-  Ordenar(n, iCeldas);
-  std::size_t iDesde = 0;
-  for (std::size_t c = 0; c < iCeldas; ++c) {
-    SumarCelda(m, c, iDesde, piFin_[c]);
-    iDesde = piFin_[c];
+  Ordenar(n, oIndice.NumCeldas());
+  for (std::size_t q = 0; q < n; ++q) {
+    const std::uint32_t k = piOrden_[q];
+    piXOrden_[q] = piX[k];
+    piYOrden_[q] = piY[k];
+    fXOrden_[q] = static_cast<float>(piX[k]);
+    fYOrden_[q] = static_cast<float>(piY[k]);
+    fSumaOrden_[q] = 0.0F;
   }
-}
-
-// The points of a batch of one cell, their box and their running sums.
-struct Lotes::Bloque {
-  std::size_t n;
-  std::uint32_t x[kLote];
-  std::uint32_t y[kLote];
-  float fX[kLote];
-  float fY[kLote];
-  float fS[kLote];
-  std::uint32_t iX1 = UINT32_MAX;
-  std::uint32_t iX2 = 0;
-  std::uint32_t iY1 = UINT32_MAX;
-  std::uint32_t iY2 = 0;
-};
-
-void Lotes::SumarCelda(const Mundo& m, std::size_t iCelda, std::size_t iDesde, std::size_t iHasta) {
-  const auto piCandidatos = m.Indice().CandidatosDe(iCelda);
-  for (std::size_t b = iDesde; b < iHasta; b += kLote) {
-    Bloque oBloque;
-    oBloque.n = std::min(kLote, iHasta - b);
-    const std::uint32_t* piCual = piOrden_.data() + b;
-    for (std::size_t q = 0; q < oBloque.n; ++q) {
-      const std::uint32_t x = piX[piCual[q]];
-      const std::uint32_t y = piY[piCual[q]];
-      oBloque.x[q] = x;
-      oBloque.y[q] = y;
-      oBloque.iX1 = std::min(oBloque.iX1, x);
-      oBloque.iX2 = std::max(oBloque.iX2, x);
-      oBloque.iY1 = std::min(oBloque.iY1, y);
-      oBloque.iY2 = std::max(oBloque.iY2, y);
-      oBloque.fX[q] = static_cast<float>(x);
-      oBloque.fY[q] = static_cast<float>(y);
-      oBloque.fS[q] = 0.0F;
-    }
-    // In environment order at every point, leaving out the environments
-    // that do not hold it, as the sum point by point does.
-    for (const std::uint32_t e : piCandidatos) Sumar(m.pAmbientes[e], oBloque);
-    for (std::size_t q = 0; q < oBloque.n; ++q) fSuma[piCual[q]] = oBloque.fS[q];
-  }
-}
-
-void Lotes::Sumar(const Ambiente& a, Bloque& o) {
-  const std::size_t n = o.n;
-  float fValor[kLote];
-  if (a.iX1 > o.iX2 || a.iX2 < o.iX1 || a.iY1 > o.iY2 || a.iY2 < o.iY1) return;  // holds none
-  if (a.iX1 <= o.iX1 && o.iX2 <= a.iX2 && a.iY1 <= o.iY1 && o.iY2 <= a.iY2) {    // holds all
-    a.oEval.CalcularLote(o.fX, o.fY, n, fValor, oLote_);
-    for (std::size_t q = 0; q < n; ++q) o.fS[q] += fValor[q];
+  if (!CeldasPorAmbiente(m)) {  // no room: point by point, then
+    float fTrabajo[kCeldasTrabajo];
+    std::uint8_t bFallo = 0;
+    for (std::size_t k = 0; k < n; ++k)
+      fSuma[k] = m.ValorAmbientes(piX[k], piY[k], fTrabajo, bFallo);
     return;
   }
-  float fDentroX[kLote];
-  float fDentroY[kLote];
-  std::uint8_t iCarril[kLote];
-  std::size_t iDentro = 0;
-  for (std::size_t q = 0; q < n; ++q) {
-    iCarril[iDentro] = static_cast<std::uint8_t>(q);
-    fDentroX[iDentro] = o.fX[q];
-    fDentroY[iDentro] = o.fY[q];
-    iDentro += static_cast<std::size_t>(a.Contiene(o.x[q], o.y[q]));
+  // Environment after environment, so that every point adds its values in
+  // environment order, leaving out those that do not hold it, as the sum
+  // point by point does.
+  for (std::uint32_t e = 0; e < m.iNumAmbientes; ++e) SumarAmbiente(m.pAmbientes[e], e);
+  for (std::size_t q = 0; q < n; ++q) fSuma[piOrden_[q]] = fSumaOrden_[q];
+}
+
+void Lotes::SumarAmbiente(const Ambiente& a, std::uint32_t e) {
+  Tanda& t = oTanda_;
+  t.n = 0;
+  for (std::uint32_t j = piDesdeAmbiente_[e]; j < piDesdeAmbiente_[e + 1]; ++j) {
+    const std::uint32_t c = piCeldas_[j];
+    for (std::uint32_t q = piInicio_[c]; q < piFin_[c];) {
+      if (t.n == kTanda) Descargar(a);
+      // Every point is written, and only those inside are kept: no branch
+      // on where each point lies.
+      const std::uint32_t iHasta =
+          static_cast<std::uint32_t>(std::min<std::size_t>(piFin_[c], q + (kTanda - t.n)));
+      for (; q < iHasta; ++q) {
+        t.iLugar[t.n] = q;
+        t.fX[t.n] = fXOrden_[q];
+        t.fY[t.n] = fYOrden_[q];
+        t.n += static_cast<std::size_t>(a.Contiene(piXOrden_[q], piYOrden_[q]));
+      }
+    }
   }
-  if (iDentro == 0) return;
-  a.oEval.CalcularLote(fDentroX, fDentroY, iDentro, fValor, oLote_);
-  for (std::size_t r = 0; r < iDentro; ++r) o.fS[iCarril[r]] += fValor[r];
+  Descargar(a);
+}
+
+void Lotes::Descargar(const Ambiente& a) {
+  Tanda& t = oTanda_;
+  if (t.n == 0) return;
+  a.oEval.CalcularPuntos(t.fX, t.fY, t.n, t.fValor);
+  for (std::size_t r = 0; r < t.n; ++r) fSumaOrden_[t.iLugar[r]] += t.fValor[r];
+  t.n = 0;
 }
 
 void Lotes::SignosPorTipo(const Mundo& m, std::size_t n) {
@@ -133,19 +138,17 @@ void Lotes::SignosDelTipo(const Mundo& m, std::uint32_t t, std::size_t n) {
 void Lotes::Signos(const Mundo& m, std::uint32_t t, const std::uint32_t* piOrden,
                    std::size_t iDesde, std::size_t iHasta) {
   const Evaluador& oEval = m.pTipos[t].oEval;
-  static constexpr float kCeros[kLote] = {};
-  for (std::size_t b = iDesde; b < iHasta; b += kLote) {
-    const std::size_t n = std::min(kLote, iHasta - b);
-    std::uint32_t iCual[kLote];
-    float fX[kLote];
-    float fValor[kLote];
-    for (std::size_t q = 0; q < n; ++q) {
-      iCual[q] = piOrden != nullptr ? piOrden[b + q] : static_cast<std::uint32_t>(b + q);
-      fX[q] = fSuma[iCual[q]];
+  static constexpr float kCeros[kTanda] = {};
+  Tanda& o = oTanda_;
+  for (std::size_t b = iDesde; b < iHasta; b += kTanda) {
+    o.n = std::min(kTanda, iHasta - b);
+    for (std::size_t q = 0; q < o.n; ++q) {
+      o.iLugar[q] = piOrden != nullptr ? piOrden[b + q] : static_cast<std::uint32_t>(b + q);
+      o.fX[q] = fSuma[o.iLugar[q]];
     }
     // As Tipo::Signo: the formula at x = the sum, y = 0.
-    oEval.CalcularLote(fX, kCeros, n, fValor, oLote_);
-    for (std::size_t q = 0; q < n; ++q) iSigno[iCual[q]] = fValor[q] > 0.0F ? 1 : -1;
+    oEval.CalcularPuntos(o.fX, kCeros, o.n, o.fValor);
+    for (std::size_t q = 0; q < o.n; ++q) iSigno[o.iLugar[q]] = o.fValor[q] > 0.0F ? 1 : -1;
   }
 }
 

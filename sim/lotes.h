@@ -1,9 +1,10 @@
 // One thread's scratch for working out the environment sums and the type
-// signs of many points at once: points that share a cell of the environments'
-// grid share their candidate environments, so each candidate's formula is
-// evaluated over all of them together, and likewise each type's formula over
-// the sums of its materials. Every value is bit for bit the one worked out
-// point by point.
+// signs of many points at once. Each environment's formula is evaluated over
+// all the points it holds together (found through the environments' grid),
+// environment after environment in index order, so every point's sum adds
+// the same values in the same order as the sum point by point; each type's
+// formula likewise over the sums of its materials. Every value is bit for
+// bit the one worked out point by point.
 #pragma once
 
 #include <cstddef>
@@ -37,16 +38,23 @@ class Lotes {
   // iSigno[k] for k < n: the sign of type t at fSuma[k].
   void SignosDelTipo(const Mundo& m, std::uint32_t t, std::size_t n);
 
+  // Points one evaluation takes at most: enough to keep the vector unit
+  // busy, few enough to stay in the first-level cache.
+  static constexpr std::size_t kTanda = 512;
+
  private:
   // piOrden_ lists 0 .. n - 1 by piClave_ (stably); afterwards key c's
   // entries start at piInicio_[c] and end at piFin_[c].
   void Ordenar(std::size_t n, std::size_t iClaves);
-  struct Bloque;
-  // The sums of entries piOrden_[iDesde .. iHasta), all in one cell.
-  void SumarCelda(const Mundo& m, std::size_t iCelda, std::size_t iDesde, std::size_t iHasta);
+  // For each environment, the cells of the grid that hold some of the
+  // points, in cell order: piCeldas_[piDesdeAmbiente_[e] ..
+  // piDesdeAmbiente_[e + 1]). False when there is no room.
+  bool CeldasPorAmbiente(const Mundo& m);
   // Adds environment a's values to the sums of the points it holds.
-  void Sumar(const Ambiente& a, Bloque& oBloque);
-  // The signs of entries piOrden_[iDesde .. iHasta) (or iDesde .. iHasta
+  void SumarAmbiente(const Ambiente& a, std::uint32_t e);
+  // Evaluates the gathered points and adds their values to their sums.
+  void Descargar(const Ambiente& a);
+  // The signs of entries piOrden[iDesde .. iHasta) (or iDesde .. iHasta
   // themselves when piOrden is null), all of type t.
   void Signos(const Mundo& m, std::uint32_t t, const std::uint32_t* piOrden, std::size_t iDesde,
               std::size_t iHasta);
@@ -56,7 +64,26 @@ class Lotes {
   Arreglo<std::uint32_t> piOrden_;
   Arreglo<std::uint32_t> piInicio_;
   Arreglo<std::uint32_t> piFin_;
-  TrabajoLote oLote_;
+  // The points in cell order: their coordinates, as given and as floats,
+  // and their running sums.
+  Arreglo<std::uint32_t> piXOrden_;
+  Arreglo<std::uint32_t> piYOrden_;
+  Arreglo<float> fXOrden_;
+  Arreglo<float> fYOrden_;
+  Arreglo<float> fSumaOrden_;
+  Arreglo<std::uint32_t> piDesdeAmbiente_;
+  Arreglo<std::uint32_t> piLugarAmbiente_;
+  Arreglo<std::uint32_t> piCeldas_;
+  // The points gathered for one evaluation: where they are in cell order,
+  // their coordinates and their values.
+  struct Tanda {
+    std::size_t n = 0;
+    std::uint32_t iLugar[kTanda];
+    float fX[kTanda];
+    float fY[kTanda];
+    float fValor[kTanda];
+  };
+  Tanda oTanda_;
 };
 
 }  // namespace quimeral

@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "expr/nucleo.h"
 #include "random/azar.h"
 #include "random/generador.h"
 
@@ -394,17 +397,22 @@ TEST(Calcular, IgualQueEvaluar) {
 }
 
 // Every point of a batch, whatever its place and its neighbours, gets bit
-// for bit what Calcular gives there alone: generated formulas of every
-// length (divisions by values that can be 0, "^" terms, deep groups),
-// malformed and refused texts, at points mixing ordinary values, both zeros,
-// infinities, NaN and huge coordinates.
-TEST(CalcularLote, IgualQueCalcularEnCadaPunto) {
+// for bit what Calcular gives there alone, on every instruction set the
+// machine runs (the generic one included) and at every batch length around
+// the kernels' widths: generated formulas of every length (divisions by
+// values that can be 0, "^" terms, deep groups), malformed and refused
+// texts, at points mixing ordinary values, both zeros, infinities, NaN,
+// huge coordinates and values whose products or sums overflow.
+TEST(CalcularPuntos, IgualQueCalcularEnCadaPuntoYEnCadaObjetivo) {
   const float kInf = std::numeric_limits<float>::infinity();
-  const float kValores[] = {0.0F, -0.0F, 1.0F,          -1.0F,         2.0F,     0.5F,  -3.25F,
-                            7.0F, 9.0F,  1e-40F,        1e30F,         -1e30F,   kInf,  -kInf,
-                            kNaN, 3e38F, 2147483648.0F, 4294967040.0F, 12345.0F, -0.75F};
+  const float kMax = std::numeric_limits<float>::max();
+  const float kValores[] = {0.0F, -0.0F, 1.0F,   -1.0F,         2.0F,          0.5F,     -3.25F,
+                            7.0F, 9.0F,  1e-40F, 1e30F,         -1e30F,        kInf,     -kInf,
+                            kNaN, 3e38F, kMax,   2147483648.0F, 4294967040.0F, 12345.0F, -0.75F};
   constexpr std::size_t kNumValores = sizeof kValores / sizeof kValores[0];
-  std::vector<std::string> vTextos = {"x/y", "1/(x-y)", "x^y+2", "(x*y)/(y*x)-1", "", "((x", "-x"};
+  std::vector<std::string> vTextos = {"x/y", "1/(x-y)", "x^y+2", "(x*y)/(y*x)-1", "", "((x", "-x",
+                                      // sums past the largest float, and back below it
+                                      "x+x+y", "x*x-y*y", "x+x-x-y", "(x+y)*(x+y)/2"};
   vTextos.push_back(Repetir("(x+", 40) + "y" + Repetir(")", 40));  // refused: too deep
   Generador g;
   for (const auto& a :
@@ -416,35 +424,60 @@ TEST(CalcularLote, IgualQueCalcularEnCadaPunto) {
       vTextos.emplace_back(g.sExpr);
     }
   }
+  constexpr std::size_t kMaxPuntos = 100;
+  const std::size_t kLargos[] = {1, 3, 15, 16, 17, 31, 32, 33, 40, 64, 65, kMaxPuntos};
   srand(777);
-  TrabajoLote oLote;
-  int iFallos = 0, iBuenos = 0;
+  int iFallos = 0, iBuenos = 0, iInfinitos = 0;
   for (std::string& s : vTextos) {
     Evaluador e;
     e.Compilar(s, 0.0F, 0.0F);
     const Evaluador& c = e;
-    for (const std::size_t n : {std::size_t{1}, std::size_t{3}, std::size_t{8}, std::size_t{13},
-                                std::size_t{40}, kLote}) {
-      float x[kLote], y[kLote], fLote[kLote];
+    for (const std::size_t n : kLargos) {
+      float x[kMaxPuntos], y[kMaxPuntos];
       for (std::size_t k = 0; k < n; ++k) {
         x[k] = kValores[static_cast<std::size_t>(rand()) % kNumValores];
         y[k] = kValores[static_cast<std::size_t>(rand()) % kNumValores];
       }
-      c.CalcularLote(x, y, n, fLote, oLote);
-      for (std::size_t k = 0; k < n; ++k) {
-        float fTrabajo[kCeldasTrabajo];
-        std::uint8_t bFallo = 0;
-        const float fSolo = c.Calcular(x[k], y[k], fTrabajo, bFallo);
-        ASSERT_TRUE(MismoValor(fLote[k], fSolo))
-            << s << " at (" << x[k] << "," << y[k] << "), point " << k << " of " << n;
-        iFallos += bFallo;
-        iBuenos += bFallo == 0 && fSolo != 0.0F;
+      for (const Objetivo eObjetivo : ObjetivosDeLaMaquina()) {
+        ASSERT_TRUE(ForzarObjetivo(eObjetivo));
+        float fLote[kMaxPuntos];
+        c.CalcularPuntos(x, y, n, fLote);
+        for (std::size_t k = 0; k < n; ++k) {
+          float fTrabajo[kCeldasTrabajo];
+          std::uint8_t bFallo = 0;
+          const float fSolo = c.Calcular(x[k], y[k], fTrabajo, bFallo);
+          ASSERT_TRUE(MismoValor(fLote[k], fSolo))
+              << s << " at (" << x[k] << "," << y[k] << "), point " << k << " of " << n << " on "
+              << NombreDe(eObjetivo);
+          iFallos += bFallo;
+          iBuenos += bFallo == 0 && fSolo != 0.0F;
+          iInfinitos += std::isinf(fSolo) ? 1 : 0;
+        }
       }
     }
   }
-  // Batches mixed points whose divisions failed with points of real values.
+  ASSERT_TRUE(ForzarObjetivo(std::nullopt));
+  // Batches mixed points whose divisions failed with points of real values
+  // and with infinite ones.
   EXPECT_GT(iFallos, 0);
   EXPECT_GT(iBuenos, 0);
+  EXPECT_GT(iInfinitos, 0);
+}
+
+// The generic kernel runs everywhere, the machine's widest is the one in use
+// unless another is forced, and one the machine lacks cannot be forced.
+TEST(CalcularPuntos, ObjetivoElegidoYForzado) {
+  const auto oObjetivos = ObjetivosDeLaMaquina();
+  ASSERT_FALSE(oObjetivos.empty());
+  EXPECT_EQ(oObjetivos.front(), Objetivo::kGenerico);
+  EXPECT_EQ(ObjetivoEnUso(), oObjetivos.back());
+  for (const Objetivo eObjetivo : {Objetivo::kGenerico, Objetivo::kAvx2, Objetivo::kAvx512}) {
+    const bool bCorre =
+        std::find(oObjetivos.begin(), oObjetivos.end(), eObjetivo) != oObjetivos.end();
+    EXPECT_EQ(ForzarObjetivo(eObjetivo), bCorre) << NombreDe(eObjetivo);
+    EXPECT_EQ(ObjetivoEnUso(), bCorre ? eObjetivo : oObjetivos.back()) << NombreDe(eObjetivo);
+    ASSERT_TRUE(ForzarObjetivo(std::nullopt));
+  }
 }
 
 }  // namespace

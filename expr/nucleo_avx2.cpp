@@ -1,0 +1,4 @@
+// The batch kernel for the avx2 instruction set (flags in CMakeLists.txt).
+#define QUIMERAL_NUCLEO nucleo_avx2
+#define QUIMERAL_CARRILES 8
+#include "expr/nucleo_cuerpo.h"

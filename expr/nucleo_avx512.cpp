@@ -1,0 +1,4 @@
+// The batch kernel for the avx512 instruction set (flags in CMakeLists.txt).
+#define QUIMERAL_NUCLEO nucleo_avx512
+#define QUIMERAL_CARRILES 16
+#include "expr/nucleo_cuerpo.h"
