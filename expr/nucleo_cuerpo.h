@@ -70,86 +70,113 @@ struct Doble {
 // A cast between vectors of one size keeps the bits (a GCC vector rule).
 #define QUIMERAL_BITS(T, v) ((T)(v))
 
+// Vectors worked side by side at every step, so that the step's decoding
+// serves them all and their chains of operations overlap.
+constexpr int kVectores = 4;
+constexpr std::size_t kPorPasada = kCarriles * kVectores;
+using Fila = Flotantes[kVectores];
+
+#define QUIMERAL_CADA_VECTOR _Pragma("GCC unroll 4") for (int j = 0; j < kVectores; ++j)
+
 // One sub-expression at every lane: quotient chains make factors, factors
 // multiply into terms in single precision, terms are summed in double
 // precision, each step the one Evaluador::EvaluarSubExpr takes. A lane
 // whose division failed goes on with a divisor of 1, harmlessly: its
 // formula is worth 0 whatever follows, and bFalla remembers it.
-[[gnu::always_inline]] inline void SubExpr(const Paso* p, const Paso* pFin,
-                                           const Flotantes* vCeldas, const Doble& vMenosCero,
-                                           Flotantes& vValor, Mascara& bFalla) {
+[[gnu::always_inline]] inline void SubExpr(const Paso* p, const Paso* pFin, const Fila* vCeldas,
+                                           const Doble& vMenosCero, Fila& vValor, Fila& bFalla) {
   const Flotantes kUnos = Flotantes{} + 1.0F;
   const Flotantes kCeros = Flotantes{};
-  Doble fSuma = vMenosCero;  // which changes no first term
+  Doble fSuma[kVectores];
+  Fila fProducto;
+  Fila fFactor;
+  QUIMERAL_CADA_VECTOR {
+    fSuma[j] = vMenosCero;  // which changes no first term
+    fProducto[j] = kUnos;
+    fFactor[j] = vCeldas[p->iCelda][j];
+  }
   double fSigno = 1.0;
-  Flotantes fProducto = kUnos;
-  Flotantes fFactor = vCeldas[p->iCelda];
   for (++p; p < pFin; ++p) {
-    const Flotantes v = vCeldas[p->iCelda];
+    const Fila& v = vCeldas[p->iCelda];
     if (p->iUnion == kEntre) {
-      // 0 of either sign, or not a number
-      const Mascara bCero = ~((v < kCeros) | (v > kCeros));
-      bFalla |= bCero;
-      const Flotantes fDivisor =
-          QUIMERAL_BITS(Flotantes, (QUIMERAL_BITS(Mascara, v) & ~bCero) |
-                                       (QUIMERAL_BITS(Mascara, kUnos) & bCero));
-      fFactor = fFactor / fDivisor;
+      QUIMERAL_CADA_VECTOR {
+        // 0 of either sign, or not a number
+        const Mascara bCero = ~((v[j] < kCeros) | (v[j] > kCeros));
+        bFalla[j] = QUIMERAL_BITS(Flotantes, QUIMERAL_BITS(Mascara, bFalla[j]) | bCero);
+        const Flotantes fDivisor =
+            QUIMERAL_BITS(Flotantes, (QUIMERAL_BITS(Mascara, v[j]) & ~bCero) |
+                                         (QUIMERAL_BITS(Mascara, kUnos) & bCero));
+        fFactor[j] = fFactor[j] / fDivisor;
+      }
     } else if (p->iUnion == kPor) {
-      fProducto = fProducto * fFactor;
-      fFactor = v;
+      QUIMERAL_CADA_VECTOR {
+        fProducto[j] = fProducto[j] * fFactor[j];
+        fFactor[j] = v[j];
+      }
     } else {  // a new term; after "^" the sum passes over it
-      if (fSigno != 0.0) Sumar(fSuma, fSigno, fProducto * fFactor);
+      if (fSigno != 0.0) {
+        QUIMERAL_CADA_VECTOR Sumar(fSuma[j], fSigno, fProducto[j] * fFactor[j]);
+      }
       fSigno = p->iUnion == kMas ? 1.0 : p->iUnion == kMenos ? -1.0 : 0.0;
-      fProducto = kUnos;
-      fFactor = v;
+      QUIMERAL_CADA_VECTOR {
+        fProducto[j] = kUnos;
+        fFactor[j] = v[j];
+      }
     }
   }
-  if (fSigno != 0.0) Sumar(fSuma, fSigno, fProducto * fFactor);
-  Redondear(fSuma, vValor);
+  if (fSigno != 0.0) {
+    QUIMERAL_CADA_VECTOR Sumar(fSuma[j], fSigno, fProducto[j] * fFactor[j]);
+  }
+  QUIMERAL_CADA_VECTOR Redondear(fSuma[j], vValor[j]);
 }
 
 }  // namespace
 
 void EvaluarPuntos(const ProgramaLote& oPrograma, const float* x, const float* y, std::size_t n,
                    float* fResultado) {
-  // The working cells of Evaluador::Calcular, each a vector of lanes.
-  Flotantes vCeldas[kCeldasTrabajo];
-  for (int d = 0; d < 10; ++d) vCeldas[kCeldaDigito + d] = Flotantes{} + static_cast<float>(d);
+  // The working cells of Evaluador::Calcular, each a row of vectors.
+  Fila vCeldas[kCeldasTrabajo];
+  for (int d = 0; d < 10; ++d) {
+    QUIMERAL_CADA_VECTOR vCeldas[kCeldaDigito + d][j] = Flotantes{} + static_cast<float>(d);
+  }
   const Doble vMenosCero = {-Dobles{}, -Dobles{}};
   const int iArriba = oPrograma.iSubExprs - 1;
-  for (std::size_t b = 0; b < n; b += kCarriles) {
-    const std::size_t iCuantos = n - b < kCarriles ? n - b : kCarriles;
-    if (iCuantos == kCarriles) {
-      __builtin_memcpy(&vCeldas[kCeldaX], x + b, sizeof(Flotantes));
-      __builtin_memcpy(&vCeldas[kCeldaY], y + b, sizeof(Flotantes));
+  for (std::size_t b = 0; b < n; b += kPorPasada) {
+    const std::size_t iCuantos = n - b < kPorPasada ? n - b : kPorPasada;
+    if (iCuantos == kPorPasada) {
+      __builtin_memcpy(&vCeldas[kCeldaX], x + b, sizeof(Fila));
+      __builtin_memcpy(&vCeldas[kCeldaY], y + b, sizeof(Fila));
     } else {  // the lanes past the last point read x = y = 0 and are dropped
-      vCeldas[kCeldaX] = vCeldas[kCeldaY] = Flotantes{};
+      float fX[kPorPasada] = {};
+      float fY[kPorPasada] = {};
       for (std::size_t k = 0; k < iCuantos; ++k) {
-        vCeldas[kCeldaX][k] = x[b + k];
-        vCeldas[kCeldaY][k] = y[b + k];
+        fX[k] = x[b + k];
+        fY[k] = y[b + k];
       }
+      __builtin_memcpy(&vCeldas[kCeldaX], fX, sizeof(Fila));
+      __builtin_memcpy(&vCeldas[kCeldaY], fY, sizeof(Fila));
     }
-    Mascara bFalla = {};
+    Fila bFalla = {};
     // Every sub-expression is computed, also after one of them failed.
     for (int i = 0; i <= iArriba; ++i) {
       SubExpr(oPrograma.pPasos + oPrograma.iPrimerPaso[i],
               oPrograma.pPasos + oPrograma.iPrimerPaso[i + 1], vCeldas, vMenosCero, vCeldas[i],
               bFalla);
     }
-    const Flotantes fValor =
-        QUIMERAL_BITS(Flotantes, QUIMERAL_BITS(Mascara, vCeldas[iArriba]) & ~bFalla);
-    if (iCuantos == kCarriles) {
-      __builtin_memcpy(fResultado + b, &fValor, sizeof(Flotantes));
+    float fValor[kPorPasada];
+    QUIMERAL_CADA_VECTOR {
+      const Flotantes v = QUIMERAL_BITS(Flotantes, QUIMERAL_BITS(Mascara, vCeldas[iArriba][j]) &
+                                                       ~QUIMERAL_BITS(Mascara, bFalla[j]));
+      __builtin_memcpy(fValor + j * kCarriles, &v, sizeof v);
+    }
+    if (iCuantos == kPorPasada) {
+      __builtin_memcpy(fResultado + b, fValor, sizeof fValor);
     } else {
       for (std::size_t k = 0; k < iCuantos; ++k) fResultado[b + k] = fValor[k];
     }
   }
 }
 
-#undef QUIMERAL_BITS
-#undef QUIMERAL_BAJA
-#undef QUIMERAL_ALTA
-#undef QUIMERAL_TODAS
-
+#undef QUIMERAL_CADA_VECTOR
 }  // namespace QUIMERAL_NUCLEO
 }  // namespace quimeral

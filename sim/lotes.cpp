@@ -88,20 +88,30 @@ void Lotes::SumarPorCeldas(const Mundo& m, std::size_t n) {
 void Lotes::SumarAmbiente(const Ambiente& a, std::uint32_t e) {
   Tanda& t = oTanda_;
   t.n = 0;
+  // Inside when x - iX1 <= iX2 - iX1 and likewise for y, in wrapping
+  // unsigned arithmetic: two comparisons and no branch.
+  const std::uint32_t iAncho = a.iX2 - a.iX1;
+  const std::uint32_t iAlto = a.iY2 - a.iY1;
+  const std::uint32_t* const piXOrden = piXOrden_.data();
+  const std::uint32_t* const piYOrden = piYOrden_.data();
+  const float* const fXOrden = fXOrden_.data();
+  const float* const fYOrden = fYOrden_.data();
   for (std::uint32_t j = piDesdeAmbiente_[e]; j < piDesdeAmbiente_[e + 1]; ++j) {
     const std::uint32_t c = piCeldas_[j];
     for (std::uint32_t q = piInicio_[c]; q < piFin_[c];) {
       if (t.n == kTanda) Descargar(a);
-      // Every point is written, and only those inside are kept: no branch
-      // on where each point lies.
       const std::uint32_t iHasta =
           static_cast<std::uint32_t>(std::min<std::size_t>(piFin_[c], q + (kTanda - t.n)));
+      // Every point is written, and only those inside are kept.
+      std::size_t n = t.n;
       for (; q < iHasta; ++q) {
-        t.iLugar[t.n] = q;
-        t.fX[t.n] = fXOrden_[q];
-        t.fY[t.n] = fYOrden_[q];
-        t.n += static_cast<std::size_t>(a.Contiene(piXOrden_[q], piYOrden_[q]));
+        t.iLugar[n] = q;
+        t.fX[n] = fXOrden[q];
+        t.fY[n] = fYOrden[q];
+        n += static_cast<std::size_t>(static_cast<unsigned>(piXOrden[q] - a.iX1 <= iAncho) &
+                                      static_cast<unsigned>(piYOrden[q] - a.iY1 <= iAlto));
       }
+      t.n = n;
     }
   }
   Descargar(a);
