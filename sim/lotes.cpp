@@ -1,7 +1,9 @@
 #include "sim/lotes.h"
 
 #include <algorithm>
+#include <bit>
 #include <span>
+#include <utility>
 
 #include "common/conteo.h"
 
@@ -21,9 +23,7 @@ bool Lotes::Preparar(const Mundo& m, std::size_t n) {
   if (n <= iCapacidad_) return true;
   iCapacidad_ = 0;
   if (!piX.Reservar(n) || !piY.Reservar(n) || !piTipo.Reservar(n) || !fSuma.Reservar(n) ||
-      !iSigno.Reservar(n) || !piClave_.Reservar(n) || !piOrden_.Reservar(n) ||
-      !piXOrden_.Reservar(n) || !piYOrden_.Reservar(n) || !fXOrden_.Reservar(n) ||
-      !fYOrden_.Reservar(n) || !fSumaOrden_.Reservar(n)) {
+      !iSigno.Reservar(n) || !piClave_.Reservar(n) || !piOrden_.Reservar(n)) {
     return false;
   }
   iCapacidad_ = n;
@@ -63,26 +63,38 @@ void Lotes::SumarPorCeldas(const Mundo& m, std::size_t n) {
     piClave_[k] = static_cast<std::uint32_t>(oIndice.CeldaDe(piX[k], piY[k]));
   }
   Ordenar(n, oIndice.NumCeldas());
-  for (std::size_t q = 0; q < n; ++q) {
-    const std::uint32_t k = piOrden_[q];
-    piXOrden_[q] = piX[k];
-    piYOrden_[q] = piY[k];
-    fXOrden_[q] = static_cast<float>(piX[k]);
-    fYOrden_[q] = static_cast<float>(piY[k]);
-    fSumaOrden_[q] = 0.0F;
-  }
   if (!CeldasPorAmbiente(m)) {  // no room: point by point, then
     float fTrabajo[kCeldasTrabajo];
     std::uint8_t bFallo = 0;
-    for (std::size_t k = 0; k < n; ++k)
+    for (std::size_t k = 0; k < n; ++k) {
       fSuma[k] = m.ValorAmbientes(piX[k], piY[k], fTrabajo, bFallo);
+    }
     return;
   }
+  // The points in cell order while the sums are worked out, so that the
+  // points of an environment are read one after another; the keys' table,
+  // no longer needed, takes each list in turn.
+  const auto EnOrden = [&](Arreglo<std::uint32_t>& piValores) {
+    for (std::size_t q = 0; q < n; ++q) piClave_[q] = piValores[piOrden_[q]];
+    std::swap(piValores, piClave_);
+  };
+  const auto Devolver = [&](Arreglo<std::uint32_t>& piValores) {
+    for (std::size_t q = 0; q < n; ++q) piClave_[piOrden_[q]] = piValores[q];
+    std::swap(piValores, piClave_);
+  };
+  EnOrden(piX);
+  EnOrden(piY);
+  std::fill_n(fSuma.data(), n, 0.0F);
   // Environment after environment, so that every point adds its values in
   // environment order, leaving out those that do not hold it, as the sum
   // point by point does.
   for (std::uint32_t e = 0; e < m.iNumAmbientes; ++e) SumarAmbiente(m.pAmbientes[e], e);
-  for (std::size_t q = 0; q < n; ++q) fSuma[piOrden_[q]] = fSumaOrden_[q];
+  // Back in the caller's order; the sums go through the keys' table as bits.
+  for (std::size_t q = 0; q < n; ++q)
+    piClave_[piOrden_[q]] = std::bit_cast<std::uint32_t>(fSuma[q]);
+  for (std::size_t k = 0; k < n; ++k) fSuma[k] = std::bit_cast<float>(piClave_[k]);
+  Devolver(piY);
+  Devolver(piX);
 }
 
 void Lotes::SumarAmbiente(const Ambiente& a, std::uint32_t e) {
@@ -90,26 +102,33 @@ void Lotes::SumarAmbiente(const Ambiente& a, std::uint32_t e) {
   t.n = 0;
   // Inside when x - iX1 <= iX2 - iX1 and likewise for y, in wrapping
   // unsigned arithmetic: two comparisons and no branch.
+  const std::uint32_t iX1 = a.iX1;
+  const std::uint32_t iY1 = a.iY1;
   const std::uint32_t iAncho = a.iX2 - a.iX1;
   const std::uint32_t iAlto = a.iY2 - a.iY1;
-  const std::uint32_t* const piXOrden = piXOrden_.data();
-  const std::uint32_t* const piYOrden = piYOrden_.data();
-  const float* const fXOrden = fXOrden_.data();
-  const float* const fYOrden = fYOrden_.data();
-  for (std::uint32_t j = piDesdeAmbiente_[e]; j < piDesdeAmbiente_[e + 1]; ++j) {
-    const std::uint32_t c = piCeldas_[j];
-    for (std::uint32_t q = piInicio_[c]; q < piFin_[c];) {
+  const std::uint32_t* const piXs = piX.data();
+  const std::uint32_t* const piYs = piY.data();
+  const std::uint32_t iUltima = piDesdeAmbiente_[e + 1];
+  for (std::uint32_t j = piDesdeAmbiente_[e]; j < iUltima;) {
+    // Cells next to each other in the list whose points follow each other
+    // in cell order are taken as one run.
+    std::uint32_t q = piInicio_[piCeldas_[j]];
+    std::uint32_t iFin = piFin_[piCeldas_[j]];
+    for (++j; j < iUltima && piInicio_[piCeldas_[j]] == iFin; ++j) iFin = piFin_[piCeldas_[j]];
+    while (q < iFin) {
       if (t.n == kTanda) Descargar(a);
       const std::uint32_t iHasta =
-          static_cast<std::uint32_t>(std::min<std::size_t>(piFin_[c], q + (kTanda - t.n)));
+          static_cast<std::uint32_t>(std::min<std::size_t>(iFin, q + (kTanda - t.n)));
       // Every point is written, and only those inside are kept.
       std::size_t n = t.n;
       for (; q < iHasta; ++q) {
+        const std::uint32_t x = piXs[q];
+        const std::uint32_t y = piYs[q];
         t.iLugar[n] = q;
-        t.fX[n] = fXOrden[q];
-        t.fY[n] = fYOrden[q];
-        n += static_cast<std::size_t>(static_cast<unsigned>(piXOrden[q] - a.iX1 <= iAncho) &
-                                      static_cast<unsigned>(piYOrden[q] - a.iY1 <= iAlto));
+        t.fX[n] = static_cast<float>(x);
+        t.fY[n] = static_cast<float>(y);
+        n += static_cast<std::size_t>(static_cast<unsigned>(x - iX1 <= iAncho) &
+                                      static_cast<unsigned>(y - iY1 <= iAlto));
       }
       t.n = n;
     }
@@ -121,7 +140,7 @@ void Lotes::Descargar(const Ambiente& a) {
   Tanda& t = oTanda_;
   if (t.n == 0) return;
   a.oEval.CalcularPuntos(t.fX, t.fY, t.n, t.fValor);
-  for (std::size_t r = 0; r < t.n; ++r) fSumaOrden_[t.iLugar[r]] += t.fValor[r];
+  for (std::size_t r = 0; r < t.n; ++r) fSuma[t.iLugar[r]] += t.fValor[r];
   t.n = 0;
 }
 

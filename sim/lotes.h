@@ -64,17 +64,10 @@ class Lotes {
   Arreglo<std::uint32_t> piOrden_;
   Arreglo<std::uint32_t> piInicio_;
   Arreglo<std::uint32_t> piFin_;
-  // The points in cell order: their coordinates, as given and as floats,
-  // and their running sums.
-  Arreglo<std::uint32_t> piXOrden_;
-  Arreglo<std::uint32_t> piYOrden_;
-  Arreglo<float> fXOrden_;
-  Arreglo<float> fYOrden_;
-  Arreglo<float> fSumaOrden_;
   Arreglo<std::uint32_t> piDesdeAmbiente_;
   Arreglo<std::uint32_t> piLugarAmbiente_;
   Arreglo<std::uint32_t> piCeldas_;
-  // The points gathered for one evaluation: where they are in cell order,
+  // The points gathered for one evaluation: their places in cell order,
   // their coordinates and their values.
   struct Tanda {
     std::size_t n = 0;
