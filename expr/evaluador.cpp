@@ -268,4 +268,9 @@ void Evaluador::CalcularPuntos(const float* x, const float* y, std::size_t n,
   EvaluarPuntos({aPasos, iPrimerPaso, iUltimaSubExpr + 1}, x, y, n, fResultado);
 }
 
+void Evaluador::SumarDentro(const Rectangulo& oRectangulo, const std::uint32_t* x,
+                            const std::uint32_t* y, std::size_t n, float* fSuma) const {
+  quimeral::SumarDentro({aPasos, iPrimerPaso, iUltimaSubExpr + 1}, oRectangulo, x, y, n, fSuma);
+}
+
 }  // namespace quimeral

@@ -55,6 +55,11 @@ struct Evaluador {
   // bit what Calcular gives at each point, many points at a time on the
   // machine's vector unit (expr/nucleo.h).
   void CalcularPuntos(const float* x, const float* y, std::size_t n, float* fResultado) const;
+  // fSuma[k] += the formula at (x[k], y[k]) for the points that lie in
+  // oRectangulo, bit for bit as Calcular at the coordinates' floats; the
+  // other sums are left as they are.
+  void SumarDentro(const Rectangulo& oRectangulo, const std::uint32_t* x, const std::uint32_t* y,
+                   std::size_t n, float* fSuma) const;
 
  private:
   // The values each evaluation reads, and how each joins those before it.

@@ -8,25 +8,35 @@ namespace quimeral {
 // The kernels, one for each instruction set, compiled from expr/nucleo_cuerpo.h.
 namespace nucleo_generico {
 void EvaluarPuntos(const ProgramaLote&, const float*, const float*, std::size_t, float*);
-}
+void SumarDentro(const ProgramaLote&, const Rectangulo&, const std::uint32_t*, const std::uint32_t*,
+                 std::size_t, float*);
+}  // namespace nucleo_generico
 namespace nucleo_avx2 {
 void EvaluarPuntos(const ProgramaLote&, const float*, const float*, std::size_t, float*);
-}
+void SumarDentro(const ProgramaLote&, const Rectangulo&, const std::uint32_t*, const std::uint32_t*,
+                 std::size_t, float*);
+}  // namespace nucleo_avx2
 namespace nucleo_avx512 {
 void EvaluarPuntos(const ProgramaLote&, const float*, const float*, std::size_t, float*);
-}
+void SumarDentro(const ProgramaLote&, const Rectangulo&, const std::uint32_t*, const std::uint32_t*,
+                 std::size_t, float*);
+}  // namespace nucleo_avx512
 
 namespace {
 
-using Nucleo = void (*)(const ProgramaLote&, const float*, const float*, std::size_t, float*);
+struct Nucleo {
+  void (*Evaluar)(const ProgramaLote&, const float*, const float*, std::size_t, float*);
+  void (*Sumar)(const ProgramaLote&, const Rectangulo&, const std::uint32_t*, const std::uint32_t*,
+                std::size_t, float*);
+};
 
 Nucleo NucleoDe(Objetivo eObjetivo) {
   switch (eObjetivo) {
-    case Objetivo::kAvx512: return &nucleo_avx512::EvaluarPuntos;
-    case Objetivo::kAvx2: return &nucleo_avx2::EvaluarPuntos;
+    case Objetivo::kAvx512: return {&nucleo_avx512::EvaluarPuntos, &nucleo_avx512::SumarDentro};
+    case Objetivo::kAvx2: return {&nucleo_avx2::EvaluarPuntos, &nucleo_avx2::SumarDentro};
     case Objetivo::kGenerico: break;
   }
-  return &nucleo_generico::EvaluarPuntos;
+  return {&nucleo_generico::EvaluarPuntos, &nucleo_generico::SumarDentro};
 }
 
 bool Corre(Objetivo eObjetivo) {
@@ -88,7 +98,12 @@ bool ForzarObjetivo(std::optional<Objetivo> eObjetivo) {
 
 void EvaluarPuntos(const ProgramaLote& oPrograma, const float* x, const float* y, std::size_t n,
                    float* fResultado) {
-  NucleoDe(ObjetivoEnUso())(oPrograma, x, y, n, fResultado);
+  NucleoDe(ObjetivoEnUso()).Evaluar(oPrograma, x, y, n, fResultado);
+}
+
+void SumarDentro(const ProgramaLote& oPrograma, const Rectangulo& oRectangulo,
+                 const std::uint32_t* x, const std::uint32_t* y, std::size_t n, float* fSuma) {
+  NucleoDe(ObjetivoEnUso()).Sumar(oPrograma, oRectangulo, x, y, n, fSuma);
 }
 
 }  // namespace quimeral

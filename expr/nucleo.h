@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 
@@ -35,5 +36,11 @@ bool ForzarObjetivo(std::optional<Objetivo> eObjetivo);
 // division met 0 or not a number.
 void EvaluarPuntos(const ProgramaLote& oPrograma, const float* x, const float* y, std::size_t n,
                    float* fResultado);
+
+// For k < n whose point (x[k], y[k]) lies in oRectangulo, fSuma[k] becomes
+// fSuma[k] plus the formula there, each coordinate as the float nearest to
+// it; the other sums stay as they are.
+void SumarDentro(const ProgramaLote& oPrograma, const Rectangulo& oRectangulo,
+                 const std::uint32_t* x, const std::uint32_t* y, std::size_t n, float* fSuma);
 
 }  // namespace quimeral

@@ -54,55 +54,73 @@ struct Doble {
   Dobles vAlta;
 };
 
-[[gnu::always_inline]] inline void Sumar(Doble& fSuma, double fSigno, Flotantes v) {
+// The lanes of v in double precision, each half in its own vector.
+[[gnu::always_inline]] inline Doble Ensanchar(Flotantes v) {
   const Medios vBaja = __builtin_shufflevector(v, v, QUIMERAL_BAJA);
   const Medios vAlta = __builtin_shufflevector(v, v, QUIMERAL_ALTA);
-  fSuma.vBaja += fSigno * __builtin_convertvector(vBaja, Dobles);
-  fSuma.vAlta += fSigno * __builtin_convertvector(vAlta, Dobles);
+  return {__builtin_convertvector(vBaja, Dobles), __builtin_convertvector(vAlta, Dobles)};
+}
+
+// Each lane of d rounded to single precision.
+[[gnu::always_inline]] inline Flotantes Estrechar(const Doble& d) {
+  const Medios vBaja = __builtin_convertvector(d.vBaja, Medios);
+  const Medios vAlta = __builtin_convertvector(d.vAlta, Medios);
+  return __builtin_shufflevector(vBaja, vAlta, QUIMERAL_TODAS);
+}
+
+[[gnu::always_inline]] inline void Sumar(Doble& fSuma, double fSigno, Flotantes v) {
+  const Doble d = Ensanchar(v);
+  fSuma.vBaja += fSigno * d.vBaja;
+  fSuma.vAlta += fSigno * d.vAlta;
 }
 
 [[gnu::always_inline]] inline void Redondear(const Doble& fSuma, Flotantes& v) {
-  const Medios vBaja = __builtin_convertvector(fSuma.vBaja, Medios);
-  const Medios vAlta = __builtin_convertvector(fSuma.vAlta, Medios);
-  v = __builtin_shufflevector(vBaja, vAlta, QUIMERAL_TODAS);
+  v = Estrechar(fSuma);
 }
 
 // A cast between vectors of one size keeps the bits (a GCC vector rule).
 #define QUIMERAL_BITS(T, v) ((T)(v))
 
-// Vectors worked side by side at every step, so that the step's decoding
-// serves them all and their chains of operations overlap.
-constexpr int kVectores = 4;
-constexpr std::size_t kPorPasada = kCarriles * kVectores;
-using Fila = Flotantes[kVectores];
+// The working cells of Evaluador::Calcular, each a row of kV vectors: the
+// sub-expressions' values, x, y and the digits.
+template <int kV>
+struct Celdas {
+  Flotantes v[kCeldasTrabajo][kV];
+  Celdas() {
+    for (int d = 0; d < 10; ++d) {
+      for (int j = 0; j < kV; ++j) v[kCeldaDigito + d][j] = Flotantes{} + static_cast<float>(d);
+    }
+  }
+};
 
-#define QUIMERAL_CADA_VECTOR _Pragma("GCC unroll 4") for (int j = 0; j < kVectores; ++j)
+#define QUIMERAL_CADA_VECTOR _Pragma("GCC unroll 4") for (int j = 0; j < kV; ++j)
 
 // One sub-expression at every lane: quotient chains make factors, factors
 // multiply into terms in single precision, terms are summed in double
 // precision, each step the one Evaluador::EvaluarSubExpr takes. A lane
 // whose division failed goes on with a divisor of 1, harmlessly: its
 // formula is worth 0 whatever follows, and bFalla remembers it.
-[[gnu::always_inline]] inline void SubExpr(const Paso* p, const Paso* pFin, const Fila* vCeldas,
-                                           const Doble& vMenosCero, Fila& vValor, Fila& bFalla) {
+template <int kV>
+[[gnu::always_inline]] inline void SubExpr(const Paso* p, const Paso* pFin, Celdas<kV>& c,
+                                           Flotantes (&vValor)[kV], Mascara (&bFalla)[kV]) {
   const Flotantes kUnos = Flotantes{} + 1.0F;
   const Flotantes kCeros = Flotantes{};
-  Doble fSuma[kVectores];
-  Fila fProducto;
-  Fila fFactor;
+  Doble fSuma[kV];
+  Flotantes fProducto[kV];
+  Flotantes fFactor[kV];
   QUIMERAL_CADA_VECTOR {
-    fSuma[j] = vMenosCero;  // which changes no first term
+    fSuma[j] = {-Dobles{}, -Dobles{}};  // -0, which changes no first term
     fProducto[j] = kUnos;
-    fFactor[j] = vCeldas[p->iCelda][j];
+    fFactor[j] = c.v[p->iCelda][j];
   }
   double fSigno = 1.0;
   for (++p; p < pFin; ++p) {
-    const Fila& v = vCeldas[p->iCelda];
+    const Flotantes(&v)[kV] = c.v[p->iCelda];
     if (p->iUnion == kEntre) {
       QUIMERAL_CADA_VECTOR {
         // 0 of either sign, or not a number
         const Mascara bCero = ~((v[j] < kCeros) | (v[j] > kCeros));
-        bFalla[j] = QUIMERAL_BITS(Flotantes, QUIMERAL_BITS(Mascara, bFalla[j]) | bCero);
+        bFalla[j] |= bCero;
         const Flotantes fDivisor =
             QUIMERAL_BITS(Flotantes, (QUIMERAL_BITS(Mascara, v[j]) & ~bCero) |
                                          (QUIMERAL_BITS(Mascara, kUnos) & bCero));
@@ -130,53 +148,140 @@ using Fila = Flotantes[kVectores];
   QUIMERAL_CADA_VECTOR Redondear(fSuma[j], vValor[j]);
 }
 
+// The formula at the lanes of c's x and y cells into vValor: 0 where some
+// division failed. Every sub-expression is computed, also after one of them
+// failed.
+template <int kV>
+[[gnu::always_inline]] inline void Pasada(const ProgramaLote& o, Celdas<kV>& c,
+                                          Flotantes (&vValor)[kV]) {
+  Mascara bFalla[kV] = {};
+  const int iArriba = o.iSubExprs - 1;
+  for (int i = 0; i <= iArriba; ++i) {
+    SubExpr<kV>(o.pPasos + o.iPrimerPaso[i], o.pPasos + o.iPrimerPaso[i + 1], c, c.v[i], bFalla);
+  }
+  QUIMERAL_CADA_VECTOR {
+    vValor[j] = QUIMERAL_BITS(Flotantes, QUIMERAL_BITS(Mascara, c.v[iArriba][j]) & ~bFalla[j]);
+  }
+}
+
+// Passes of four vectors while the points last, then of one; the last one
+// is filled up with points that Hacer(b, iCuantos, c) gets as padding.
+// Hacer loads points b to b + iCuantos into c's cells, calls Pasada and
+// keeps what it gives for those points.
+template <typename F4, typename F1>
+[[gnu::always_inline]] inline void Recorrer(std::size_t n, F4&& Hacer4, F1&& Hacer1) {
+  constexpr std::size_t kAncha = 4 * kCarriles;
+  std::size_t b = 0;
+  if (n >= kAncha) {
+    Celdas<4> c;
+    for (; b + kAncha <= n; b += kAncha) Hacer4(b, kAncha, c);
+  }
+  if (b == n) return;
+  Celdas<1> c;
+  for (; b < n; b += kCarriles) Hacer1(b, n - b < kCarriles ? n - b : kCarriles, c);
+}
+
+// Points b to b + iCuantos of p into the vectors v, the rest of the lanes 0.
+template <typename T, typename V, int kV>
+[[gnu::always_inline]] inline void Cargar(const T* p, std::size_t b, std::size_t iCuantos,
+                                          V (&v)[kV]) {
+  if (iCuantos == kV * kCarriles) {
+    __builtin_memcpy(&v, p + b, sizeof v);
+    return;
+  }
+  T fRelleno[kV * kCarriles] = {};
+  for (std::size_t k = 0; k < iCuantos; ++k) fRelleno[k] = p[b + k];
+  __builtin_memcpy(&v, fRelleno, sizeof v);
+}
+
+// The vectors v into points b to b + iCuantos of p.
+template <int kV>
+[[gnu::always_inline]] inline void Guardar(const Flotantes (&v)[kV], std::size_t b,
+                                           std::size_t iCuantos, float* p) {
+  if (iCuantos == kV * kCarriles) {
+    __builtin_memcpy(p + b, &v, sizeof v);
+    return;
+  }
+  float fTodo[kV * kCarriles];
+  __builtin_memcpy(fTodo, &v, sizeof v);
+  for (std::size_t k = 0; k < iCuantos; ++k) p[b + k] = fTodo[k];
+}
+
+template <int kV>
+[[gnu::always_inline]] inline void EvaluarPasada(const ProgramaLote& o, const float* x,
+                                                 const float* y, std::size_t b,
+                                                 std::size_t iCuantos, float* fResultado,
+                                                 Celdas<kV>& c) {
+  Cargar(x, b, iCuantos, c.v[kCeldaX]);
+  Cargar(y, b, iCuantos, c.v[kCeldaY]);
+  Flotantes vValor[kV];
+  Pasada<kV>(o, c, vValor);
+  Guardar<kV>(vValor, b, iCuantos, fResultado);
+}
+
+using Enteros = std::uint32_t __attribute__((vector_size(kCarriles * sizeof(std::uint32_t))));
+
+template <int kV>
+[[gnu::always_inline]] inline void SumarPasada(const ProgramaLote& o, const Rectangulo& r,
+                                               const std::uint32_t* x, const std::uint32_t* y,
+                                               std::size_t b, std::size_t iCuantos, float* fSuma,
+                                               Celdas<kV>& c) {
+  Enteros iX[kV];
+  Enteros iY[kV];
+  Flotantes vSuma[kV];
+  Cargar(x, b, iCuantos, iX);
+  Cargar(y, b, iCuantos, iY);
+  Cargar(fSuma, b, iCuantos, vSuma);
+  Mascara bDentro[kV];
+  QUIMERAL_CADA_VECTOR {
+    c.v[kCeldaX][j] = __builtin_convertvector(iX[j], Flotantes);
+    c.v[kCeldaY][j] = __builtin_convertvector(iY[j], Flotantes);
+    // Inside when x - iX1 <= iX2 - iX1 and likewise for y, in wrapping
+    // unsigned arithmetic.
+    bDentro[j] = ((iX[j] - r.iX1) <= (r.iX2 - r.iX1)) & ((iY[j] - r.iY1) <= (r.iY2 - r.iY1));
+  }
+  Flotantes vValor[kV];
+  Pasada<kV>(o, c, vValor);
+  // The sum changes only where the point is inside.
+  QUIMERAL_CADA_VECTOR {
+    const Flotantes vNueva = vSuma[j] + vValor[j];
+    vSuma[j] = QUIMERAL_BITS(Flotantes, (QUIMERAL_BITS(Mascara, vNueva) & bDentro[j]) |
+                                            (QUIMERAL_BITS(Mascara, vSuma[j]) & ~bDentro[j]));
+  }
+  Guardar<kV>(vSuma, b, iCuantos, fSuma);
+}
+
 }  // namespace
 
 void EvaluarPuntos(const ProgramaLote& oPrograma, const float* x, const float* y, std::size_t n,
                    float* fResultado) {
-  // The working cells of Evaluador::Calcular, each a row of vectors.
-  Fila vCeldas[kCeldasTrabajo];
-  for (int d = 0; d < 10; ++d) {
-    QUIMERAL_CADA_VECTOR vCeldas[kCeldaDigito + d][j] = Flotantes{} + static_cast<float>(d);
-  }
-  const Doble vMenosCero = {-Dobles{}, -Dobles{}};
-  const int iArriba = oPrograma.iSubExprs - 1;
-  for (std::size_t b = 0; b < n; b += kPorPasada) {
-    const std::size_t iCuantos = n - b < kPorPasada ? n - b : kPorPasada;
-    if (iCuantos == kPorPasada) {
-      __builtin_memcpy(&vCeldas[kCeldaX], x + b, sizeof(Fila));
-      __builtin_memcpy(&vCeldas[kCeldaY], y + b, sizeof(Fila));
-    } else {  // the lanes past the last point read x = y = 0 and are dropped
-      float fX[kPorPasada] = {};
-      float fY[kPorPasada] = {};
-      for (std::size_t k = 0; k < iCuantos; ++k) {
-        fX[k] = x[b + k];
-        fY[k] = y[b + k];
-      }
-      __builtin_memcpy(&vCeldas[kCeldaX], fX, sizeof(Fila));
-      __builtin_memcpy(&vCeldas[kCeldaY], fY, sizeof(Fila));
-    }
-    Fila bFalla = {};
-    // Every sub-expression is computed, also after one of them failed.
-    for (int i = 0; i <= iArriba; ++i) {
-      SubExpr(oPrograma.pPasos + oPrograma.iPrimerPaso[i],
-              oPrograma.pPasos + oPrograma.iPrimerPaso[i + 1], vCeldas, vMenosCero, vCeldas[i],
-              bFalla);
-    }
-    float fValor[kPorPasada];
-    QUIMERAL_CADA_VECTOR {
-      const Flotantes v = QUIMERAL_BITS(Flotantes, QUIMERAL_BITS(Mascara, vCeldas[iArriba][j]) &
-                                                       ~QUIMERAL_BITS(Mascara, bFalla[j]));
-      __builtin_memcpy(fValor + j * kCarriles, &v, sizeof v);
-    }
-    if (iCuantos == kPorPasada) {
-      __builtin_memcpy(fResultado + b, fValor, sizeof fValor);
-    } else {
-      for (std::size_t k = 0; k < iCuantos; ++k) fResultado[b + k] = fValor[k];
-    }
-  }
+  Recorrer(
+      n,
+      [&](std::size_t b, std::size_t iCuantos, Celdas<4>& c) {
+        EvaluarPasada<4>(oPrograma, x, y, b, iCuantos, fResultado, c);
+      },
+      [&](std::size_t b, std::size_t iCuantos, Celdas<1>& c) {
+        EvaluarPasada<1>(oPrograma, x, y, b, iCuantos, fResultado, c);
+      });
+}
+
+void SumarDentro(const ProgramaLote& oPrograma, const Rectangulo& oRectangulo,
+                 const std::uint32_t* x, const std::uint32_t* y, std::size_t n, float* fSuma) {
+  Recorrer(
+      n,
+      [&](std::size_t b, std::size_t iCuantos, Celdas<4>& c) {
+        SumarPasada<4>(oPrograma, oRectangulo, x, y, b, iCuantos, fSuma, c);
+      },
+      [&](std::size_t b, std::size_t iCuantos, Celdas<1>& c) {
+        SumarPasada<1>(oPrograma, oRectangulo, x, y, b, iCuantos, fSuma, c);
+      });
 }
 
 #undef QUIMERAL_CADA_VECTOR
+#undef QUIMERAL_BITS
+#undef QUIMERAL_BAJA
+#undef QUIMERAL_ALTA
+#undef QUIMERAL_TODAS
+
 }  // namespace QUIMERAL_NUCLEO
 }  // namespace quimeral

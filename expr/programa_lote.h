@@ -40,4 +40,13 @@ struct ProgramaLote {
   int iSubExprs;                    // the last one is the formula's value
 };
 
+// A rectangle of the plane, edges included: x from iX1 to iX2, y from iY1
+// to iY2, with iX1 <= iX2 and iY1 <= iY2.
+struct Rectangulo {
+  std::uint32_t iX1;
+  std::uint32_t iY1;
+  std::uint32_t iX2;
+  std::uint32_t iY2;
+};
+
 }  // namespace quimeral

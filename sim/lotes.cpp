@@ -98,50 +98,18 @@ void Lotes::SumarPorCeldas(const Mundo& m, std::size_t n) {
 }
 
 void Lotes::SumarAmbiente(const Ambiente& a, std::uint32_t e) {
-  Tanda& t = oTanda_;
-  t.n = 0;
-  // Inside when x - iX1 <= iX2 - iX1 and likewise for y, in wrapping
-  // unsigned arithmetic: two comparisons and no branch.
-  const std::uint32_t iX1 = a.iX1;
-  const std::uint32_t iY1 = a.iY1;
-  const std::uint32_t iAncho = a.iX2 - a.iX1;
-  const std::uint32_t iAlto = a.iY2 - a.iY1;
-  const std::uint32_t* const piXs = piX.data();
-  const std::uint32_t* const piYs = piY.data();
+  const Rectangulo oRectangulo{a.iX1, a.iY1, a.iX2, a.iY2};
   const std::uint32_t iUltima = piDesdeAmbiente_[e + 1];
   for (std::uint32_t j = piDesdeAmbiente_[e]; j < iUltima;) {
     // Cells next to each other in the list whose points follow each other
-    // in cell order are taken as one run.
-    std::uint32_t q = piInicio_[piCeldas_[j]];
+    // in cell order are taken as one run. The points of a run that lie
+    // outside the rectangle go through the formula too, but keep their sums:
+    // cheaper than picking out those inside.
+    const std::uint32_t q = piInicio_[piCeldas_[j]];
     std::uint32_t iFin = piFin_[piCeldas_[j]];
     for (++j; j < iUltima && piInicio_[piCeldas_[j]] == iFin; ++j) iFin = piFin_[piCeldas_[j]];
-    while (q < iFin) {
-      if (t.n == kTanda) Descargar(a);
-      const std::uint32_t iHasta =
-          static_cast<std::uint32_t>(std::min<std::size_t>(iFin, q + (kTanda - t.n)));
-      // Every point is written, and only those inside are kept.
-      std::size_t n = t.n;
-      for (; q < iHasta; ++q) {
-        const std::uint32_t x = piXs[q];
-        const std::uint32_t y = piYs[q];
-        t.iLugar[n] = q;
-        t.fX[n] = static_cast<float>(x);
-        t.fY[n] = static_cast<float>(y);
-        n += static_cast<std::size_t>(static_cast<unsigned>(x - iX1 <= iAncho) &
-                                      static_cast<unsigned>(y - iY1 <= iAlto));
-      }
-      t.n = n;
-    }
+    a.oEval.SumarDentro(oRectangulo, piX.data() + q, piY.data() + q, iFin - q, fSuma.data() + q);
   }
-  Descargar(a);
-}
-
-void Lotes::Descargar(const Ambiente& a) {
-  Tanda& t = oTanda_;
-  if (t.n == 0) return;
-  a.oEval.CalcularPuntos(t.fX, t.fY, t.n, t.fValor);
-  for (std::size_t r = 0; r < t.n; ++r) fSuma[t.iLugar[r]] += t.fValor[r];
-  t.n = 0;
 }
 
 void Lotes::SignosPorTipo(const Mundo& m, std::size_t n) {

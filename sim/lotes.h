@@ -1,6 +1,6 @@
 // One thread's scratch for working out the environment sums and the type
 // signs of many points at once. Each environment's formula is evaluated over
-// all the points it holds together (found through the environments' grid),
+// all the points it may hold together (the grid's cells it reaches),
 // environment after environment in index order, so every point's sum adds
 // the same values in the same order as the sum point by point; each type's
 // formula likewise over the sums of its materials. Every value is bit for
@@ -38,8 +38,8 @@ class Lotes {
   // iSigno[k] for k < n: the sign of type t at fSuma[k].
   void SignosDelTipo(const Mundo& m, std::uint32_t t, std::size_t n);
 
-  // Points one evaluation takes at most: enough to keep the vector unit
-  // busy, few enough to stay in the first-level cache.
+  // Sums one evaluation of a type's formula takes at most: enough to keep
+  // the vector unit busy, few enough to stay in the first-level cache.
   static constexpr std::size_t kTanda = 512;
 
  private:
@@ -50,10 +50,9 @@ class Lotes {
   // points, in cell order: piCeldas_[piDesdeAmbiente_[e] ..
   // piDesdeAmbiente_[e + 1]). False when there is no room.
   bool CeldasPorAmbiente(const Mundo& m);
-  // Adds environment a's values to the sums of the points it holds.
+  // Adds environment a's values to the sums of the points it holds, the
+  // points in cell order.
   void SumarAmbiente(const Ambiente& a, std::uint32_t e);
-  // Evaluates the gathered points and adds their values to their sums.
-  void Descargar(const Ambiente& a);
   // The signs of entries piOrden[iDesde .. iHasta) (or iDesde .. iHasta
   // themselves when piOrden is null), all of type t.
   void Signos(const Mundo& m, std::uint32_t t, const std::uint32_t* piOrden, std::size_t iDesde,
@@ -67,13 +66,12 @@ class Lotes {
   Arreglo<std::uint32_t> piDesdeAmbiente_;
   Arreglo<std::uint32_t> piLugarAmbiente_;
   Arreglo<std::uint32_t> piCeldas_;
-  // The points gathered for one evaluation: their places in cell order,
-  // their coordinates and their values.
+  // The sums of one type gathered for one evaluation: their places, their
+  // values and the formula's values there.
   struct Tanda {
     std::size_t n = 0;
     std::uint32_t iLugar[kTanda];
     float fX[kTanda];
-    float fY[kTanda];
     float fValor[kTanda];
   };
   Tanda oTanda_;

@@ -464,6 +464,69 @@ TEST(CalcularPuntos, IgualQueCalcularEnCadaPuntoYEnCadaObjetivo) {
   EXPECT_GT(iInfinitos, 0);
 }
 
+// A sum over a rectangle changes, on every instruction set, exactly at the
+// points inside it (edges included), by what Calcular gives at the
+// coordinates' nearest floats; the others keep their bits, -0 included.
+// Coordinates near the rectangles' edges and near 2^32, whose floats round.
+TEST(SumarDentro, IgualQueSumarPuntoAPuntoDentroDelRectangulo) {
+  const float kInf = std::numeric_limits<float>::infinity();
+  const Rectangulo kRectangulos[] = {{10, 20, 30, 40},
+                                     {0, 0, 0, 0},
+                                     {0, 0, UINT32_MAX, UINT32_MAX},
+                                     {4294967000U, 5, UINT32_MAX, 7}};
+  const std::uint32_t kCoordenadas[] = {
+      0,  1,  5,  7,         9,           10,          11,          20,          29,        30,
+      31, 40, 41, 16777217U, 4294967000U, 4294967040U, 4294967167U, 4294967168U, UINT32_MAX};
+  const float kSumas[] = {0.0F, -0.0F, 1.5F, -2.0F, 3e38F, -kInf, kNaN};
+  std::vector<std::string> vTextos = {"x/y", "x-y", "1/(x-30)", "x*y*y", "(x+y)*3e", "7"};
+  Generador g;
+  g.CrearAlfabeto(30, 30, 30, 10);
+  for (std::uint32_t L = 5; L < 50; L += 11) {
+    g.GenerarExpresion(30, 30, 30, 10, L);
+    vTextos.emplace_back(g.sExpr);
+  }
+  constexpr std::size_t kMaxPuntos = 80;
+  srand(4242);
+  int iDentro = 0, iFuera = 0;
+  for (std::string& s : vTextos) {
+    Evaluador e;
+    e.Compilar(s, 0.0F, 0.0F);
+    const Evaluador& c = e;
+    for (const Rectangulo& r : kRectangulos) {
+      for (const std::size_t n : {std::size_t{1}, std::size_t{16}, std::size_t{23}, kMaxPuntos}) {
+        std::uint32_t x[kMaxPuntos], y[kMaxPuntos];
+        float fInicial[kMaxPuntos];
+        for (std::size_t k = 0; k < n; ++k) {
+          x[k] = kCoordenadas[static_cast<std::size_t>(rand()) % std::size(kCoordenadas)];
+          y[k] = kCoordenadas[static_cast<std::size_t>(rand()) % std::size(kCoordenadas)];
+          fInicial[k] = kSumas[static_cast<std::size_t>(rand()) % std::size(kSumas)];
+        }
+        for (const Objetivo eObjetivo : ObjetivosDeLaMaquina()) {
+          ASSERT_TRUE(ForzarObjetivo(eObjetivo));
+          float fSuma[kMaxPuntos];
+          std::copy_n(fInicial, n, fSuma);
+          c.SumarDentro(r, x, y, n, fSuma);
+          for (std::size_t k = 0; k < n; ++k) {
+            const bool bDentro = r.iX1 <= x[k] && x[k] <= r.iX2 && r.iY1 <= y[k] && y[k] <= r.iY2;
+            float fTrabajo[kCeldasTrabajo];
+            std::uint8_t bFallo = 0;
+            const float fValor =
+                c.Calcular(static_cast<float>(x[k]), static_cast<float>(y[k]), fTrabajo, bFallo);
+            const float fEsperada = bDentro ? fInicial[k] + fValor : fInicial[k];
+            ASSERT_TRUE(MismoValor(fSuma[k], fEsperada))
+                << s << " at (" << x[k] << "," << y[k] << "), point " << k << " of " << n << " on "
+                << NombreDe(eObjetivo);
+            (bDentro ? iDentro : iFuera) += 1;
+          }
+        }
+      }
+    }
+  }
+  ASSERT_TRUE(ForzarObjetivo(std::nullopt));
+  EXPECT_GT(iDentro, 0);
+  EXPECT_GT(iFuera, 0);
+}
+
 // The generic kernel runs everywhere, the machine's widest is the one in use
 // unless another is forced, and one the machine lacks cannot be forced.
 TEST(CalcularPuntos, ObjetivoElegidoYForzado) {
