@@ -43,8 +43,8 @@ bool Corre(Objetivo eObjetivo) {
 #if defined(__x86_64__) || defined(__i386__)
   // The compiler's check asks the processor and, for the wide registers,
   // whether the system saves them.
-  if (eObjetivo == Objetivo::kAvx512) return __builtin_cpu_supports("avx512f") != 0;
-  if (eObjetivo == Objetivo::kAvx2) return __builtin_cpu_supports("avx2") != 0;
+  if (eObjetivo == Objetivo::kAvx512) return static_cast<bool>(__builtin_cpu_supports("avx512f"));
+  if (eObjetivo == Objetivo::kAvx2) return static_cast<bool>(__builtin_cpu_supports("avx2"));
 #endif
   return eObjetivo == Objetivo::kGenerico;
 }

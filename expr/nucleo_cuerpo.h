@@ -95,57 +95,76 @@ struct Celdas {
 
 #define QUIMERAL_CADA_VECTOR _Pragma("GCC unroll 4") for (int j = 0; j < kV; ++j)
 
-// One sub-expression at every lane: quotient chains make factors, factors
-// multiply into terms in single precision, terms are summed in double
-// precision, each step the one Evaluador::EvaluarSubExpr takes. A lane
-// whose division failed goes on with a divisor of 1, harmlessly: its
+// One sub-expression's running values at every lane: quotient chains make
+// factors, factors multiply into terms in single precision, terms are summed
+// in double precision, each step the one Evaluador::EvaluarSubExpr takes.
+// A lane whose division failed goes on with a divisor of 1, harmlessly: its
 // formula is worth 0 whatever follows, and bFalla remembers it.
 template <int kV>
-[[gnu::always_inline]] inline void SubExpr(const Paso* p, const Paso* pFin, Celdas<kV>& c,
-                                           Flotantes (&vValor)[kV], Mascara (&bFalla)[kV]) {
-  const Flotantes kUnos = Flotantes{} + 1.0F;
-  const Flotantes kCeros = Flotantes{};
+struct Termino {
   Doble fSuma[kV];
   Flotantes fProducto[kV];
   Flotantes fFactor[kV];
-  QUIMERAL_CADA_VECTOR {
-    fSuma[j] = {-Dobles{}, -Dobles{}};  // -0, which changes no first term
-    fProducto[j] = kUnos;
-    fFactor[j] = c.v[p->iCelda][j];
-  }
   double fSigno = 1.0;
+
+  [[gnu::always_inline]] explicit Termino(const Flotantes (&v)[kV]) {
+    QUIMERAL_CADA_VECTOR {
+      fSuma[j] = {-Dobles{}, -Dobles{}};  // -0, which changes no first term
+      fProducto[j] = Flotantes{} + 1.0F;
+      fFactor[j] = v[j];
+    }
+  }
+  [[gnu::always_inline]] void Dividir(const Flotantes (&v)[kV], Mascara (&bFalla)[kV]) {
+    const Flotantes kUnos = Flotantes{} + 1.0F;
+    const Flotantes kCeros = Flotantes{};
+    QUIMERAL_CADA_VECTOR {
+      // 0 of either sign, or not a number
+      const Mascara bCero = ~((v[j] < kCeros) | (v[j] > kCeros));
+      bFalla[j] |= bCero;
+      const Flotantes fDivisor =
+          QUIMERAL_BITS(Flotantes, (QUIMERAL_BITS(Mascara, v[j]) & ~bCero) |
+                                       (QUIMERAL_BITS(Mascara, kUnos) & bCero));
+      fFactor[j] = fFactor[j] / fDivisor;
+    }
+  }
+  [[gnu::always_inline]] void Multiplicar(const Flotantes (&v)[kV]) {
+    QUIMERAL_CADA_VECTOR {
+      fProducto[j] = fProducto[j] * fFactor[j];
+      fFactor[j] = v[j];
+    }
+  }
+  // After "^" the sign is 0 and the sum passes over the term.
+  [[gnu::always_inline]] void SumarTermino() {
+    if (fSigno == 0.0) return;
+    QUIMERAL_CADA_VECTOR Sumar(fSuma[j], fSigno, fProducto[j] * fFactor[j]);
+  }
+  [[gnu::always_inline]] void NuevoTermino(const Flotantes (&v)[kV], std::uint8_t iUnion) {
+    SumarTermino();
+    fSigno = iUnion == kMas ? 1.0 : iUnion == kMenos ? -1.0 : 0.0;
+    QUIMERAL_CADA_VECTOR {
+      fProducto[j] = Flotantes{} + 1.0F;
+      fFactor[j] = v[j];
+    }
+  }
+};
+
+// Sub-expression p .. pFin at every lane into vValor.
+template <int kV>
+[[gnu::always_inline]] inline void SubExpr(const Paso* p, const Paso* pFin, Celdas<kV>& c,
+                                           Flotantes (&vValor)[kV], Mascara (&bFalla)[kV]) {
+  Termino<kV> t(c.v[p->iCelda]);
   for (++p; p < pFin; ++p) {
     const Flotantes(&v)[kV] = c.v[p->iCelda];
     if (p->iUnion == kEntre) {
-      QUIMERAL_CADA_VECTOR {
-        // 0 of either sign, or not a number
-        const Mascara bCero = ~((v[j] < kCeros) | (v[j] > kCeros));
-        bFalla[j] |= bCero;
-        const Flotantes fDivisor =
-            QUIMERAL_BITS(Flotantes, (QUIMERAL_BITS(Mascara, v[j]) & ~bCero) |
-                                         (QUIMERAL_BITS(Mascara, kUnos) & bCero));
-        fFactor[j] = fFactor[j] / fDivisor;
-      }
+      t.Dividir(v, bFalla);
     } else if (p->iUnion == kPor) {
-      QUIMERAL_CADA_VECTOR {
-        fProducto[j] = fProducto[j] * fFactor[j];
-        fFactor[j] = v[j];
-      }
-    } else {  // a new term; after "^" the sum passes over it
-      if (fSigno != 0.0) {
-        QUIMERAL_CADA_VECTOR Sumar(fSuma[j], fSigno, fProducto[j] * fFactor[j]);
-      }
-      fSigno = p->iUnion == kMas ? 1.0 : p->iUnion == kMenos ? -1.0 : 0.0;
-      QUIMERAL_CADA_VECTOR {
-        fProducto[j] = kUnos;
-        fFactor[j] = v[j];
-      }
+      t.Multiplicar(v);
+    } else {
+      t.NuevoTermino(v, p->iUnion);
     }
   }
-  if (fSigno != 0.0) {
-    QUIMERAL_CADA_VECTOR Sumar(fSuma[j], fSigno, fProducto[j] * fFactor[j]);
-  }
-  QUIMERAL_CADA_VECTOR Redondear(fSuma[j], vValor[j]);
+  t.SumarTermino();
+  QUIMERAL_CADA_VECTOR Redondear(t.fSuma[j], vValor[j]);
 }
 
 // The formula at the lanes of c's x and y cells into vValor: 0 where some
