@@ -15,11 +15,6 @@ bool Lotes::Preparar(const Mundo& m, std::size_t n) {
   const std::size_t iClaves = std::max<std::size_t>(m.Indice().NumCeldas(), m.iNumTipos);
   if (piInicio_.size() <= iClaves && !piInicio_.Reservar(iClaves + 1)) return false;
   if (piFin_.size() < iClaves && !piFin_.Reservar(iClaves)) return false;
-  if (piDesdeAmbiente_.size() <= m.iNumAmbientes &&
-      (!piDesdeAmbiente_.Reservar(std::size_t{m.iNumAmbientes} + 1) ||
-       !piLugarAmbiente_.Reservar(m.iNumAmbientes))) {
-    return false;
-  }
   if (n <= iCapacidad_) return true;
   iCapacidad_ = 0;
   if (!piX.Reservar(n) || !piY.Reservar(n) || !piTipo.Reservar(n) || !fSuma.Reservar(n) ||
@@ -39,38 +34,12 @@ void Lotes::Ordenar(std::size_t n, std::size_t iClaves) {
   ColocarPorClave(piInicio, piFin_.data(), piOrden_.data(), Recorrer);
 }
 
-bool Lotes::CeldasPorAmbiente(const Mundo& m) {
-  const IndiceAmbientes& oIndice = m.Indice();
-  const std::size_t iCeldas = oIndice.NumCeldas();
-  const auto Recorrer = [&](auto&& Visitar) {
-    for (std::size_t c = 0; c < iCeldas; ++c) {
-      if (piFin_[c] == piInicio_[c]) continue;  // no point there
-      for (const std::uint32_t e : oIndice.CandidatosDe(c)) {
-        Visitar(e, static_cast<std::uint32_t>(c));
-      }
-    }
-  };
-  const std::span<std::uint32_t> piDesde{piDesdeAmbiente_.data(), std::size_t{m.iNumAmbientes} + 1};
-  const std::uint32_t iEntradas = ContarPorClave(piDesde, Recorrer);
-  if (piCeldas_.size() < iEntradas && !piCeldas_.Reservar(iEntradas)) return false;
-  ColocarPorClave(piDesde, piLugarAmbiente_.data(), piCeldas_.data(), Recorrer);
-  return true;
-}
-
 void Lotes::SumarPorCeldas(const Mundo& m, std::size_t n) {
   const IndiceAmbientes& oIndice = m.Indice();
   for (std::size_t k = 0; k < n; ++k) {
     piClave_[k] = static_cast<std::uint32_t>(oIndice.CeldaDe(piX[k], piY[k]));
   }
   Ordenar(n, oIndice.NumCeldas());
-  if (!CeldasPorAmbiente(m)) {  // no room: point by point, then
-    float fTrabajo[kCeldasTrabajo];
-    std::uint8_t bFallo = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-      fSuma[k] = m.ValorAmbientes(piX[k], piY[k], fTrabajo, bFallo);
-    }
-    return;
-  }
   // The points in cell order while the sums are worked out, so that the
   // points of an environment are read one after another; the keys' table,
   // no longer needed, takes each list in turn.
@@ -88,7 +57,7 @@ void Lotes::SumarPorCeldas(const Mundo& m, std::size_t n) {
   // Environment after environment, so that every point adds its values in
   // environment order, leaving out those that do not hold it, as the sum
   // point by point does.
-  for (std::uint32_t e = 0; e < m.iNumAmbientes; ++e) SumarAmbiente(m.pAmbientes[e], e);
+  for (std::uint32_t e = 0; e < m.iNumAmbientes; ++e) SumarAmbiente(m, m.pAmbientes[e]);
   // Back in the caller's order; the sums go through the keys' table as bits.
   for (std::size_t q = 0; q < n; ++q)
     piClave_[piOrden_[q]] = std::bit_cast<std::uint32_t>(fSuma[q]);
@@ -97,17 +66,20 @@ void Lotes::SumarPorCeldas(const Mundo& m, std::size_t n) {
   Devolver(piX);
 }
 
-void Lotes::SumarAmbiente(const Ambiente& a, std::uint32_t e) {
+void Lotes::SumarAmbiente(const Mundo& m, const Ambiente& a) {
+  if (a.iX1 > a.iX2 || a.iY1 > a.iY2) return;  // it holds no point
+  const IndiceAmbientes& oIndice = m.Indice();
+  const std::size_t iLado = oIndice.CeldasPorLado();
+  const std::size_t iBaja = oIndice.CeldaDe(a.iX1, a.iY1);
+  const std::size_t iAlta = oIndice.CeldaDe(a.iX2, a.iY2);
   const Rectangulo oRectangulo{a.iX1, a.iY1, a.iX2, a.iY2};
-  const std::uint32_t iUltima = piDesdeAmbiente_[e + 1];
-  for (std::uint32_t j = piDesdeAmbiente_[e]; j < iUltima;) {
-    // Cells next to each other in the list whose points follow each other
-    // in cell order are taken as one run. The points of a run that lie
-    // outside the rectangle go through the formula too, but keep their sums:
-    // cheaper than picking out those inside.
-    const std::uint32_t q = piInicio_[piCeldas_[j]];
-    std::uint32_t iFin = piFin_[piCeldas_[j]];
-    for (++j; j < iUltima && piInicio_[piCeldas_[j]] == iFin; ++j) iFin = piFin_[piCeldas_[j]];
+  // The points of the cells of one column of the rectangle follow each other
+  // in cell order. Those outside the rectangle go through the formula too,
+  // but keep their sums: cheaper than picking out those inside.
+  for (std::size_t cx = iBaja / iLado; cx <= iAlta / iLado; ++cx) {
+    const std::uint32_t q = piInicio_[cx * iLado + iBaja % iLado];
+    const std::uint32_t iFin = piFin_[cx * iLado + iAlta % iLado];
+    if (q == iFin) continue;
     a.oEval.SumarDentro(oRectangulo, piX.data() + q, piY.data() + q, iFin - q, fSuma.data() + q);
   }
 }

@@ -46,13 +46,9 @@ class Lotes {
   // piOrden_ lists 0 .. n - 1 by piClave_ (stably); afterwards key c's
   // entries start at piInicio_[c] and end at piFin_[c].
   void Ordenar(std::size_t n, std::size_t iClaves);
-  // For each environment, the cells of the grid that hold some of the
-  // points, in cell order: piCeldas_[piDesdeAmbiente_[e] ..
-  // piDesdeAmbiente_[e + 1]). False when there is no room.
-  bool CeldasPorAmbiente(const Mundo& m);
   // Adds environment a's values to the sums of the points it holds, the
   // points in cell order.
-  void SumarAmbiente(const Ambiente& a, std::uint32_t e);
+  void SumarAmbiente(const Mundo& m, const Ambiente& a);
   // The signs of entries piOrden[iDesde .. iHasta) (or iDesde .. iHasta
   // themselves when piOrden is null), all of type t.
   void Signos(const Mundo& m, std::uint32_t t, const std::uint32_t* piOrden, std::size_t iDesde,
@@ -63,9 +59,6 @@ class Lotes {
   Arreglo<std::uint32_t> piOrden_;
   Arreglo<std::uint32_t> piInicio_;
   Arreglo<std::uint32_t> piFin_;
-  Arreglo<std::uint32_t> piDesdeAmbiente_;
-  Arreglo<std::uint32_t> piLugarAmbiente_;
-  Arreglo<std::uint32_t> piCeldas_;
   // The sums of one type gathered for one evaluation: their places, their
   // values and the formula's values there.
   struct Tanda {
