@@ -26,7 +26,7 @@ constexpr std::size_t kMinMaterialesPorLote = 4096;
 constexpr std::size_t kTandasPorHilo = 4;
 // Below this many (material, environment) pairs the batches do not pay for
 // sorting the materials: each is worked out on its own.
-constexpr std::uint64_t kParesParaLotes = 1'000'000;
+constexpr std::uint64_t kParesParaLotes = 5'000'000;
 // On one thread there are no threads to start and the batches pay sooner:
 // a sweep's worlds, or a process pinned to one core.
 constexpr std::uint64_t kParesParaLotesEnUnHilo = 100'000;
