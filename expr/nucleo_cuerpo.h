@@ -1,7 +1,8 @@
 // The batch kernel's body, compiled once for each instruction set: a file
 // that includes it defines QUIMERAL_NUCLEO (the name of its namespace and of
-// its entry point) and QUIMERAL_CARRILES (points worked side by side, a
-// whole number of the set's vectors) and gets its own compiler flags.
+// its entry point), QUIMERAL_CARRILES (the floats of one of the set's
+// vectors: 4, 8 or 16) and QUIMERAL_ANCHAS (vectors worked side by side in a
+// wide pass), and gets its own compiler flags.
 //
 // The points go through in groups of QUIMERAL_CARRILES as GCC vectors, each
 // operation applied to every lane with the very rounding of the same
@@ -16,8 +17,8 @@
 
 #include "expr/programa_lote.h"
 
-#if !defined(QUIMERAL_NUCLEO) || !defined(QUIMERAL_CARRILES)
-#error "define QUIMERAL_NUCLEO and QUIMERAL_CARRILES before including expr/nucleo_cuerpo.h"
+#if !defined(QUIMERAL_NUCLEO) || !defined(QUIMERAL_CARRILES) || !defined(QUIMERAL_ANCHAS)
+#error "define QUIMERAL_NUCLEO, QUIMERAL_CARRILES and QUIMERAL_ANCHAS before including this"
 #endif
 
 namespace quimeral {
@@ -183,17 +184,21 @@ template <int kV>
   }
 }
 
-// Passes of four vectors while the points last, then of one; the last one
+// Vectors of a wide pass: enough to hide each step's decoding and the
+// operations' latencies, few enough to stay in the set's registers.
+constexpr int kAnchas = QUIMERAL_ANCHAS;
+
+// Passes of kAnchas vectors while the points last, then of one; the last one
 // is filled up with points that Hacer(b, iCuantos, c) gets as padding.
 // Hacer loads points b to b + iCuantos into c's cells, calls Pasada and
 // keeps what it gives for those points.
-template <typename F4, typename F1>
-[[gnu::always_inline]] inline void Recorrer(std::size_t n, F4&& Hacer4, F1&& Hacer1) {
-  constexpr std::size_t kAncha = 4 * kCarriles;
+template <typename FAncha, typename F1>
+[[gnu::always_inline]] inline void Recorrer(std::size_t n, FAncha&& HacerAncha, F1&& Hacer1) {
+  constexpr std::size_t kAncha = kAnchas * kCarriles;
   std::size_t b = 0;
   if (n >= kAncha) {
-    Celdas<4> c;
-    for (; b + kAncha <= n; b += kAncha) Hacer4(b, kAncha, c);
+    Celdas<kAnchas> c;
+    for (; b + kAncha <= n; b += kAncha) HacerAncha(b, kAncha, c);
   }
   if (b == n) return;
   Celdas<1> c;
@@ -276,8 +281,8 @@ void EvaluarPuntos(const ProgramaLote& oPrograma, const float* x, const float* y
                    float* fResultado) {
   Recorrer(
       n,
-      [&](std::size_t b, std::size_t iCuantos, Celdas<4>& c) {
-        EvaluarPasada<4>(oPrograma, x, y, b, iCuantos, fResultado, c);
+      [&](std::size_t b, std::size_t iCuantos, Celdas<kAnchas>& c) {
+        EvaluarPasada<kAnchas>(oPrograma, x, y, b, iCuantos, fResultado, c);
       },
       [&](std::size_t b, std::size_t iCuantos, Celdas<1>& c) {
         EvaluarPasada<1>(oPrograma, x, y, b, iCuantos, fResultado, c);
@@ -288,8 +293,8 @@ void SumarDentro(const ProgramaLote& oPrograma, const Rectangulo& oRectangulo,
                  const std::uint32_t* x, const std::uint32_t* y, std::size_t n, float* fSuma) {
   Recorrer(
       n,
-      [&](std::size_t b, std::size_t iCuantos, Celdas<4>& c) {
-        SumarPasada<4>(oPrograma, oRectangulo, x, y, b, iCuantos, fSuma, c);
+      [&](std::size_t b, std::size_t iCuantos, Celdas<kAnchas>& c) {
+        SumarPasada<kAnchas>(oPrograma, oRectangulo, x, y, b, iCuantos, fSuma, c);
       },
       [&](std::size_t b, std::size_t iCuantos, Celdas<1>& c) {
         SumarPasada<1>(oPrograma, oRectangulo, x, y, b, iCuantos, fSuma, c);
