@@ -17,6 +17,11 @@
 
 #include "expr/programa_lote.h"
 
+#if defined(__AVX512F__)
+// Its functions are always inlined: none is shared with another kernel.
+#include <immintrin.h>
+#endif
+
 #if !defined(QUIMERAL_NUCLEO) || !defined(QUIMERAL_CARRILES) || !defined(QUIMERAL_ANCHAS)
 #error "define QUIMERAL_NUCLEO, QUIMERAL_CARRILES and QUIMERAL_ANCHAS before including this"
 #endif
@@ -55,22 +60,41 @@ struct Doble {
   Dobles vAlta;
 };
 
-// The lanes of v in double precision, each half in its own vector.
+// The lanes of v in double precision, each half in its own vector. GCC
+// converts a whole AVX-512 vector in quarters, so that set's own
+// conversions are named (their zero-masked forms, which read no undefined
+// register).
 [[gnu::always_inline]] inline Doble Ensanchar(Flotantes v) {
   const Medios vBaja = __builtin_shufflevector(v, v, QUIMERAL_BAJA);
   const Medios vAlta = __builtin_shufflevector(v, v, QUIMERAL_ALTA);
+#if defined(__AVX512F__) && QUIMERAL_CARRILES == 16
+  return {_mm512_maskz_cvtps_pd(0xFF, vBaja), _mm512_maskz_cvtps_pd(0xFF, vAlta)};
+#else
   return {__builtin_convertvector(vBaja, Dobles), __builtin_convertvector(vAlta, Dobles)};
+#endif
 }
 
 // Each lane of d rounded to single precision.
 [[gnu::always_inline]] inline Flotantes Estrechar(const Doble& d) {
+#if defined(__AVX512F__) && QUIMERAL_CARRILES == 16
+  const Medios vBaja = _mm512_maskz_cvtpd_ps(0xFF, d.vBaja);
+  const Medios vAlta = _mm512_maskz_cvtpd_ps(0xFF, d.vAlta);
+#else
   const Medios vBaja = __builtin_convertvector(d.vBaja, Medios);
   const Medios vAlta = __builtin_convertvector(d.vAlta, Medios);
+#endif
   return __builtin_shufflevector(vBaja, vAlta, QUIMERAL_TODAS);
 }
 
+// fSuma + fSigno * v, fSigno +1 or -1; a product by +1 changes no bit of
+// any double, so it is left out.
 [[gnu::always_inline]] inline void Sumar(Doble& fSuma, double fSigno, Flotantes v) {
   const Doble d = Ensanchar(v);
+  if (fSigno > 0.0) {
+    fSuma.vBaja += d.vBaja;
+    fSuma.vAlta += d.vAlta;
+    return;
+  }
   fSuma.vBaja += fSigno * d.vBaja;
   fSuma.vAlta += fSigno * d.vAlta;
 }
