@@ -17,7 +17,7 @@
 
 #include "expr/programa_lote.h"
 
-#if defined(__AVX512F__)
+#if defined(__SSE2__)
 // Its functions are always inlined: none is shared with another kernel.
 #include <immintrin.h>
 #endif
@@ -61,29 +61,42 @@ struct Doble {
 };
 
 // The lanes of v in double precision, each half in its own vector. GCC
-// converts a whole AVX-512 vector in quarters, so that set's own
-// conversions are named (their zero-masked forms, which read no undefined
-// register).
+// converts a whole vector in pieces narrower than the set's registers, so
+// each set's own conversions are named (for AVX-512 their zero-masked forms,
+// which read no undefined register).
 [[gnu::always_inline]] inline Doble Ensanchar(Flotantes v) {
+#if defined(__SSE2__) && QUIMERAL_CARRILES == 4
+  return {_mm_cvtps_pd(v), _mm_cvtps_pd(_mm_movehl_ps(v, v))};
+#else
   const Medios vBaja = __builtin_shufflevector(v, v, QUIMERAL_BAJA);
   const Medios vAlta = __builtin_shufflevector(v, v, QUIMERAL_ALTA);
 #if defined(__AVX512F__) && QUIMERAL_CARRILES == 16
   return {_mm512_maskz_cvtps_pd(0xFF, vBaja), _mm512_maskz_cvtps_pd(0xFF, vAlta)};
+#elif defined(__AVX__) && QUIMERAL_CARRILES == 8
+  return {_mm256_cvtps_pd(vBaja), _mm256_cvtps_pd(vAlta)};
 #else
   return {__builtin_convertvector(vBaja, Dobles), __builtin_convertvector(vAlta, Dobles)};
+#endif
 #endif
 }
 
 // Each lane of d rounded to single precision.
 [[gnu::always_inline]] inline Flotantes Estrechar(const Doble& d) {
+#if defined(__SSE2__) && QUIMERAL_CARRILES == 4
+  return _mm_movelh_ps(_mm_cvtpd_ps(d.vBaja), _mm_cvtpd_ps(d.vAlta));
+#else
 #if defined(__AVX512F__) && QUIMERAL_CARRILES == 16
   const Medios vBaja = _mm512_maskz_cvtpd_ps(0xFF, d.vBaja);
   const Medios vAlta = _mm512_maskz_cvtpd_ps(0xFF, d.vAlta);
+#elif defined(__AVX__) && QUIMERAL_CARRILES == 8
+  const Medios vBaja = _mm256_cvtpd_ps(d.vBaja);
+  const Medios vAlta = _mm256_cvtpd_ps(d.vAlta);
 #else
   const Medios vBaja = __builtin_convertvector(d.vBaja, Medios);
   const Medios vAlta = __builtin_convertvector(d.vAlta, Medios);
 #endif
   return __builtin_shufflevector(vBaja, vAlta, QUIMERAL_TODAS);
+#endif
 }
 
 // fSuma + fSigno * v, fSigno +1 or -1; a product by +1 changes no bit of
