@@ -225,21 +225,31 @@ template <int kV>
 // operations' latencies, few enough to stay in the set's registers.
 constexpr int kAnchas = QUIMERAL_ANCHAS;
 
-// Passes of kAnchas vectors while the points last, then of one; the last one
-// is filled up with points that Hacer(b, iCuantos, c) gets as padding.
-// Hacer loads points b to b + iCuantos into c's cells, calls Pasada and
-// keeps what it gives for those points.
-template <typename FAncha, typename F1>
-[[gnu::always_inline]] inline void Recorrer(std::size_t n, FAncha&& HacerAncha, F1&& Hacer1) {
+// Passes of kAnchas vectors while the points last, then one pass of as few
+// vectors as hold the rest (1, 2 or kAnchas, the last lanes padding): a
+// pass's cost is mostly the decoding of its steps, whatever its width.
+// Hacer(b, iCuantos, c) loads points b to b + iCuantos into the cells c,
+// calls Pasada and keeps what it gives for those points.
+template <typename F>
+[[gnu::always_inline]] inline void Recorrer(std::size_t n, F&& Hacer) {
   constexpr std::size_t kAncha = kAnchas * kCarriles;
   std::size_t b = 0;
   if (n >= kAncha) {
     Celdas<kAnchas> c;
-    for (; b + kAncha <= n; b += kAncha) HacerAncha(b, kAncha, c);
+    for (; b + kAncha <= n; b += kAncha) Hacer(b, kAncha, c);
   }
-  if (b == n) return;
-  Celdas<1> c;
-  for (; b < n; b += kCarriles) Hacer1(b, n - b < kCarriles ? n - b : kCarriles, c);
+  const std::size_t iResto = n - b;
+  if (iResto == 0) return;
+  if (iResto <= kCarriles) {
+    Celdas<1> c;
+    Hacer(b, iResto, c);
+  } else if (iResto <= 2 * kCarriles) {
+    Celdas<2> c;
+    Hacer(b, iResto, c);
+  } else {
+    Celdas<kAnchas> c;
+    Hacer(b, iResto, c);
+  }
 }
 
 // Points b to b + iCuantos of p into the vectors v, the rest of the lanes 0.
@@ -316,26 +326,16 @@ template <int kV>
 
 void EvaluarPuntos(const ProgramaLote& oPrograma, const float* x, const float* y, std::size_t n,
                    float* fResultado) {
-  Recorrer(
-      n,
-      [&](std::size_t b, std::size_t iCuantos, Celdas<kAnchas>& c) {
-        EvaluarPasada<kAnchas>(oPrograma, x, y, b, iCuantos, fResultado, c);
-      },
-      [&](std::size_t b, std::size_t iCuantos, Celdas<1>& c) {
-        EvaluarPasada<1>(oPrograma, x, y, b, iCuantos, fResultado, c);
-      });
+  Recorrer(n, [&](std::size_t b, std::size_t iCuantos, auto& c) {
+    EvaluarPasada(oPrograma, x, y, b, iCuantos, fResultado, c);
+  });
 }
 
 void SumarDentro(const ProgramaLote& oPrograma, const Rectangulo& oRectangulo,
                  const std::uint32_t* x, const std::uint32_t* y, std::size_t n, float* fSuma) {
-  Recorrer(
-      n,
-      [&](std::size_t b, std::size_t iCuantos, Celdas<kAnchas>& c) {
-        SumarPasada<kAnchas>(oPrograma, oRectangulo, x, y, b, iCuantos, fSuma, c);
-      },
-      [&](std::size_t b, std::size_t iCuantos, Celdas<1>& c) {
-        SumarPasada<1>(oPrograma, oRectangulo, x, y, b, iCuantos, fSuma, c);
-      });
+  Recorrer(n, [&](std::size_t b, std::size_t iCuantos, auto& c) {
+    SumarPasada(oPrograma, oRectangulo, x, y, b, iCuantos, fSuma, c);
+  });
 }
 
 #undef QUIMERAL_CADA_VECTOR

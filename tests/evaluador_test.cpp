@@ -493,7 +493,8 @@ TEST(SumarDentro, IgualQueSumarPuntoAPuntoDentroDelRectangulo) {
     e.Compilar(s, 0.0F, 0.0F);
     const Evaluador& c = e;
     for (const Rectangulo& r : kRectangulos) {
-      for (const std::size_t n : {std::size_t{1}, std::size_t{16}, std::size_t{23}, kMaxPuntos}) {
+      for (const std::size_t n :
+           {std::size_t{1}, std::size_t{16}, std::size_t{23}, std::size_t{40}, kMaxPuntos}) {
         std::uint32_t x[kMaxPuntos], y[kMaxPuntos];
         float fInicial[kMaxPuntos];
         for (std::size_t k = 0; k < n; ++k) {
