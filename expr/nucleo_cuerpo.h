@@ -233,21 +233,21 @@ constexpr int kAnchas = QUIMERAL_ANCHAS;
 template <typename F>
 [[gnu::always_inline]] inline void Recorrer(std::size_t n, F&& Hacer) {
   constexpr std::size_t kAncha = kAnchas * kCarriles;
-  std::size_t b = 0;
-  if (n >= kAncha) {
+  const std::size_t iResto = n % kAncha;
+  if (n - iResto > 0 || iResto > 2 * kCarriles) {
     Celdas<kAnchas> c;
+    std::size_t b = 0;
     for (; b + kAncha <= n; b += kAncha) Hacer(b, kAncha, c);
+    if (iResto > 2 * kCarriles) Hacer(b, iResto, c);
+    if (iResto > 2 * kCarriles || iResto == 0) return;
   }
-  const std::size_t iResto = n - b;
   if (iResto == 0) return;
+  const std::size_t b = n - iResto;
   if (iResto <= kCarriles) {
     Celdas<1> c;
     Hacer(b, iResto, c);
-  } else if (iResto <= 2 * kCarriles) {
-    Celdas<2> c;
-    Hacer(b, iResto, c);
   } else {
-    Celdas<kAnchas> c;
+    Celdas<2> c;
     Hacer(b, iResto, c);
   }
 }

@@ -40,7 +40,7 @@ class Lotes {
 
   // Sums one evaluation of a type's formula takes at most: enough to keep
   // the vector unit busy, few enough to stay in the first-level cache.
-  static constexpr std::size_t kTanda = 512;
+  static constexpr std::size_t kTanda = 256;
 
  private:
   // piOrden_ lists 0 .. n - 1 by piClave_ (stably); afterwards key c's
