@@ -10,6 +10,8 @@ Salida::Salida(std::FILE* pDestino) : pDestino_(pDestino) {
   std::setvbuf(pDestino_, nullptr, _IONBF, 0);
 }
 
+Salida::Salida(std::FILE* pDestino, TalCual /*oTalCual*/) : pDestino_(pDestino) {}
+
 Salida::Salida() = default;
 
 Salida::Salida(Descarte /*oDescarte*/) : bDescarta_(true) {}

@@ -1,8 +1,8 @@
-// Buffered console output. Text collects in a buffer that goes out when it
-// fills and whenever the program flushes (after the banner, each report and
-// each survivors line); a long text goes out at once, from where it lies. A
-// failed write is remembered and every later write is dropped, so the run
-// can end at its next flush.
+// Buffered output, to the console or to a file. Text collects in a buffer
+// that goes out when it fills and whenever the program flushes (after the
+// banner, each report and each survivors line); a long text goes out at once,
+// from where it lies. A failed write is remembered and every later write is
+// dropped, so the run can end at its next flush.
 #pragma once
 
 #include <array>
@@ -28,6 +28,10 @@ class Salida {
  public:
   // Writes to `pDestino`, which is made unbuffered: this buffer is the only one.
   explicit Salida(std::FILE* pDestino);
+  // Writes to `pDestino` and leaves its buffering alone: a stream already in
+  // use (standard output once the console's Salida holds it) may not change it.
+  struct TalCual {};
+  Salida(std::FILE* pDestino, TalCual oTalCual);
   // Keeps everything written in memory, for tests.
   Salida();
   // Drops everything written: a quiet run.
@@ -41,6 +45,14 @@ class Salida {
     if (sTexto.size() > cBuffer_.size() - iLleno_ || sTexto.size() >= kDirecto) {
       return TextoPorPartes(sTexto);
     }
+    std::memcpy(cBuffer_.data() + iLleno_, sTexto.data(), sTexto.size());
+    iLleno_ += sTexto.size();
+  }
+  // Keeps sTexto in one piece: when it does not fit what is left of the
+  // buffer, the buffer goes out first, so a file never ends inside a row.
+  void Pieza(std::string_view sTexto) {
+    if (sTexto.size() > cBuffer_.size() - iLleno_) EscribirBuffer();
+    if (sTexto.size() > cBuffer_.size()) return Enviar(sTexto);
     std::memcpy(cBuffer_.data() + iLleno_, sTexto.data(), sTexto.size());
     iLleno_ += sTexto.size();
   }
