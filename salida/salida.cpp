@@ -12,8 +12,6 @@ Salida::Salida(std::FILE* pDestino) : pDestino_(pDestino) {
 
 Salida::Salida(std::FILE* pDestino, TalCual /*oTalCual*/) : pDestino_(pDestino) {}
 
-Salida::Salida() = default;
-
 Salida::Salida(Descarte /*oDescarte*/) : bDescarta_(true) {}
 
 void Salida::TextoPorPartes(std::string_view sTexto) {
@@ -39,8 +37,6 @@ void Salida::EscribirBuffer() {
 void Salida::Enviar(std::string_view sTexto) {
   if (bDescarta_) {
     // nothing to do
-  } else if (pDestino_ == nullptr) {
-    sCapturado_.append(sTexto);
   } else if (!bFallo_) {
     errno = 0;
     bFallo_ = std::fwrite(sTexto.data(), 1, sTexto.size(), pDestino_) != sTexto.size() ||
@@ -52,11 +48,6 @@ void Salida::Enviar(std::string_view sTexto) {
 bool Salida::Vaciar() {
   EscribirBuffer();
   return !bFallo_;
-}
-
-std::string Salida::Capturado() {
-  EscribirBuffer();
-  return sCapturado_;
 }
 
 }  // namespace quimeral

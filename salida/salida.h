@@ -32,8 +32,6 @@ class Salida {
   // use (standard output once the console's Salida holds it) may not change it.
   struct TalCual {};
   Salida(std::FILE* pDestino, TalCual oTalCual);
-  // Keeps everything written in memory, for tests.
-  Salida();
   // Drops everything written: a quiet run.
   struct Descarte {};
   explicit Salida(Descarte oDescarte);
@@ -74,9 +72,6 @@ class Salida {
   // True when nothing written goes anywhere, so it need not be formatted.
   bool Descarta() const { return bDescarta_; }
 
-  // What a memory Salida has been given so far, flushed or not.
-  std::string Capturado();
-
   const Reparto& ComoRepartir() const { return oReparto_; }
   void Repartir(const Reparto& oReparto) { oReparto_ = oReparto; }
 
@@ -93,7 +88,6 @@ class Salida {
   void Enviar(std::string_view sTexto);
 
   std::FILE* pDestino_ = nullptr;
-  std::string sCapturado_;
   bool bFallo_ = false;
   int iError_ = 0;
   bool bDescarta_ = false;
