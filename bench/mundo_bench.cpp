@@ -43,11 +43,18 @@ struct RelojDeSegundos {
   quimeral::Reloj Costura() & { return {&Leer, &NoDormir, this}; }
 };
 
+// Where the worlds' setup text goes: formatted and written, then dropped.
+std::FILE* Sumidero() {
+  static std::FILE* const pNulo = std::fopen("/dev/null", "w");
+  if (pNulo == nullptr) std::abort();
+  return pNulo;
+}
+
 // Kept on the heap, so that the world's clock and output stay where they
 // are when a MundoHecho moves.
 struct MundoHecho {
   std::unique_ptr<RelojDeSegundos> oReloj = std::make_unique<RelojDeSegundos>();
-  std::unique_ptr<Salida> oSalida = std::make_unique<Salida>();
+  std::unique_ptr<Salida> oSalida = std::make_unique<Salida>(Sumidero(), Salida::TalCual{});
   std::unique_ptr<Mundo> oMundo;
   std::unique_ptr<quimeral::Arranque> oArranque;
 };

@@ -35,6 +35,7 @@
 #include "sim/corrida.h"
 #include "sim/destinos.h"
 #include "sim/mundo.h"
+#include "tests/prueba.h"
 
 namespace {
 
@@ -253,7 +254,7 @@ void CompararCorrida(const Mundo& m, const quimeral::Destinos& d, std::vector<Pr
   }
   quimeral::Tramo oTramo;
   oTramo.oHasta = iHasta;
-  quimeral::Salida oSalida;
+  quimeral::prueba::SalidaEnMemoria oSalida;
   const quimeral::Recorrido r = quimeral::Ejecutar(d, oSalida, oTramo);
   if (oSalida.Capturado() != sEsperado + "\n") Fallar("the run loop differs from the plain loop");
   const std::optional<quimeral::Recorrido> oPrevisto = quimeral::Prever(d, oTramo);
@@ -279,7 +280,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pDatos, std::size_t iT
   RelojGuionado oReloj{(std::int64_t{iSemilla} - 1) * 1000 + 999};
 
   const quimeral::Semilla oSemilla(oReloj.Costura(), std::nullopt);
-  quimeral::Salida oSalida;
+  quimeral::prueba::SalidaEnMemoria oSalida;
   Mundo m;
   m.oConfig = oConfig;
   quimeral::Arranque a(m, oSalida, quimeral::NucleosDisponibles());

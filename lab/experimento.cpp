@@ -197,7 +197,7 @@ class Experimento {
 
   // Before the run: a run without end still leaves its pictures.
   std::optional<Estado> Dibujar() {
-    if (DibujarCorrida(oArchivos_.oMapa, oArchivos_.oGrafico, oMundo_, oDestinos_, o_)) {
+    if (DibujarCorrida(oArchivos_.oMapa, oArchivos_.oGrafico, oMundo_, oDestinos_, o_, iHilos_)) {
       return std::nullopt;
     }
     return FalloDeArchivo(*oArchivos_.Fallido());

@@ -13,6 +13,14 @@
 // thread with nothing left to start formats that block again, and the
 // attempt that ends first is the one written. Formatting must therefore
 // read the elements and write nothing but its Bloque.
+//
+// The ordering is kept here rather than on VentanaOrdenada: that window has
+// one thread that takes the results and makes a thread whose result is
+// ahead wait for room, while here the writer is whichever thread finds the
+// oldest block done, a waiting thread formats the stuck block again instead
+// of sleeping, and a block too long for a buffer goes straight to the
+// Salida. On the window, a stalled block would stall every thread behind it
+// and every block would pass one more thread on its way out.
 #pragma once
 
 #include <charconv>

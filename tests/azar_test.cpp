@@ -174,7 +174,7 @@ struct Prueba {
       : oFalso(iInicio), oSemilla(oFalso.Costura(), std::nullopt), oArranque(oMundo, oSalida, 1) {}
   Falso oFalso;
   Semilla oSemilla;
-  Salida oSalida;
+  prueba::SalidaEnMemoria oSalida;
   Mundo oMundo;
   Arranque oArranque;
 

@@ -97,7 +97,7 @@ TEST(Prever, DondeParaEjecutar) {
     ASSERT_TRUE(d.Construir(p.oMundo, 1));
     // The whole run up to the line from which all are the same.
     const std::uint64_t iUltima = d.LineaFinal() ? *d.LineaFinal() : *d.LineaEstable();
-    Salida oEntera;
+    prueba::SalidaEnMemoria oEntera;
     Ejecutar(d, oEntera, {0, iUltima, false});
     const std::vector<std::string> oEnteras = Lineas(oEntera.Capturado());
     ASSERT_EQ(oEnteras.size(), iUltima + 1) << w.sNombre;
@@ -118,7 +118,7 @@ TEST(Prever, DondeParaEjecutar) {
         EXPECT_EQ(l.iMuertes, iAntes - l.piVivos.size());
         return ++iVistas < kLineasSinFin || oPrevisto;
       };
-      Salida oSalida;
+      prueba::SalidaEnMemoria oSalida;
       const Recorrido r = Ejecutar(d, oSalida, t, oMirar);
       if (!oPrevisto) {
         // Foreseen never to stop: still going when the observer stopped it.

@@ -44,7 +44,7 @@ struct Corrida {
   Recorrido oRecorrido;
 };
 Corrida CorrerEntero(const Destinos& d, const Tramo& oTramo = {}) {
-  Salida oSalida;
+  prueba::SalidaEnMemoria oSalida;
   const Recorrido r = Ejecutar(d, oSalida, oTramo);
   return {oSalida.Capturado(), r};
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/prueba.h"
+
 namespace quimeral {
 namespace {
 
@@ -47,8 +49,8 @@ TEST(Imprenta, MismoTextoYEntregasEnOrden) {
   for (const Caso& c : kCasos) {
     SCOPED_TRACE(testing::Message() << c.iHilos << " hilos, bloques de " << c.iBytes
                                     << (c.bCotaCorta ? ", cota corta" : ""));
-    Salida oSalida;
-    oSalida.Repartir({c.iHilos, c.iBytes});
+    prueba::SalidaEnMemoria oSalida;
+    oSalida->Repartir({c.iHilos, c.iBytes});
     Imprenta oImprenta(Imprenta::HilosPara(oSalida), c.iBytes);
     ASSERT_TRUE(oImprenta.Lista());
     std::size_t iSiguiente = 0;

@@ -28,7 +28,7 @@ struct MundoPrueba {
   explicit MundoPrueba(std::uint32_t iSemilla = 1, std::uint32_t iHilos = NucleosDisponibles())
       : oSemilla(iSemilla), oArranque(oMundo, oSalida, iHilos) {}
   Semilla oSemilla;
-  Salida oSalida;
+  SalidaEnMemoria oSalida;
   Mundo oMundo;
   Arranque oArranque;
 

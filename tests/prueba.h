@@ -2,10 +2,13 @@
 // replay draws with, a temporary folder and whole-file reads.
 #pragma once
 
+#include <stdio.h>   // open_memstream
 #include <stdlib.h>  // mkdtemp
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +16,8 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+
+#include "salida/salida.h"
 
 namespace quimeral::prueba {
 
@@ -71,5 +76,39 @@ inline std::string LeerArchivo(const std::filesystem::path& oRuta) {
   oTexto << oArchivo.rdbuf();
   return oTexto.str();
 }
+
+// A Salida whose text is kept in memory, in a stream of open_memstream, so
+// a test can read back what was printed. It stands wherever a Salida& does.
+// The stream keeps its own buffering: a memory stream cannot be unbuffered.
+class SalidaEnMemoria {
+ public:
+  SalidaEnMemoria() : pFlujo_(Abrir(pTexto_, iLargo_)), oSalida_(pFlujo_, Salida::TalCual{}) {}
+  ~SalidaEnMemoria() {
+    std::fclose(pFlujo_);
+    std::free(pTexto_);
+  }
+  SalidaEnMemoria(const SalidaEnMemoria&) = delete;
+  SalidaEnMemoria& operator=(const SalidaEnMemoria&) = delete;
+
+  operator Salida&() { return oSalida_; }  // NOLINT(google-explicit-constructor)
+  Salida* operator->() { return &oSalida_; }
+
+  // Everything written so far, flushed or not.
+  std::string Capturado() {
+    oSalida_.Vaciar();
+    return {pTexto_, iLargo_};
+  }
+
+ private:
+  static std::FILE* Abrir(char*& pTexto, std::size_t& iLargo) {
+    std::FILE* p = ::open_memstream(&pTexto, &iLargo);
+    if (p == nullptr) throw std::system_error(errno, std::generic_category(), "open_memstream");
+    return p;
+  }
+  char* pTexto_ = nullptr;
+  std::size_t iLargo_ = 0;
+  std::FILE* pFlujo_;
+  Salida oSalida_;
+};
 
 }  // namespace quimeral::prueba

@@ -49,7 +49,7 @@ struct Corrida {
 Corrida Correr(const Reparto& oReparto) {
   Corrida c;
   MundoPrueba p(77);
-  p.oSalida.Repartir(oReparto);
+  p.oSalida->Repartir(oReparto);
   p.oMundo.oConfig = Mundo2000();
   EXPECT_TRUE(prueba::Bien(p.Construir()));
   Destinos oDestinos;

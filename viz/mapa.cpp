@@ -126,14 +126,14 @@ constexpr std::size_t kPorBloque = std::size_t{1} << 16;
 
 std::size_t Bloques(std::size_t n) { return (n + kPorBloque - 1) / kPorBloque; }
 
-Suertes SuertesDe(const Mundo& oMundo, const Destinos& oDestinos) {
+Suertes SuertesDe(const Mundo& oMundo, const Destinos& oDestinos, std::uint32_t iHilos) {
   Suertes r;
   r.oPorMaterial.assign(oMundo.iNumMateriales, Suerte::kLibre);
   const std::span<const Destino> oTodos = oDestinos.Todos();
   std::vector<std::array<std::uint64_t, 4>> iPorBloque(Bloques(oTodos.size()));
   std::vector<std::array<std::uint64_t, 4>> iMaterialesPorBloque(iPorBloque.size());
   // A material belongs to one organism at most: blocks write apart.
-  EnHilos(iPorBloque.size(), NucleosDisponibles(), [&](std::size_t b) {
+  EnHilos(iPorBloque.size(), iHilos, [&](std::size_t b) {
     const std::size_t iHasta = std::min(oTodos.size(), (b + 1) * kPorBloque);
     for (std::size_t k = b * kPorBloque; k < iHasta; ++k) {
       const Suerte f = SuerteDe(oTodos[k]);
@@ -227,13 +227,13 @@ void DibujarPuntos(Svg& oSvg, const Mundo& oMundo, const Encuadre& e, const Suer
 
 // Each cell's colour is the share of its held materials whose organism
 // dies soon: the map's colours add up to the legend's counts.
-void DibujarCeldas(Svg& oSvg, const Mundo& oMundo, const Encuadre& e, const Suertes& s) {
+void DibujarCeldas(Svg& oSvg, const Mundo& oMundo, const Encuadre& e, const Suertes& s,
+                   std::uint32_t iHilos) {
   const Rejilla g(oMundo, e);
   using Cuentas = std::vector<std::array<std::uint32_t, 4>>;
   // Each thread counts into cells of its own; the counts are added after.
-  const std::size_t iHilos =
-      std::min<std::size_t>(NucleosDisponibles(), Bloques(oMundo.iNumMateriales));
-  std::vector<Cuentas> oPorHilo(std::max<std::size_t>(iHilos, 1), Cuentas(g.nx * g.ny));
+  const std::size_t iCuantos = std::min<std::size_t>(iHilos, Bloques(oMundo.iNumMateriales));
+  std::vector<Cuentas> oPorHilo(std::max<std::size_t>(iCuantos, 1), Cuentas(g.nx * g.ny));
   std::atomic<std::size_t> iSiguiente{0};
   std::atomic<std::size_t> iHilo{0};
   EnHilos(oPorHilo.size(), [&] {
@@ -524,9 +524,10 @@ Lienzo Disponer(const Encuadre& e, const Mundo& oMundo, const Suertes& s, bool b
 
 }  // namespace
 
-std::string Mapa(const Mundo& oMundo, const Destinos& oDestinos, const Rotulo& oRotulo) {
+std::string Mapa(const Mundo& oMundo, const Destinos& oDestinos, const Rotulo& oRotulo,
+                 std::uint32_t iHilos) {
   const Encuadre e(oMundo);
-  const Suertes s = SuertesDe(oMundo, oDestinos);
+  const Suertes s = SuertesDe(oMundo, oDestinos, iHilos);
   const bool bCeldas = oMundo.iNumMateriales > kMaxPuntos;
   const Escala x{0, e.fLargoX, e.fIzquierda, e.fIzquierda + e.fAncho};
   const Escala y{0, e.fLargoY, e.fArriba + e.fAlto, e.fArriba};
@@ -553,7 +554,7 @@ std::string Mapa(const Mundo& oMundo, const Destinos& oDestinos, const Rotulo& o
   oSvg.Rectangulo(e.fIzquierda, e.fArriba, e.fAncho, e.fAlto,
                   "fill=\"none\" stroke=\"#000000\" stroke-width=\"1\"");
   if (bCeldas) {
-    DibujarCeldas(oSvg, oMundo, e, s);
+    DibujarCeldas(oSvg, oMundo, e, s, iHilos);
     DibujarAmbientes(oSvg, oMundo, e, EstiloAmbienteSobreCeldas(oMundo.iNumAmbientes),
                      oMundo.iNumAmbientes <= kMaxRotulosAmbiente);
   } else {

@@ -69,7 +69,9 @@ struct Rejilla {
 // scale, or grey when it holds none.
 std::string ColorDeCelda(std::uint32_t iPronto, std::uint32_t iRetenidos);
 
-// The map as SVG text.
-std::string Mapa(const Mundo& oMundo, const Destinos& oDestinos, const Rotulo& oRotulo);
+// The map as SVG text, counted on up to iHilos threads (the same text
+// whatever their number).
+std::string Mapa(const Mundo& oMundo, const Destinos& oDestinos, const Rotulo& oRotulo,
+                 std::uint32_t iHilos);
 
 }  // namespace quimeral::viz

@@ -176,7 +176,7 @@ TEST_P(Mapa, SeVeLoQueHayEnCadaPunto) {
   const Mundo& m = c.m();
   const viz::Encuadre e(m);
   EXPECT_EQ(e.bDeformado, GetParam().bDeformado);
-  const std::optional<Imagen> o = prueba::Renderizar(viz::Mapa(m, c.oDestinos, {"w.ini", 1, 1}));
+  const std::optional<Imagen> o = prueba::Renderizar(viz::Mapa(m, c.oDestinos, {"w.ini", 1, 1}, 2));
   ASSERT_TRUE(o);
   const Imagen& img = *o;
 
@@ -276,7 +276,7 @@ TEST_P(Forma, TodoDentroDelLienzo) {
   sAjustes.replace(sAjustes.find("iTotalAmb=3"), 11, "iTotalAmb=20");
   Construir(c, sAjustes, 5);
   const viz::Encuadre e(c.m());
-  const std::string sSvg = viz::Mapa(c.m(), c.oDestinos, {"a/rather/long/path/to/w.ini", 1, 1});
+  const std::string sSvg = viz::Mapa(c.m(), c.oDestinos, {"a/rather/long/path/to/w.ini", 1, 1}, 2);
   const std::optional<Imagen> o = prueba::Renderizar(sSvg);
   ASSERT_TRUE(o);
   const auto Blanca = [&](double x, double y) { return Distancia(o->En(x, y), kBlanco) <= 3; };
@@ -340,7 +340,7 @@ TEST(MapaDeCeldas, GrisesDondeTodoEstaLibre) {
   Construido c;
   Construir(c, Ajustes("iXmin=0;iXmax=400;iYmin=0;iYmax=300;", 300000, 0), 9);
   const viz::Encuadre e(c.m());
-  const std::string s = viz::Mapa(c.m(), c.oDestinos, {"w.ini", 1, 1});
+  const std::string s = viz::Mapa(c.m(), c.oDestinos, {"w.ini", 1, 1}, 2);
   EXPECT_LT(s.size(), std::size_t{2} << 20);
   const std::optional<Imagen> o = prueba::Renderizar(s);
   ASSERT_TRUE(o);
@@ -375,7 +375,7 @@ TEST(MapaDeCeldas, ElColorEsLaParteQueMuerePronto) {
     ++iRetenidos[k];
     iPronto[k] += oSuertes[i] == static_cast<int>(viz::Suerte::kPronto);
   }
-  const std::optional<Imagen> o = prueba::Renderizar(viz::Mapa(m, c.oDestinos, {"w.ini", 1, 1}));
+  const std::optional<Imagen> o = prueba::Renderizar(viz::Mapa(m, c.oDestinos, {"w.ini", 1, 1}, 2));
   ASSERT_TRUE(o);
   const auto CercaDeUnBorde = [&](double px, double py) {
     for (std::uint32_t i = 0; i < m.iNumAmbientes; ++i) {
@@ -661,6 +661,17 @@ TEST(GraficoDeBarrido, SinMundos) {
   }
 }
 
+// The map's counts are split over threads in blocks: a world of several
+// blocks gives the same text on one thread as on many.
+TEST(MapaDeCeldas, IgualConCualquierNumeroDeHilos) {
+  Construido c;
+  Construir(c, Ajustes("iXmin=0;iXmax=400;iYmin=0;iYmax=300;", 150000, 20000), 1);
+  const std::string sUnHilo = viz::Mapa(c.m(), c.oDestinos, {"w.ini", 1, 1}, 1);
+  for (const std::uint32_t iHilos : {2U, 3U, 8U}) {
+    EXPECT_TRUE(viz::Mapa(c.m(), c.oDestinos, {"w.ini", 1, 1}, iHilos) == sUnHilo) << iHilos;
+  }
+}
+
 // Whatever the settings file is called, every picture is well-formed XML.
 TEST(Svg, XmlBienFormadoConCualquierNombre) {
   SALTAR_SIN("xmllint");
@@ -669,7 +680,7 @@ TEST(Svg, XmlBienFormadoConCualquierNombre) {
   const viz::Rotulo oRotulo{"a&b<c>\"d\xF3\x01.ini", 7, 3};
   const std::vector<std::uint64_t> piFinales = {3, kNunca, 9};
   const prueba::DirectorioTemporal oDir;
-  for (const std::string& s : {viz::Mapa(c.m(), c.oDestinos, oRotulo),
+  for (const std::string& s : {viz::Mapa(c.m(), c.oDestinos, oRotulo, 2),
                                viz::Grafico(viz::ContarVivos(c.m(), c.oDestinos, 4), oRotulo),
                                viz::GraficoDeBarrido(viz::Sobrevivir(piFinales), oRotulo)}) {
     EXPECT_EQ(std::system(("xmllint --noout '" + oDir.Escribir("p.svg", s) + "'").c_str()), 0)
