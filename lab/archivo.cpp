@@ -5,16 +5,13 @@
 
 namespace quimeral::lab {
 
-namespace {
-constexpr std::size_t kTandaDeEscritura = std::size_t{1} << 16;
-}  // namespace
-
 Archivo::~Archivo() { Cerrar(); }
 
 bool Archivo::Abrir(const std::string& sRuta, bool bAlFinal) {
   sRuta_ = sRuta;
   if (sRuta == "-") {
     pArchivo_ = stdout;
+    pSalida_ = std::make_unique<Salida>(stdout, Salida::TalCual{});
     return true;
   }
   pArchivo_ = std::fopen(sRuta.c_str(), bAlFinal ? "ab" : "wb");
@@ -23,39 +20,35 @@ bool Archivo::Abrir(const std::string& sRuta, bool bAlFinal) {
     return false;
   }
   bPropio_ = true;
+  pSalida_ = std::make_unique<Salida>(pArchivo_);
   return true;
 }
 
 void Archivo::Fallar() {
-  if (!bFallo_) {
-    iError_ = errno != 0 ? errno : EIO;
-    sMotivo_ = std::strerror(iError_);
-  }
-  bFallo_ = true;
+  if (Bien()) iError_ = errno != 0 ? errno : EIO;
 }
 
-void Archivo::Escribir(std::string_view sFilas) {
-  sBuffer_.append(sFilas);
-  if (sBuffer_.size() >= kTandaDeEscritura) Vaciar();
+int Archivo::Error() const {
+  if (pSalida_ && pSalida_->Error() != 0) return pSalida_->Error();
+  return iError_;
+}
+
+std::string Archivo::Motivo() const {
+  const int iError = Error();
+  return iError == 0 ? std::string() : std::string(std::strerror(iError));
 }
 
 bool Archivo::Vaciar() {
-  if (pArchivo_ == nullptr || bFallo_) {
-    sBuffer_.clear();
-    return Bien();
-  }
-  errno = 0;
-  if (std::fwrite(sBuffer_.data(), 1, sBuffer_.size(), pArchivo_) != sBuffer_.size() ||
-      std::fflush(pArchivo_) != 0) {
-    Fallar();
-  }
-  sBuffer_.clear();
+  if (pSalida_) pSalida_->Vaciar();
   return Bien();
 }
 
 bool Archivo::Cerrar() {
   if (pArchivo_ == nullptr) return Bien();
   Vaciar();
+  // The stream is about to go: its writer's error stays here.
+  iError_ = Error();
+  pSalida_.reset();
   if (bPropio_) {
     errno = 0;
     if (std::fclose(pArchivo_) != 0) Fallar();

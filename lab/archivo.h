@@ -1,11 +1,15 @@
 // A file the lab writes: "-" is standard output. Text goes out in whole
 // pieces (rows), so a run that is killed leaves complete rows behind; a
-// failed open or write is remembered and reported by Bien().
+// failed open or write is remembered and reported by Bien(). The buffering
+// and the remembered error are Salida's; this adds the path and the opening.
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "salida/salida.h"
 
 namespace quimeral::lab {
 
@@ -22,30 +26,30 @@ class Archivo {
   bool Abierto() const { return pArchivo_ != nullptr; }
 
   // Buffers one or more complete rows; sends them out once enough collect.
-  void Escribir(std::string_view sFilas);
+  void Escribir(std::string_view sFilas) {
+    if (pSalida_) pSalida_->Pieza(sFilas);
+  }
   // Sends out what is buffered.
   bool Vaciar();
   // Sends out, closes, and tells whether every write went well.
   bool Cerrar();
 
-  bool Bien() const { return !bFallo_; }
+  bool Bien() const { return Error() == 0; }
   const std::string& Ruta() const { return sRuta_; }
   // The system's reason for the first failure.
-  const std::string& Motivo() const { return sMotivo_; }
+  std::string Motivo() const;
   // The system's error number of the first failure (EPIPE: the reader of
-  // standard output went away).
-  int Error() const { return iError_; }
+  // standard output went away), 0 while none has failed.
+  int Error() const;
 
  private:
   void Fallar();
 
   std::FILE* pArchivo_ = nullptr;
   bool bPropio_ = false;  // opened here, so closed here
-  bool bFallo_ = false;
-  int iError_ = 0;
+  int iError_ = 0;        // of opening or closing; Salida keeps its writes'
   std::string sRuta_;
-  std::string sMotivo_;
-  std::string sBuffer_;
+  std::unique_ptr<Salida> pSalida_;
 };
 
 }  // namespace quimeral::lab

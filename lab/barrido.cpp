@@ -4,23 +4,23 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <exception>
 #include <functional>
 #include <optional>
-#include <thread>
+#include <utility>
 #include <vector>
 
+#include "hilos/equipo.h"
+#include "hilos/ventana.h"
 #include "lab/archivo.h"
 #include "lab/dibujos.h"
 #include "lab/experimento.h"
 #include "lab/informes.h"
-#include "lab/rondas.h"
 #include "random/reloj.h"
+#include "salida/salida.h"
 #include "settings/validacion.h"
+#include "sim/arranque.h"
 #include "sim/destinos.h"
-#include "sim/hilos.h"
 #include "sim/mundo.h"
-#include "sim/salida.h"
 
 namespace quimeral::lab {
 
@@ -34,24 +34,20 @@ std::string Opcional(const std::optional<std::uint64_t>& o) {
 
 // A world's row, or why it could not be built.
 struct Fila {
-  Estado eEstado = Estado::kTerminado;
-  std::string sMotivo;
+  Resultado oResultado;
   Figuras oFiguras;
 };
 
 Fila Correr(const Configuracion& oConfig, std::uint32_t iSemilla) {
   Salida oSalida{Salida::Descarte{}};
-  Mundo oMundo(oSalida);
+  Mundo oMundo;
   oMundo.oConfig = oConfig;
-  oMundo.oSemilla = iSemilla;
-  oMundo.iMaxHilos = 1;  // the sweep's threads are busy with worlds of their own
-  if (oMundo.Construir() != kHecho) return {Estado::kSinMemoria, oMundo.Motivo(), {}};
+  // The sweep's threads are busy with worlds of their own.
+  Arranque oArranque(oMundo, oSalida, 1);
+  if (Resultado r = oArranque.Construir(Semilla(iSemilla)); !r.Bien()) return {std::move(r), {}};
   Destinos oDestinos;
-  if (!oDestinos.Construir(oMundo, 1)) {
-    return {
-        Estado::kSinMemoria, "no hay memoria para los destinos de los organismos (iTotalOrg)", {}};
-  }
-  return {Estado::kTerminado, {}, FigurasDe(oMundo, oDestinos)};
+  if (!oDestinos.Construir(oMundo, 1)) return {SinMemoriaParaDestinos(), {}};
+  return {{}, FigurasDe(oMundo, oDestinos)};
 }
 
 }  // namespace
@@ -75,41 +71,44 @@ std::string FilaDeBarrido(const Figuras& r) {
 using Entrega = std::function<std::optional<Estado>(const Figuras&)>;
 
 // Builds the worlds of oSemillas on up to iHilos threads and hands their
-// figures to oEntregar in seed order, on the calling thread.
-std::optional<Estado> RecorrerSemillas(const Configuracion& oConfig, Semillas oSemillas,
-                                       std::size_t iHilos, const Entrega& oEntregar) {
+// figures to oEntregar in seed order, on the calling thread. A thread may
+// run only so far ahead of the row going out, so a sweep of millions of
+// seeds holds a few rows at a time.
+std::optional<Estado> RecorrerSemillas(const Opciones& oOpciones, const Configuracion& oConfig,
+                                       Semillas oSemillas, std::size_t iHilos,
+                                       const Entrega& oEntregar) {
   iHilos = std::clamp<std::uint64_t>(iHilos, 1, std::max<std::uint64_t>(oSemillas.iCuantas, 1));
-  Rondas<Fila> oRondas(4 * iHilos);
+  VentanaOrdenada<Fila> oFilas(4 * iHilos);
   std::atomic<std::uint64_t> iSiguiente{0};
-  const auto Trabajar = [&] {
-    for (std::uint64_t i; !oRondas.Parado() && (i = iSiguiente++) < oSemillas.iCuantas;) {
-      if (!oRondas.Poner(i, Correr(oConfig, static_cast<std::uint32_t>(oSemillas.iPrimera + i)))) {
-        return;
-      }
-    }
-  };
-  std::vector<std::thread> oHilos;
-  for (std::size_t h = 0; h < iHilos; ++h) {
+  Equipo oEquipo;
+  const std::size_t iEmpezados = oEquipo.Empezar(iHilos, [&] {
+    // A world that throws stops the sweep: no row would ever take its place.
     try {
-      oHilos.emplace_back(Trabajar);
-    } catch (const std::exception&) {
-      break;  // the threads started so far do the rest
+      for (std::uint64_t i; !oFilas.Parado() && (i = iSiguiente++) < oSemillas.iCuantas;) {
+        if (!oFilas.Poner(i, Correr(oConfig, static_cast<std::uint32_t>(oSemillas.iPrimera + i)))) {
+          return;
+        }
+      }
+    } catch (...) {
+      oFilas.Parar();
+      throw;
     }
-  }
-  if (oHilos.empty()) {
+  });
+  if (iEmpezados == 0) {
     return Fallar(Estado::kSinMemoria, "memoria insuficiente", "no se pudo empezar ningun hilo");
   }
   std::optional<Estado> oFin;
   for (std::uint64_t i = 0; i < oSemillas.iCuantas && !oFin; ++i) {
-    const Fila f = oRondas.Tomar(i);
-    if (f.eEstado != Estado::kTerminado) {
-      oFin = Fallar(f.eEstado, "memoria insuficiente", f.sMotivo);
+    std::optional<Fila> f = oFilas.Tomar();
+    if (!f) break;  // a thread threw: Unir carries it on
+    if (!f->oResultado.Bien()) {
+      oFin = Avisar(oOpciones, f->oResultado);
     } else {
-      oFin = oEntregar(f.oFiguras);
+      oFin = oEntregar(f->oFiguras);
     }
   }
-  oRondas.Parar();
-  for (std::thread& h : oHilos) h.join();
+  oFilas.Parar();
+  oEquipo.Unir();
   return oFin;
 }
 
@@ -160,7 +159,7 @@ std::optional<Estado> ElegirSemillas(const Opciones& oOpciones, Semillas& oSemil
 
 }  // namespace
 
-Estado Barrer(const Opciones& oOpciones) {
+Estado Barrer(const Opciones& oOpciones, std::uint32_t iNucleos) {
   Configuracion oConfig;
   if (const auto e = LeerAjustes(oOpciones, oConfig)) return *e;
   if (const auto s = ValidarConfiguracion(oConfig); !s.empty()) return Rechazar(oOpciones, s);
@@ -179,8 +178,8 @@ Estado Barrer(const Opciones& oOpciones) {
                   "no se pudo escribir en la salida estandar: " + oSalida.Motivo());
   };
   if (const auto e = FalloDeSalida()) return *e;
-  const std::size_t iHilos = oOpciones.iHilos != 0 ? oOpciones.iHilos : NucleosDisponibles();
-  const auto e = RecorrerSemillas(oConfig, oSemillas, iHilos, [&](const Figuras& r) {
+  const std::size_t iHilos = oOpciones.iHilos != 0 ? oOpciones.iHilos : iNucleos;
+  const auto e = RecorrerSemillas(oOpciones, oConfig, oSemillas, iHilos, [&](const Figuras& r) {
     oSalida.Escribir(FilaDeBarrido(r));
     oFinales.Anotar(r.oFinal);
     // Rows go out as they are known, so a stopped sweep keeps what it did.

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "hilos/hilos.h"
 #include "lab/barrido.h"
 #include "lab/experimento.h"
 #include "lab/experimentos/ejecutar.h"
@@ -25,10 +26,12 @@ int Programa(int argc, const char* const* argv) {
   }
   if (oOpciones.bRevisar) return Codigo(Revisar(oOpciones));
   if (oOpciones.bMostrarAjustes) return Codigo(MostrarAjustes(oOpciones));
+  // The threads the process may use, decided once for the whole run.
+  const std::uint32_t iNucleos = NucleosDisponibles();
   if (!oOpciones.oExperimento.sFilasAAgregar.empty()) return Codigo(AgregarFilas(oOpciones));
-  if (oOpciones.oExperimento.Activo()) return Codigo(EjecutarDiseno(oOpciones));
-  if (oOpciones.oReplicas) return Codigo(Barrer(oOpciones));
-  return Codigo(Experimentar(oOpciones));
+  if (oOpciones.oExperimento.Activo()) return Codigo(EjecutarDiseno(oOpciones, iNucleos));
+  if (oOpciones.oReplicas) return Codigo(Barrer(oOpciones, iNucleos));
+  return Codigo(Experimentar(oOpciones, iNucleos));
 }
 
 }  // namespace quimeral::lab

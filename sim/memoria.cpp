@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/arreglo.h"
+#include "sim/arranque.h"
 #include "sim/destinos.h"
 #include "sim/mundo.h"
 
@@ -29,10 +30,12 @@ std::uint64_t SumaSaturada(std::uint64_t a, std::uint64_t b) { return b > kMax -
 
 std::uint64_t MemoriaDelMundo(const Mundo& m) {
   std::uint64_t n = 0;
-  Mundo::CadaBloque(m, [&n]<typename T>(const Arreglo<T>&, std::uint64_t iElementos, const char*) {
-    n = SumaSaturada(n, ProductoSaturado(iElementos, sizeof(T)));
-    return true;
-  });
+  const Arranque::Reparto oSinReparto;  // only the types of its blocks count
+  Arranque::CadaBloque(m, oSinReparto,
+                       [&n]<typename T>(const Arreglo<T>&, std::uint64_t iElementos, const char*) {
+                         n = SumaSaturada(n, ProductoSaturado(iElementos, sizeof(T)));
+                         return true;
+                       });
   n = SumaSaturada(n, IndiceAmbientes::BytesMaximos(m.iNumAmbientes));
   // The fates' table: one entry for each organism alive after setup.
   return SumaSaturada(n, ProductoSaturado(m.iNumOrganismos, sizeof(Destino)));

@@ -6,7 +6,6 @@
 
 #include "viz/paleta.h"
 #include "viz/svg.h"
-#include "viz/viridis.h"
 
 namespace quimeral::viz {
 
@@ -138,9 +137,9 @@ std::string GraficoDeUnaClave(const std::string& sClave,
   Linea(oMedia, kAzul);
   Linea(oNunca, kBermellon);
   EjeX(oSvg, l.x, l.yFinal.fPx0, sClave);
-  EjeY(oSvg, l.yFinal, l.x.fPx0, "ends_after (mean, 95% interval)");
+  EjeY(oSvg, l.yFinal, l.x.fPx0, "ends_after (mean, 95% interval)", Unidad::kReal);
   EjeX(oSvg, l.x, l.yNunca.fPx0, sClave);
-  EjeY(oSvg, l.yNunca, l.x.fPx0, "never end (Wilson 95%)", 0, true);
+  EjeY(oSvg, l.yNunca, l.x.fPx0, "never end (Wilson 95%)", Unidad::kPorcentaje);
 
   double y = kPanelArriba;
   oSvg.Texto(fXLeyenda, y + kLetra, "Legend", kLetra, Ancla::kInicio, "font-weight=\"bold\"");
@@ -226,7 +225,8 @@ void Mapa(Svg& oSvg, const Rejilla& r, const LaminaDeMapas& l, double fY, double
                     kAnchoBarra, kAltoMapa / kTramos + 0.5, Relleno(Hex(Viridis(t))));
   }
   const Escala oBarra{fMenor, fMayor, fY + kAltoMapa, fY};
-  EjeY(oSvg, oBarra, xBarra + kAnchoBarra + 46, "", 0, bPorcentaje);
+  EjeY(oSvg, oBarra, xBarra + kAnchoBarra + 46, "",
+       bPorcentaje ? Unidad::kPorcentaje : Unidad::kReal);
 }
 
 }  // namespace
@@ -305,7 +305,7 @@ std::string CurvasDePuntos(const std::vector<CurvaDePunto>& oCurvas, std::uint64
                 std::string("stroke=\"") + kAzul + "\" stroke-width=\"2\"");
     }
     EjeX(oSvg, l.x[i], l.y[i].fPx0, "cycles run (k)");
-    EjeY(oSvg, l.y[i], l.x[i].fPx0, "", 0, true);
+    EjeY(oSvg, l.y[i], l.x[i].fPx0, "", Unidad::kPorcentaje);
   }
   if (iOmitidos > 0) {
     oSvg.Texto(kPanelIzquierda, fAbajo + 20,

@@ -1,9 +1,14 @@
 #include "lab/experimentos/corrida.h"
 
+#include <utility>
+
 #include "common/resultados.h"
+#include "lab/experimento.h"
+#include "random/reloj.h"
+#include "salida/salida.h"
+#include "sim/arranque.h"
 #include "sim/destinos.h"
 #include "sim/mundo.h"
-#include "sim/salida.h"
 
 namespace quimeral::lab {
 
@@ -11,25 +16,17 @@ Corrida CorrerMundo(const Configuracion& oConfig, std::uint32_t iSemilla, bool b
   Corrida c;
   c.oFiguras.iSemilla = iSemilla;
   Salida oSalida{Salida::Descarte{}};
-  Mundo oMundo(oSalida);
+  Mundo oMundo;
   oMundo.oConfig = oConfig;
-  oMundo.oSemilla = iSemilla;
-  oMundo.iMaxHilos = 1;  // the experiment's threads are busy with worlds of their own
-  switch (oMundo.Construir()) {
-    case kHecho: break;
-    case kConfiguracionRechazada:
-      c.eEstado = EstadoDeCorrida::kRechazada;
-      c.sMotivo = oMundo.Motivo();
-      return c;
-    default:
-      c.eEstado = EstadoDeCorrida::kSinMemoria;
-      c.sMotivo = oMundo.Motivo();
-      return c;
-  }
+  // The experiment's threads are busy with worlds of their own.
+  Arranque oArranque(oMundo, oSalida, 1);
+  Resultado r = oArranque.Construir(Semilla(iSemilla));
   Destinos oDestinos;
-  if (!oDestinos.Construir(oMundo, 1)) {
-    c.eEstado = EstadoDeCorrida::kSinMemoria;
-    c.sMotivo = "no hay memoria para los destinos de los organismos (iTotalOrg)";
+  if (r.Bien() && !oDestinos.Construir(oMundo, 1)) r = SinMemoriaParaDestinos();
+  if (!r.Bien()) {
+    c.eEstado = r.eEstado == Estado::kRechazado ? EstadoDeCorrida::kRechazada
+                                                : EstadoDeCorrida::kSinMemoria;
+    c.sMotivos = std::move(r.sMotivos);
     return c;
   }
   c.oFiguras = FigurasDe(oMundo, oDestinos);

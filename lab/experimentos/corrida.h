@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "lab/experimentos/curvas.h"
 #include "lab/experimentos/filas.h"
@@ -15,7 +16,7 @@ namespace quimeral::lab {
 
 struct Corrida {
   EstadoDeCorrida eEstado = EstadoDeCorrida::kBien;
-  std::string sMotivo;  // why it was refused or did not fit, one line a reason
+  std::vector<std::string> sMotivos;  // why it was refused or did not fit
   Figuras oFiguras;
   Muertes oMuertes;  // only when asked for
 };

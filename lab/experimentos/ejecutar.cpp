@@ -30,7 +30,6 @@
 #include "lab/experimentos/progreso.h"
 #include "lab/experimentos/reanudar.h"
 #include "random/reloj.h"
-#include "sim/hilos.h"
 
 namespace quimeral::lab {
 
@@ -390,7 +389,7 @@ std::optional<Estado> CorrerEnOrden(const Opciones& o, const Plan& p, const Reto
 
 }  // namespace
 
-Estado EjecutarDiseno(const Opciones& o) {
+Estado EjecutarDiseno(const Opciones& o, std::uint32_t iNucleos) {
   const auto tInicio = std::chrono::steady_clock::now();
   const OpcionesDeExperimento& e = o.oExperimento;
   Plan p;
@@ -413,7 +412,7 @@ Estado EjecutarDiseno(const Opciones& o) {
   Salidas s;
   if (const auto x = AbrirSalidas(o, p, r, sManifiestoEste, s)) return *x;
 
-  const std::size_t iHilos = o.iHilos != 0 ? o.iHilos : NucleosDisponibles();
+  const std::size_t iHilos = o.iHilos != 0 ? o.iHilos : iNucleos;
   Totales t;
   const std::optional<Estado> x =
       e.oAnchoIc ? CorrerHastaIc(p, *e.oAnchoIc, iHilos, e.eProgreso, s, t, pDibujo)

@@ -3,13 +3,16 @@
 // the files made from the rows as they come (aggregate, curves, summary).
 #pragma once
 
+#include <cstdint>
+
 #include "common/resultados.h"
 #include "lab/opciones.h"
 
 namespace quimeral::lab {
 
-// Runs the experiment the options describe (or prints its design).
-Estado EjecutarDiseno(const Opciones& oOpciones);
+// Runs the experiment the options describe (or prints its design), on -j
+// threads, else on iNucleos.
+Estado EjecutarDiseno(const Opciones& oOpciones, std::uint32_t iNucleos);
 
 // --aggregate-rows FILE: the aggregate of the rows of FILE, as the
 // experiment that wrote them would give it.

@@ -2,11 +2,10 @@
 
 #include <atomic>
 #include <cerrno>
-#include <exception>
-#include <thread>
 
+#include "hilos/equipo.h"
+#include "hilos/ventana.h"
 #include "lab/experimento.h"
-#include "lab/rondas.h"
 
 namespace quimeral::lab {
 
@@ -52,10 +51,9 @@ void Totales::Contar(const Plan& p, std::uint64_t iPunto, const Corrida& c, bool
   }
   if (bAvisado) return;
   bAvisado = true;
-  Fallar(
-      Estado::kRechazado,
-      p.Nombre(iPunto) + (c.eEstado == EstadoDeCorrida::kRechazada ? " rechazado" : " sin memoria"),
-      c.sMotivo);
+  const std::string sQue =
+      p.Nombre(iPunto) + (c.eEstado == EstadoDeCorrida::kRechazada ? " rechazado" : " sin memoria");
+  for (const std::string& s : c.sMotivos) Fallar(Estado::kRechazado, sQue, s);
 }
 
 Estado FalloDeArchivo(const Archivo& oArchivo) {
@@ -67,28 +65,31 @@ Estado FalloDeArchivo(const Archivo& oArchivo) {
 std::optional<Estado> Recorrer(std::uint64_t n, std::size_t iHilos, const Hacer& oHacer,
                                const Tomar& oTomar) {
   iHilos = std::clamp<std::uint64_t>(iHilos, 1, std::max<std::uint64_t>(n, 1));
-  Rondas<Corrida> oRondas(4 * iHilos);
+  VentanaOrdenada<Corrida> oCorridas(4 * iHilos);
   std::atomic<std::uint64_t> iSiguiente{0};
-  const auto Trabajar = [&] {
-    for (std::uint64_t i; !oRondas.Parado() && (i = iSiguiente++) < n;) {
-      if (!oRondas.Poner(i, oHacer(i))) return;
-    }
-  };
-  std::vector<std::thread> oHilos;
-  for (std::size_t h = 0; h < iHilos; ++h) {
+  Equipo oEquipo;
+  const std::size_t iEmpezados = oEquipo.Empezar(iHilos, [&] {
+    // A world that throws stops the experiment: no run would take its place.
     try {
-      oHilos.emplace_back(Trabajar);
-    } catch (const std::exception&) {
-      break;  // the threads started so far do the rest
+      for (std::uint64_t i; !oCorridas.Parado() && (i = iSiguiente++) < n;) {
+        if (!oCorridas.Poner(i, oHacer(i))) return;
+      }
+    } catch (...) {
+      oCorridas.Parar();
+      throw;
     }
-  }
-  if (oHilos.empty() && n > 0) {
+  });
+  if (iEmpezados == 0 && n > 0) {
     return Fallar(Estado::kSinMemoria, "memoria insuficiente", "no se pudo empezar ningun hilo");
   }
   std::optional<Estado> oFin;
-  for (std::uint64_t i = 0; i < n && !oFin; ++i) oFin = oTomar(i, oRondas.Tomar(i));
-  oRondas.Parar();
-  for (std::thread& h : oHilos) h.join();
+  for (std::uint64_t i = 0; i < n && !oFin; ++i) {
+    const std::optional<Corrida> c = oCorridas.Tomar();
+    if (!c) break;  // a thread threw: Unir carries it on
+    oFin = oTomar(i, *c);
+  }
+  oCorridas.Parar();
+  oEquipo.Unir();
   return oFin;
 }
 

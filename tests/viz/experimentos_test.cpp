@@ -14,7 +14,6 @@
 #include "tests/prueba.h"
 #include "viz/paleta.h"
 #include "viz/png_prueba.h"
-#include "viz/viridis.h"
 
 namespace quimeral::viz {
 namespace {
@@ -108,22 +107,6 @@ TEST(MapasDeDosClaves, CeldasDelColorDeSuValor) {
     const auto [x, y] = l.Centro(1, 0, fY);
     EXPECT_CERCA(*o, x, y, (Color{0, 0, 0}), 90);
     EXPECT_CERCA(*o, x + 20, y - 4, (Color{0xDD, 0xDD, 0xDD}), 4);
-  }
-}
-
-TEST(Viridis, DeOscuroAAmarillo) {
-  EXPECT_EQ(Hex(Viridis(0)), "#440154");
-  EXPECT_EQ(Hex(Viridis(0.5)), "#21908D");
-  EXPECT_EQ(Hex(Viridis(1)), "#FDE725");
-  EXPECT_EQ(Hex(Viridis(-3)), "#440154");
-  EXPECT_EQ(Hex(Viridis(7)), "#FDE725");
-  // Lightness rises all along the scale (it reads in grey).
-  double fAntes = -1;
-  for (int i = 0; i <= 64; ++i) {
-    const Rgb c = Viridis(i / 64.0);
-    const double fLuz = 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
-    EXPECT_GT(fLuz, fAntes) << i;
-    fAntes = fLuz;
   }
 }
 

@@ -1,4 +1,4 @@
-#include "sim/salida.h"
+#include "salida/salida.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,7 +10,7 @@ Salida::Salida(std::FILE* pDestino) : pDestino_(pDestino) {
   std::setvbuf(pDestino_, nullptr, _IONBF, 0);
 }
 
-Salida::Salida() = default;
+Salida::Salida(std::FILE* pDestino, TalCual /*oTalCual*/) : pDestino_(pDestino) {}
 
 Salida::Salida(Descarte /*oDescarte*/) : bDescarta_(true) {}
 
@@ -37,8 +37,6 @@ void Salida::EscribirBuffer() {
 void Salida::Enviar(std::string_view sTexto) {
   if (bDescarta_) {
     // nothing to do
-  } else if (pDestino_ == nullptr) {
-    sCapturado_.append(sTexto);
   } else if (!bFallo_) {
     errno = 0;
     bFallo_ = std::fwrite(sTexto.data(), 1, sTexto.size(), pDestino_) != sTexto.size() ||
@@ -50,11 +48,6 @@ void Salida::Enviar(std::string_view sTexto) {
 bool Salida::Vaciar() {
   EscribirBuffer();
   return !bFallo_;
-}
-
-std::string Salida::Capturado() {
-  EscribirBuffer();
-  return sCapturado_;
 }
 
 }  // namespace quimeral
