@@ -3,9 +3,10 @@
 # a controller and two compute hosts in network namespaces of their own;
 # each case runs as a Slurm job array (sbatch --array of slurm-array.sh) and
 # as two sweeps at once with parallel.sh over ssh to both hosts, and every
-# merged output must equal the unsharded run's rows, with shards run on both
-# hosts. A job whose tasks all fail must leave nothing that merges. The
-# cluster goes down on success, failure, timeout and Ctrl-C.
+# merged output must equal the unsharded run's rows (for an experiment, its
+# aggregate too), with shards run on both hosts. A job whose tasks all fail
+# must leave nothing that merges. The cluster goes down on success, failure,
+# timeout and Ctrl-C.
 #
 #   barrido_en_cluster.sh QUIMERAL SETTINGS SWEEP_SCRIPTS_DIR CLUSTER_SCRIPT
 # Exits 77 (skipped) where a cluster cannot run: not root, no network
@@ -82,6 +83,14 @@ sweep_case() {
   out=$work/$name
   mkdir "$out"
   timeout 60 "$quimeral" "$@" >"$out/whole.csv" 2>/dev/null || { bad "$name: unsharded run failed"; return; }
+  # An experiment's rows (a point column) also give its aggregate, which the
+  # merged rows must give again.
+  experiment=""
+  if [ "$(head -c 6 "$out/whole.csv")" = "point," ]; then
+    experiment=$out/whole-aggregate.csv
+    timeout 60 "$quimeral" "$@" --aggregate "$experiment" >/dev/null 2>&1 ||
+      { bad "$name: unsharded run with --aggregate failed"; return; }
+  fi
 
   job=$(on_cluster sbatch --parsable --array=0-6:2 --export=QUIMERAL="$quimeral" \
     "$scripts/slurm-array.sh" "$@") || { bad "$name: sbatch failed"; return; }
@@ -101,6 +110,7 @@ sweep_case() {
     bad "$name: the sweeps over ssh touched a file in the hosts' home"
   for i in 1 2; do
     cmp -s "$out/whole.csv" "$out/ssh-$i.csv" || bad "$name: sweep $i over ssh differs from the unsharded run"
+    same_aggregate "$name: sweep $i over ssh" "$out/ssh-$i.csv"
     [ "$(hosts_of "$out/jobs-$i")" = "node1 node2 " ] || bad "$name: sweep $i ran on $(hosts_of "$out/jobs-$i")"
   done
 
@@ -112,6 +122,16 @@ sweep_case() {
   sh "$scripts/merge.sh" "$work/quimeral-sweep-$job" >"$out/slurm.csv" 2>"$out/merge.err" ||
     bad "$name: merge of the Slurm shards: $(cat "$out/merge.err")"
   cmp -s "$out/whole.csv" "$out/slurm.csv" || bad "$name: the Slurm array differs from the unsharded run"
+  same_aggregate "$name: the Slurm array" "$out/slurm.csv"
+}
+
+# Case WHAT MERGED: for an experiment, the aggregate of the merged rows must
+# be the unsharded run's, byte for byte.
+same_aggregate() {
+  [ -n "$experiment" ] || return 0
+  timeout 60 "$quimeral" --aggregate-rows "$2" --aggregate "$2.aggregate" 2>"$2.aggregate.err" ||
+    { bad "$1: --aggregate-rows failed: $(cat "$2.aggregate.err")"; return; }
+  cmp -s "$experiment" "$2.aggregate" || bad "$1: the aggregate of the merged rows differs from the unsharded run's"
 }
 
 cd "$work"
@@ -129,9 +149,11 @@ export_none=NONE
 failed=$(on_cluster sbatch --parsable --array=0-1 --export=$export_none "$scripts/slurm-array.sh" \
   --replicates 4 --seed 1 "a b/it's.ini") || bad "sbatch of the failing job failed"
 
-# Seeds across 2^31, where the top bit stops reaching the world. An
-# experiment is one more case: a name and its arguments.
+# Seeds across 2^31, where the top bit stops reaching the world; then an
+# experiment whose points straddle shards, the same seeds at every point,
+# and half its points refused (more types per species than there are).
 sweep_case seeds --replicates 23 --seed 2147483640 "a b/it's.ini"
+sweep_case experiment --vary iTotalOrg=5,20 --vary iTipMatEsp=3,9 --replicates 5 --seed 2147483645 "a b/it's.ini"
 
 if wait_jobs "$failed"; then
   [ "$(tasks_of "$failed" | cut -d' ' -f1 | sort -u)" = FAILED ] || bad "failing job: $(tasks_of "$failed")"
