@@ -11,7 +11,7 @@
 # they are the whole sweep: every shard 0 to T-1 once, from one folder, each
 # complete (the same header, whole rows, its share of the runs), and the
 # seeds one after another with none twice or missing (at every point, when
-# the rows have a point column).
+# the rows have a point column, each row of a point with the same settings).
 set -eu
 
 die() {
@@ -76,6 +76,10 @@ awk -F, '
     ++rows[shard]
     s = $cs + 0
     p = cp ? $cp + 0 : 0
+    # A point is its settings: the fields between point and seed.
+    v = ""
+    for (c = cp + 1; cp && c < cs; ++c) v = v (c > cp + 1 ? "," : "") h[c] "=" $c
+    if (seen && p == lp && v != lv) fail("point " p " has " lv " and " v ": shards of experiments of other designs")
     if (seen && p == lp) {
       if (s == ls) fail("seed " s (cp ? " of point " p : "") " twice")
       if (s != ls + 1) fail("after seed " ls (cp ? " of point " p : "") " comes " s ": seeds missing or out of order")
@@ -87,7 +91,7 @@ awk -F, '
       if (s != first) fail("point " p " starts at seed " s ", the others at " first)
       n = 1
     } else { first = s; n = 1; seen = 1 }
-    ls = s; lp = p
+    ls = s; lp = p; lv = v
   }
   END {
     if (failed) exit 1

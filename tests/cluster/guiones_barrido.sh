@@ -167,6 +167,24 @@ printf 'point,iTotalOrg,seed,status\n0,5,9,ok\n0,5,10,ok\n' >"$work/points/shard
 printf 'point,iTotalOrg,seed,status\n1,6,9,ok\n2,7,9,ok\n2,7,10,ok\n' >"$work/points/shard-1-of-2.csv"
 refused "a point short of a seed" "seeds" sh "$scripts/merge.sh" "$work/points"
 
+# An experiment's own shards, its points straddling them and half of them
+# refused: they merge; a shard of another design, with the same seeds and
+# points, is refused where a point's settings change.
+design="--vary iTipMatEsp=3,9 --replicates 5 --seed 2147483645"
+mkdir "$work/experiment" "$work/designs"
+for i in 0 1 2; do
+  # shellcheck disable=SC2086
+  "$quimeral" --vary iTotalOrg=5,20 $design --shard "$i/3" "$settings" >"$work/experiment/shard-$i-of-3.csv" 2>/dev/null
+done
+# shellcheck disable=SC2086
+"$quimeral" --vary iTotalOrg=5,20 $design "$settings" >"$work/experiment.csv" 2>/dev/null
+sh "$scripts/merge.sh" "$work/experiment" >"$work/merged.csv" 2>"$work/err" || bad "experiment: $(cat "$work/err")"
+same "an experiment with refused points" "$work/merged.csv" "$work/experiment.csv"
+cp "$work/experiment/shard-0-of-3.csv" "$work/experiment/shard-1-of-3.csv" "$work/designs/"
+# shellcheck disable=SC2086
+"$quimeral" --vary iTotalOrg=5,30 $design --shard 2/3 "$settings" >"$work/designs/shard-2-of-3.csv" 2>/dev/null
+refused "shards of two designs" "other designs" sh "$scripts/merge.sh" "$work/designs"
+
 # --- parallel.sh ------------------------------------------------------------
 if ! command -v parallel >/dev/null 2>&1; then
   [ "$failures" -eq 0 ] || exit 1
