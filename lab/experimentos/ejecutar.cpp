@@ -433,6 +433,20 @@ Estado EjecutarDiseno(const Opciones& o, std::uint32_t iNucleos) {
   return Estado::kTerminado;
 }
 
+namespace {
+
+// "iTotalOrg=5,iTipMatEsp=3": a point's values with their keys.
+std::string ValoresDe(const std::vector<std::string>& sClaves,
+                      const std::vector<std::int32_t>& iValores) {
+  std::string s;
+  for (std::size_t k = 0; k < sClaves.size() && k < iValores.size(); ++k) {
+    s += (k == 0 ? "" : ",") + sClaves[k] + "=" + std::to_string(iValores[k]);
+  }
+  return s;
+}
+
+}  // namespace
+
 Estado AgregarFilas(const Opciones& o) {
   const OpcionesDeExperimento& e = o.oExperimento;
   std::ifstream oArchivo;
@@ -465,6 +479,13 @@ Estado AgregarFilas(const Opciones& o) {
         return Mala(iLinea, "los puntos no van en orden (une los fragmentos en orden)");
       oSalida.Escribir(oAgregado.Fila(oPunto->iPunto, oPunto->oValores));
       oAgregado = Agregado();
+    }
+    if (oPunto && f->iPunto == oPunto->iPunto && f->oValores != oPunto->oValores) {
+      // Rows of other designs under one point number would mix two points.
+      return Mala(iLinea, "el punto " + std::to_string(f->iPunto) + " tiene otros valores que en " +
+                              "sus filas anteriores (" + ValoresDe(*sClaves, f->oValores) +
+                              " frente a " + ValoresDe(*sClaves, oPunto->oValores) +
+                              "): une fragmentos de un mismo experimento");
     }
     oAgregado.Anotar(*f);
     oPunto = std::move(f);

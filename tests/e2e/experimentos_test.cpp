@@ -263,6 +263,28 @@ TEST_F(Experimento, FragmentosUnidosIgualAlTodo) {
   EXPECT_EQ(Archivo("a2.csv"), Archivo("agg.csv"));
 }
 
+// Rows of one point that disagree on its values are shards of two designs:
+// aggregated together they would mix two points under one number.
+TEST_F(Experimento, FilasDeOtroDisenoRechazadas) {
+  const std::string sFilas =
+      Salida({"--seed", "5", "--vary", "iTotalOrg=4,9", "--replicates", "3"});
+  std::vector<std::string> l = Lineas(sFilas);
+  ASSERT_EQ(l.size(), 7U);
+  ASSERT_EQ(l[6].rfind("1,9,", 0), 0U) << l[6];
+  l[6].replace(0, 4, "1,30,");
+  std::string sMezcla;
+  for (const std::string& s : l) sMezcla += s + "\n";
+  const Resultado r =
+      e2e::Correr({oDirectorio.Ruta(),
+                   {"--aggregate-rows", oDirectorio.Escribir("mezcla.csv", sMezcla)},
+                   Destino::kTubo,
+                   std::size_t{16} << 20,
+                   std::nullopt});
+  EXPECT_EQ(r.iEstado, 2);
+  EXPECT_NE(r.sErrores.find("linea 7"), std::string::npos) << r.sErrores;
+  EXPECT_NE(r.sErrores.find("iTotalOrg=30 frente a iTotalOrg=9"), std::string::npos) << r.sErrores;
+}
+
 // The aggregate row of rows sFilas (after a header), as --aggregate-rows gives it.
 std::vector<std::string> AgregadoDe(const DirectorioTemporal& d, const std::string& sFilas) {
   const std::string sRuta = d.Escribir("parte.csv", sFilas);
