@@ -5,26 +5,27 @@
 
 namespace quimeral::lab {
 
-Archivo::~Archivo() { Cerrar(); }
+// Whoever needed to know of a failure asked Cerrar() already.
+Archivo::~Archivo() { Soltar(); }
 
-bool Archivo::Abrir(const std::string& sRuta, bool bAlFinal) {
+Resultado Archivo::Abrir(const std::string& sRuta, bool bAlFinal) {
   sRuta_ = sRuta;
   if (sRuta == "-") {
     pArchivo_ = stdout;
     pSalida_ = std::make_unique<Salida>(stdout, Salida::TalCual{});
-    return true;
+    return {};
   }
   pArchivo_ = std::fopen(sRuta.c_str(), bAlFinal ? "ab" : "wb");
   if (pArchivo_ == nullptr) {
-    Fallar();
-    return false;
+    AnotarError();
+    return Fallo();
   }
   bPropio_ = true;
   pSalida_ = std::make_unique<Salida>(pArchivo_);
-  return true;
+  return {};
 }
 
-void Archivo::Fallar() {
+void Archivo::AnotarError() {
   if (Bien()) iError_ = errno != 0 ? errno : EIO;
 }
 
@@ -33,29 +34,36 @@ int Archivo::Error() const {
   return iError_;
 }
 
-std::string Archivo::Motivo() const {
+Resultado Archivo::Fallo() const {
   const int iError = Error();
-  return iError == 0 ? std::string() : std::string(std::strerror(iError));
+  if (iError == 0) return {};
+  if (iError == EPIPE) return {Estado::kSalidaFallida, {}};  // the reader went away
+  return Resultado::Fallo(Estado::kSalidaFallida,
+                          "no se pudo escribir " + sRuta_ + ": " + std::strerror(iError));
 }
 
-bool Archivo::Vaciar() {
+Resultado Archivo::Vaciar() {
   if (pSalida_) pSalida_->Vaciar();
-  return Bien();
+  return Fallo();
 }
 
-bool Archivo::Cerrar() {
-  if (pArchivo_ == nullptr) return Bien();
-  Vaciar();
+Resultado Archivo::Cerrar() {
+  Soltar();
+  return Fallo();
+}
+
+void Archivo::Soltar() {
+  if (pArchivo_ == nullptr) return;
+  if (pSalida_) pSalida_->Vaciar();
   // The stream is about to go: its writer's error stays here.
   iError_ = Error();
   pSalida_.reset();
   if (bPropio_) {
     errno = 0;
-    if (std::fclose(pArchivo_) != 0) Fallar();
+    if (std::fclose(pArchivo_) != 0) AnotarError();
   }
   pArchivo_ = nullptr;
   bPropio_ = false;
-  return Bien();
 }
 
 }  // namespace quimeral::lab

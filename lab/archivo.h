@@ -1,6 +1,6 @@
 // A file the lab writes: "-" is standard output. Text goes out in whole
 // pieces (rows), so a run that is killed leaves complete rows behind; a
-// failed open or write is remembered and reported by Bien(). The buffering
+// failed open or write is remembered and told by Fallo(). The buffering
 // and the remembered error are Salida's; this adds the path and the opening.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/resultados.h"
 #include "salida/salida.h"
 
 namespace quimeral::lab {
@@ -20,9 +21,9 @@ class Archivo {
   Archivo(const Archivo&) = delete;
   Archivo& operator=(const Archivo&) = delete;
 
-  // False, with Motivo() set, when the file cannot be created. With
-  // bAlFinal an existing file is kept and written on at its end.
-  bool Abrir(const std::string& sRuta, bool bAlFinal = false);
+  // A failure when the file cannot be created. With bAlFinal an existing
+  // file is kept and written on at its end.
+  [[nodiscard]] Resultado Abrir(const std::string& sRuta, bool bAlFinal = false);
   bool Abierto() const { return pArchivo_ != nullptr; }
 
   // Buffers one or more complete rows; sends them out once enough collect.
@@ -30,20 +31,22 @@ class Archivo {
     if (pSalida_) pSalida_->Pieza(sFilas);
   }
   // Sends out what is buffered.
-  bool Vaciar();
+  [[nodiscard]] Resultado Vaciar();
   // Sends out, closes, and tells whether every write went well.
-  bool Cerrar();
+  [[nodiscard]] Resultado Cerrar();
 
   bool Bien() const { return Error() == 0; }
   const std::string& Ruta() const { return sRuta_; }
-  // The system's reason for the first failure.
-  std::string Motivo() const;
+  // The first failure, said plainly ("no se pudo escribir RUTA: why"), with
+  // no line when the reader went away; Bien() while none has failed.
+  Resultado Fallo() const;
   // The system's error number of the first failure (EPIPE: the reader of
   // standard output went away), 0 while none has failed.
   int Error() const;
 
  private:
-  void Fallar();
+  void AnotarError();
+  void Soltar();
 
   std::FILE* pArchivo_ = nullptr;
   bool bPropio_ = false;  // opened here, so closed here

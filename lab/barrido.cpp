@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -67,16 +68,15 @@ std::string FilaDeBarrido(const Figuras& r) {
          "," + Opcional(r.oVidaMasLarga) + "\n";
 }
 
-// Takes each world's figures in seed order; a status stops the sweep.
-using Entrega = std::function<std::optional<Estado>(const Figuras&)>;
+// Takes each world's figures in seed order; a failure stops the sweep.
+using Entrega = std::function<Resultado(const Figuras&)>;
 
 // Builds the worlds of oSemillas on up to iHilos threads and hands their
 // figures to oEntregar in seed order, on the calling thread. A thread may
 // run only so far ahead of the row going out, so a sweep of millions of
 // seeds holds a few rows at a time.
-std::optional<Estado> RecorrerSemillas(const Opciones& oOpciones, const Configuracion& oConfig,
-                                       Semillas oSemillas, std::size_t iHilos,
-                                       const Entrega& oEntregar) {
+Resultado RecorrerSemillas(const Opciones& oOpciones, const Configuracion& oConfig,
+                           Semillas oSemillas, std::size_t iHilos, const Entrega& oEntregar) {
   iHilos = std::clamp<std::uint64_t>(iHilos, 1, std::max<std::uint64_t>(oSemillas.iCuantas, 1));
   VentanaOrdenada<Fila> oFilas(4 * iHilos);
   std::atomic<std::uint64_t> iSiguiente{0};
@@ -95,14 +95,14 @@ std::optional<Estado> RecorrerSemillas(const Opciones& oOpciones, const Configur
     }
   });
   if (iEmpezados == 0) {
-    return Fallar(Estado::kSinMemoria, "memoria insuficiente", "no se pudo empezar ningun hilo");
+    return Fallo(Estado::kSinMemoria, "memoria insuficiente", "no se pudo empezar ningun hilo");
   }
-  std::optional<Estado> oFin;
-  for (std::uint64_t i = 0; i < oSemillas.iCuantas && !oFin; ++i) {
+  Resultado oFin;
+  for (std::uint64_t i = 0; i < oSemillas.iCuantas && oFin.Bien(); ++i) {
     std::optional<Fila> f = oFilas.Tomar();
     if (!f) break;  // a thread threw: Unir carries it on
     if (!f->oResultado.Bien()) {
-      oFin = Avisar(oOpciones, f->oResultado);
+      oFin = Explicar(oOpciones, f->oResultado);
     } else {
       oFin = oEntregar(f->oFiguras);
     }
@@ -116,37 +116,43 @@ std::optional<Estado> RecorrerSemillas(const Opciones& oOpciones, const Configur
 // sweep of millions of seeds keeps nothing otherwise), and the plot's file.
 class Finales {
  public:
-  bool Abrir(const Opciones& o) { return o.sGrafico.empty() || oGrafico_.Abrir(o.sGrafico); }
+  Resultado Abrir(const Opciones& o) {
+    if (o.sGrafico.empty() || oGrafico_.Abrir(o.sGrafico).Bien()) return {};
+    return Fallo();
+  }
   void Anotar(const std::optional<std::uint64_t>& oFinal) {
     if (oGrafico_.Abierto()) piFinales_.push_back(oFinal.value_or(kNunca));
   }
   // Draws the plot when one was asked for.
-  Estado Dibujar(std::uint64_t iPrimera, const Opciones& o) {
-    if (!oGrafico_.Abierto() || DibujarBarrido(oGrafico_, piFinales_, iPrimera, o)) {
-      return Estado::kTerminado;
+  Resultado Dibujar(std::uint64_t iPrimera, const Opciones& o) {
+    if (!oGrafico_.Abierto() || DibujarBarrido(oGrafico_, piFinales_, iPrimera, o).Bien()) {
+      return {};
     }
     return Fallo();
   }
-  Estado Fallo() const {
-    return Fallar(Estado::kSalidaFallida, "no se pudo escribir " + oGrafico_.Ruta(),
-                  oGrafico_.Motivo());
-  }
 
  private:
+  // Unlike the rows, the plot says so even when its reader went away.
+  Resultado Fallo() const {
+    if (oGrafico_.Error() != EPIPE) return oGrafico_.Fallo();
+    return lab::Fallo(Estado::kSalidaFallida, "no se pudo escribir " + oGrafico_.Ruta(),
+                      std::strerror(EPIPE));
+  }
+
   Archivo oGrafico_;
   std::vector<std::uint64_t> piFinales_;
 };
 
 // The seeds of the sweep asked for, once they are known to be seeds.
-std::optional<Estado> ElegirSemillas(const Opciones& oOpciones, Semillas& oSemillas) {
+Resultado ElegirSemillas(const Opciones& oOpciones, Semillas& oSemillas) {
   const std::uint64_t iDesde =
       oOpciones.oSemilla ? *oOpciones.oSemilla
                          : static_cast<std::uint32_t>(Segundos(RelojDelSistema().Milisegundos()));
   const std::uint64_t iReplicas = *oOpciones.oReplicas;
   if (iDesde + iReplicas - 1 > 0xFFFFFFFFU) {
-    return Fallar(Estado::kRechazado, "--replicates",
-                  std::to_string(iReplicas) + " semillas desde " + std::to_string(iDesde) +
-                      " pasan de la ultima semilla, 4294967295");
+    return Fallo(Estado::kRechazado, "--replicates",
+                 std::to_string(iReplicas) + " semillas desde " + std::to_string(iDesde) +
+                     " pasan de la ultima semilla, 4294967295");
   }
   if (iDesde + iReplicas > kBitAlto) {
     std::fprintf(stderr,
@@ -154,38 +160,39 @@ std::optional<Estado> ElegirSemillas(const Opciones& oOpciones, Semillas& oSemil
                  "semillas 2^31 menores (el bit alto no llega a ningun sorteo)\n");
   }
   oSemillas = SemillasDelFragmento(iDesde, iReplicas, oOpciones.oFragmento);
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace
 
-Estado Barrer(const Opciones& oOpciones, std::uint32_t iNucleos) {
+Resultado Barrer(const Opciones& oOpciones, std::uint32_t iNucleos) {
   Configuracion oConfig;
-  if (const auto e = LeerAjustes(oOpciones, oConfig)) return *e;
+  if (Resultado r = LeerAjustes(oOpciones, oConfig); !r.Bien()) return r;
   if (const auto s = ValidarConfiguracion(oConfig); !s.empty()) return Rechazar(oOpciones, s);
   Semillas oSemillas{};
-  if (const auto e = ElegirSemillas(oOpciones, oSemillas)) return *e;
+  if (Resultado r = ElegirSemillas(oOpciones, oSemillas); !r.Bien()) return r;
   Finales oFinales;
-  if (!oFinales.Abrir(oOpciones)) return oFinales.Fallo();
+  if (Resultado r = oFinales.Abrir(oOpciones); !r.Bien()) return r;
 
   Archivo oSalida;
-  oSalida.Abrir("-");
+  if (Resultado r = oSalida.Abrir("-"); !r.Bien()) return r;
   oSalida.Escribir(kCabeceraBarrido);
-  const auto FalloDeSalida = [&oSalida]() -> std::optional<Estado> {
-    if (oSalida.Vaciar()) return std::nullopt;
-    if (oSalida.Error() == EPIPE) return Estado::kSalidaFallida;  // the reader went away
-    return Fallar(Estado::kSalidaFallida, "error de salida",
-                  "no se pudo escribir en la salida estandar: " + oSalida.Motivo());
+  const auto FalloDeSalida = [&oSalida]() -> Resultado {
+    if (oSalida.Vaciar().Bien()) return {};
+    if (oSalida.Error() == EPIPE) return {Estado::kSalidaFallida, {}};  // the reader went away
+    return Fallo(Estado::kSalidaFallida, "error de salida",
+                 std::string("no se pudo escribir en la salida estandar: ") +
+                     std::strerror(oSalida.Error()));
   };
-  if (const auto e = FalloDeSalida()) return *e;
+  if (Resultado r = FalloDeSalida(); !r.Bien()) return r;
   const std::size_t iHilos = oOpciones.iHilos != 0 ? oOpciones.iHilos : iNucleos;
-  const auto e = RecorrerSemillas(oOpciones, oConfig, oSemillas, iHilos, [&](const Figuras& r) {
+  Resultado e = RecorrerSemillas(oOpciones, oConfig, oSemillas, iHilos, [&](const Figuras& r) {
     oSalida.Escribir(FilaDeBarrido(r));
     oFinales.Anotar(r.oFinal);
     // Rows go out as they are known, so a stopped sweep keeps what it did.
     return FalloDeSalida();
   });
-  if (e) return *e;
+  if (!e.Bien()) return e;
   return oFinales.Dibujar(oSemillas.iPrimera, oOpciones);
 }
 

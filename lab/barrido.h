@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "common/resultados.h"
@@ -25,6 +24,6 @@ struct Semillas {
 Semillas SemillasDelFragmento(std::uint64_t iDesde, std::uint64_t iReplicas, Fragmento f);
 
 // A sweep on -j threads, else on iNucleos.
-Estado Barrer(const Opciones& oOpciones, std::uint32_t iNucleos);
+[[nodiscard]] Resultado Barrer(const Opciones& oOpciones, std::uint32_t iNucleos);
 
 }  // namespace quimeral::lab

@@ -6,23 +6,24 @@
 
 namespace quimeral::lab {
 
-bool DibujarCorrida(Archivo& oMapa, Archivo& oGrafico, const Mundo& oMundo,
-                    const Destinos& oDestinos, const Opciones& oOpciones, std::uint32_t iHilos) {
+Resultado DibujarCorrida(Archivo& oMapa, Archivo& oGrafico, const Mundo& oMundo,
+                         const Destinos& oDestinos, const Opciones& oOpciones,
+                         std::uint32_t iHilos) {
   const viz::Rotulo oRotulo{oOpciones.sArchivo, oMundo.tReloj, 1};
   if (oMapa.Abierto()) {
     oMapa.Escribir(viz::Mapa(oMundo, oDestinos, oRotulo, iHilos));
-    if (!oMapa.Cerrar()) return false;
+    if (Resultado r = oMapa.Cerrar(); !r.Bien()) return r;
   }
   if (oGrafico.Abierto()) {
     oGrafico.Escribir(
         viz::Grafico(viz::ContarVivos(oMundo, oDestinos, oOpciones.oMaxCiclos), oRotulo));
-    if (!oGrafico.Cerrar()) return false;
+    return oGrafico.Cerrar();
   }
-  return true;
+  return {};
 }
 
-bool DibujarBarrido(Archivo& oGrafico, std::span<const std::uint64_t> piFinales,
-                    std::uint64_t iPrimera, const Opciones& oOpciones) {
+Resultado DibujarBarrido(Archivo& oGrafico, std::span<const std::uint64_t> piFinales,
+                         std::uint64_t iPrimera, const Opciones& oOpciones) {
   const viz::Rotulo oRotulo{oOpciones.sArchivo, static_cast<std::int64_t>(iPrimera),
                             piFinales.size()};
   oGrafico.Escribir(viz::GraficoDeBarrido(viz::Sobrevivir(piFinales), oRotulo));

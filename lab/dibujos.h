@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "common/resultados.h"
 #include "lab/archivo.h"
 #include "lab/opciones.h"
 #include "sim/destinos.h"
@@ -13,15 +14,15 @@
 namespace quimeral::lab {
 
 // Writes the map and the plot of a built world to those of the two files
-// that are open, and closes them. False when a write failed (the file's
-// Bien() tells which).
+// that are open, and closes them; the first failed write stops them.
 // The map is counted on up to iHilos threads.
-bool DibujarCorrida(Archivo& oMapa, Archivo& oGrafico, const Mundo& oMundo,
-                    const Destinos& oDestinos, const Opciones& oOpciones, std::uint32_t iHilos);
+[[nodiscard]] Resultado DibujarCorrida(Archivo& oMapa, Archivo& oGrafico, const Mundo& oMundo,
+                                       const Destinos& oDestinos, const Opciones& oOpciones,
+                                       std::uint32_t iHilos);
 
 // Writes the survival plot of a sweep whose worlds, seeds iPrimera on, end
 // after piFinales lines (kNunca: never), and closes the file.
-bool DibujarBarrido(Archivo& oGrafico, std::span<const std::uint64_t> piFinales,
-                    std::uint64_t iPrimera, const Opciones& oOpciones);
+[[nodiscard]] Resultado DibujarBarrido(Archivo& oGrafico, std::span<const std::uint64_t> piFinales,
+                                       std::uint64_t iPrimera, const Opciones& oOpciones);
 
 }  // namespace quimeral::lab

@@ -32,40 +32,39 @@ void AplicarAjustes(const Opciones& oOpciones, Configuracion& oConfig) {
 }
 
 // A reader that went away is no error a person needs to be told about.
-Estado FalloDeSalida(const Salida& oSalida) {
-  if (oSalida.Error() == EPIPE) return Estado::kSalidaFallida;
-  return Fallar(
+Resultado FalloDeSalida(const Salida& oSalida) {
+  if (oSalida.Error() == EPIPE) return {Estado::kSalidaFallida, {}};
+  return Fallo(
       Estado::kSalidaFallida, "error de salida",
       std::string("no se pudo escribir en la salida estandar: ") + std::strerror(oSalida.Error()));
-}
-
-Estado FalloDeArchivo(const Archivo& oArchivo) {
-  if (oArchivo.Error() == EPIPE) return Estado::kSalidaFallida;
-  return Fallar(Estado::kSalidaFallida, "no se pudo escribir " + oArchivo.Ruta(),
-                oArchivo.Motivo());
 }
 
 // The files a run writes, each open from the start.
 struct Archivos {
   Archivo oResumen, oDestinos, oEstadisticas, oMapa, oGrafico;
 
-  // The first that cannot be created, or none.
-  const Archivo* Abrir(const Opciones& o) {
+  // The failure of the first that cannot be created.
+  Resultado Abrir(const Opciones& o) {
     for (auto [sRuta, pArchivo] :
          {std::pair{&o.sResumen, &oResumen}, std::pair{&o.sDestinos, &oDestinos},
           std::pair{&o.sEstadisticas, &oEstadisticas}, std::pair{&o.sMapa, &oMapa},
           std::pair{&o.sGrafico, &oGrafico}}) {
-      if (!sRuta->empty() && !pArchivo->Abrir(*sRuta)) return pArchivo;
+      if (sRuta->empty()) continue;
+      if (Resultado r = pArchivo->Abrir(*sRuta); !r.Bien()) return r;
     }
-    return nullptr;
-  }
-  const Archivo* Fallido() const {
-    for (const Archivo* p : {&oResumen, &oDestinos, &oEstadisticas, &oMapa, &oGrafico}) {
-      if (!p->Bien()) return p;
-    }
-    return nullptr;
+    return {};
   }
 };
+
+// Status e with a line "WHAT: WHY" for each reason.
+Resultado Lineas(Estado e, const std::string& sQue, const std::vector<std::string>& sMotivos) {
+  Resultado r{e, {}};
+  for (const std::string& s : sMotivos) {
+    r.sMotivos.push_back(sQue + ": ");
+    r.sMotivos.back() += s;
+  }
+  return r;
+}
 
 Tramo TramoDe(const Opciones& o) {
   Tramo t;
@@ -79,15 +78,8 @@ Tramo TramoDe(const Opciones& o) {
 
 }  // namespace
 
-Estado Fallar(Estado e, const std::string& sQue, const std::string& sMotivo) {
-  std::size_t iDesde = 0;
-  for (;;) {  // a line for each line of the reason
-    const std::size_t iFin = sMotivo.find('\n', iDesde);
-    std::fprintf(stderr, "quimeral: %s: %s\n", sQue.c_str(),
-                 sMotivo.substr(iDesde, iFin - iDesde).c_str());
-    if (iFin == std::string::npos) return e;
-    iDesde = iFin + 1;
-  }
+Resultado Fallo(Estado e, const std::string& sQue, const std::string& sMotivo) {
+  return Resultado::Fallo(e, sQue + ": " + sMotivo);
 }
 
 Resultado SinMemoriaParaDestinos() {
@@ -95,66 +87,63 @@ Resultado SinMemoriaParaDestinos() {
                           "no hay memoria para los destinos de los organismos (iTotalOrg)");
 }
 
-Estado Avisar(const Opciones& oOpciones, const Resultado& r, const Salida* pSalida) {
+Resultado Explicar(const Opciones& oOpciones, const Resultado& r, const Salida* pSalida) {
   switch (r.eEstado) {
     case Estado::kRechazado: return Rechazar(oOpciones, r.sMotivos);
     case Estado::kSalidaFallida:
       if (pSalida != nullptr) return FalloDeSalida(*pSalida);
       break;
-    case Estado::kTerminado: return r.eEstado;
+    case Estado::kTerminado: return r;
     case Estado::kArchivoIlegible:
     case Estado::kSinMemoria: break;
   }
   const std::string sQue = r.eEstado == Estado::kArchivoIlegible ? oOpciones.sArchivo
                            : r.eEstado == Estado::kSalidaFallida ? "error de salida"
                                                                  : "memoria insuficiente";
-  for (const std::string& s : r.sMotivos) Fallar(r.eEstado, sQue, s);
-  return r.eEstado;
+  return Lineas(r.eEstado, sQue, r.sMotivos);
 }
 
-Estado Rechazar(const Opciones& oOpciones, const std::vector<std::string>& sMotivos) {
-  for (const std::string& s : sMotivos) {
-    Fallar(Estado::kRechazado, "configuracion rechazada (" + oOpciones.sArchivo + ")", s);
-  }
-  return Estado::kRechazado;
+Resultado Rechazar(const Opciones& oOpciones, const std::vector<std::string>& sMotivos) {
+  return Lineas(Estado::kRechazado, "configuracion rechazada (" + oOpciones.sArchivo + ")",
+                sMotivos);
 }
 
-std::optional<Estado> LeerAjustes(const Opciones& oOpciones, Configuracion& oConfig) {
+Resultado LeerAjustes(const Opciones& oOpciones, Configuracion& oConfig) {
   std::string sMotivo;
   const Lectura e = LeerArchivoConAvisos(oOpciones.sArchivo, oConfig, sMotivo);
   if (e == Lectura::kDemasiadoGrande) return Rechazar(oOpciones, {sMotivo});
-  if (e != Lectura::kLeido) return Fallar(Estado::kArchivoIlegible, oOpciones.sArchivo, sMotivo);
+  if (e != Lectura::kLeido) return Fallo(Estado::kArchivoIlegible, oOpciones.sArchivo, sMotivo);
   AplicarAjustes(oOpciones, oConfig);
-  return std::nullopt;
+  return {};
 }
 
-Estado Revisar(const Opciones& oOpciones) {
+Resultado Revisar(const Opciones& oOpciones) {
   Configuracion oConfig;
-  if (const auto e = LeerAjustes(oOpciones, oConfig)) return *e;
+  if (Resultado r = LeerAjustes(oOpciones, oConfig); !r.Bien()) return r;
   const std::vector<std::string> sMotivos = ValidarConfiguracion(oConfig);
   if (!sMotivos.empty()) return Rechazar(oOpciones, sMotivos);
   std::printf("%s: configuracion valida\n", oOpciones.sArchivo.c_str());
-  return Estado::kTerminado;
+  return {};
 }
 
-Estado MostrarAjustes(const Opciones& oOpciones) {
+Resultado MostrarAjustes(const Opciones& oOpciones) {
   Configuracion oConfig;
-  if (const auto e = LeerAjustes(oOpciones, oConfig)) return *e;
+  if (Resultado r = LeerAjustes(oOpciones, oConfig); !r.Bien()) return r;
   std::string s;
   for (const Clave& c : kClaves) {
     s += std::string(c.sNombre) + " = " + std::to_string(oConfig.*c.pCampo) + ";\n";
   }
   if (std::fputs(s.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
-    return Fallar(Estado::kSalidaFallida, "error de salida",
-                  "no se pudo escribir en la salida estandar");
+    return Fallo(Estado::kSalidaFallida, "error de salida",
+                 "no se pudo escribir en la salida estandar");
   }
-  return Estado::kTerminado;
+  return {};
 }
 
 namespace {
 
 // One world and everything a run of it writes, step by step; each step
-// gives the exit status when the run must stop there.
+// gives what stops the run there, or Bien() to go on.
 class Experimento {
  public:
   // oSemilla was made, and read the clock, where the run started; the run's
@@ -170,45 +159,38 @@ class Experimento {
     pSalida_->Repartir({iHilos});  // the long texts, on the run's threads
   }
 
-  std::optional<Estado> AbrirArchivos() {
-    if (const Archivo* p = oArchivos_.Abrir(o_)) return FalloDeArchivo(*p);
-    return std::nullopt;
-  }
+  Resultado AbrirArchivos() { return oArchivos_.Abrir(o_); }
 
   // Banner, settings file and --set, setup, fates.
-  std::optional<Estado> Construir() {
+  Resultado Construir() {
     Salida& oSalida = *pSalida_;
     const Resultado r = oArranque_.Inicializar(o_.sArchivo, oSemilla_,
                                                [this](Configuracion& c) { AplicarAjustes(o_, c); });
     bLeido_ = oArranque_.Leido();
-    if (!r.Bien()) return Avisar(o_, r, &oSalida);
-    if (!oDestinos_.Construir(oMundo_, iHilos_)) return Avisar(o_, SinMemoriaParaDestinos());
-    return std::nullopt;
+    if (!r.Bien()) return Explicar(o_, r, &oSalida);
+    if (!oDestinos_.Construir(oMundo_, iHilos_)) return Explicar(o_, SinMemoriaParaDestinos());
+    return {};
   }
 
   // The fates are known before the first line: their file is written whole.
-  std::optional<Estado> EscribirLosDestinos() {
+  Resultado EscribirLosDestinos() {
     Archivo& oArchivo = oArchivos_.oDestinos;
-    if (!oArchivo.Abierto()) return std::nullopt;
+    if (!oArchivo.Abierto()) return {};
     EscribirDestinos(oArchivo, oMundo_, oDestinos_);
-    if (!oArchivo.Cerrar()) return FalloDeArchivo(oArchivo);
-    return std::nullopt;
+    return oArchivo.Cerrar();
   }
 
   // Before the run: a run without end still leaves its pictures.
-  std::optional<Estado> Dibujar() {
-    if (DibujarCorrida(oArchivos_.oMapa, oArchivos_.oGrafico, oMundo_, oDestinos_, o_, iHilos_)) {
-      return std::nullopt;
-    }
-    return FalloDeArchivo(*oArchivos_.Fallido());
+  Resultado Dibujar() {
+    return DibujarCorrida(oArchivos_.oMapa, oArchivos_.oGrafico, oMundo_, oDestinos_, o_, iHilos_);
   }
 
-  std::optional<Estado> Correr() {
+  Resultado Correr() {
     const Tramo oTramo = TramoDe(o_);
     Archivo& oEstadisticas = oArchivos_.oEstadisticas;
     if (o_.bSilencio && !oEstadisticas.Abierto()) {
       oRecorrido_ = *Prever(oDestinos_, oTramo);  // nothing to print: nothing to run
-      return std::nullopt;
+      return {};
     }
     Observador oObservador;
     if (oEstadisticas.Abierto()) {
@@ -216,29 +198,30 @@ class Experimento {
       oObservador = [&](const Linea& l) {
         oEstadisticas.Escribir(FilaEstadisticas(l, oDestinos_));
         // Rows keep pace with the lines a person sees.
-        return o_.bSilencio ? oEstadisticas.Bien() : oEstadisticas.Vaciar();
+        return o_.bSilencio ? oEstadisticas.Bien() : oEstadisticas.Vaciar().Bien();
       };
     }
     oRecorrido_ = Ejecutar(oDestinos_, *pSalida_, oTramo, oObservador);
-    if (!oEstadisticas.Cerrar()) return FalloDeArchivo(oEstadisticas);
+    if (Resultado r = oEstadisticas.Cerrar(); !r.Bien()) return r;
     if (oRecorrido_.eFinal == Final::kSalidaFallida) return FalloDeSalida(*pSalida_);
-    return std::nullopt;
+    return {};
   }
 
-  std::optional<Estado> Resumir() {
+  Resultado Resumir() {
     Archivo& oArchivo = oArchivos_.oResumen;
-    if (!oArchivo.Abierto()) return std::nullopt;
+    if (!oArchivo.Abierto()) return {};
     Resumen r = ResumirMundo(oMundo_, oDestinos_);
     r.eFinal = oRecorrido_.eFinal;
     r.iCiclos = oRecorrido_.iUltimaLinea;
     r.fSegundos =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - tInicio_).count();
     oArchivo.Escribir(ResumenJson(r));
-    if (!oArchivo.Cerrar()) return FalloDeArchivo(oArchivo);
-    return std::nullopt;
+    return oArchivo.Cerrar();
   }
 
-  Estado EstadoFinal() const { return bLeido_ ? Estado::kTerminado : Estado::kArchivoIlegible; }
+  // A settings file that could not be read was said so as the run began
+  // (the run went on with the defaults); its status is the run's.
+  Resultado Cierre() const { return {bLeido_ ? Estado::kTerminado : Estado::kArchivoIlegible, {}}; }
 
  private:
   const Opciones& o_;
@@ -256,15 +239,15 @@ class Experimento {
 
 }  // namespace
 
-Estado Experimentar(const Opciones& oOpciones, std::uint32_t iHilos) {
+Resultado Experimentar(const Opciones& oOpciones, std::uint32_t iHilos) {
   const Semilla oSemilla(RelojDelSistema(), oOpciones.oSemilla);
   Experimento e(oOpciones, oSemilla, iHilos);
   for (auto pPaso :
        {&Experimento::AbrirArchivos, &Experimento::Construir, &Experimento::EscribirLosDestinos,
         &Experimento::Dibujar, &Experimento::Correr, &Experimento::Resumir}) {
-    if (const std::optional<Estado> oFin = (e.*pPaso)()) return *oFin;
+    if (Resultado r = (e.*pPaso)(); !r.Bien()) return r;
   }
-  return e.EstadoFinal();
+  return e.Cierre();
 }
 
 }  // namespace quimeral::lab

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,23 +13,25 @@
 namespace quimeral::lab {
 
 // Reads the settings file into oConfig, with its warnings on standard
-// error, and applies the --set options after it. When the file cannot be
-// read, says why and gives the exit status.
-std::optional<Estado> LeerAjustes(const Opciones& oOpciones, Configuracion& oConfig);
-// What stops a run, told on standard error (each reason a line; a failed
-// pSalida by its error), and the exit status it gives.
-Estado Avisar(const Opciones& oOpciones, const Resultado& r, const Salida* pSalida = nullptr);
+// error, and applies the --set options after it. A failure when the file
+// cannot be read.
+[[nodiscard]] Resultado LeerAjustes(const Opciones& oOpciones, Configuracion& oConfig);
+// What stops a run of setup, said as the lines the program prints (each
+// reason a line; a failed pSalida by its error).
+[[nodiscard]] Resultado Explicar(const Opciones& oOpciones, const Resultado& r,
+                                 const Salida* pSalida = nullptr);
 // The fates' table that could not be had.
 Resultado SinMemoriaParaDestinos();
-// Prints each broken rule on standard error; kRechazado.
-Estado Rechazar(const Opciones& oOpciones, const std::vector<std::string>& sMotivos);
+// Each broken rule, a line; kRechazado.
+[[nodiscard]] Resultado Rechazar(const Opciones& oOpciones,
+                                 const std::vector<std::string>& sMotivos);
 
-Estado Revisar(const Opciones& oOpciones);         // --check
-Estado MostrarAjustes(const Opciones& oOpciones);  // --print-settings
+[[nodiscard]] Resultado Revisar(const Opciones& oOpciones);         // --check
+[[nodiscard]] Resultado MostrarAjustes(const Opciones& oOpciones);  // --print-settings
 // A run, with up to iHilos threads.
-Estado Experimentar(const Opciones& oOpciones, std::uint32_t iHilos);
+[[nodiscard]] Resultado Experimentar(const Opciones& oOpciones, std::uint32_t iHilos);
 
-// Prints "quimeral: WHAT: WHY" on standard error and gives back e.
-Estado Fallar(Estado e, const std::string& sQue, const std::string& sMotivo);
+// Status e with the one line "WHAT: WHY".
+[[nodiscard]] Resultado Fallo(Estado e, const std::string& sQue, const std::string& sMotivo);
 
 }  // namespace quimeral::lab

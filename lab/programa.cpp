@@ -10,6 +10,22 @@
 
 namespace quimeral::lab {
 
+namespace {
+
+// What the options ask for, up to what stops it.
+Resultado Correr(const Opciones& oOpciones) {
+  if (oOpciones.bRevisar) return Revisar(oOpciones);
+  if (oOpciones.bMostrarAjustes) return MostrarAjustes(oOpciones);
+  // The threads the process may use, decided once for the whole run.
+  const std::uint32_t iNucleos = NucleosDisponibles();
+  if (!oOpciones.oExperimento.sFilasAAgregar.empty()) return AgregarFilas(oOpciones);
+  if (oOpciones.oExperimento.Activo()) return EjecutarDiseno(oOpciones, iNucleos);
+  if (oOpciones.oReplicas) return Barrer(oOpciones, iNucleos);
+  return Experimentar(oOpciones, iNucleos);
+}
+
+}  // namespace
+
 int Programa(int argc, const char* const* argv) {
 #ifdef SIGPIPE
   // A reader that goes away must show up as a failed write, not kill us.
@@ -24,14 +40,10 @@ int Programa(int argc, const char* const* argv) {
       return Codigo(Estado::kRechazado);
     case Analisis::kCorrer: break;
   }
-  if (oOpciones.bRevisar) return Codigo(Revisar(oOpciones));
-  if (oOpciones.bMostrarAjustes) return Codigo(MostrarAjustes(oOpciones));
-  // The threads the process may use, decided once for the whole run.
-  const std::uint32_t iNucleos = NucleosDisponibles();
-  if (!oOpciones.oExperimento.sFilasAAgregar.empty()) return Codigo(AgregarFilas(oOpciones));
-  if (oOpciones.oExperimento.Activo()) return Codigo(EjecutarDiseno(oOpciones, iNucleos));
-  if (oOpciones.oReplicas) return Codigo(Barrer(oOpciones, iNucleos));
-  return Codigo(Experimentar(oOpciones, iNucleos));
+  // Whatever stopped the run is told here, and only here.
+  const Resultado r = Correr(oOpciones);
+  for (const std::string& s : r.sMotivos) std::fprintf(stderr, "quimeral: %s\n", s.c_str());
+  return Codigo(r.eEstado);
 }
 
 }  // namespace quimeral::lab

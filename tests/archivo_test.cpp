@@ -39,7 +39,7 @@ TEST(Archivo, LasFilasLleganEnterasYEnOrden) {
     const prueba::DirectorioTemporal oDir;
     const std::string sRuta = (oDir.Ruta() / "filas.csv").string();
     Archivo oArchivo;
-    ASSERT_TRUE(oArchivo.Abrir(sRuta));
+    ASSERT_TRUE(oArchivo.Abrir(sRuta).Bien());
     std::string sEsperado;
     char cRelleno = 'a';
     for (const std::size_t iBytes : oCaso.iFilas) {
@@ -48,28 +48,34 @@ TEST(Archivo, LasFilasLleganEnterasYEnOrden) {
       sEsperado += sFila;
     }
     EXPECT_EQ(std::filesystem::file_size(sRuta), oCaso.iEnDiscoAntesDeCerrar);
-    EXPECT_TRUE(oArchivo.Cerrar());
+    EXPECT_TRUE(oArchivo.Cerrar().Bien());
     EXPECT_TRUE(prueba::LeerArchivo(sRuta) == sEsperado);
   }
 }
 
 TEST(Archivo, CuentaElPrimerFallo) {
   Archivo oSinCarpeta;
-  EXPECT_FALSE(oSinCarpeta.Abrir("/no-existe-esta-carpeta/x.csv"));
+  const std::string sSinCarpeta = "/no-existe-esta-carpeta/x.csv";
+  const Resultado oAbierto = oSinCarpeta.Abrir(sSinCarpeta);
+  EXPECT_EQ(oAbierto.eEstado, Estado::kSalidaFallida);
+  EXPECT_EQ(oAbierto.sMotivos, std::vector<std::string>{"no se pudo escribir " + sSinCarpeta +
+                                                        ": " + std::strerror(ENOENT)});
   EXPECT_FALSE(oSinCarpeta.Bien());
   EXPECT_EQ(oSinCarpeta.Error(), ENOENT);
-  EXPECT_EQ(oSinCarpeta.Motivo(), std::strerror(ENOENT));
 
   Archivo oLleno;
-  ASSERT_TRUE(oLleno.Abrir("/dev/full"));
+  ASSERT_TRUE(oLleno.Abrir("/dev/full").Bien());
   oLleno.Escribir("fila\n");
   EXPECT_TRUE(oLleno.Bien());  // still in the buffer
-  EXPECT_FALSE(oLleno.Vaciar());
+  EXPECT_FALSE(oLleno.Vaciar().Bien());
   EXPECT_EQ(oLleno.Error(), ENOSPC);
   oLleno.Escribir("otra\n");
-  EXPECT_FALSE(oLleno.Cerrar());
+  const Resultado oCerrado = oLleno.Cerrar();
   EXPECT_EQ(oLleno.Error(), ENOSPC);
-  EXPECT_EQ(oLleno.Motivo(), std::strerror(ENOSPC));
+  EXPECT_EQ(oCerrado.eEstado, Estado::kSalidaFallida);
+  EXPECT_EQ(oCerrado.sMotivos,
+            std::vector<std::string>{std::string("no se pudo escribir /dev/full: ") +
+                                     std::strerror(ENOSPC)});
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ namespace {
 
 constexpr std::uint64_t kBitAlto = std::uint64_t{1} << 31;
 
-std::optional<Estado> HacerDiseno(const OpcionesDeExperimento& e, Diseno& d) {
+Resultado HacerDiseno(const OpcionesDeExperimento& e, Diseno& d) {
   std::string sError;
   std::optional<Diseno> o;
   if (!e.sDiseno.empty()) {
@@ -45,29 +45,29 @@ std::optional<Estado> HacerDiseno(const OpcionesDeExperimento& e, Diseno& d) {
     std::ostringstream oTexto;
     oTexto << oArchivo.rdbuf();
     if (!oArchivo) {
-      return Fallar(Estado::kRechazado, "--design " + e.sDiseno, "no se pudo leer el archivo");
+      return Fallo(Estado::kRechazado, "--design " + e.sDiseno, "no se pudo leer el archivo");
     }
     o = LeerDisenoCsv(oTexto.str(), sError);
-    if (!o) return Fallar(Estado::kRechazado, "--design " + e.sDiseno, sError);
+    if (!o) return Fallo(Estado::kRechazado, "--design " + e.sDiseno, sError);
   } else if (e.oMuestra) {
     o = MuestraLatina(e.oVariaciones, *e.oMuestra, e.oSemillaDiseno.value_or(0), sError);
-    if (!o) return Fallar(Estado::kRechazado, "--sample", sError);
+    if (!o) return Fallo(Estado::kRechazado, "--sample", sError);
   } else {
     o = Diseno::Rejilla(e.oVariaciones);
   }
   d = std::move(*o);
-  return std::nullopt;
+  return {};
 }
 
-Estado MostrarDiseno(const Diseno& d) {
+Resultado MostrarDiseno(const Diseno& d) {
   Archivo oSalida;
-  oSalida.Abrir("-");
+  if (Resultado r = oSalida.Abrir("-"); !r.Bien()) return r;
   oSalida.Escribir(CabeceraDeDiseno(d));
   for (std::uint64_t p = 0; p < d.Puntos(); ++p) oSalida.Escribir(FilaDeDiseno(d, p));
-  return oSalida.Cerrar() ? Estado::kTerminado : FalloDeArchivo(oSalida);
+  return oSalida.Cerrar();
 }
 
-std::optional<Estado> ElegirSemillas(const Opciones& o, const std::string& sManifiesto, Plan& p) {
+Resultado ElegirSemillas(const Opciones& o, const std::string& sManifiesto, Plan& p) {
   const OpcionesDeExperimento& e = o.oExperimento;
   std::optional<std::uint64_t> oSemilla = o.oSemilla;
   if (!oSemilla && e.bReanudar) {
@@ -81,9 +81,9 @@ std::optional<Estado> ElegirSemillas(const Opciones& o, const std::string& sMani
       oSemilla ? *oSemilla : static_cast<std::uint32_t>(Segundos(RelojDelSistema().Milisegundos()));
   p.iReplicas = o.oReplicas.value_or(1);
   if (p.iSemilla + p.iReplicas - 1 > 0xFFFFFFFFU) {
-    return Fallar(Estado::kRechazado, "--replicates",
-                  std::to_string(p.iReplicas) + " semillas desde " + std::to_string(p.iSemilla) +
-                      " pasan de la ultima semilla, 4294967295");
+    return Fallo(Estado::kRechazado, "--replicates",
+                 std::to_string(p.iReplicas) + " semillas desde " + std::to_string(p.iSemilla) +
+                     " pasan de la ultima semilla, 4294967295");
   }
   if (p.iSemilla + p.iReplicas > kBitAlto) {
     std::fprintf(stderr,
@@ -92,13 +92,13 @@ std::optional<Estado> ElegirSemillas(const Opciones& o, const std::string& sMani
   }
   const std::uint64_t P = p.oDiseno.Puntos();
   if (P > std::numeric_limits<std::uint64_t>::max() / p.iReplicas) {
-    return Fallar(Estado::kRechazado, "--replicates",
-                  "los puntos por las replicas pasan de 2^64 corridas");
+    return Fallo(Estado::kRechazado, "--replicates",
+                 "los puntos por las replicas pasan de 2^64 corridas");
   }
   const std::uint64_t R = P * p.iReplicas;
   p.iDesde = Corte(R, o.oFragmento.iIndice, o.oFragmento.iTotal);
   p.iHasta = Corte(R, o.oFragmento.iIndice + 1, o.oFragmento.iTotal);
-  return std::nullopt;
+  return {};
 }
 
 // Where a resumed experiment takes up each of its files.
@@ -109,14 +109,14 @@ struct Retoma {
   bool bFilas = false, bAgregado = false, bCurvas = false;  // written on at their ends
 };
 
-std::optional<Estado> Negar(const std::string& sRuta, const std::string& sPorque) {
-  return Fallar(Estado::kRechazado, "--resume " + sRuta, sPorque);
+Resultado Negar(const std::string& sRuta, const std::string& sPorque) {
+  return Fallo(Estado::kRechazado, "--resume " + sRuta, sPorque);
 }
 
 // A file that must start with sCabecera: cut after its last complete line.
 // None when it is missing or holds nothing complete (written anew).
 std::optional<Escaneo> RetomarArchivo(const std::string& sRuta, const std::string& sCabecera,
-                                      std::optional<Estado>& oError) {
+                                      Resultado& oError) {
   if (!Existe(sRuta)) return std::nullopt;
   std::optional<Escaneo> e = Escanear(sRuta);
   if (!e) {
@@ -144,8 +144,8 @@ std::optional<std::uint64_t> PuntoDeLinea(const std::string& sLinea) {
   return v;
 }
 
-std::optional<Estado> MismoManifiesto(const std::string& sSalida, const std::string& sManifiesto,
-                                      const std::string& sEste) {
+Resultado MismoManifiesto(const std::string& sSalida, const std::string& sManifiesto,
+                          const std::string& sEste) {
   std::ifstream oArchivo(sManifiesto, std::ios::binary);
   if (!oArchivo) {
     return Negar(sSalida, "no tiene manifiesto (" + sManifiesto +
@@ -157,11 +157,11 @@ std::optional<Estado> MismoManifiesto(const std::string& sSalida, const std::str
     return Negar(sSalida,
                  "tiene filas de otro experimento (" + sManifiesto + " frente a este: " + s + ")");
   }
-  return std::nullopt;
+  return {};
 }
 
-std::optional<Estado> RetomarFilas(const std::string& sRuta, const Plan& p, Retoma& r) {
-  std::optional<Estado> oError;
+Resultado RetomarFilas(const std::string& sRuta, const Plan& p, Retoma& r) {
+  Resultado oError;
   const auto f = RetomarArchivo(sRuta, CabeceraDeFilas(p.oDiseno.Claves()), oError);
   if (!f) return oError;
   r.bFilas = true;
@@ -176,8 +176,8 @@ std::optional<Estado> RetomarFilas(const std::string& sRuta, const Plan& p, Reto
   return oError;
 }
 
-std::optional<Estado> RetomarAgregado(const std::string& sRuta, const Plan& p, Retoma& r) {
-  std::optional<Estado> oError;
+Resultado RetomarAgregado(const std::string& sRuta, const Plan& p, Retoma& r) {
+  Resultado oError;
   const auto f = RetomarArchivo(sRuta, CabeceraDeAgregado(p.oDiseno.Claves()), oError);
   if (!f) return oError;
   r.bAgregado = true;
@@ -188,8 +188,8 @@ std::optional<Estado> RetomarAgregado(const std::string& sRuta, const Plan& p, R
   return oError;
 }
 
-std::optional<Estado> RetomarCurvas(const std::string& sRuta, Retoma& r) {
-  std::optional<Estado> oError;
+Resultado RetomarCurvas(const std::string& sRuta, Retoma& r) {
+  Resultado oError;
   const auto f = RetomarArchivo(sRuta, kCabeceraDeCurvas, oError);
   if (!f) return oError;
   r.bCurvas = true;
@@ -205,17 +205,17 @@ std::optional<Estado> RetomarCurvas(const std::string& sRuta, Retoma& r) {
   return oError;
 }
 
-std::optional<Estado> Retomar(const OpcionesDeExperimento& e, const Plan& p,
-                              const std::string& sManifiesto, const std::string& sEste, Retoma& r) {
+Resultado Retomar(const OpcionesDeExperimento& e, const Plan& p, const std::string& sManifiesto,
+                  const std::string& sEste, Retoma& r) {
   r.iPuntoAgregado = r.iPuntoCurvas = p.Punto(p.iDesde);
-  if (!e.bReanudar || !Existe(e.sSalida)) return std::nullopt;
-  if (auto x = MismoManifiesto(e.sSalida, sManifiesto, sEste)) return x;
-  if (auto x = RetomarFilas(e.sSalida, p, r)) return x;
+  if (!e.bReanudar || !Existe(e.sSalida)) return {};
+  if (Resultado x = MismoManifiesto(e.sSalida, sManifiesto, sEste); !x.Bien()) return x;
+  if (Resultado x = RetomarFilas(e.sSalida, p, r); !x.Bien()) return x;
   if (!e.sAgregado.empty()) {
-    if (auto x = RetomarAgregado(e.sAgregado, p, r)) return x;
+    if (Resultado x = RetomarAgregado(e.sAgregado, p, r); !x.Bien()) return x;
   }
   if (!e.sCurvas.empty()) return RetomarCurvas(e.sCurvas, r);
-  return std::nullopt;
+  return {};
 }
 
 std::string ResumenDeExperimento(const Opciones& o, const Plan& p, const Totales& t,
@@ -251,25 +251,23 @@ std::string ResumenDeExperimento(const Opciones& o, const Plan& p, const Totales
   return j.dump() + "\n";
 }
 
-std::optional<Estado> Abrir(Archivo& a, const std::string& sRuta, bool bAlFinal,
-                            const std::string& sCabecera) {
-  if (sRuta.empty()) return std::nullopt;
-  if (!a.Abrir(sRuta, bAlFinal)) return FalloDeArchivo(a);
+Resultado Abrir(Archivo& a, const std::string& sRuta, bool bAlFinal, const std::string& sCabecera) {
+  if (sRuta.empty()) return {};
+  if (Resultado x = a.Abrir(sRuta, bAlFinal); !x.Bien()) return x;
   if (!bAlFinal) a.Escribir(sCabecera);
-  if (!a.Vaciar()) return FalloDeArchivo(a);
-  return std::nullopt;
+  return a.Vaciar();
 }
 
 // The manifest of a new rows file, then every file asked for, each with
 // its header unless it is being resumed.
-std::optional<Estado> AbrirSalidas(const Opciones& o, const Plan& p, const Retoma& r,
-                                   const std::string& sManifiesto, Salidas& s) {
+Resultado AbrirSalidas(const Opciones& o, const Plan& p, const Retoma& r,
+                       const std::string& sManifiesto, Salidas& s) {
   const OpcionesDeExperimento& e = o.oExperimento;
   if (!e.sSalida.empty() && e.sSalida != "-" && !r.bFilas) {
     Archivo a;
-    if (!a.Abrir(e.sSalida + ".manifest")) return FalloDeArchivo(a);
+    if (Resultado x = a.Abrir(e.sSalida + ".manifest"); !x.Bien()) return x;
     a.Escribir(sManifiesto);
-    if (!a.Cerrar()) return FalloDeArchivo(a);
+    if (Resultado x = a.Cerrar(); !x.Bien()) return x;
   }
   const std::vector<std::string>& sClaves = p.oDiseno.Claves();
   const std::string sFilas = e.sSalida.empty() ? "-" : e.sSalida;
@@ -279,9 +277,9 @@ std::optional<Estado> AbrirSalidas(const Opciones& o, const Plan& p, const Retom
         std::tuple{&s.oCurvas, &e.sCurvas, r.bCurvas, std::string(kCabeceraDeCurvas)},
         std::tuple{&s.oResumen, &o.sResumen, false, std::string()},
         std::tuple{&s.oGrafico, &o.sGrafico, false, std::string()}}) {
-    if (const auto x = Abrir(*pArchivo, *sRuta, bAlFinal, sCabecera)) return x;
+    if (Resultado x = Abrir(*pArchivo, *sRuta, bAlFinal, sCabecera); !x.Bien()) return x;
   }
-  return std::nullopt;
+  return {};
 }
 
 // Takes the runs in order on the calling thread: rows, each point's
@@ -294,8 +292,8 @@ class Recogida {
     oAvance_.iPuntos = p.iHasta == p.iDesde ? 0 : p.Punto(p.iHasta - 1) - p.Punto(p.iDesde) + 1;
   }
 
-  // Run i; a status when the experiment must stop.
-  std::optional<Estado> Tomar(std::uint64_t i, const Corrida& c) {
+  // Run i; a failure when the experiment must stop.
+  Resultado Tomar(std::uint64_t i, const Corrida& c) {
     const std::uint64_t iPunto = p_.Punto(i);
     if (i == p_.iDesde || iPunto != iPunto_) Empezar(iPunto);
     FilaDeCorrida f{iPunto, oValores_, c.eEstado, c.oFiguras};
@@ -303,17 +301,17 @@ class Recogida {
     if (i >= p_.iDesde + r_.iFilas) {
       s_.oFilas.Escribir(TextoDeFila(f));
       // Rows go out as they are known, so a stopped experiment keeps them.
-      if (!s_.oFilas.Vaciar()) return FalloDeArchivo(s_.oFilas);
+      if (Resultado x = s_.oFilas.Vaciar(); !x.Bien()) return x;
       ++oAvance_.iHechas;
     }
     oAgregado_.Anotar(f);
     if (c.eEstado == EstadoDeCorrida::kBien && p_.bCurvas) oCurvas_.Anotar(c.oFiguras, c.oMuertes);
     if (i + 1 == p_.iHasta || p_.Punto(i + 1) != iPunto) {
-      if (const auto e = Cerrar(iPunto)) return e;
+      if (Resultado x = Cerrar(iPunto); !x.Bien()) return x;
       oAvance_.iPuntosHechos = iPunto - p_.Punto(p_.iDesde) + 1;
     }
     oAvisador_.Anotar(oAvance_);
-    return std::nullopt;
+    return {};
   }
 
   void Terminar() { oAvisador_.Terminar(oAvance_); }
@@ -333,18 +331,18 @@ class Recogida {
     bAvisado_ = false;
   }
 
-  std::optional<Estado> Cerrar(std::uint64_t iPunto) {
+  Resultado Cerrar(std::uint64_t iPunto) {
     if (pDibujo_ != nullptr) pDibujo_->Anotar(iPunto, oAgregado_, oCurvas_);
     if (s_.oAgregado.Abierto() && iPunto >= r_.iPuntoAgregado) {
       s_.oAgregado.Escribir(oAgregado_.Fila(iPunto, oValores_));
-      if (!s_.oAgregado.Vaciar()) return FalloDeArchivo(s_.oAgregado);
+      if (Resultado x = s_.oAgregado.Vaciar(); !x.Bien()) return x;
     }
     if (s_.oCurvas.Abierto() && iPunto >= r_.iPuntoCurvas && oCurvas_.Corridas() > 0) {
       oCurvas_.Escribir(iPunto, p_.oTope.value_or(oCurvas_.Ultima()),
                         [this](std::string_view s) { s_.oCurvas.Escribir(s); });
-      if (!s_.oCurvas.Vaciar()) return FalloDeArchivo(s_.oCurvas);
+      return s_.oCurvas.Vaciar();
     }
-    return std::nullopt;
+    return {};
   }
 
   const Plan& p_;
@@ -362,8 +360,8 @@ class Recogida {
 };
 
 // The runs in point order; on a resume, from where the files need them.
-std::optional<Estado> CorrerEnOrden(const Opciones& o, const Plan& p, const Retoma& r,
-                                    std::size_t iHilos, Salidas& s, Totales& t, Dibujo* pDibujo) {
+Resultado CorrerEnOrden(const Opciones& o, const Plan& p, const Retoma& r, std::size_t iHilos,
+                        Salidas& s, Totales& t, Dibujo* pDibujo) {
   // Runs whose rows are in are run again only as far as the aggregate or
   // the curves still need them.
   std::uint64_t iPrimera = p.iDesde + r.iFilas;
@@ -381,7 +379,7 @@ std::optional<Estado> CorrerEnOrden(const Opciones& o, const Plan& p, const Reto
   const auto Tomar = [&oRecogida, iPrimera](std::uint64_t i, const Corrida& c) {
     return oRecogida.Tomar(iPrimera + i, c);
   };
-  const std::optional<Estado> x = Recorrer(p.iHasta - iPrimera, iHilos, Hacer, Tomar);
+  Resultado x = Recorrer(p.iHasta - iPrimera, iHilos, Hacer, Tomar);
   oRecogida.Terminar();
   t = oRecogida.Cuentas();
   return x;
@@ -389,12 +387,12 @@ std::optional<Estado> CorrerEnOrden(const Opciones& o, const Plan& p, const Reto
 
 }  // namespace
 
-Estado EjecutarDiseno(const Opciones& o, std::uint32_t iNucleos) {
+Resultado EjecutarDiseno(const Opciones& o, std::uint32_t iNucleos) {
   const auto tInicio = std::chrono::steady_clock::now();
   const OpcionesDeExperimento& e = o.oExperimento;
   Plan p;
-  if (const auto x = LeerAjustes(o, p.oBase)) return *x;
-  if (const auto x = HacerDiseno(e, p.oDiseno)) return *x;
+  if (Resultado x = LeerAjustes(o, p.oBase); !x.Bien()) return x;
+  if (Resultado x = HacerDiseno(e, p.oDiseno); !x.Bien()) return x;
   if (e.bMostrarDiseno) return MostrarDiseno(p.oDiseno);
   for (const std::string& c : p.oDiseno.Claves()) p.piCampos.push_back(IndiceClave(c));
   Dibujo oDibujo(p, e);
@@ -402,22 +400,23 @@ Estado EjecutarDiseno(const Opciones& o, std::uint32_t iNucleos) {
   p.bCurvas = !e.sCurvas.empty() || (pDibujo != nullptr && oDibujo.NecesitaCurvas());
   p.oTope = o.oMaxCiclos;
   const std::string sManifiesto = e.sSalida + ".manifest";
-  if (const auto x = ElegirSemillas(o, sManifiesto, p)) return *x;
+  if (Resultado x = ElegirSemillas(o, sManifiesto, p); !x.Bien()) return x;
 
   Planilla oPlanilla{p.oBase,     o.oAjustes,   &p.oDiseno, p.iSemilla,
                      p.iReplicas, o.oFragmento, e.oAnchoIc};
   const std::string sManifiestoEste = TextoDeManifiesto(oPlanilla);
   Retoma r;
-  if (const auto x = Retomar(e, p, sManifiesto, sManifiestoEste, r)) return *x;
+  if (Resultado x = Retomar(e, p, sManifiesto, sManifiestoEste, r); !x.Bien()) return x;
   Salidas s;
-  if (const auto x = AbrirSalidas(o, p, r, sManifiestoEste, s)) return *x;
+  if (Resultado x = AbrirSalidas(o, p, r, sManifiestoEste, s); !x.Bien()) return x;
 
   const std::size_t iHilos = o.iHilos != 0 ? o.iHilos : iNucleos;
   Totales t;
-  const std::optional<Estado> x =
-      e.oAnchoIc ? CorrerHastaIc(p, *e.oAnchoIc, iHilos, e.eProgreso, s, t, pDibujo)
-                 : CorrerEnOrden(o, p, r, iHilos, s, t, pDibujo);
-  if (x) return *x;
+  if (Resultado x = e.oAnchoIc ? CorrerHastaIc(p, *e.oAnchoIc, iHilos, e.eProgreso, s, t, pDibujo)
+                               : CorrerEnOrden(o, p, r, iHilos, s, t, pDibujo);
+      !x.Bien()) {
+    return x;
+  }
   if (s.oResumen.Abierto()) {
     const double f =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - tInicio).count();
@@ -428,9 +427,9 @@ Estado EjecutarDiseno(const Opciones& o, std::uint32_t iNucleos) {
         pDibujo->Svg({o.sArchivo, static_cast<std::int64_t>(p.iSemilla), p.iReplicas}));
   }
   for (Archivo* a : {&s.oFilas, &s.oAgregado, &s.oCurvas, &s.oResumen, &s.oGrafico}) {
-    if (!a->Cerrar()) return FalloDeArchivo(*a);
+    if (Resultado x = a->Cerrar(); !x.Bien()) return x;
   }
-  return Estado::kTerminado;
+  return {};
 }
 
 namespace {
@@ -447,25 +446,25 @@ std::string ValoresDe(const std::vector<std::string>& sClaves,
 
 }  // namespace
 
-Estado AgregarFilas(const Opciones& o) {
+Resultado AgregarFilas(const Opciones& o) {
   const OpcionesDeExperimento& e = o.oExperimento;
   std::ifstream oArchivo;
   std::istream* pEntrada = &std::cin;
   if (e.sFilasAAgregar != "-") {
     oArchivo.open(e.sFilasAAgregar, std::ios::binary);
-    if (!oArchivo) return Fallar(Estado::kArchivoIlegible, e.sFilasAAgregar, "no se pudo abrir");
+    if (!oArchivo) return Fallo(Estado::kArchivoIlegible, e.sFilasAAgregar, "no se pudo abrir");
     pEntrada = &oArchivo;
   }
   const auto Mala = [&](std::uint64_t iLinea, const std::string& sPorque) {
-    return Fallar(Estado::kRechazado, e.sFilasAAgregar + ": linea " + std::to_string(iLinea),
-                  sPorque);
+    return Fallo(Estado::kRechazado, e.sFilasAAgregar + ": linea " + std::to_string(iLinea),
+                 sPorque);
   };
   std::string sLinea;
   if (!std::getline(*pEntrada, sLinea)) return Mala(1, "no hay cabecera");
   const std::optional<std::vector<std::string>> sClaves = ClavesDeCabecera(sLinea);
   if (!sClaves) return Mala(1, "no es la cabecera de las filas de un experimento: " + sLinea);
   Archivo oSalida;
-  if (!oSalida.Abrir(e.sAgregado.empty() ? "-" : e.sAgregado)) return FalloDeArchivo(oSalida);
+  if (Resultado x = oSalida.Abrir(e.sAgregado.empty() ? "-" : e.sAgregado); !x.Bien()) return x;
   oSalida.Escribir(CabeceraDeAgregado(*sClaves));
   // Merged shards hold each point's rows together, in point order.
   std::optional<FilaDeCorrida> oPunto;
@@ -491,7 +490,7 @@ Estado AgregarFilas(const Opciones& o) {
     oPunto = std::move(f);
   }
   if (oPunto) oSalida.Escribir(oAgregado.Fila(oPunto->iPunto, oPunto->oValores));
-  return oSalida.Cerrar() ? Estado::kTerminado : FalloDeArchivo(oSalida);
+  return oSalida.Cerrar();
 }
 
 }  // namespace quimeral::lab

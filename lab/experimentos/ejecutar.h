@@ -12,10 +12,10 @@ namespace quimeral::lab {
 
 // Runs the experiment the options describe (or prints its design), on -j
 // threads, else on iNucleos.
-Estado EjecutarDiseno(const Opciones& oOpciones, std::uint32_t iNucleos);
+[[nodiscard]] Resultado EjecutarDiseno(const Opciones& oOpciones, std::uint32_t iNucleos);
 
 // --aggregate-rows FILE: the aggregate of the rows of FILE, as the
 // experiment that wrote them would give it.
-Estado AgregarFilas(const Opciones& oOpciones);
+[[nodiscard]] Resultado AgregarFilas(const Opciones& oOpciones);
 
 }  // namespace quimeral::lab

@@ -29,8 +29,8 @@ bool Cerrado(const Punto& u, double fAncho, std::uint64_t iHechas, std::uint64_t
 
 }  // namespace
 
-std::optional<Estado> CorrerHastaIc(const Plan& p, double fAncho, std::size_t iHilos,
-                                    Progreso eProgreso, Salidas& s, Totales& t, Dibujo* pDibujo) {
+Resultado CorrerHastaIc(const Plan& p, double fAncho, std::size_t iHilos, Progreso eProgreso,
+                        Salidas& s, Totales& t, Dibujo* pDibujo) {
   const std::uint64_t P = p.oDiseno.Puntos();
   const std::uint64_t K = p.iReplicas;
   std::vector<Punto> oPuntos(P);
@@ -42,13 +42,13 @@ std::optional<Estado> CorrerHastaIc(const Plan& p, double fAncho, std::size_t iH
     const std::uint64_t m = std::min(kTandaIc, K - iDesde);
     for (const std::uint64_t i : oAbiertos) oPuntos[i].iBienEnLaRonda = 0;
     const auto Hacer = [&](std::uint64_t i) { return p.Correr(oAbiertos[i / m], iDesde + i % m); };
-    const auto Tomar = [&](std::uint64_t i, const Corrida& c) -> std::optional<Estado> {
+    const auto Tomar = [&](std::uint64_t i, const Corrida& c) -> Resultado {
       const std::uint64_t iPunto = oAbiertos[i / m];
       Punto& u = oPuntos[iPunto];
       const FilaDeCorrida f{iPunto, p.Valores(iPunto), c.eEstado, c.oFiguras};
       t.Contar(p, iPunto, c, u.bAvisado);
       s.oFilas.Escribir(TextoDeFila(f));
-      if (!s.oFilas.Vaciar()) return FalloDeArchivo(s.oFilas);
+      if (Resultado r = s.oFilas.Vaciar(); !r.Bien()) return r;
       u.oAgregado.Anotar(f);
       u.bRechazado |= c.eEstado == EstadoDeCorrida::kRechazada;
       if (c.eEstado == EstadoDeCorrida::kBien) {
@@ -57,9 +57,9 @@ std::optional<Estado> CorrerHastaIc(const Plan& p, double fAncho, std::size_t iH
       }
       ++oAvance.iHechas;
       oAvisador.Anotar(oAvance);
-      return std::nullopt;
+      return Resultado{};
     };
-    if (const auto e = Recorrer(oAbiertos.size() * m, iHilos, Hacer, Tomar)) return e;
+    if (Resultado r = Recorrer(oAbiertos.size() * m, iHilos, Hacer, Tomar); !r.Bien()) return r;
     std::erase_if(oAbiertos,
                   [&](std::uint64_t i) { return Cerrado(oPuntos[i], fAncho, iDesde + m, K); });
     oAvance.iPuntosHechos = P - oAbiertos.size();
@@ -74,7 +74,7 @@ std::optional<Estado> CorrerHastaIc(const Plan& p, double fAncho, std::size_t iH
                          [&s](std::string_view x) { s.oCurvas.Escribir(x); });
     }
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace quimeral::lab

@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 
 #include "lab/experimentos/dibujo.h"
 #include "lab/experimentos/plan.h"
@@ -17,7 +16,7 @@ namespace quimeral::lab {
 
 inline constexpr std::uint64_t kTandaIc = 10;
 
-std::optional<Estado> CorrerHastaIc(const Plan& p, double fAncho, std::size_t iHilos,
-                                    Progreso eProgreso, Salidas& s, Totales& t, Dibujo* pDibujo);
+[[nodiscard]] Resultado CorrerHastaIc(const Plan& p, double fAncho, std::size_t iHilos,
+                                      Progreso eProgreso, Salidas& s, Totales& t, Dibujo* pDibujo);
 
 }  // namespace quimeral::lab

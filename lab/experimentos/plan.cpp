@@ -1,7 +1,7 @@
 #include "lab/experimentos/plan.h"
 
 #include <atomic>
-#include <cerrno>
+#include <cstdio>
 
 #include "hilos/equipo.h"
 #include "hilos/ventana.h"
@@ -53,17 +53,12 @@ void Totales::Contar(const Plan& p, std::uint64_t iPunto, const Corrida& c, bool
   bAvisado = true;
   const std::string sQue =
       p.Nombre(iPunto) + (c.eEstado == EstadoDeCorrida::kRechazada ? " rechazado" : " sin memoria");
-  for (const std::string& s : c.sMotivos) Fallar(Estado::kRechazado, sQue, s);
+  for (const std::string& s : c.sMotivos) {
+    std::fprintf(stderr, "quimeral: %s: %s\n", sQue.c_str(), s.c_str());
+  }
 }
 
-Estado FalloDeArchivo(const Archivo& oArchivo) {
-  if (oArchivo.Error() == EPIPE) return Estado::kSalidaFallida;  // the reader went away
-  return Fallar(Estado::kSalidaFallida, "no se pudo escribir " + oArchivo.Ruta(),
-                oArchivo.Motivo());
-}
-
-std::optional<Estado> Recorrer(std::uint64_t n, std::size_t iHilos, const Hacer& oHacer,
-                               const Tomar& oTomar) {
+Resultado Recorrer(std::uint64_t n, std::size_t iHilos, const Hacer& oHacer, const Tomar& oTomar) {
   iHilos = std::clamp<std::uint64_t>(iHilos, 1, std::max<std::uint64_t>(n, 1));
   VentanaOrdenada<Corrida> oCorridas(4 * iHilos);
   std::atomic<std::uint64_t> iSiguiente{0};
@@ -80,10 +75,10 @@ std::optional<Estado> Recorrer(std::uint64_t n, std::size_t iHilos, const Hacer&
     }
   });
   if (iEmpezados == 0 && n > 0) {
-    return Fallar(Estado::kSinMemoria, "memoria insuficiente", "no se pudo empezar ningun hilo");
+    return Fallo(Estado::kSinMemoria, "memoria insuficiente", "no se pudo empezar ningun hilo");
   }
-  std::optional<Estado> oFin;
-  for (std::uint64_t i = 0; i < n && !oFin; ++i) {
+  Resultado oFin;
+  for (std::uint64_t i = 0; i < n && oFin.Bien(); ++i) {
     const std::optional<Corrida> c = oCorridas.Tomar();
     if (!c) break;  // a thread threw: Unir carries it on
     oFin = oTomar(i, *c);

@@ -56,7 +56,8 @@ struct Totales {
   std::uint64_t iBien = 0, iRechazadas = 0, iSinMemoria = 0;
   std::uint64_t iPuntosRechazados = 0;
   // Counts run c of point p; when it did not go well and its point has
-  // not yet said why (bAvisado), says so on standard error.
+  // not yet said why (bAvisado), says so on standard error: the run goes
+  // on, so this is told as it happens.
   void Contar(const Plan& p, std::uint64_t iPunto, const Corrida& c, bool& bAvisado);
 };
 
@@ -65,15 +66,12 @@ struct Salidas {
   Archivo oFilas, oAgregado, oCurvas, oResumen, oGrafico;
 };
 
-// A failed write, said plainly (nothing when the reader went away).
-Estado FalloDeArchivo(const Archivo& oArchivo);
-
 // Runs 0 .. n-1, each made by oHacer on one of up to iHilos threads and
-// handed to oTomar in order on the calling thread; a status from oTomar
+// handed to oTomar in order on the calling thread; a failure from oTomar
 // stops them.
 using Hacer = std::function<Corrida(std::uint64_t)>;
-using Tomar = std::function<std::optional<Estado>(std::uint64_t, const Corrida&)>;
-std::optional<Estado> Recorrer(std::uint64_t n, std::size_t iHilos, const Hacer& oHacer,
-                               const Tomar& oTomar);
+using Tomar = std::function<Resultado(std::uint64_t, const Corrida&)>;
+[[nodiscard]] Resultado Recorrer(std::uint64_t n, std::size_t iHilos, const Hacer& oHacer,
+                                 const Tomar& oTomar);
 
 }  // namespace quimeral::lab
