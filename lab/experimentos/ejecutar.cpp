@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -113,24 +112,36 @@ Resultado Negar(const std::string& sRuta, const std::string& sPorque) {
   return Fallo(Estado::kRechazado, "--resume " + sRuta, sPorque);
 }
 
+// r's lines, then those of what failed after it.
+Resultado Junto(Resultado r, Resultado oDespues) {
+  if (r.Bien()) return oDespues;
+  r.eEstado = oDespues.eEstado;
+  for (std::string& s : oDespues.sMotivos) r.sMotivos.push_back(std::move(s));
+  return r;
+}
+
+// A file taken up: what was found in it, and what failed. A file that could
+// not be cut is still looked at, so what else is wrong with it is said too.
+struct Retomado {
+  std::optional<Escaneo> oEscaneo;
+  Resultado oResultado;
+};
+
 // A file that must start with sCabecera: cut after its last complete line.
-// None when it is missing or holds nothing complete (written anew).
-std::optional<Escaneo> RetomarArchivo(const std::string& sRuta, const std::string& sCabecera,
-                                      Resultado& oError) {
-  if (!Existe(sRuta)) return std::nullopt;
+// No scan when it is missing or holds nothing complete (written anew).
+Retomado RetomarArchivo(const std::string& sRuta, const std::string& sCabecera) {
+  if (!Existe(sRuta)) return {};
   std::optional<Escaneo> e = Escanear(sRuta);
-  if (!e) {
-    oError = Negar(sRuta, "no se pudo leer");
-    return std::nullopt;
-  }
-  if (e->iLineas == 0) return std::nullopt;
+  if (!e) return {std::nullopt, Negar(sRuta, "no se pudo leer")};
+  if (e->iLineas == 0) return {};
   if (e->sPrimera + "\n" != sCabecera) {
-    oError = Negar(sRuta, "su cabecera no es la de este experimento: " + e->sPrimera);
-    return std::nullopt;
+    return {std::nullopt, Negar(sRuta, "su cabecera no es la de este experimento: " + e->sPrimera)};
   }
   std::string sMotivo;
-  if (!Recortar(sRuta, e->iFin, sMotivo)) oError = Negar(sRuta, "no se pudo recortar: " + sMotivo);
-  return e;
+  if (!Recortar(sRuta, e->iFin, sMotivo)) {
+    return {std::move(e), Negar(sRuta, "no se pudo recortar: " + sMotivo)};
+  }
+  return {std::move(e), {}};
 }
 
 // The point a file's last line names; none when it names none.
@@ -161,8 +172,7 @@ Resultado MismoManifiesto(const std::string& sSalida, const std::string& sManifi
 }
 
 Resultado RetomarFilas(const std::string& sRuta, const Plan& p, Retoma& r) {
-  Resultado oError;
-  const auto f = RetomarArchivo(sRuta, CabeceraDeFilas(p.oDiseno.Claves()), oError);
+  auto [f, oError] = RetomarArchivo(sRuta, CabeceraDeFilas(p.oDiseno.Claves()));
   if (!f) return oError;
   r.bFilas = true;
   r.iFilas = f->iLineas - 1;
@@ -171,36 +181,39 @@ Resultado RetomarFilas(const std::string& sRuta, const Plan& p, Retoma& r) {
   const std::uint64_t i = p.iDesde + r.iFilas - 1;
   if (r.iFilas > p.iHasta - p.iDesde || !oUltima || oUltima->iPunto != p.Punto(i) ||
       oUltima->oFiguras.iSemilla != p.Semilla(i)) {
-    return Negar(sRuta, "su ultima fila no es una de este experimento: " + f->sUltima);
+    return Junto(std::move(oError),
+                 Negar(sRuta, "su ultima fila no es una de este experimento: " + f->sUltima));
   }
   return oError;
 }
 
 Resultado RetomarAgregado(const std::string& sRuta, const Plan& p, Retoma& r) {
-  Resultado oError;
-  const auto f = RetomarArchivo(sRuta, CabeceraDeAgregado(p.oDiseno.Claves()), oError);
+  auto [f, oError] = RetomarArchivo(sRuta, CabeceraDeAgregado(p.oDiseno.Claves()));
   if (!f) return oError;
   r.bAgregado = true;
   r.iPuntoAgregado += f->iLineas - 1;
   if (f->iLineas > 1 && PuntoDeLinea(f->sUltima) != r.iPuntoAgregado - 1) {
-    return Negar(sRuta, "su ultima fila no es una de este experimento: " + f->sUltima);
+    return Junto(std::move(oError),
+                 Negar(sRuta, "su ultima fila no es una de este experimento: " + f->sUltima));
   }
   return oError;
 }
 
 Resultado RetomarCurvas(const std::string& sRuta, Retoma& r) {
-  Resultado oError;
-  const auto f = RetomarArchivo(sRuta, kCabeceraDeCurvas, oError);
+  auto [f, oError] = RetomarArchivo(sRuta, kCabeceraDeCurvas);
   if (!f) return oError;
   r.bCurvas = true;
   if (f->iLineas == 1) return oError;
   // The last point's curve may be cut short: it is written again.
   const std::optional<std::uint64_t> oPunto = PuntoDeLinea(f->sUltima);
-  if (!oPunto) return Negar(sRuta, "su ultima fila no es una de este experimento: " + f->sUltima);
+  if (!oPunto) {
+    return Junto(std::move(oError),
+                 Negar(sRuta, "su ultima fila no es una de este experimento: " + f->sUltima));
+  }
   r.iPuntoCurvas = *oPunto;
   std::string sMotivo;
   if (!Recortar(sRuta, f->iInicioDelUltimoGrupo, sMotivo)) {
-    return Negar(sRuta, "no se pudo recortar: " + sMotivo);
+    return Junto(std::move(oError), Negar(sRuta, "no se pudo recortar: " + sMotivo));
   }
   return oError;
 }
