@@ -28,6 +28,7 @@ namespace quimeral::lab {
 namespace {
 
 constexpr std::uint64_t kBitAlto = std::uint64_t{1} << 31;
+constexpr std::uint64_t kSemillas = std::uint64_t{1} << 32;
 
 std::string Opcional(const std::optional<std::uint64_t>& o) {
   return o ? std::to_string(*o) : std::string();
@@ -188,17 +189,19 @@ std::optional<Estado> ElegirSemillas(const Opciones& oOpciones, Semillas& oSemil
       oOpciones.oSemilla ? *oOpciones.oSemilla
                          : static_cast<std::uint32_t>(Segundos(RelojDelSistema().Milisegundos()));
   const std::uint64_t iReplicas = *oOpciones.oReplicas;
-  if (iDesde + iReplicas - 1 > 0xFFFFFFFFU) {
+  if (iReplicas > kSemillas - iDesde) {  // iDesde + iReplicas may not fit
     return Fallar(Estado::kRechazado, "--replicates",
                   std::to_string(iReplicas) + " semillas desde " + std::to_string(iDesde) +
-                      " pasan de la ultima semilla, 4294967295");
+                      " pasan de la ultima semilla, 4294967295: como mucho " +
+                      std::to_string(kSemillas - iDesde));
   }
-  if (iDesde + iReplicas > kBitAlto) {
+  oSemillas = SemillasDelFragmento(iDesde, iReplicas, oOpciones.oFragmento);
+  // Only the seeds this process runs: a shard below 2^31 repeats no world.
+  if (oSemillas.iCuantas > 0 && oSemillas.iPrimera + oSemillas.iCuantas > kBitAlto) {
     std::fprintf(stderr,
                  "quimeral: aviso: las semillas desde 2147483648 dan los mismos mundos que las "
                  "semillas 2^31 menores (el bit alto no llega a ningun sorteo)\n");
   }
-  oSemillas = SemillasDelFragmento(iDesde, iReplicas, oOpciones.oFragmento);
   return std::nullopt;
 }
 

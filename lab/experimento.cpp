@@ -90,6 +90,18 @@ Estado Fallar(Estado e, const std::string& sQue, const std::string& sMotivo) {
   }
 }
 
+Estado Imprimir(std::string_view sTexto) {
+  errno = 0;
+  if (std::fwrite(sTexto.data(), 1, sTexto.size(), stdout) == sTexto.size() &&
+      std::fflush(stdout) == 0) {
+    return Estado::kTerminado;
+  }
+  const int iError = errno != 0 ? errno : EIO;
+  if (iError == EPIPE) return Estado::kSalidaFallida;
+  return Fallar(Estado::kSalidaFallida, "error de salida",
+                std::string("no se pudo escribir en la salida estandar: ") + std::strerror(iError));
+}
+
 Estado Rechazar(const Opciones& oOpciones, const std::vector<std::string>& sMotivos) {
   for (const std::string& s : sMotivos) {
     Fallar(Estado::kRechazado, "configuracion rechazada (" + oOpciones.sArchivo + ")", s);
@@ -116,8 +128,7 @@ Estado Revisar(const Opciones& oOpciones) {
   if (const auto e = LeerAjustes(oOpciones, oConfig)) return *e;
   const std::vector<std::string> sMotivos = ValidarConfiguracion(oConfig);
   if (!sMotivos.empty()) return Rechazar(oOpciones, sMotivos);
-  std::printf("%s: configuracion valida\n", oOpciones.sArchivo.c_str());
-  return Estado::kTerminado;
+  return Imprimir(oOpciones.sArchivo + ": configuracion valida\n");
 }
 
 Estado MostrarAjustes(const Opciones& oOpciones) {
@@ -127,11 +138,7 @@ Estado MostrarAjustes(const Opciones& oOpciones) {
   for (const Clave& c : kClaves) {
     s += std::string(c.sNombre) + " = " + std::to_string(oConfig.*c.pCampo) + ";\n";
   }
-  if (std::fputs(s.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
-    return Fallar(Estado::kSalidaFallida, "error de salida",
-                  "no se pudo escribir en la salida estandar");
-  }
-  return Estado::kTerminado;
+  return Imprimir(s);
 }
 
 namespace {
@@ -205,7 +212,7 @@ class Experimento {
     const Tramo oTramo = TramoDe(o_);
     Archivo& oEstadisticas = oArchivos_.oEstadisticas;
     if (o_.bSilencio && !oEstadisticas.Abierto()) {
-      oRecorrido_ = *Prever(oDestinos_, oTramo);  // nothing to print: nothing to run
+      oRecorrido_ = Prever(oDestinos_, oTramo);  // nothing to print: nothing to run
       return std::nullopt;
     }
     Observador oObservador;

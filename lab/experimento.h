@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/resultados.h"
@@ -24,5 +25,9 @@ Estado Experimentar(const Opciones& oOpciones);    // a run
 
 // Prints "quimeral: WHAT: WHY" on standard error and gives back e.
 Estado Fallar(Estado e, const std::string& sQue, const std::string& sMotivo);
+
+// Writes sTexto on standard output and flushes it: kTerminado, or
+// kSalidaFallida once it has said why (nothing when the reader went away).
+Estado Imprimir(std::string_view sTexto);
 
 }  // namespace quimeral::lab

@@ -84,7 +84,7 @@ bool EnBloques(const Salida& oSalida, std::size_t iVivos) {
 
 }  // namespace
 
-std::optional<Recorrido> Prever(const Destinos& oDestinos, const Tramo& oTramo) {
+Recorrido Prever(const Destinos& oDestinos, const Tramo& oTramo) {
   // Each reason to stop holds from some line on; the run stops at the first
   // line printed where one holds, the reasons tested in the loop's order.
   const std::uint64_t iDesde = oTramo.iDesde;
@@ -92,7 +92,7 @@ std::optional<Recorrido> Prever(const Destinos& oDestinos, const Tramo& oTramo) 
     return o ? std::optional<std::uint64_t>(std::max(*o, iDesde)) : std::nullopt;
   };
   const std::optional<std::uint64_t> oExtinta = Desde(oDestinos.LineaFinal());
-  const std::optional<std::uint64_t> oTope = Desde(oTramo.oHasta);
+  const std::optional<std::uint64_t> oTope = Desde(oTramo.oHasta.value_or(kUltimaLinea));
   const std::optional<std::uint64_t> oEstable =
       oTramo.bHastaEstable ? Desde(oDestinos.LineaEstable()) : std::nullopt;
   std::optional<Recorrido> r;
@@ -100,7 +100,7 @@ std::optional<Recorrido> Prever(const Destinos& oDestinos, const Tramo& oTramo) 
                              std::pair{oEstable, Final::kEstable}}) {
     if (o && (!r || *o < r->iUltimaLinea)) r = Recorrido{e, *o};
   }
-  return r;
+  return *r;  // there is always the cap
 }
 
 Recorrido Ejecutar(const Destinos& oDestinos, Salida& oSalida, const Tramo& oTramo,
@@ -130,7 +130,7 @@ Recorrido Ejecutar(const Destinos& oDestinos, Salida& oSalida, const Tramo& oTra
     }
     if (k == iDesde) oTiempos.Marcar("first-line");
     if (piVivos.empty()) break;
-    if (oTramo.oHasta && k >= *oTramo.oHasta) {
+    if (k >= oTramo.oHasta.value_or(kUltimaLinea)) {  // no line after it has a number
       r.eFinal = Final::kTope;
       break;
     }

@@ -59,7 +59,7 @@ std::vector<Tramo> Tramos() {
   std::vector<Tramo> o;
   for (const std::uint64_t iDesde :
        {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{5}, std::uint64_t{6},
-        std::uint64_t{7}, kLejos}) {
+        std::uint64_t{7}, kLejos, kUltimaLinea - 3}) {
     for (const std::optional<std::uint64_t> oHasta :
          {std::optional<std::uint64_t>(), std::optional<std::uint64_t>(iDesde),
           std::optional<std::uint64_t>(iDesde + 3)}) {
@@ -107,7 +107,9 @@ TEST(Prever, DondeParaEjecutar) {
       SCOPED_TRACE(testing::Message() << w.sNombre << " desde " << t.iDesde << " hasta "
                                       << (t.oHasta ? std::to_string(*t.oHasta) : "-")
                                       << (t.bHastaEstable ? " estable" : ""));
-      const std::optional<Recorrido> oPrevisto = Prever(d, t);
+      const Recorrido oPrevisto = Prever(d, t);
+      // A run that lives on stops only at the last line that has a number.
+      const bool bSinFin = oPrevisto.iUltimaLinea - t.iDesde >= kLineasSinFin;
       // Every line seen, checked against the whole run as it goes.
       std::uint64_t iVistas = 0;
       const Observador oMirar = [&](const Linea& l) {
@@ -116,23 +118,28 @@ TEST(Prever, DondeParaEjecutar) {
         const std::size_t iAntes =
             l.iLinea == 0 ? l.piVivos.size() : Listados(LineaEntera(l.iLinea - 1));
         EXPECT_EQ(l.iMuertes, iAntes - l.piVivos.size());
-        return ++iVistas < kLineasSinFin || oPrevisto;
+        return ++iVistas < kLineasSinFin || !bSinFin;
       };
       Salida oSalida;
       const Recorrido r = Ejecutar(d, oSalida, t, oMirar);
-      if (!oPrevisto) {
-        // Foreseen never to stop: still going when the observer stopped it.
+      if (bSinFin) {
+        // Still going when the observer stopped it.
         ++iSinFin;
         EXPECT_TRUE(d.Inmortales() > 0 && !t.oHasta && !t.bHastaEstable);
+        EXPECT_EQ(oPrevisto.eFinal, Final::kTope);
+        EXPECT_EQ(oPrevisto.iUltimaLinea, kUltimaLinea);
         EXPECT_EQ(r.eFinal, Final::kSalidaFallida);
         EXPECT_EQ(r.iUltimaLinea, t.iDesde + kLineasSinFin - 1);
         continue;
       }
-      EXPECT_EQ(r.eFinal, oPrevisto->eFinal);
-      EXPECT_EQ(r.iUltimaLinea, oPrevisto->iUltimaLinea);
+      EXPECT_EQ(r.eFinal, oPrevisto.eFinal);
+      EXPECT_EQ(r.iUltimaLinea, oPrevisto.iUltimaLinea);
       ASSERT_GE(r.iUltimaLinea, t.iDesde);
       std::string sEsperado;
-      for (std::uint64_t k = t.iDesde; k <= r.iUltimaLinea; ++k) sEsperado += LineaEntera(k);
+      for (std::uint64_t k = t.iDesde;; ++k) {  // up to kUltimaLinea itself
+        sEsperado += LineaEntera(k);
+        if (k == r.iUltimaLinea) break;
+      }
       EXPECT_EQ(oSalida.Capturado(), sEsperado + "\n");
       EXPECT_EQ(iVistas, r.iUltimaLinea - t.iDesde + 1);
     }
