@@ -58,17 +58,17 @@ std::vector<std::string> Entorno(const Ejecucion& e) {
 }
 
 // In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void Hijo(const char* sDirectorio, Destino eDestino, bool bSinPrivilegios, int iSalida,
-                       int iErrores, char* const* pArgumentos, char* const* pEntorno) {
+[[noreturn]] void Hijo(const char* sDirectorio, const Ejecucion& e, int iSalida, int iErrores,
+                       char* const* pArgumentos, char* const* pEntorno) {
   std::signal(SIGPIPE, SIG_DFL);  // the program decides for itself
-  if (bSinPrivilegios && geteuid() == 0) {
+  if (e.bSinPrivilegios && geteuid() == 0) {
     constexpr uid_t kNadie = 65534;
     if (setgroups(0, nullptr) != 0 || setgid(kNadie) != 0 || setuid(kNadie) != 0) _exit(126);
   }
   if (chdir(sDirectorio) != 0) _exit(126);
   const int iNulo = open("/dev/null", O_RDONLY);
   if (iNulo < 0 || dup2(iNulo, STDIN_FILENO) < 0) _exit(126);
-  switch (eDestino) {
+  switch (e.eDestino) {
     case Destino::kTubo:
     case Destino::kTuboQueSeCierra:
       if (dup2(iSalida, STDOUT_FILENO) < 0) _exit(126);
@@ -80,7 +80,11 @@ std::vector<std::string> Entorno(const Ejecucion& e) {
       break;
     }
   }
-  if (dup2(iErrores, STDERR_FILENO) < 0) _exit(126);
+  if (e.bErroresCerrados) {
+    close(STDERR_FILENO);
+  } else if (dup2(iErrores, STDERR_FILENO) < 0) {
+    _exit(126);
+  }
   execve(pArgumentos[0], pArgumentos, pEntorno);
   _exit(127);
 }
@@ -106,8 +110,7 @@ Resultado Correr(const Ejecucion& e) {
   const pid_t iHijo = fork();
   if (iHijo < 0) FallaDelSistema("fork");
   if (iHijo == 0) {
-    Hijo(sDirectorio.c_str(), e.eDestino, e.bSinPrivilegios, iSalida[1], iErrores[1],
-         pArgumentos.data(), pEntorno.data());
+    Hijo(sDirectorio.c_str(), e, iSalida[1], iErrores[1], pArgumentos.data(), pEntorno.data());
   }
   close(iSalida[1]);
   close(iErrores[1]);

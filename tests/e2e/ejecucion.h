@@ -36,6 +36,8 @@ struct Ejecucion {
   // When the tests run as root, the program runs as the unprivileged user
   // 65534 instead, so that file permissions apply to it.
   bool bSinPrivilegios = false;
+  // Descriptor 2 closed instead of read (sErrores stays empty).
+  bool bErroresCerrados = false;
 };
 
 struct Resultado {

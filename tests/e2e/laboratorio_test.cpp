@@ -135,6 +135,51 @@ TEST_F(Barrido, ElBitAltoNoCambiaElMundo) {
   }
 }
 
+// Only the seeds a process runs count: a shard wholly below 2^31 repeats no
+// world and gives no warning.
+TEST_F(Barrido, AvisoSoloSiSusSemillasLleganAlBitAlto) {
+  const std::string sDesde = std::to_string((std::uint64_t{1} << 31) - 5);
+  for (const auto& [sFragmento, bAviso] :
+       {std::pair{"0/2", false}, std::pair{"1/2", true}, std::pair{"0/1", true}}) {
+    SCOPED_TRACE(sFragmento);
+    const Resultado r =
+        CorrerEn(c, {"--seed", sDesde, "--replicates", "10", "--shard", sFragmento});
+    EXPECT_EQ(r.iEstado, 0) << r.sErrores;
+    EXPECT_EQ(r.sErrores.find("2147483648") != std::string::npos, bAviso) << r.sErrores;
+  }
+}
+
+// A world that never ends, from near the last line that has a number: it
+// stops there, as at a cap, and never numbers a line 0 again.
+TEST(UltimaLinea, ParaSinDarLaVuelta) {
+  const Caso c = LeerCaso("case001");
+  CorridaDeCaso oCorrida;
+  CorrerCaso(c,
+             {"--seed", "7", "--from-cycle", "18446744073709551613", "--stats", "s.csv",
+              "--summary", "r.json"},
+             oCorrida);
+  const Resultado& r = oCorrida.r;
+  ASSERT_FALSE(r.bVencido || r.bCortado);
+  EXPECT_EQ(r.iEstado, 0) << r.sErrores;
+  // Lines 2^64 - 3 to 2^64 - 1, on standard output and as statistics rows.
+  const std::string sMarca = "\n\nSobreviven: ";
+  std::size_t iLineas = 0;
+  for (std::size_t i = r.sSalida.find(sMarca); i != std::string::npos;
+       i = r.sSalida.find(sMarca, i + 1)) {
+    ++iLineas;
+  }
+  EXPECT_EQ(iLineas, 3U);
+  std::istringstream oFilas(LeerArchivo(oCorrida.oDirectorio.Ruta() / "s.csv"));
+  std::vector<std::string> oNumeros;
+  for (std::string sFila; std::getline(oFilas, sFila);)
+    oNumeros.push_back(sFila.substr(0, sFila.find(',')));
+  EXPECT_EQ(oNumeros, (std::vector<std::string>{"line", "18446744073709551613",
+                                                "18446744073709551614", "18446744073709551615"}));
+  const std::string sResumen = LeerArchivo(oCorrida.oDirectorio.Ruta() / "r.json");
+  EXPECT_NE(sResumen.find("\"stop\":\"cap\",\"cycles\":18446744073709551615,"), std::string::npos)
+      << sResumen;
+}
+
 // ---------------------------------------------------------------------------
 // A failed write of any output ends the run with status 4 and says why.
 
@@ -156,6 +201,9 @@ const Escritura kEscrituras[] = {
     {"SalidaLlena", {"-n", "5"}, Destino::kLleno},
     {"BarridoEnSalidaLlena", {"--replicates", "4"}, Destino::kLleno},
     {"AjustesEnSalidaLlena", {"--print-settings"}, Destino::kLleno},
+    {"RevisarEnSalidaLlena", {"--check"}, Destino::kLleno},
+    {"AyudaEnSalidaLlena", {"--help"}, Destino::kLleno},
+    {"VersionEnSalidaLlena", {"--version"}, Destino::kLleno},
 };
 
 class EscrituraFallida : public testing::TestWithParam<Escritura> {};
@@ -197,6 +245,10 @@ TEST(MalUso, Estado2YLineaDeUso) {
       {{"-n", "5", "--from-cycle", "6"}, "--from-cycle 6"},
       {{"--replicates", "2", "--fates", "f.csv"}, "--fates"},
       {{"a.ini", "b.ini"}, "b.ini"},
+      {{"--sed", "42"}, "opcion desconocida '--sed' (quiza quiso decir --seed)"},
+      {{"--fates", "-q"}, "--fates=./-q"},
+      {{"--stats", "-", "-n", "3"}, "--stats -"},
+      {{"--summary", ""}, "--summary"},
   };
   for (const Malo& o : kMalos) {
     SCOPED_TRACE(o.sNombrado);
