@@ -77,6 +77,25 @@ Tramo TramoDe(const Opciones& o) {
   return t;
 }
 
+// --check and --print-settings build no world: what else was asked for is
+// said to be ignored, so that nobody looks for a file that never comes.
+void AvisarIgnorados(const Opciones& o, const char* sOrden) {
+  std::string s;
+  const auto Anotar = [&s](const std::string& sOpcion) { s += (s.empty() ? "" : ", ") + sOpcion; };
+  for (auto [sOpcion, pRuta] :
+       {std::pair{"--summary", &o.sResumen}, std::pair{"--fates", &o.sDestinos},
+        std::pair{"--stats", &o.sEstadisticas}, std::pair{"--map", &o.sMapa},
+        std::pair{"--plot", &o.sGrafico}}) {
+    if (!pRuta->empty()) Anotar(std::string(sOpcion) + " " + *pRuta);
+  }
+  if (o.oMaxCiclos) Anotar("-n " + std::to_string(*o.oMaxCiclos));
+  if (o.iDesdeCiclo > 0) Anotar("--from-cycle " + std::to_string(o.iDesdeCiclo));
+  if (o.bHastaEstable) Anotar("--until-steady");
+  if (s.empty()) return;
+  std::fprintf(stderr, "quimeral: aviso: %s no construye el mundo: no se tiene en cuenta %s\n",
+               sOrden, s.c_str());
+}
+
 }  // namespace
 
 Estado Fallar(Estado e, const std::string& sQue, const std::string& sMotivo) {
@@ -124,6 +143,7 @@ std::optional<Estado> LeerAjustes(const Opciones& oOpciones, Configuracion& oCon
 }
 
 Estado Revisar(const Opciones& oOpciones) {
+  AvisarIgnorados(oOpciones, "--check");
   Configuracion oConfig;
   if (const auto e = LeerAjustes(oOpciones, oConfig)) return *e;
   const std::vector<std::string> sMotivos = ValidarConfiguracion(oConfig);
@@ -132,6 +152,7 @@ Estado Revisar(const Opciones& oOpciones) {
 }
 
 Estado MostrarAjustes(const Opciones& oOpciones) {
+  AvisarIgnorados(oOpciones, "--print-settings");
   Configuracion oConfig;
   if (const auto e = LeerAjustes(oOpciones, oConfig)) return *e;
   std::string s;

@@ -182,6 +182,26 @@ std::string Incompatibles(const CLI::App& oApp, const Opciones& o) {
 
 }  // namespace
 
+// Said after the options in --help, as in the README and the man page.
+constexpr char kPieDeAyuda[] =
+    "A FILE of - is standard output, for one file of a quiet run (-q). --check and\n"
+    "--print-settings build no world: files and run options beside them are ignored,\n"
+    "with a warning.\n"
+    "\n"
+    "Refused combinations (status 2):\n"
+    "  --replicates with --fates, --stats, --summary, --map, -n, --from-cycle,\n"
+    "    --until-steady, --check or --print-settings\n"
+    "  -j or --shard without --replicates\n"
+    "  --check with --print-settings\n"
+    "  --from-cycle K with -n N below K\n"
+    "  a FILE of - without -q, in a sweep (its rows are on standard output), or for\n"
+    "    two files at once\n"
+    "  a FILE that starts with -: most likely the next option taken as a name (write\n"
+    "    --fates=./-q for a file so named)\n"
+    "  an empty value, as an unset variable in a script gives (--summary \"\",\n"
+    "    --shard \"\")\n"
+    "  seeds past 4294967295 (--seed S with --replicates K above 4294967296 - S)\n";
+
 const char* LineaDeUso() {
   return "Usage: quimeral [OPTION]... [SETTINGS_FILE]\nTry 'quimeral --help' for more.";
 }
@@ -193,6 +213,7 @@ Analisis Analizar(int argc, const char* const* argv, Opciones& o, std::string& s
       "printed after k cycles.",
       "quimeral"};
   oApp.set_version_flag("--version", kVersion);
+  oApp.footer(kPieDeAyuda);
   oApp.get_formatter()->column_width(28);
   // Left over arguments are told apart after parsing: an unknown option is
   // named, with the one most likely meant.
@@ -227,7 +248,7 @@ Analisis Analizar(int argc, const char* const* argv, Opciones& o, std::string& s
       ->type_name("K");
   oApp.add_flag("-q,--quiet", o.bSilencio,
                 "print nothing on standard output; with no cap, stop when steady");
-  oApp.add_option("--summary", o.sResumen, "write a JSON summary of the run to FILE (- stdout)")
+  oApp.add_option("--summary", o.sResumen, "write a JSON summary of the run to FILE")
       ->check(Ruta("--summary"))
       ->type_name("FILE");
   oApp.add_option("--fates", o.sDestinos, "write each organism's fate to FILE (CSV)")

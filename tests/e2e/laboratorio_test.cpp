@@ -41,6 +41,13 @@ TEST(Revisar, ValidaORechazaSinConstruir) {
   EXPECT_EQ(m.iEstado, 2);
   EXPECT_EQ(m.sSalida, "");
   EXPECT_NE(m.sErrores.find("iTotalEsp"), std::string::npos) << m.sErrores;
+  // What it does not do is said, not silently skipped.
+  const Resultado o = CorrerEn(c, {"--check", "--fates", "f.csv", "-n", "3"});
+  EXPECT_EQ(o.iEstado, 0);
+  EXPECT_NE(o.sErrores.find("aviso: --check no construye el mundo: no se tiene en cuenta --fates "
+                            "f.csv, -n 3\n"),
+            std::string::npos)
+      << o.sErrores;
   const Resultado f = CorrerEn(c, {"--check", "no-such-file.ini"});
   EXPECT_EQ(f.iEstado, 1);
   EXPECT_NE(f.sErrores.find("no-such-file.ini"), std::string::npos) << f.sErrores;
