@@ -82,11 +82,8 @@ Tramo TramoDe(const Opciones& o) {
 void AvisarIgnorados(const Opciones& o, const char* sOrden) {
   std::string s;
   const auto Anotar = [&s](const std::string& sOpcion) { s += (s.empty() ? "" : ", ") + sOpcion; };
-  for (auto [sOpcion, pRuta] :
-       {std::pair{"--summary", &o.sResumen}, std::pair{"--fates", &o.sDestinos},
-        std::pair{"--stats", &o.sEstadisticas}, std::pair{"--map", &o.sMapa},
-        std::pair{"--plot", &o.sGrafico}}) {
-    if (!pRuta->empty()) Anotar(std::string(sOpcion) + " " + *pRuta);
+  for (const auto& [sOpcion, pRuta] : ArchivosPedidos(o)) {
+    Anotar(std::string(sOpcion) + " " + *pRuta);
   }
   if (o.oMaxCiclos) Anotar("-n " + std::to_string(*o.oMaxCiclos));
   if (o.iDesdeCiclo > 0) Anotar("--from-cycle " + std::to_string(o.iDesdeCiclo));

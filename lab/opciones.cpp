@@ -133,10 +133,7 @@ std::string AnalizarFragmento(const std::string& sTexto, Opciones& o) {
 // file, never two glued together.
 std::string EnLaSalidaEstandar(const Opciones& o) {
   const char* sAntes = nullptr;
-  for (auto [sOpcion, pRuta] :
-       {std::pair{"--summary", &o.sResumen}, std::pair{"--fates", &o.sDestinos},
-        std::pair{"--stats", &o.sEstadisticas}, std::pair{"--map", &o.sMapa},
-        std::pair{"--plot", &o.sGrafico}}) {
+  for (const auto& [sOpcion, pRuta] : ArchivosPedidos(o)) {
     if (*pRuta != "-") continue;
     const std::string sCual = std::string(sOpcion) + " -: ";
     if (o.oReplicas)
@@ -198,9 +195,22 @@ constexpr char kPieDeAyuda[] =
     "    two files at once\n"
     "  a FILE that starts with -: most likely the next option taken as a name (write\n"
     "    --fates=./-q for a file so named)\n"
+    "  a FILE that is the settings file, standard output's file or another FILE (the\n"
+    "    same file by any name), a folder, a socket or a block device\n"
     "  an empty value, as an unset variable in a script gives (--summary \"\",\n"
     "    --shard \"\")\n"
     "  seeds past 4294967295 (--seed S with --replicates K above 4294967296 - S)\n";
+
+std::vector<std::pair<const char*, const std::string*>> ArchivosPedidos(const Opciones& o) {
+  std::vector<std::pair<const char*, const std::string*>> oPedidos;
+  for (const auto& [sOpcion, pRuta] :
+       {std::pair{"--summary", &o.sResumen}, std::pair{"--fates", &o.sDestinos},
+        std::pair{"--stats", &o.sEstadisticas}, std::pair{"--map", &o.sMapa},
+        std::pair{"--plot", &o.sGrafico}}) {
+    if (!pRuta->empty()) oPedidos.emplace_back(sOpcion, pRuta);
+  }
+  return oPedidos;
+}
 
 const char* LineaDeUso() {
   return "Usage: quimeral [OPTION]... [SETTINGS_FILE]\nTry 'quimeral --help' for more.";

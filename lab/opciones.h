@@ -49,6 +49,10 @@ enum class Analisis {
   kError,       // sError says what is wrong: stop with status 2
 };
 
+// Each file option given, with its value ("-" included), in the order of
+// --help.
+std::vector<std::pair<const char*, const std::string*>> ArchivosPedidos(const Opciones& o);
+
 // Reads argv into oOpciones. On kError, sError holds the message (no line
 // end), to be printed with the usage line; on kRespondido, the text asked
 // for, to be printed on standard output.

@@ -9,6 +9,7 @@
 
 #include "lab/barrido.h"
 #include "lab/experimento.h"
+#include "lab/rutas.h"
 
 namespace quimeral::lab {
 
@@ -47,6 +48,11 @@ int Programa(int argc, const char* const* argv) {
   }
   if (oOpciones.bRevisar) return Codigo(Revisar(oOpciones));
   if (oOpciones.bMostrarAjustes) return Codigo(MostrarAjustes(oOpciones));
+  // Before anything is written, so that a refused run harms no file.
+  if (const std::string s = RevisarArchivos(oOpciones); !s.empty()) {
+    std::fprintf(stderr, "quimeral: %s\n", s.c_str());
+    return Codigo(Estado::kRechazado);
+  }
   if (oOpciones.oReplicas) return Codigo(Barrer(oOpciones));
   return Codigo(Experimentar(oOpciones));
 }
