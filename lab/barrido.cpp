@@ -20,6 +20,7 @@
 #include "settings/validacion.h"
 #include "sim/destinos.h"
 #include "sim/hilos.h"
+#include "sim/memoria.h"
 #include "sim/mundo.h"
 #include "sim/salida.h"
 
@@ -41,7 +42,7 @@ struct Fila {
   Figuras oFiguras;
 };
 
-Fila Correr(const Configuracion& oConfig, std::uint32_t iSemilla) {
+Fila CorrerMundo(const Configuracion& oConfig, std::uint32_t iSemilla) {
   Salida oSalida{Salida::Descarte{}};
   Mundo oMundo(oSalida);
   oMundo.oConfig = oConfig;
@@ -54,6 +55,18 @@ Fila Correr(const Configuracion& oConfig, std::uint32_t iSemilla) {
         Estado::kSinMemoria, "no hay memoria para los destinos de los organismos (iTotalOrg)", {}};
   }
   return {Estado::kTerminado, {}, FigurasDe(oMundo, oDestinos)};
+}
+
+// A world that runs out of memory on a sweep's thread is a row that says so:
+// an exception must not end the thread, which would end the program.
+Fila Correr(const Configuracion& oConfig, std::uint32_t iSemilla) {
+  try {
+    return CorrerMundo(oConfig, iSemilla);
+  } catch (const std::exception&) {
+    return {Estado::kSinMemoria,
+            "no hay memoria para el mundo de la semilla " + std::to_string(iSemilla),
+            {}};
+  }
 }
 
 // Rows come from the threads in any order and go out in seed order. A
@@ -163,6 +176,26 @@ std::optional<Estado> RecorrerSemillas(const Configuracion& oConfig, Semillas oS
 class Finales {
  public:
   bool Abrir(const Opciones& o) { return o.sGrafico.empty() || oGrafico_.Abrir(o.sGrafico); }
+  // Room for iCuantas of them, set aside before the first world: a plot
+  // of billions of seeds is refused at once rather than after hours.
+  std::optional<Estado> Reservar(std::uint64_t iCuantas) {
+    if (!oGrafico_.Abierto()) return std::nullopt;
+    const std::uint64_t iBytes = iCuantas * sizeof(std::uint64_t);
+    const std::optional<std::uint64_t> oDisponible = MemoriaDisponible();
+    bool bCabe = !oDisponible || iBytes <= *oDisponible;
+    if (bCabe) {
+      try {
+        piFinales_.reserve(iCuantas);
+      } catch (const std::exception&) {
+        bCabe = false;
+      }
+    }
+    if (bCabe) return std::nullopt;
+    return Fallar(Estado::kSinMemoria, "memoria insuficiente",
+                  "--plot guarda 8 bytes por semilla: " + std::to_string(iBytes) + " bytes para " +
+                      std::to_string(iCuantas) +
+                      " semillas, mas de los que hay; reparta el barrido con --shard");
+  }
   void Anotar(const std::optional<std::uint64_t>& oFinal) {
     if (oGrafico_.Abierto()) piFinales_.push_back(oFinal.value_or(kNunca));
   }
@@ -182,6 +215,24 @@ class Finales {
   Archivo oGrafico_;
   std::vector<std::uint64_t> piFinales_;
 };
+
+// Threads beyond the cores or the worlds help nothing: -j is cut to them,
+// and told so when it was given.
+std::size_t HilosDelBarrido(std::size_t iPedidos, std::uint64_t iMundos) {
+  const std::uint64_t iNucleos = NucleosDisponibles();
+  const std::uint64_t iUtiles = std::max<std::uint64_t>(std::min(iNucleos, iMundos), 1);
+  if (iPedidos == 0) return static_cast<std::size_t>(iUtiles);
+  if (iPedidos > iUtiles) {
+    std::fprintf(stderr,
+                 "quimeral: aviso: -j %zu: se usan %llu hilos, que bastan para %llu mundos en %llu "
+                 "nucleos\n",
+                 iPedidos, static_cast<unsigned long long>(iUtiles),
+                 static_cast<unsigned long long>(iMundos),
+                 static_cast<unsigned long long>(iNucleos));
+    return static_cast<std::size_t>(iUtiles);
+  }
+  return iPedidos;
+}
 
 // The seeds of the sweep asked for, once they are known to be seeds.
 std::optional<Estado> ElegirSemillas(const Opciones& oOpciones, Semillas& oSemillas) {
@@ -215,6 +266,7 @@ Estado Barrer(const Opciones& oOpciones) {
   if (const auto e = ElegirSemillas(oOpciones, oSemillas)) return *e;
   Finales oFinales;
   if (!oFinales.Abrir(oOpciones)) return oFinales.Fallo();
+  if (const auto e = oFinales.Reservar(oSemillas.iCuantas)) return *e;
 
   Archivo oSalida;
   oSalida.Abrir("-");
@@ -226,7 +278,7 @@ Estado Barrer(const Opciones& oOpciones) {
                   "no se pudo escribir en la salida estandar: " + oSalida.Motivo());
   };
   if (const auto e = FalloDeSalida()) return *e;
-  const std::size_t iHilos = oOpciones.iHilos != 0 ? oOpciones.iHilos : NucleosDisponibles();
+  const std::size_t iHilos = HilosDelBarrido(oOpciones.iHilos, oSemillas.iCuantas);
   const auto e = RecorrerSemillas(oConfig, oSemillas, iHilos, [&](const Figuras& r) {
     oSalida.Escribir(FilaDeBarrido(r));
     oFinales.Anotar(r.oFinal);

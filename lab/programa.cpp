@@ -6,6 +6,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <exception>
+#include <new>
+#include <stdexcept>
 
 #include "lab/barrido.h"
 #include "lab/experimento.h"
@@ -29,10 +32,7 @@ void OcuparDescriptoresCerrados() {
   }
 }
 
-}  // namespace
-
-int Programa(int argc, const char* const* argv) {
-  OcuparDescriptoresCerrados();
+Estado Despachar(int argc, const char* const* argv) {
 #ifdef SIGPIPE
   // A reader that goes away must show up as a failed write, not kill us.
   std::signal(SIGPIPE, SIG_IGN);
@@ -40,21 +40,44 @@ int Programa(int argc, const char* const* argv) {
   Opciones oOpciones;
   std::string sError;
   switch (Analizar(argc, argv, oOpciones, sError)) {
-    case Analisis::kRespondido: return Codigo(Imprimir(sError));
+    case Analisis::kRespondido: return Imprimir(sError);
     case Analisis::kError:
       std::fprintf(stderr, "quimeral: %s\n%s\n", sError.c_str(), LineaDeUso());
-      return Codigo(Estado::kRechazado);
+      return Estado::kRechazado;
     case Analisis::kCorrer: break;
   }
-  if (oOpciones.bRevisar) return Codigo(Revisar(oOpciones));
-  if (oOpciones.bMostrarAjustes) return Codigo(MostrarAjustes(oOpciones));
+  if (oOpciones.bRevisar) return Revisar(oOpciones);
+  if (oOpciones.bMostrarAjustes) return MostrarAjustes(oOpciones);
   // Before anything is written, so that a refused run harms no file.
   if (const std::string s = RevisarArchivos(oOpciones); !s.empty()) {
     std::fprintf(stderr, "quimeral: %s\n", s.c_str());
-    return Codigo(Estado::kRechazado);
+    return Estado::kRechazado;
   }
-  if (oOpciones.oReplicas) return Codigo(Barrer(oOpciones));
-  return Codigo(Experimentar(oOpciones));
+  if (oOpciones.oReplicas) return Barrer(oOpciones);
+  return Experimentar(oOpciones);
+}
+
+}  // namespace
+
+int Programa(int argc, const char* const* argv) {
+  OcuparDescriptoresCerrados();
+  // Whatever runs out, the program ends with a status and a line that says
+  // why (a vector's length_error is memory asked for that cannot be had).
+  // The lines are written as they are: there may be no memory for a text.
+  try {
+    return Codigo(Despachar(argc, argv));
+  } catch (const std::bad_alloc&) {
+    std::fputs(
+        "quimeral: memoria insuficiente: no se pudo reservar la memoria que pide la corrida\n",
+        stderr);
+  } catch (const std::length_error&) {
+    std::fputs("quimeral: memoria insuficiente: la corrida pide mas memoria de la que cabe\n",
+               stderr);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "quimeral: error interno: %s\n", e.what());
+    return Codigo(Estado::kSalidaFallida);
+  }
+  return Codigo(Estado::kSinMemoria);
 }
 
 }  // namespace quimeral::lab

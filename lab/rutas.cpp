@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -90,9 +91,10 @@ std::string RevisarArchivos(const Opciones& o) {
     if (oSalidaEstandar && oIdentidad == *oSalidaEstandar) {
       return sCual + ": es el archivo de la salida estandar; elija otro nombre";
     }
-    for (const auto& [sAntes, oAntes] : oVistos) {
-      if (oIdentidad == oAntes) return sCual + ": es el mismo archivo que " + sAntes;
-    }
+    const auto pAntes = std::find_if(oVistos.begin(), oVistos.end(), [&](const auto& oVisto) {
+      return oVisto.second == oIdentidad;
+    });
+    if (pAntes != oVistos.end()) return sCual + ": es el mismo archivo que " + pAntes->first;
     oVistos.emplace_back(sCual, oIdentidad);
   }
   return {};

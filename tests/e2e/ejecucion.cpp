@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,6 +67,10 @@ std::vector<std::string> Entorno(const Ejecucion& e) {
     if (setgroups(0, nullptr) != 0 || setgid(kNadie) != 0 || setuid(kNadie) != 0) _exit(126);
   }
   if (chdir(sDirectorio) != 0) _exit(126);
+  if (e.oTopeMemoria) {
+    const rlimit oTope{*e.oTopeMemoria, *e.oTopeMemoria};
+    if (setrlimit(RLIMIT_AS, &oTope) != 0) _exit(126);
+  }
   const int iNulo = open("/dev/null", O_RDONLY);
   if (iNulo < 0 || dup2(iNulo, STDIN_FILENO) < 0) _exit(126);
   switch (e.eDestino) {

@@ -38,6 +38,8 @@ struct Ejecucion {
   bool bSinPrivilegios = false;
   // Descriptor 2 closed instead of read (sErrores stays empty).
   bool bErroresCerrados = false;
+  // The program's address space, in bytes (ulimit -v); none: no limit.
+  std::optional<std::uint64_t> oTopeMemoria;
 };
 
 struct Resultado {
