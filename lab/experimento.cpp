@@ -152,6 +152,10 @@ Estado MostrarAjustes(const Opciones& oOpciones) {
   AvisarIgnorados(oOpciones, "--print-settings");
   Configuracion oConfig;
   if (const auto e = LeerAjustes(oOpciones, oConfig)) return *e;
+  // A value the reader had to clamp, or settings a run would refuse, are
+  // not written out as if they were sound.
+  const std::vector<std::string> sMotivos = ValidarConfiguracion(oConfig);
+  if (!sMotivos.empty()) return Rechazar(oOpciones, sMotivos);
   std::string s;
   for (const Clave& c : kClaves) {
     s += std::string(c.sNombre) + " = " + std::to_string(oConfig.*c.pCampo) + ";\n";

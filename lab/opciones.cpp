@@ -279,7 +279,8 @@ Analisis Analizar(int argc, const char* const* argv, Opciones& o, std::string& s
                   "row per seed on standard output")
       ->transform(Natural<std::uint64_t>(1, kSemillas))
       ->type_name("K");
-  oApp.add_option("-j,--jobs", o.iHilos, "threads for a sweep (default and at most: every core, one a world)")
+  oApp.add_option("-j,--jobs", o.iHilos,
+                  "threads for a sweep (default and at most: every core, one a world)")
       ->transform(Natural<std::size_t>(1))
       ->type_name("N");
   oApp.add_option("--shard", sFragmento, "only the I-th of T shares of the sweep's seeds")

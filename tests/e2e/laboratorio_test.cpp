@@ -60,6 +60,16 @@ TEST(MostrarAjustes, ConLosCambiosDeSet) {
   ASSERT_EQ(r.iEstado, 0) << r.sErrores;
   EXPECT_NE(r.sSalida.find("\niTotalOrg = 7;\n"), std::string::npos) << r.sSalida;
   EXPECT_TRUE(r.sSalida.starts_with("iXmin = -2147483648;\n")) << r.sSalida;
+  // Settings a run would refuse are refused here too, a value past 32 bits
+  // among them, rather than written out clamped.
+  Caso d = c;
+  d.sAjustes += "\niTotalOrg = 99999999999;\n";
+  for (const Resultado& o : {CorrerEn(d, {"--print-settings"}),
+                             CorrerEn(c, {"--print-settings", "--set", "iTotalEsp=0"})}) {
+    EXPECT_EQ(o.iEstado, 2);
+    EXPECT_EQ(o.sSalida, "");
+    EXPECT_NE(o.sErrores.find("configuracion rechazada"), std::string::npos) << o.sErrores;
+  }
   // And a run with them builds that world.
   const Resultado m = CorrerEn(c, {"--seed", "1", "-q", "--summary", "-", "--set", "iTotalOrg=7"});
   ASSERT_EQ(m.iEstado, 0) << m.sErrores;
