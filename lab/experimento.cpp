@@ -235,6 +235,7 @@ class Experimento {
     Archivo& oEstadisticas = oArchivos_.oEstadisticas;
     if (o_.bSilencio && !oEstadisticas.Abierto()) {
       oRecorrido_ = Prever(oDestinos_, oTramo);  // nothing to print: nothing to run
+      AvisarSinLineas();
       return std::nullopt;
     }
     Observador oObservador;
@@ -247,6 +248,7 @@ class Experimento {
       };
     }
     oRecorrido_ = Ejecutar(oDestinos_, *pSalida_, oTramo, oObservador);
+    AvisarSinLineas();
     if (!oEstadisticas.Cerrar()) return FalloDeArchivo(oEstadisticas);
     if (oRecorrido_.eFinal == Final::kSalidaFallida) return FalloDeSalida(*pSalida_);
     return std::nullopt;
@@ -257,12 +259,22 @@ class Experimento {
     if (!oArchivo.Abierto()) return std::nullopt;
     Resumen r = ResumirMundo(oMundo_, oDestinos_);
     r.eFinal = oRecorrido_.eFinal;
-    r.iCiclos = oRecorrido_.iUltimaLinea;
+    r.oCiclos = oRecorrido_.oUltimaLinea;
     r.fSegundos =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - tInicio_).count();
     oArchivo.Escribir(ResumenJson(r));
     if (!oArchivo.Cerrar()) return FalloDeArchivo(oArchivo);
     return std::nullopt;
+  }
+
+  // --from-cycle past the end of a run that ends: no line to print.
+  void AvisarSinLineas() const {
+    if (oRecorrido_.oUltimaLinea || oRecorrido_.eFinal == Final::kSalidaFallida) return;
+    std::fprintf(stderr,
+                 "quimeral: aviso: --from-cycle %llu: la corrida termina antes, en la linea %llu, "
+                 "que no lista a nadie; no se imprime ninguna linea\n",
+                 static_cast<unsigned long long>(o_.iDesdeCiclo),
+                 static_cast<unsigned long long>(oDestinos_.LineaFinal().value_or(0)));
   }
 
   Estado Resultado() const { return bLeido_ ? Estado::kTerminado : Estado::kArchivoIlegible; }
@@ -275,7 +287,7 @@ class Experimento {
   std::chrono::steady_clock::time_point tInicio_;
   bool bLeido_ = true;
   Destinos oDestinos_;
-  Recorrido oRecorrido_{Final::kExtinta, 0};
+  Recorrido oRecorrido_{Final::kExtinta, std::nullopt};
 };
 
 }  // namespace

@@ -45,14 +45,17 @@ using Observador = std::function<bool(const Linea&)>;
 
 struct Recorrido {
   Final eFinal;
-  std::uint64_t iUltimaLinea;  // the last line printed
+  // The last line printed; none when the run ended before the first line
+  // asked for (a line listed nobody before Tramo::iDesde), so none was.
+  std::optional<std::uint64_t> oUltimaLinea;
 };
 
 // Where a run of `oTramo` stops, worked out from the fates alone.
 Recorrido Prever(const Destinos& oDestinos, const Tramo& oTramo);
 
 // Prints the lines of `oTramo` to `oSalida`, then "\n". Each line is flushed
-// as it is printed.
+// as it is printed. Past the end of a run that ends, there is no line to
+// print: only the "\n".
 Recorrido Ejecutar(const Destinos& oDestinos, Salida& oSalida, const Tramo& oTramo = {},
                    const Observador& oObservador = {});
 

@@ -166,6 +166,32 @@ TEST_F(Barrido, AvisoSoloSiSusSemillasLleganAlBitAlto) {
   }
 }
 
+// From a line past the end of a run that ends: the reports and no line, the
+// statistics' header alone, a summary whose cycles are none, and a word
+// that says why.
+TEST(DesdeMasAllaDelFinal, NingunaLinea) {
+  const Caso c = LeerCaso("case037");
+  ASSERT_TRUE(c.Final());
+  const std::string sDesde = std::to_string(*c.Final() + 1);
+  CorridaDeCaso oCorrida;
+  CorrerCaso(c,
+             {"--seed", std::to_string(c.iSemilla), "--from-cycle", sDesde, "--stats", "s.csv",
+              "--summary", "r.json"},
+             oCorrida);
+  const Resultado& r = oCorrida.r;
+  EXPECT_EQ(r.iEstado, 0) << r.sErrores;
+  EXPECT_EQ(SinPresentacion(r.sSalida), c.sInformes + "\n");
+  EXPECT_NE(r.sErrores.find("aviso: --from-cycle " + sDesde + ": la corrida termina antes"),
+            std::string::npos)
+      << r.sErrores;
+  EXPECT_EQ(LeerArchivo(oCorrida.oDirectorio.Ruta() / "s.csv"),
+            "line,alive,deaths,min_stability,mean_stability,max_stability\n");
+  const std::string sResumen = LeerArchivo(oCorrida.oDirectorio.Ruta() / "r.json");
+  EXPECT_NE(sResumen.find("\"ends_after\":" + std::to_string(*c.Final()) + ","), std::string::npos)
+      << sResumen;
+  EXPECT_NE(sResumen.find("\"stop\":\"extinct\",\"cycles\":null,"), std::string::npos) << sResumen;
+}
+
 // A world that never ends, from near the last line that has a number: it
 // stops there, as at a cap, and never numbers a line 0 again.
 TEST(UltimaLinea, ParaSinDarLaVuelta) {
