@@ -1,10 +1,13 @@
 #include "sim/memoria.h"
 
+#include <sys/resource.h>
+
 #include <charconv>
 #include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "common/arreglo.h"
 #include "sim/destinos.h"
@@ -81,26 +84,98 @@ std::optional<std::uint64_t> Limite(std::string_view sLimite) {
   return Numero(SinBlancos(sLimite));  // "max", or nothing read: no limit
 }
 
+// What a group's limit leaves beyond its use (none read: all of it).
+std::optional<std::uint64_t> Holgura(const Grupo& o) {
+  const std::optional<std::uint64_t> iLimite = Limite(o.sLimite);
+  if (!iLimite) return std::nullopt;
+  const std::uint64_t iUso = Numero(SinBlancos(o.sUso)).value_or(0);
+  return iUso < *iLimite ? *iLimite - iUso : 0;
+}
+
+// The folder and each one above it, up to the root, under sRaiz.
+void CarpetaYLasDeArriba(std::string_view sRaiz, std::string_view sRuta,
+                         std::vector<std::string>& oCarpetas) {
+  while (!sRuta.empty() && sRuta.back() == '/') sRuta.remove_suffix(1);
+  for (;;) {
+    oCarpetas.push_back(std::string(sRaiz) + std::string(sRuta));
+    if (sRuta.empty()) return;
+    sRuta = sRuta.substr(0, sRuta.rfind('/'));
+  }
+}
+
+// The room left in the address space: its limit less what is mapped now
+// (VmSize of /proc/self/status); none when there is no limit.
+std::optional<std::uint64_t> EspacioDeDirecciones() {
+  rlimit oTope{};
+  if (getrlimit(RLIMIT_AS, &oTope) != 0 || oTope.rlim_cur == RLIM_INFINITY) return std::nullopt;
+  const std::uint64_t iMapeado = Campo(Leer("/proc/self/status"), "VmSize").value_or(0);
+  return iMapeado < oTope.rlim_cur ? oTope.rlim_cur - iMapeado : 0;
+}
+
 }  // namespace
 
 std::optional<std::uint64_t> MemoriaDisponibleDe(std::string_view sMeminfo,
-                                                 std::string_view sLimiteV2,
-                                                 std::string_view sLimiteV1) {
+                                                 std::span<const Grupo> oGrupos) {
   // The memory that can be had now without swapping, when the system tells;
   // else all of it. A world larger than that, or than the container's
   // limit, would end in the out-of-memory killer rather than in a clear
   // refusal.
   std::optional<std::uint64_t> iLibre = Campo(sMeminfo, "MemAvailable");
   if (!iLibre) iLibre = Campo(sMeminfo, "MemTotal");
-  for (const std::optional<std::uint64_t> iLimite : {Limite(sLimiteV2), Limite(sLimiteV1)}) {
-    if (iLimite && (!iLibre || *iLimite < *iLibre)) iLibre = iLimite;
+  for (const Grupo& o : oGrupos) {
+    const std::optional<std::uint64_t> iHolgura = Holgura(o);
+    if (iHolgura && (!iLibre || *iHolgura < *iLibre)) iLibre = iHolgura;
   }
   return iLibre;
 }
 
+std::vector<std::string> CarpetasDeLosGrupos(std::string_view sProcCgroup) {
+  std::vector<std::string> oCarpetas;
+  while (!sProcCgroup.empty()) {  // lines "ID:CONTROLLERS:PATH"
+    const std::size_t iFin = sProcCgroup.find('\n');
+    const std::string_view sLinea = sProcCgroup.substr(0, iFin);
+    sProcCgroup.remove_prefix(iFin == std::string_view::npos ? sProcCgroup.size() : iFin + 1);
+    const std::size_t iPrimero = sLinea.find(':');
+    const std::size_t iSegundo =
+        iPrimero == std::string_view::npos ? iPrimero : sLinea.find(':', iPrimero + 1);
+    if (iSegundo == std::string_view::npos) continue;
+    const std::string_view sId = sLinea.substr(0, iPrimero);
+    const std::string_view sControles = sLinea.substr(iPrimero + 1, iSegundo - iPrimero - 1);
+    const std::string_view sRuta = sLinea.substr(iSegundo + 1);
+    if (!sRuta.starts_with('/')) continue;
+    if (sId == "0" && sControles.empty()) {
+      CarpetaYLasDeArriba("/sys/fs/cgroup", sRuta, oCarpetas);
+      continue;
+    }
+    for (std::string_view s = sControles; !s.empty();) {
+      const std::size_t iComa = s.find(',');
+      if (s.substr(0, iComa) == "memory") {
+        CarpetaYLasDeArriba("/sys/fs/cgroup/memory", sRuta, oCarpetas);
+        break;
+      }
+      s.remove_prefix(iComa == std::string_view::npos ? s.size() : iComa + 1);
+    }
+  }
+  return oCarpetas;
+}
+
 std::optional<std::uint64_t> MemoriaDisponible() {
-  return MemoriaDisponibleDe(Leer("/proc/meminfo"), Leer("/sys/fs/cgroup/memory.max"),
-                             Leer("/sys/fs/cgroup/memory/memory.limit_in_bytes"));
+  std::vector<Grupo> oGrupos;
+  for (const std::string& s : CarpetasDeLosGrupos(Leer("/proc/self/cgroup"))) {
+    // A folder holds the files of one version or the other.
+    for (const auto& [sLimite, sUso] :
+         {std::pair{"/memory.max", "/memory.current"},
+          std::pair{"/memory.limit_in_bytes", "/memory.usage_in_bytes"}}) {
+      std::string sTextoLimite = Leer((s + sLimite).c_str());
+      if (!sTextoLimite.empty())
+        oGrupos.push_back({std::move(sTextoLimite), Leer((s + sUso).c_str())});
+    }
+  }
+  std::optional<std::uint64_t> iLibre = MemoriaDisponibleDe(Leer("/proc/meminfo"), oGrupos);
+  if (const auto iEspacio = EspacioDeDirecciones(); iEspacio && (!iLibre || *iEspacio < *iLibre)) {
+    iLibre = iEspacio;
+  }
+  return iLibre;
 }
 
 }  // namespace quimeral
