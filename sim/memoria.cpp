@@ -1,6 +1,7 @@
 #include "sim/memoria.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <fstream>
@@ -159,17 +160,38 @@ std::vector<std::string> CarpetasDeLosGrupos(std::string_view sProcCgroup) {
   return oCarpetas;
 }
 
+namespace {
+
+// The limit and use files of the groups that bind the process, found once:
+// a process stays in its groups while it runs.
+const std::vector<std::pair<std::string, std::string>>& ArchivosDeLosGrupos() {
+  static const std::vector<std::pair<std::string, std::string>> oArchivos = [] {
+    std::vector<std::pair<std::string, std::string>> o;
+    for (const std::string& s : CarpetasDeLosGrupos(Leer("/proc/self/cgroup"))) {
+      // A folder holds the files of one version or the other.
+      for (const auto& [sLimite, sUso] :
+           {std::pair{"/memory.max", "/memory.current"},
+            std::pair{"/memory.limit_in_bytes", "/memory.usage_in_bytes"}}) {
+        if (access((s + sLimite).c_str(), R_OK) == 0) o.emplace_back(s + sLimite, s + sUso);
+      }
+    }
+    return o;
+  }();
+  return oArchivos;
+}
+
+// Past this a limit is none (v1 writes "no limit" as 2^63 less a page).
+constexpr std::uint64_t kSinLimite = std::uint64_t{1} << 62;
+
+}  // namespace
+
 std::optional<std::uint64_t> MemoriaDisponible() {
   std::vector<Grupo> oGrupos;
-  for (const std::string& s : CarpetasDeLosGrupos(Leer("/proc/self/cgroup"))) {
-    // A folder holds the files of one version or the other.
-    for (const auto& [sLimite, sUso] :
-         {std::pair{"/memory.max", "/memory.current"},
-          std::pair{"/memory.limit_in_bytes", "/memory.usage_in_bytes"}}) {
-      std::string sTextoLimite = Leer((s + sLimite).c_str());
-      if (!sTextoLimite.empty())
-        oGrupos.push_back({std::move(sTextoLimite), Leer((s + sUso).c_str())});
-    }
+  for (const auto& [sLimite, sUso] : ArchivosDeLosGrupos()) {
+    Grupo o{Leer(sLimite.c_str()), {}};
+    // The use matters only under a limit.
+    if (Limite(o.sLimite).value_or(kSinLimite) < kSinLimite) o.sUso = Leer(sUso.c_str());
+    oGrupos.push_back(std::move(o));
   }
   std::optional<std::uint64_t> iLibre = MemoriaDisponibleDe(Leer("/proc/meminfo"), oGrupos);
   if (const auto iEspacio = EspacioDeDirecciones(); iEspacio && (!iLibre || *iEspacio < *iLibre)) {
