@@ -172,14 +172,15 @@ std::optional<Estado> RecorrerSemillas(const Configuracion& oConfig, Semillas oS
 }
 
 // Each world's ends_after, kept only when the sweep is to be plotted (a
-// sweep of millions of seeds keeps nothing otherwise), and the plot's file.
+// sweep of millions of seeds keeps nothing otherwise), and the plot's file,
+// opened only when the rows are all there.
 class Finales {
  public:
-  bool Abrir(const Opciones& o) { return o.sGrafico.empty() || oGrafico_.Abrir(o.sGrafico); }
+  explicit Finales(const Opciones& o) : bPedido_(!o.sGrafico.empty()) {}
   // Room for iCuantas of them, set aside before the first world: a plot
   // of billions of seeds is refused at once rather than after hours.
   std::optional<Estado> Reservar(std::uint64_t iCuantas) {
-    if (!oGrafico_.Abierto()) return std::nullopt;
+    if (!bPedido_) return std::nullopt;
     const std::uint64_t iBytes = iCuantas * sizeof(std::uint64_t);
     const std::optional<std::uint64_t> oDisponible = MemoriaDisponible();
     bool bCabe = !oDisponible || iBytes <= *oDisponible;
@@ -197,11 +198,12 @@ class Finales {
                       " semillas, mas de los que hay; reparta el barrido con --shard");
   }
   void Anotar(const std::optional<std::uint64_t>& oFinal) {
-    if (oGrafico_.Abierto()) piFinales_.push_back(oFinal.value_or(kNunca));
+    if (bPedido_) piFinales_.push_back(oFinal.value_or(kNunca));
   }
   // Draws the plot when one was asked for.
   Estado Dibujar(std::uint64_t iPrimera, const Opciones& o) {
-    if (!oGrafico_.Abierto() || DibujarBarrido(oGrafico_, piFinales_, iPrimera, o)) {
+    if (!bPedido_) return Estado::kTerminado;
+    if (oGrafico_.Abrir(o.sGrafico) && DibujarBarrido(oGrafico_, piFinales_, iPrimera, o)) {
       return Estado::kTerminado;
     }
     return Fallo();
@@ -212,6 +214,7 @@ class Finales {
   }
 
  private:
+  bool bPedido_;
   Archivo oGrafico_;
   std::vector<std::uint64_t> piFinales_;
 };
@@ -264,8 +267,7 @@ Estado Barrer(const Opciones& oOpciones) {
   if (const auto s = ValidarConfiguracion(oConfig); !s.empty()) return Rechazar(oOpciones, s);
   Semillas oSemillas{};
   if (const auto e = ElegirSemillas(oOpciones, oSemillas)) return *e;
-  Finales oFinales;
-  if (!oFinales.Abrir(oOpciones)) return oFinales.Fallo();
+  Finales oFinales(oOpciones);
   if (const auto e = oFinales.Reservar(oSemillas.iCuantas)) return *e;
 
   Archivo oSalida;

@@ -181,6 +181,8 @@ class Experimento {
     oMundo_.oSemilla = o_.oSemilla;
   }
 
+  // Only once the world is built: a run refused before (its settings, its
+  // memory) leaves every file as it was.
   std::optional<Estado> AbrirArchivos() {
     if (const Archivo* p = oArchivos_.Abrir(o_)) return FalloDeArchivo(*p);
     return std::nullopt;
@@ -295,7 +297,7 @@ class Experimento {
 Estado Experimentar(const Opciones& oOpciones) {
   Experimento e(oOpciones);
   for (auto pPaso :
-       {&Experimento::AbrirArchivos, &Experimento::Construir, &Experimento::EscribirLosDestinos,
+       {&Experimento::Construir, &Experimento::AbrirArchivos, &Experimento::EscribirLosDestinos,
         &Experimento::Dibujar, &Experimento::Correr, &Experimento::Resumir}) {
     if (const std::optional<Estado> oFin = (e.*pPaso)()) return *oFin;
   }

@@ -53,6 +53,10 @@ Estado Despachar(int argc, const char* const* argv) {
     std::fprintf(stderr, "quimeral: %s\n", s.c_str());
     return Estado::kRechazado;
   }
+  if (const std::string s = ArchivosQueNoSePuedenEscribir(oOpciones); !s.empty()) {
+    std::fprintf(stderr, "quimeral: %s\n", s.c_str());
+    return Estado::kSalidaFallida;
+  }
   if (oOpciones.oReplicas) return Barrer(oOpciones);
   return Experimentar(oOpciones);
 }

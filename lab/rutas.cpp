@@ -100,4 +100,20 @@ std::string RevisarArchivos(const Opciones& o) {
   return {};
 }
 
+std::string ArchivosQueNoSePuedenEscribir(const Opciones& o) {
+  for (const auto& [sOpcion, pRuta] : ArchivosPedidos(o)) {
+    if (*pRuta == "-") continue;
+    const std::filesystem::path oRuta(*pRuta);
+    std::error_code e;
+    const bool bExiste = std::filesystem::exists(oRuta, e);
+    const std::filesystem::path oCarpeta =
+        oRuta.has_parent_path() ? oRuta.parent_path() : std::filesystem::path(".");
+    if (access(bExiste ? oRuta.c_str() : oCarpeta.c_str(), bExiste ? W_OK : W_OK | X_OK) != 0) {
+      return std::string("no se pudo escribir ") + *pRuta + " (" + sOpcion +
+             "): " + std::strerror(errno);
+    }
+  }
+  return {};
+}
+
 }  // namespace quimeral::lab

@@ -14,4 +14,10 @@ namespace quimeral::lab {
 // else why not, naming the options and the files.
 std::string RevisarArchivos(const Opciones& o);
 
+// Empty when each file asked for can be written (its folder is there and
+// lets it be created, or it is there and may be written); else why not,
+// naming the option, the file and the system's reason. Nothing is created:
+// the files are opened only once the world is built.
+std::string ArchivosQueNoSePuedenEscribir(const Opciones& o);
+
 }  // namespace quimeral::lab

@@ -97,5 +97,36 @@ TEST_P(Choques, RechazadoSinTocarNada) {
 INSTANTIATE_TEST_SUITE_P(Archivos, Choques, testing::ValuesIn(kChoques),
                          [](const testing::TestParamInfo<Choque>& i) { return i.param.sNombre; });
 
+// A run refused for its settings or its memory opens no file: the results
+// of an earlier run are still there.
+TEST(Archivos, UnaCorridaRechazadaNoBorraNada) {
+  struct Rechazo {
+    std::vector<std::string> oAjustes;
+    int iEstado;
+  };
+  const Rechazo kRechazos[] = {
+      {{"--set", "iTotalEsp=0"}, 2},
+      // Recipes of 32768 types for two billion species: more than any machine.
+      {{"--set", "iTotalTip=32768", "--set", "iTipMatEsp=32768", "--set", "iTotalEsp=2000000000"},
+       3},
+  };
+  for (const Rechazo& o : kRechazos) {
+    SCOPED_TRACE(o.iEstado);
+    DirectorioTemporal oDirectorio;
+    oDirectorio.Escribir("Quimeral.ini", LeerArchivo(fs::path(QUIMERAL_EJEMPLOS) / "pequeno.ini"));
+    for (const char* s : {"f.csv", "s.csv", "r.json", "m.svg"}) oDirectorio.Escribir(s, "antes\n");
+    Ejecucion e;
+    e.oDirectorio = oDirectorio.Ruta();
+    e.oArgumentos = {"-s",    "1",         "--fates", "f.csv", "--stats",
+                     "s.csv", "--summary", "r.json",  "--map", "m.svg"};
+    e.oArgumentos.insert(e.oArgumentos.end(), o.oAjustes.begin(), o.oAjustes.end());
+    const Resultado r = Correr(e);
+    EXPECT_EQ(r.iEstado, o.iEstado) << r.sErrores;
+    for (const char* s : {"f.csv", "s.csv", "r.json", "m.svg"}) {
+      EXPECT_EQ(LeerArchivo(oDirectorio.Ruta() / s), "antes\n") << s;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quimeral::e2e
