@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/parada.h"
 #include "lab/archivo.h"
 #include "lab/dibujos.h"
 #include "lab/experimento.h"
@@ -272,8 +273,10 @@ Estado Barrer(const Opciones& oOpciones) {
 
   Archivo oSalida;
   oSalida.Abrir("-");
+  DiferirParadas();  // rows go out from here: a stop leaves whole ones
   oSalida.Escribir(kCabeceraBarrido);
   const auto FalloDeSalida = [&oSalida]() -> std::optional<Estado> {
+    if (SenalDeParada() != 0) return Estado::kSalidaFallida;  // told by the caller
     if (oSalida.Vaciar()) return std::nullopt;
     if (oSalida.Error() == EPIPE) return Estado::kSalidaFallida;  // the reader went away
     return Fallar(Estado::kSalidaFallida, "error de salida",

@@ -7,6 +7,10 @@
 #include <memory>
 #include <thread>
 
+#include <unistd.h>
+
+#include "common/escritura.h"
+#include "common/parada.h"
 #include "lab/archivo.h"
 #include "lab/dibujos.h"
 #include "lab/informes.h"
@@ -31,16 +35,17 @@ void AplicarAjustes(const Opciones& oOpciones, Configuracion& oConfig) {
   }
 }
 
-// A reader that went away is no error a person needs to be told about.
+// A reader that went away is no error a person needs to be told about, nor
+// a write cut short by a stop that was asked for.
 Estado FalloDeSalida(const Salida& oSalida) {
-  if (oSalida.Error() == EPIPE) return Estado::kSalidaFallida;
+  if (oSalida.Error() == EPIPE || SenalDeParada() != 0) return Estado::kSalidaFallida;
   return Fallar(
       Estado::kSalidaFallida, "error de salida",
       std::string("no se pudo escribir en la salida estandar: ") + std::strerror(oSalida.Error()));
 }
 
 Estado FalloDeArchivo(const Archivo& oArchivo) {
-  if (oArchivo.Error() == EPIPE) return Estado::kSalidaFallida;
+  if (oArchivo.Error() == EPIPE || SenalDeParada() != 0) return Estado::kSalidaFallida;
   return Fallar(Estado::kSalidaFallida, "no se pudo escribir " + oArchivo.Ruta(),
                 oArchivo.Motivo());
 }
@@ -107,12 +112,9 @@ Estado Fallar(Estado e, const std::string& sQue, const std::string& sMotivo) {
 }
 
 Estado Imprimir(std::string_view sTexto) {
-  errno = 0;
-  if (std::fwrite(sTexto.data(), 1, sTexto.size(), stdout) == sTexto.size() &&
-      std::fflush(stdout) == 0) {
-    return Estado::kTerminado;
-  }
-  const int iError = errno != 0 ? errno : EIO;
+  std::size_t iEscritos = 0;
+  const int iError = EscribirTodo(STDOUT_FILENO, sTexto, iEscritos);
+  if (iError == 0) return Estado::kTerminado;
   if (iError == EPIPE) return Estado::kSalidaFallida;
   return Fallar(Estado::kSalidaFallida, "error de salida",
                 std::string("no se pudo escribir en la salida estandar: ") + std::strerror(iError));
@@ -185,6 +187,7 @@ class Experimento {
   // memory) leaves every file as it was.
   std::optional<Estado> AbrirArchivos() {
     if (const Archivo* p = oArchivos_.Abrir(o_)) return FalloDeArchivo(*p);
+    DiferirParadas();  // from here a stop leaves whole rows
     return std::nullopt;
   }
 
@@ -244,6 +247,7 @@ class Experimento {
     if (oEstadisticas.Abierto()) {
       oEstadisticas.Escribir(kCabeceraEstadisticas);
       oObservador = [&](const Linea& l) {
+        if (SenalDeParada() != 0) return false;
         oEstadisticas.Escribir(FilaEstadisticas(l, oDestinos_));
         // Rows keep pace with the lines a person sees.
         return o_.bSilencio ? oEstadisticas.Bien() : oEstadisticas.Vaciar();
@@ -300,6 +304,7 @@ Estado Experimentar(const Opciones& oOpciones) {
        {&Experimento::Construir, &Experimento::AbrirArchivos, &Experimento::EscribirLosDestinos,
         &Experimento::Dibujar, &Experimento::Correr, &Experimento::Resumir}) {
     if (const std::optional<Estado> oFin = (e.*pPaso)()) return *oFin;
+    if (SenalDeParada() != 0) return Estado::kSalidaFallida;  // told by the caller
   }
   return e.Resultado();
 }

@@ -10,6 +10,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "common/parada.h"
 #include "lab/barrido.h"
 #include "lab/experimento.h"
 #include "lab/rutas.h"
@@ -33,10 +34,10 @@ void OcuparDescriptoresCerrados() {
 }
 
 Estado Despachar(int argc, const char* const* argv) {
-#ifdef SIGPIPE
-  // A reader that goes away must show up as a failed write, not kill us.
+  // A reader that goes away, or a file that reaches its size limit, must
+  // show up as a failed write, not kill us.
   std::signal(SIGPIPE, SIG_IGN);
-#endif
+  std::signal(SIGXFSZ, SIG_IGN);
   Opciones oOpciones;
   std::string sError;
   switch (Analizar(argc, argv, oOpciones, sError)) {
@@ -46,6 +47,8 @@ Estado Despachar(int argc, const char* const* argv) {
       return Estado::kRechazado;
     case Analisis::kCorrer: break;
   }
+  // A run that writes rows (files, a sweep's) stops between two of them.
+  if (oOpciones.oReplicas || !ArchivosPedidos(oOpciones).empty()) AtenderParadas();
   if (oOpciones.bRevisar) return Revisar(oOpciones);
   if (oOpciones.bMostrarAjustes) return MostrarAjustes(oOpciones);
   // Before anything is written, so that a refused run harms no file.
@@ -69,7 +72,13 @@ int Programa(int argc, const char* const* argv) {
   // why (a vector's length_error is memory asked for that cannot be had).
   // The lines are written as they are: there may be no memory for a text.
   try {
-    return Codigo(Despachar(argc, argv));
+    const Estado e = Despachar(argc, argv);
+    if (const int iSenal = SenalDeParada(); iSenal != 0) {
+      std::fprintf(stderr, "quimeral: detenido por %s: las filas escritas estan completas\n",
+                   iSenal == SIGINT ? "SIGINT" : "SIGTERM");
+      return 128 + iSenal;
+    }
+    return Codigo(e);
   } catch (const std::bad_alloc&) {
     std::fputs(
         "quimeral: memoria insuficiente: no se pudo reservar la memoria que pide la corrida\n",

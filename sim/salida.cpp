@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/escritura.h"
+
 namespace quimeral {
 
 Salida::Salida(std::FILE* pDestino) : pDestino_(pDestino) {
@@ -40,10 +42,11 @@ void Salida::Enviar(std::string_view sTexto) {
   } else if (pDestino_ == nullptr) {
     sCapturado_.append(sTexto);
   } else if (!bFallo_) {
-    errno = 0;
-    bFallo_ = std::fwrite(sTexto.data(), 1, sTexto.size(), pDestino_) != sTexto.size() ||
-              std::fflush(pDestino_) != 0;
-    if (bFallo_) iError_ = errno != 0 ? errno : EIO;
+    // Straight to the descriptor: the stream is unbuffered, and a caller's
+    // standard output that does not wait (O_NONBLOCK) is waited on.
+    std::size_t iEscritos = 0;
+    iError_ = EscribirTodo(fileno(pDestino_), sTexto, iEscritos);
+    bFallo_ = iError_ != 0;
   }
 }
 

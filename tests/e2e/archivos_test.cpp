@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -126,6 +127,22 @@ TEST(Archivos, UnaCorridaRechazadaNoBorraNada) {
       EXPECT_EQ(LeerArchivo(oDirectorio.Ruta() / s), "antes\n") << s;
     }
   }
+}
+
+// A FIFO that nobody reads: refused at once (status 4), not waited on for
+// ever.
+TEST(Archivos, FifoSinLector) {
+  DirectorioTemporal oDirectorio;
+  oDirectorio.Escribir("Quimeral.ini", LeerArchivo(fs::path(QUIMERAL_EJEMPLOS) / "pequeno.ini"));
+  ASSERT_EQ(mkfifo((oDirectorio.Ruta() / "fifo").c_str(), 0600), 0);
+  Ejecucion e;
+  e.oDirectorio = oDirectorio.Ruta();
+  e.oArgumentos = {"-s", "1", "-q", "--fates", "fifo"};
+  e.iPlazoSegundos = 10;
+  const Resultado r = Correr(e);
+  ASSERT_FALSE(r.bVencido) << "waited for a reader";
+  EXPECT_EQ(r.iEstado, 4);
+  EXPECT_NE(r.sErrores.find("fifo: es una FIFO que nadie lee"), std::string::npos) << r.sErrores;
 }
 
 }  // namespace

@@ -97,6 +97,25 @@ TEST(SalidaFallida, UnDescriptorCerradoNoEsUnArchivo) {
             "0,1,0,-1,-1,-1\n1,1,0,-1,-1,-1\n2,1,0,-1,-1,-1\n");
 }
 
+// A standard output that does not wait (O_NONBLOCK), as a caller may hand
+// one over, is waited on: megabytes through a pipe come out whole.
+TEST(SalidaFallida, SalidaQueNoEsperaSeEspera) {
+  DirectorioTemporal oDirectorio;
+  oDirectorio.Escribir("Quimeral.ini", kSinFinGrande);
+  Ejecucion e;
+  e.oDirectorio = oDirectorio.Ruta();
+  e.oArgumentos = {"-s", "1", "-n", "2"};
+  e.iPlazoSegundos = 30;
+  const Resultado oEsperada = Correr(e);
+  ASSERT_EQ(oEsperada.iEstado, 0) << oEsperada.sErrores;
+  e.eDestino = Destino::kTuboSinEspera;
+  const Resultado r = Correr(e);
+  ASSERT_FALSE(r.bVencido);
+  EXPECT_EQ(r.iEstado, 0) << r.sErrores;
+  EXPECT_EQ(r.sSalida.size(), oEsperada.sSalida.size());
+  EXPECT_TRUE(r.sSalida == oEsperada.sSalida);
+}
+
 // The same world on a pipe that is read: it goes on printing its one
 // survivor, cycle after cycle, until it is stopped.
 TEST(SalidaFallida, ElMundoNoTermina) {
