@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -27,14 +26,28 @@ Lineas PartirEnLineas(const std::string& sTexto) {
   return o;
 }
 
-// The options a text names ("-n", "--from-cycle"), in order; the man page's
-// "\-" is a plain '-'.
-std::vector<std::string> Opciones(std::string s) {
-  s = std::regex_replace(s, std::regex(R"(\\-)"), "-");
-  static const std::regex kOpcion(R"((?:^|[^\w-])(--?[a-z][a-z-]*))");
+bool EsLetra(char c) { return c >= 'a' && c <= 'z'; }
+bool EnUnNombre(char c) {
+  return EsLetra(c) || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+// The options a text names ("-n", "--from-cycle"), in order: one or two
+// dashes that no name runs into, a letter, then letters and dashes. The
+// man page's "\-" is a plain '-'.
+std::vector<std::string> Opciones(const std::string& sTexto) {
+  std::string s;
+  for (std::size_t i = 0; i < sTexto.size(); ++i) {
+    if (sTexto[i] == '\\' && i + 1 < sTexto.size() && sTexto[i + 1] == '-') continue;
+    s += sTexto[i];
+  }
   std::vector<std::string> o;
-  for (std::sregex_iterator i(s.begin(), s.end(), kOpcion), iFin; i != iFin; ++i) {
-    o.push_back((*i)[1]);
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '-' || (i > 0 && EnUnNombre(s[i - 1]))) continue;
+    std::size_t j = i + (i + 1 < s.size() && s[i + 1] == '-' ? 2 : 1);
+    if (j >= s.size() || !EsLetra(s[j])) continue;
+    while (j < s.size() && (EsLetra(s[j]) || s[j] == '-')) ++j;
+    o.push_back(s.substr(i, j - i));
+    i = j;
   }
   return o;
 }
