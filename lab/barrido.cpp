@@ -238,6 +238,32 @@ std::size_t HilosDelBarrido(std::size_t iPedidos, std::uint64_t iMundos) {
   return iPedidos;
 }
 
+// What a thread takes besides its world: its stack and the allocator's arena
+// it is given, both counted against an address-space limit.
+constexpr std::uint64_t kPorHilo = std::uint64_t{72} << 20;
+
+// The worlds a sweep has in flight, one a thread, must fit together: as many
+// threads as fit, told when that is fewer; status 3 at once when one world
+// alone does not.
+std::optional<Estado> CaberEnMemoria(const Configuracion& oConfig, std::size_t& iHilos) {
+  const std::uint64_t iMundo = MemoriaDeLosAjustes(oConfig);
+  if (const auto s = FaltaDeMemoria(iMundo))
+    return Fallar(Estado::kSinMemoria, "memoria insuficiente", *s);
+  const std::optional<std::uint64_t> oDisponible = MemoriaDisponible();
+  if (!oDisponible) return std::nullopt;
+  const std::uint64_t iCaben = std::max<std::uint64_t>(*oDisponible / (iMundo + kPorHilo), 1);
+  if (iCaben < iHilos) {
+    std::fprintf(stderr,
+                 "quimeral: aviso: %zu mundos a la vez no caben en la memoria libre (%llu MB, unos "
+                 "%llu MB cada uno): se usan %llu hilos\n",
+                 iHilos, static_cast<unsigned long long>(*oDisponible >> 20),
+                 static_cast<unsigned long long>((iMundo + kPorHilo) >> 20),
+                 static_cast<unsigned long long>(iCaben));
+    iHilos = static_cast<std::size_t>(iCaben);
+  }
+  return std::nullopt;
+}
+
 // The seeds of the sweep asked for, once they are known to be seeds.
 std::optional<Estado> ElegirSemillas(const Opciones& oOpciones, Semillas& oSemillas) {
   const std::uint64_t iDesde =
@@ -270,6 +296,8 @@ Estado Barrer(const Opciones& oOpciones) {
   if (const auto e = ElegirSemillas(oOpciones, oSemillas)) return *e;
   Finales oFinales(oOpciones);
   if (const auto e = oFinales.Reservar(oSemillas.iCuantas)) return *e;
+  std::size_t iHilos = HilosDelBarrido(oOpciones.iHilos, oSemillas.iCuantas);
+  if (const auto e = CaberEnMemoria(oConfig, iHilos)) return *e;
 
   Archivo oSalida;
   oSalida.Abrir("-");
@@ -283,7 +311,6 @@ Estado Barrer(const Opciones& oOpciones) {
                   "no se pudo escribir en la salida estandar: " + oSalida.Motivo());
   };
   if (const auto e = FalloDeSalida()) return *e;
-  const std::size_t iHilos = HilosDelBarrido(oOpciones.iHilos, oSemillas.iCuantas);
   const auto e = RecorrerSemillas(oConfig, oSemillas, iHilos, [&](const Figuras& r) {
     oSalida.Escribir(FilaDeBarrido(r));
     oFinales.Anotar(r.oFinal);

@@ -19,6 +19,7 @@
 #include "sim/corrida.h"
 #include "sim/destinos.h"
 #include "sim/hilos.h"
+#include "sim/memoria.h"
 #include "sim/mundo.h"
 #include "sim/salida.h"
 
@@ -147,6 +148,10 @@ Estado Revisar(const Opciones& oOpciones) {
   if (const auto e = LeerAjustes(oOpciones, oConfig)) return *e;
   const std::vector<std::string> sMotivos = ValidarConfiguracion(oConfig);
   if (!sMotivos.empty()) return Rechazar(oOpciones, sMotivos);
+  // Sound is also that it fits: the check a run makes before it allocates.
+  if (const auto s = FaltaDeMemoria(MemoriaDeLosAjustes(oConfig))) {
+    return Fallar(Estado::kSinMemoria, "memoria insuficiente", *s);
+  }
   return Imprimir(oOpciones.sArchivo + ": configuracion valida\n");
 }
 

@@ -244,7 +244,8 @@ Analisis Analizar(int argc, const char* const* argv, Opciones& o, std::string& s
   oApp.add_option("--set", oAjustes, "set a setting after the file is read (repeatable)")
       ->type_name("KEY=VALUE")
       ->allow_extra_args(false);
-  oApp.add_flag("--check", o.bRevisar, "check the settings file only: warnings and broken rules");
+  oApp.add_flag("--check", o.bRevisar,
+                "check the settings file only: warnings, broken rules, memory");
   oApp.add_flag("--print-settings", o.bMostrarAjustes,
                 "write the settings in effect as a settings file and stop");
   oApp.add_option("-n,--max-cycles", o.oMaxCiclos, "run at most N cycles (up to line N)")

@@ -11,8 +11,10 @@
 #include <utility>
 
 #include "common/arreglo.h"
+#include "common/enteros.h"
 #include "sim/destinos.h"
 #include "sim/mundo.h"
+#include "sim/salida.h"
 
 namespace quimeral {
 
@@ -42,7 +44,24 @@ std::uint64_t MemoriaDelMundo(const Mundo& m) {
   return SumaSaturada(n, ProductoSaturado(m.iNumOrganismos, sizeof(Destino)));
 }
 
+std::uint64_t MemoriaDeLosAjustes(const Configuracion& c) {
+  // Only the counts matter: the world is never built.
+  Salida oSalida{Salida::Descarte{}};
+  Mundo m(oSalida);
+  m.iNumAmbientes = SinSigno(c.iTotalAmb);
+  m.iNumTipos = SinSigno(c.iTotalTip);
+  m.iNumMateriales = SinSigno(c.iTotalMat);
+  m.iNumEspecies = SinSigno(c.iTotalEsp);
+  m.iTiposPorEspecie = SinSigno(c.iTipMatEsp);
+  m.iNumOrganismos = SinSigno(c.iTotalOrg);
+  return MemoriaDelMundo(m);
+}
+
 namespace {
+
+std::string Megabytes(std::uint64_t iBytes) {
+  return std::to_string(iBytes / (std::uint64_t{1024} * 1024) + 1) + " MB";
+}
 
 // A whole small file, or nothing when it cannot be read.
 std::string Leer(const char* sRuta) {
@@ -184,6 +203,16 @@ const std::vector<std::pair<std::string, std::string>>& ArchivosDeLosGrupos() {
 constexpr std::uint64_t kSinLimite = std::uint64_t{1} << 62;
 
 }  // namespace
+
+std::optional<std::string> FaltaDeMemoria(std::uint64_t iBytes, std::uint64_t iMundos) {
+  const std::optional<std::uint64_t> oDisponible = MemoriaDisponible();
+  if (!oDisponible || ProductoSaturado(iBytes, iMundos) <= *oDisponible) return std::nullopt;
+  const std::string sCuanto = iMundos == 1 ? "el mundo necesita unos " + Megabytes(iBytes)
+                                           : std::to_string(iMundos) + " mundos necesitan unos " +
+                                                 Megabytes(ProductoSaturado(iBytes, iMundos));
+  return sCuanto + " de memoria y la maquina tiene libres " + Megabytes(*oDisponible) +
+         "; reduzca iTotalAmb, iTotalTip, iTotalMat, iTotalEsp, iTotalOrg o iTipMatEsp";
+}
 
 std::optional<std::uint64_t> MemoriaDisponible() {
   std::vector<Grupo> oGrupos;

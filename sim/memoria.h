@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/configuracion.h"
+
 namespace quimeral {
 
 struct Mundo;
@@ -20,6 +22,13 @@ struct Mundo;
 // take for a while, bounded apart from the counts or smaller than the
 // blocks freed before it (the lists by type), is left out.
 std::uint64_t MemoriaDelMundo(const Mundo& m);
+
+// MemoriaDelMundo of a world with the settings c, before one is built.
+std::uint64_t MemoriaDeLosAjustes(const Configuracion& c);
+
+// Why iMundos worlds of iBytes each cannot be had now, naming the settings
+// to reduce; none when they fit, or when the system does not tell.
+std::optional<std::string> FaltaDeMemoria(std::uint64_t iBytes, std::uint64_t iMundos = 1);
 
 // Memory that a world may take, in bytes, when the system tells: physical
 // memory free, the room left under the limits of this process's control

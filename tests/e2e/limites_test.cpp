@@ -54,6 +54,9 @@ const Exceso kExcesos[] = {
      {"--seed", "0", "--replicates", "4294967296", "--plot", "p.svg"},
      "--plot guarda 8 bytes por semilla"},
     {"MaterialesSinSitio", {"-q", "--set", "iTotalMat=100000000"}, "iTotalMat"},
+    {"BarridoDeMundosSinSitio", {"--replicates", "3", "--set", "iTotalMat=100000000"}, "iTotalMat"},
+    // Sound is also that it fits.
+    {"RevisarMundoSinSitio", {"--check", "--set", "iTotalMat=100000000"}, "iTotalMat"},
 };
 
 class Excesos : public testing::TestWithParam<Exceso> {};
@@ -70,6 +73,21 @@ TEST_P(Excesos, Estado3BajoUnTope) {
   EXPECT_EQ(r.iEstado, 3) << r.sErrores;
   EXPECT_NE(r.sErrores.find(GetParam().sNombrado), std::string::npos) << r.sErrores;
   EXPECT_EQ(r.sSalida.find("seed,"), std::string::npos) << "the sweep started";
+}
+
+// Worlds that fit one by one but not twelve at once (about 60 MB each under
+// 1 GiB): the sweep runs fewer at a time and gives every row.
+TEST(Limites, BarridoQueCabeConMenosHilos) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+#endif
+  const Resultado r =
+      CorrerPequeno({"--seed", "1", "--replicates", "12", "-j", "12", "--set", "iTotalMat=3000000"},
+                    std::uint64_t{1} << 30);
+  ASSERT_FALSE(r.bVencido);
+  EXPECT_EQ(r.iSenal, 0);
+  EXPECT_EQ(r.iEstado, 0) << r.sErrores;
+  EXPECT_EQ(std::count(r.sSalida.begin(), r.sSalida.end(), '\n'), 13) << r.sSalida;
 }
 
 INSTANTIATE_TEST_SUITE_P(Limites, Excesos, testing::ValuesIn(kExcesos),
