@@ -199,7 +199,10 @@ constexpr char kPieDeAyuda[] =
     "    same file by any name), a folder, a socket or a block device\n"
     "  an empty value, as an unset variable in a script gives (--summary \"\",\n"
     "    --shard \"\")\n"
-    "  seeds past 4294967295 (--seed S with --replicates K above 4294967296 - S)\n";
+    "  seeds past 4294967295 (--seed S with --replicates K above 4294967296 - S)\n"
+    "\n"
+    "Exit status: 0 done; 1 the settings file cannot be read; 2 refused settings or\n"
+    "options; 3 not enough memory; 4 an output failed; 128 + N stopped by signal N.\n";
 
 std::vector<std::pair<const char*, const std::string*>> ArchivosPedidos(const Opciones& o) {
   std::vector<std::pair<const char*, const std::string*>> oPedidos;

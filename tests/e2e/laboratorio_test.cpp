@@ -48,6 +48,13 @@ TEST(Revisar, ValidaORechazaSinConstruir) {
                             "f.csv, -n 3\n"),
             std::string::npos)
       << o.sErrores;
+  // Sound is also that it fits: recipes of 32768 types for two billion
+  // species fit in no machine.
+  const Resultado g = CorrerEn(c, {"--check", "--set", "iTotalTip=32768", "--set",
+                                   "iTipMatEsp=32768", "--set", "iTotalEsp=2000000000"});
+  EXPECT_EQ(g.iEstado, 3) << g.sErrores;
+  EXPECT_EQ(g.sSalida, "");
+  EXPECT_NE(g.sErrores.find("memoria insuficiente"), std::string::npos) << g.sErrores;
   const Resultado f = CorrerEn(c, {"--check", "no-such-file.ini"});
   EXPECT_EQ(f.iEstado, 1);
   EXPECT_NE(f.sErrores.find("no-such-file.ini"), std::string::npos) << f.sErrores;
