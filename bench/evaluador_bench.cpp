@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "expr/evaluador.h"
+#include "expr/nucleo.h"
 #include "random/azar.h"
 #include "random/generador.h"
 
@@ -91,6 +93,40 @@ void Evaluar(benchmark::State& state, const Alfabeto& a) {
   state.SetItemsProcessed(state.iterations());
   state.counters["chars"] = LargoMedio(oFormulas);
 }
+
+// The same formulas, each over all the points at once through the batch
+// kernel of one instruction set (0 generic, 1 AVX2, 2 AVX-512); items are
+// evaluations, one formula at one point.
+void BM_EvaluarPuntos(benchmark::State& state) {
+  const auto L = static_cast<std::uint32_t>(state.range(0));
+  const auto eObjetivo = static_cast<quimeral::Objetivo>(state.range(1));
+  if (!quimeral::ForzarObjetivo(eObjetivo)) {
+    state.SkipWithError("this machine lacks the instruction set");
+    return;
+  }
+  const std::vector<Formula> oFormulas = Dibujar(kAmbiente, L);
+  auto oEvaluadores = std::make_unique<Evaluador[]>(kFormulas);
+  for (std::size_t i = 0; i < kFormulas; ++i) {
+    Formula f = oFormulas[i];
+    oEvaluadores[i].Compilar(f.sTexto, 0.0F, 0.0F);
+  }
+  const auto oPuntos = Puntos(true);
+  std::vector<float> fX(kPuntos), fY(kPuntos), fValor(kPuntos);
+  for (std::size_t k = 0; k < kPuntos; ++k) {
+    fX[k] = oPuntos[k][0];
+    fY[k] = oPuntos[k][1];
+  }
+  std::size_t i = 0;
+  for (auto _ : state) {
+    oEvaluadores[i].CalcularPuntos(fX.data(), fY.data(), kPuntos, fValor.data());
+    benchmark::DoNotOptimize(fValor.data());
+    i = (i + 1) & (kFormulas - 1);
+  }
+  quimeral::ForzarObjetivo(std::nullopt);
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kPuntos));
+  state.SetLabel(quimeral::NombreDe(eObjetivo));
+}
+BENCHMARK(BM_EvaluarPuntos)->ArgNames({"L", "isa"})->ArgsProduct({{5, 30, 49}, {0, 1, 2}});
 
 void Compilar(benchmark::State& state, const Alfabeto& a) {
   const auto L = static_cast<std::uint32_t>(state.range(0));

@@ -10,18 +10,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "expr/nucleo.h"
+#include "hilos/hilos.h"
 #include "random/azar.h"
 #include "random/reloj.h"
+#include "salida/salida.h"
 #include "settings/configuracion.h"
+#include "sim/arranque.h"
 #include "sim/cambios.h"
 #include "sim/corrida.h"
 #include "sim/destinos.h"
 #include "sim/mundo.h"
-#include "sim/salida.h"
 
 namespace {
 
@@ -39,12 +43,20 @@ struct RelojDeSegundos {
   quimeral::Reloj Costura() & { return {&Leer, &NoDormir, this}; }
 };
 
+// Where the worlds' setup text goes: formatted and written, then dropped.
+std::FILE* Sumidero() {
+  static std::FILE* const pNulo = std::fopen("/dev/null", "w");
+  if (pNulo == nullptr) std::abort();
+  return pNulo;
+}
+
 // Kept on the heap, so that the world's clock and output stay where they
 // are when a MundoHecho moves.
 struct MundoHecho {
   std::unique_ptr<RelojDeSegundos> oReloj = std::make_unique<RelojDeSegundos>();
-  std::unique_ptr<Salida> oSalida = std::make_unique<Salida>();
+  std::unique_ptr<Salida> oSalida = std::make_unique<Salida>(Sumidero(), Salida::TalCual{});
   std::unique_ptr<Mundo> oMundo;
+  std::unique_ptr<quimeral::Arranque> oArranque;
 };
 
 quimeral::Configuracion LeerMundo(const std::string& sNombre) {
@@ -59,9 +71,12 @@ quimeral::Configuracion LeerMundo(const std::string& sNombre) {
 // Builds a world; aborts if it is refused, since every figure would be void.
 MundoHecho Construir(const quimeral::Configuracion& oConfig) {
   MundoHecho h;
-  h.oMundo = std::make_unique<Mundo>(*h.oSalida, h.oReloj->Costura());
+  h.oMundo = std::make_unique<Mundo>();
   h.oMundo->oConfig = oConfig;
-  if (h.oMundo->Construir() != quimeral::kHecho) std::abort();
+  h.oArranque =
+      std::make_unique<quimeral::Arranque>(*h.oMundo, *h.oSalida, quimeral::NucleosDisponibles());
+  const quimeral::Semilla oSemilla(h.oReloj->Costura(), std::nullopt);
+  if (!h.oArranque->Construir(oSemilla).Bien()) std::abort();
   return h;
 }
 
@@ -85,7 +100,7 @@ void BM_ArmarOrganismos(benchmark::State& state) {
     m.iNumReclamados = 0;
     quimeral::srand(1);
     state.ResumeTiming();
-    m.CrearOrganismos();
+    h.oArranque->CrearOrganismos();
   }
   state.SetItemsProcessed(state.iterations() * m.iNumOrganismos);
   state.counters["claimed"] = m.iNumReclamados;
@@ -107,7 +122,8 @@ void BM_Destinos(benchmark::State& state) {
     state.ResumeTiming();
     if (!oDestinos.Construir(*h.oMundo, iHilos)) std::abort();
     state.PauseTiming();
-    h.oMundo.reset();  // free the world untimed
+    h.oArranque.reset();  // free the world untimed
+    h.oMundo.reset();
     h.oSalida.reset();
     oDestinos = {};
     state.ResumeTiming();
@@ -174,13 +190,13 @@ BENCHMARK(BM_LineaLejana)
     ->Arg(1'000'000'000'000)
     ->Unit(benchmark::kMicrosecond);
 
-// The first cycle's changes alone, each way and on one thread or all: the
-// medium and half worlds, built once; items are materials.
-void BM_Cambios(benchmark::State& state) {
-  const char* const sMundo = kMundos[state.range(0)];
+// The first cycle's changes of world iMundo (medium or half, built once),
+// the chosen way on iHilos threads; items are materials.
+void CambiosDe(benchmark::State& state, std::size_t iMundo, quimeral::Camino eCamino,
+               std::size_t iHilos) {
   static MundoHecho h[2];
-  if (!h[state.range(0)].oMundo) h[state.range(0)] = Construir(LeerMundo(sMundo));
-  const Mundo& m = *h[state.range(0)].oMundo;
+  if (!h[iMundo].oMundo) h[iMundo] = Construir(LeerMundo(kMundos[iMundo]));
+  const Mundo& m = *h[iMundo].oMundo;
   std::vector<quimeral::Destino> oVivos;
   std::int64_t iMateriales = 0;
   for (std::uint32_t j = 0; j < m.iNumOrganismos; ++j) {
@@ -188,18 +204,43 @@ void BM_Cambios(benchmark::State& state) {
     oVivos.push_back({j, 0, 0, 0});
     iMateriales += m.pOrganismos[j].iNumMateriales;
   }
-  const auto eCamino = static_cast<quimeral::Camino>(state.range(1));
-  const std::size_t iHilos = state.range(2) == 1 ? 1 : std::thread::hardware_concurrency();
   for (auto _ : state) {
     quimeral::CalcularCambios(m, oVivos, iHilos, eCamino);
     benchmark::DoNotOptimize(oVivos.data());
   }
   state.SetItemsProcessed(state.iterations() * iMateriales);
-  state.SetLabel(sMundo);
+}
+
+// Each way, on one thread or all.
+void BM_Cambios(benchmark::State& state) {
+  const std::size_t iHilos = state.range(2) == 1 ? 1 : std::thread::hardware_concurrency();
+  CambiosDe(state, static_cast<std::size_t>(state.range(0)),
+            static_cast<quimeral::Camino>(state.range(1)), iHilos);
+  state.SetLabel(std::string(kMundos[state.range(0)]) + " " +
+                 quimeral::NombreDe(quimeral::ObjetivoEnUso()));
 }
 BENCHMARK(BM_Cambios)
     ->ArgNames({"world", "way", "threads"})
     ->ArgsProduct({{0, 1}, {1, 2}, {1, 0}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The changes in batches on one thread with the formulas' kernel forced to
+// each instruction set (0 generic, 1 AVX2, 2 AVX-512); a set the machine
+// lacks is skipped.
+void BM_CambiosPorObjetivo(benchmark::State& state) {
+  const auto eObjetivo = static_cast<quimeral::Objetivo>(state.range(1));
+  if (!quimeral::ForzarObjetivo(eObjetivo)) {
+    state.SkipWithError("this machine lacks the instruction set");
+    return;
+  }
+  CambiosDe(state, static_cast<std::size_t>(state.range(0)), quimeral::Camino::kLotes, 1);
+  quimeral::ForzarObjetivo(std::nullopt);
+  state.SetLabel(std::string(kMundos[state.range(0)]) + " " + quimeral::NombreDe(eObjetivo));
+}
+BENCHMARK(BM_CambiosPorObjetivo)
+    ->ArgNames({"world", "isa"})
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

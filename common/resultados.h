@@ -1,7 +1,11 @@
-// The one list of result codes. Operations of the world's records report
-// with these integers; the first four keep the values the records have
-// always given. The program turns the outcome of a run into an exit status.
+// The result codes. Operations of the world's records report with these
+// integers, the values the records have always given; whatever can stop a
+// run is a Resultado, which the lab turns into the exit status in one place.
 #pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace quimeral {
 
@@ -10,8 +14,7 @@ inline constexpr int kRechazado =
     -1;  // refused: shares not adding up to 100, too few free materials
 inline constexpr int kSinMemoria = 10;              // an array or text cannot be had
 inline constexpr int kLongitudExcesiva = 11;        // a formula length setting past 49
-inline constexpr int kConfiguracionRechazada = -2;  // the settings make no runnable world
-inline constexpr int kSalidaFallida = -3;           // an output failed
+inline constexpr int kConfiguracionRechazada = -2;  // too large to be a settings file
 
 // Mundo::LeerConfiguracion alone reports with these two.
 inline constexpr int kArchivoLeido = 0;      // the settings file was read to its end
@@ -27,5 +30,15 @@ enum class Estado : int {
 };
 
 inline constexpr int Codigo(Estado e) { return static_cast<int>(e); }
+
+// What stops a run, or nothing: its status and why, one line a reason (an
+// output that failed says why itself, through its error).
+struct [[nodiscard]] Resultado {
+  Estado eEstado = Estado::kTerminado;
+  std::vector<std::string> sMotivos;
+
+  static Resultado Fallo(Estado e, std::string sMotivo) { return {e, {std::move(sMotivo)}}; }
+  bool Bien() const { return eEstado == Estado::kTerminado; }
+};
 
 }  // namespace quimeral

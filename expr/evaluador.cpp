@@ -1,96 +1,17 @@
 #include "expr/evaluador.h"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string_view>
 
 #include "common/texto.h"
+#include "expr/nucleo.h"
 
 namespace quimeral {
 
 namespace {
 
-// How a value joins the values before it in its sub-expression.
-enum Union : std::uint8_t {
-  kPrimero,  // opens the first term
-  kMas,      // opens a term that is added
-  kMenos,    // opens a term that is subtracted
-  kSalta,    // opens a term that the sum passes over (after "^")
-  kPor,      // opens the next factor of the term
-  kEntre,    // divides the current factor
-};
-
 constexpr float kDigitos[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-
-// A batch works its points in groups of this many, so that its loops have
-// whole vector widths; the points added to fill a group read x = y = 0.
-constexpr std::size_t kAnchoLote = 8;
-static_assert(kLote % kAnchoLote == 0);
-constexpr std::uint32_t kBitsDeUno = std::bit_cast<std::uint32_t>(1.0F);
-
-// +1 or -1 for a term that is added or subtracted, 0 for one the sum passes
-// over (after "^").
-double SignoDelTermino(std::uint8_t iUnion) {
-  if (iUnion == kMas) return 1.0;
-  return iUnion == kMenos ? -1.0 : 0.0;
-}
-
-// One sub-expression's running values at the n points of a batch, worked as
-// Evaluador::EvaluarSubExpr works them at one point. A point whose division
-// failed goes on with a divisor of 1, harmlessly: its formula is worth 0
-// whatever follows.
-struct Carriles {
-  std::size_t n;
-  double fSigno = 1.0;
-  double fSuma[kLote];
-  float fProducto[kLote];
-  float fFactor[kLote];
-  std::uint32_t bFalla[kLote];
-
-  Carriles(std::size_t iPuntos, const float* v) : n(iPuntos) {
-    for (std::size_t k = 0; k < n; ++k) {
-      bFalla[k] = 0;
-      fSuma[k] = -0.0;
-      fProducto[k] = 1.0F;
-      fFactor[k] = v[k];
-    }
-  }
-  void Dividir(const float* v) {
-    // The divisor chosen with bits, not branches, so that the points go
-    // through in vectors.
-    for (std::size_t k = 0; k < n; ++k) {
-      const float d = v[k];
-      const std::uint32_t bCero =
-          static_cast<std::uint32_t>(!(d < 0.0F)) & static_cast<std::uint32_t>(!(d > 0.0F));
-      bFalla[k] |= bCero;
-      const std::uint32_t iMascara = 0U - bCero;
-      const float fDivisor = std::bit_cast<float>((std::bit_cast<std::uint32_t>(d) & ~iMascara) |
-                                                  (kBitsDeUno & iMascara));
-      fFactor[k] = fFactor[k] / fDivisor;
-    }
-  }
-  void Multiplicar(const float* v) {
-    for (std::size_t k = 0; k < n; ++k) {
-      fProducto[k] = fProducto[k] * fFactor[k];
-      fFactor[k] = v[k];
-    }
-  }
-  void SumarTermino() {
-    if (fSigno == 0.0) return;
-    for (std::size_t k = 0; k < n; ++k) {
-      fSuma[k] += fSigno * static_cast<double>(fProducto[k] * fFactor[k]);
-    }
-  }
-  void NuevoTermino(const float* v, double fSignoNuevo) {
-    SumarTermino();
-    fSigno = fSignoNuevo;
-    for (std::size_t k = 0; k < n; ++k) {
-      fProducto[k] = 1.0F;
-      fFactor[k] = v[k];
-    }
-  }
-};
 
 bool EsOperador(char c) { return c == '*' || c == '+' || c == '-' || c == '/' || c == '^'; }
 
@@ -342,47 +263,14 @@ float Evaluador::Calcular(float x, float y, float* fTrabajo, std::uint8_t& bFall
   return bFallo != 0 ? 0.0F : fTrabajo[iUltimaSubExpr];
 }
 
-TrabajoLote::TrabajoLote() : fFilas{}, bFalla{} {
-  for (int d = 0; d < 10; ++d) {
-    for (float& v : fFilas[kCeldaDigito + d]) v = kDigitos[d];
-  }
+void Evaluador::CalcularPuntos(const float* x, const float* y, std::size_t n,
+                               float* fResultado) const {
+  EvaluarPuntos({aPasos, iPrimerPaso, iUltimaSubExpr + 1}, x, y, n, fResultado);
 }
 
-void Evaluador::EvaluarSubExprLote(int i, std::size_t n, TrabajoLote& oTrabajo) const {
-  // EvaluarSubExpr at every point: the unions are the same everywhere, so
-  // only the values differ.
-  const Paso* p = aPasos + iPrimerPaso[i];
-  const Paso* const pFin = aPasos + iPrimerPaso[i + 1];
-  Carriles c(n, oTrabajo.fFilas[p->iCelda]);
-  for (++p; p < pFin; ++p) {
-    const float* v = oTrabajo.fFilas[p->iCelda];
-    if (p->iUnion == kEntre) {
-      c.Dividir(v);
-    } else if (p->iUnion == kPor) {
-      c.Multiplicar(v);
-    } else {
-      c.NuevoTermino(v, SignoDelTermino(p->iUnion));
-    }
-  }
-  c.SumarTermino();
-  float* fValor = oTrabajo.fFilas[i];
-  for (std::size_t k = 0; k < n; ++k) {
-    fValor[k] = static_cast<float>(c.fSuma[k]);
-    oTrabajo.bFalla[k] |= c.bFalla[k];
-  }
-}
-
-void Evaluador::CalcularLote(const float* x, const float* y, std::size_t n, float* fResultado,
-                             TrabajoLote& oTrabajo) const {
-  const std::size_t iAncho = (n + kAnchoLote - 1) / kAnchoLote * kAnchoLote;
-  for (std::size_t k = 0; k < iAncho; ++k) {
-    oTrabajo.fFilas[kCeldaX][k] = k < n ? x[k] : 0.0F;
-    oTrabajo.fFilas[kCeldaY][k] = k < n ? y[k] : 0.0F;
-    oTrabajo.bFalla[k] = 0;
-  }
-  for (int i = 0; i <= iUltimaSubExpr; ++i) EvaluarSubExprLote(i, iAncho, oTrabajo);
-  const float* fArriba = oTrabajo.fFilas[iUltimaSubExpr];
-  for (std::size_t k = 0; k < n; ++k) fResultado[k] = oTrabajo.bFalla[k] != 0 ? 0.0F : fArriba[k];
+void Evaluador::SumarDentro(const Rectangulo& oRectangulo, const std::uint32_t* x,
+                            const std::uint32_t* y, std::size_t n, float* fSuma) const {
+  quimeral::SumarDentro({aPasos, iPrimerPaso, iUltimaSubExpr + 1}, oRectangulo, x, y, n, fSuma);
 }
 
 }  // namespace quimeral

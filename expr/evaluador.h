@@ -9,33 +9,17 @@
 #include <cstdint>
 #include <string>
 
+#include "expr/programa_lote.h"
+
 namespace quimeral {
 
 // Table sizes: they hold every formula the random builder makes with a
-// length setting up to kMaxLongitudFormula (random/generador.h).
-inline constexpr int kMaxSubExpr = 33;     // parenthesis groups + the top level
+// length setting up to kMaxLongitudFormula (random/generador.h), with
+// kMaxSubExpr (expr/programa_lote.h) sub-expressions.
 inline constexpr int kLargoSubExpr = 92;   // characters of one stored sub-expression
 inline constexpr int kMaxOperandos = 26;   // operands, and marks with the end mark, per row
 inline constexpr int kLargoTrabajo = 127;  // the working text, sentinel included
 inline constexpr int kMaxPasos = 160;      // values read by one evaluation, all rows
-
-// Cells of an evaluation's working storage: the value of every sub-expression,
-// then x, y and the digits 0 to 9, so that every operand is one cell.
-inline constexpr int kCeldaX = kMaxSubExpr;
-inline constexpr int kCeldaY = kMaxSubExpr + 1;
-inline constexpr int kCeldaDigito = kMaxSubExpr + 2;
-inline constexpr int kCeldasTrabajo = kMaxSubExpr + 12;
-
-// Points one batch evaluation takes at most.
-inline constexpr std::size_t kLote = 64;
-
-// Working storage of a batch evaluation: a row of kLote values for each cell
-// of the single-point storage. The digit rows are filled once, here.
-struct TrabajoLote {
-  TrabajoLote();
-  float fFilas[kCeldasTrabajo][kLote];
-  std::uint32_t bFalla[kLote];  // per point: some division failed
-};
 
 struct Evaluador {
   std::uint8_t bError = 0;
@@ -67,18 +51,18 @@ struct Evaluador {
   // formula can serve several threads: `fTrabajo` has kCeldasTrabajo cells.
   float Calcular(float x, float y, float* fTrabajo, std::uint8_t& bFallo) const;
 
-  // The formula at the n points (x[k], y[k]), n from 1 to kLote, into
-  // fResultado[k]: bit for bit what Calcular gives at each point, with every
-  // step applied to all the points before the next.
-  void CalcularLote(const float* x, const float* y, std::size_t n, float* fResultado,
-                    TrabajoLote& oTrabajo) const;
+  // The formula at the n points (x[k], y[k]) into fResultado[k]: bit for
+  // bit what Calcular gives at each point, many points at a time on the
+  // machine's vector unit (expr/nucleo.h).
+  void CalcularPuntos(const float* x, const float* y, std::size_t n, float* fResultado) const;
+  // fSuma[k] += the formula at (x[k], y[k]) for the points that lie in
+  // oRectangulo, bit for bit as Calcular at the coordinates' floats; the
+  // other sums are left as they are.
+  void SumarDentro(const Rectangulo& oRectangulo, const std::uint32_t* x, const std::uint32_t* y,
+                   std::size_t n, float* fSuma) const;
 
  private:
-  // One value read by an evaluation and how it joins the values before it.
-  struct Paso {
-    std::uint8_t iUnion;  // Union
-    std::uint8_t iCelda;  // the working cell it reads
-  };
+  // The values each evaluation reads, and how each joins those before it.
   Paso aPasos[kMaxPasos] = {};
   std::uint8_t iPrimerPaso[kMaxSubExpr + 1] = {};
 
@@ -92,7 +76,6 @@ struct Evaluador {
   bool Preparar();
   void Rechazar();
   double EvaluarSubExpr(int i, const float* fTrabajo, std::uint8_t& bFallo) const;
-  void EvaluarSubExprLote(int i, std::size_t n, TrabajoLote& oTrabajo) const;
 };
 
 }  // namespace quimeral

@@ -26,13 +26,16 @@
 #include <vector>
 
 #include "common/enteros.h"
+#include "hilos/hilos.h"
 #include "random/reloj.h"
+#include "salida/salida.h"
 #include "settings/configuracion.h"
 #include "settings/validacion.h"
+#include "sim/arranque.h"
 #include "sim/corrida.h"
 #include "sim/destinos.h"
 #include "sim/mundo.h"
-#include "sim/salida.h"
+#include "tests/prueba.h"
 
 namespace {
 
@@ -251,7 +254,7 @@ void CompararCorrida(const Mundo& m, const quimeral::Destinos& d, std::vector<Pr
   }
   quimeral::Tramo oTramo;
   oTramo.oHasta = iHasta;
-  quimeral::Salida oSalida;
+  quimeral::prueba::SalidaEnMemoria oSalida;
   const quimeral::Recorrido r = quimeral::Ejecutar(d, oSalida, oTramo);
   if (oSalida.Capturado() != sEsperado + "\n") Fallar("the run loop differs from the plain loop");
   const quimeral::Recorrido oPrevisto = quimeral::Prever(d, oTramo);
@@ -276,22 +279,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pDatos, std::size_t iT
   const quimeral::Configuracion oConfig = Leer(pDatos, iTamano, iSemilla);
   RelojGuionado oReloj{(std::int64_t{iSemilla} - 1) * 1000 + 999};
 
-  quimeral::Salida oSalida;
-  Mundo m(oSalida, oReloj.Costura());
+  const quimeral::Semilla oSemilla(oReloj.Costura(), std::nullopt);
+  quimeral::prueba::SalidaEnMemoria oSalida;
+  Mundo m;
   m.oConfig = oConfig;
-  std::string sMotivo;  // every broken rule, a line each, as the world reports them
-  for (const std::string& s : quimeral::ValidarConfiguracion(oConfig)) {
-    sMotivo += (sMotivo.empty() ? "" : "\n") + s;
-  }
-  const int iResultado = m.Construir();
-  if (!sMotivo.empty()) {
-    if (iResultado != quimeral::kConfiguracionRechazada || m.Motivo() != sMotivo ||
+  quimeral::Arranque a(m, oSalida, quimeral::NucleosDisponibles());
+  const std::vector<std::string> sMotivos = quimeral::ValidarConfiguracion(oConfig);
+  const quimeral::Resultado r = a.Construir(oSemilla);
+  if (!sMotivos.empty()) {
+    if (r.eEstado != quimeral::Estado::kRechazado || r.sMotivos != sMotivos ||
         !oSalida.Capturado().empty()) {
       Fallar("refused settings were not refused, or printed something");
     }
     return 0;
   }
-  if (iResultado != quimeral::kHecho) Fallar("accepted settings did not build a world");
+  if (!r.Bien()) Fallar("accepted settings did not build a world");
   if (m.tReloj != iSemilla) Fallar("the world was not seeded with the scripted second");
 
   RevisarEntidades(m);

@@ -1,16 +1,20 @@
 // A file the lab writes: "-" is standard output. Text goes out in whole
-// pieces (rows): every write of the file ends at a row's end, and a write
-// that fails part way (a full disk, a file size limit) is cut back to the
-// last row it completed. A regular file is written by a process of its own
-// (Escriba), so that even a run that is killed leaves complete rows behind.
-// A failed open or write is remembered and reported by Bien().
+// pieces (rows): every write of the file ends at a row's end. A regular
+// file is written by a process of its own (Escriba), so that even a run
+// that is killed leaves complete rows behind, and a write that fails part
+// way (a full disk, a file size limit) is cut back to the last whole row. A
+// failed open or write is remembered and reported by Bien(). The buffering
+// and the remembered error are Salida's; this adds the path and the opening.
 #pragma once
 
-#include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "common/parada.h"
 #include "lab/escriba.h"
+#include "salida/salida.h"
 
 namespace quimeral::lab {
 
@@ -24,41 +28,33 @@ class Archivo {
   // False, with Motivo() set, when the file cannot be created. A FIFO
   // nobody reads is such a file: the run does not wait for a reader.
   bool Abrir(const std::string& sRuta);
-  bool Abierto() const { return iDescriptor_ >= 0 || oEscriba_.Empezado(); }
+  bool Abierto() const { return pSalida_ != nullptr; }
 
   // Buffers one or more complete rows; sends them out once enough collect.
   // Once a stop is asked for (SIGTERM, SIGINT), rows are no longer taken.
-  void Escribir(std::string_view sFilas);
+  void Escribir(std::string_view sFilas) {
+    if (pSalida_ && SenalDeParada() == 0) pSalida_->Pieza(sFilas);
+  }
   // Sends out what is buffered.
   bool Vaciar();
   // Sends out, closes, and tells whether every write went well.
   bool Cerrar();
 
-  bool Bien() const { return !bFallo_; }
+  bool Bien() const { return Error() == 0; }
   const std::string& Ruta() const { return sRuta_; }
   // The system's reason for the first failure.
-  const std::string& Motivo() const { return sMotivo_; }
+  std::string Motivo() const;
   // The system's error number of the first failure (EPIPE: the reader of
-  // standard output went away).
-  int Error() const { return iError_; }
+  // standard output went away), 0 while none has failed.
+  int Error() const;
 
  private:
-  void Fallar(int iError);
-  // After a write that failed part way: the file back to the end of the
-  // last row it completed, iEscritos bytes into the buffer.
-  void CortarEnLaUltimaFila(std::size_t iEscritos);
-
-  // The file, written here; -1 when it is closed or the writer has it.
-  int iDescriptor_ = -1;
-  Escriba oEscriba_;
-  bool bPropio_ = false;   // opened here, so closed here
-  bool bRegular_ = false;  // a regular file, which can be cut back
-  bool bFallo_ = false;
-  int iError_ = 0;
-  std::uint64_t iTamano_ = 0;  // bytes written to the file so far
+  std::FILE* pArchivo_ = nullptr;
+  bool bPropio_ = false;  // opened here, so closed here
+  int iError_ = 0;        // of opening or closing; Salida keeps its writes'
   std::string sRuta_;
-  std::string sMotivo_;
-  std::string sBuffer_;
+  Escriba oEscriba_;  // the writer of a regular file
+  std::unique_ptr<Salida> pSalida_;
 };
 
 }  // namespace quimeral::lab

@@ -3,27 +3,27 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
-#include <exception>
 #include <functional>
-#include <mutex>
+#include <new>
 #include <optional>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/parada.h"
+#include "hilos/equipo.h"
+#include "hilos/ventana.h"
 #include "lab/archivo.h"
 #include "lab/dibujos.h"
 #include "lab/experimento.h"
 #include "lab/informes.h"
 #include "random/reloj.h"
+#include "salida/salida.h"
 #include "settings/validacion.h"
+#include "sim/arranque.h"
 #include "sim/destinos.h"
-#include "sim/hilos.h"
 #include "sim/memoria.h"
 #include "sim/mundo.h"
-#include "sim/salida.h"
 
 namespace quimeral::lab {
 
@@ -38,80 +38,32 @@ std::string Opcional(const std::optional<std::uint64_t>& o) {
 
 // A world's row, or why it could not be built.
 struct Fila {
-  Estado eEstado = Estado::kTerminado;
-  std::string sMotivo;
+  Resultado oResultado;
   Figuras oFiguras;
 };
 
 Fila CorrerMundo(const Configuracion& oConfig, std::uint32_t iSemilla) {
   Salida oSalida{Salida::Descarte{}};
-  Mundo oMundo(oSalida);
+  Mundo oMundo;
   oMundo.oConfig = oConfig;
-  oMundo.oSemilla = iSemilla;
-  oMundo.iMaxHilos = 1;  // the sweep's threads are busy with worlds of their own
-  if (oMundo.Construir() != kHecho) return {Estado::kSinMemoria, oMundo.Motivo(), {}};
+  // The sweep's threads are busy with worlds of their own.
+  Arranque oArranque(oMundo, oSalida, 1);
+  if (Resultado r = oArranque.Construir(Semilla(iSemilla)); !r.Bien()) return {std::move(r), {}};
   Destinos oDestinos;
-  if (!oDestinos.Construir(oMundo, 1)) {
-    return {
-        Estado::kSinMemoria, "no hay memoria para los destinos de los organismos (iTotalOrg)", {}};
-  }
-  return {Estado::kTerminado, {}, FigurasDe(oMundo, oDestinos)};
+  if (!oDestinos.Construir(oMundo, 1)) return {SinMemoriaParaDestinos(), {}};
+  return {{}, FigurasDe(oMundo, oDestinos)};
 }
 
-// A world that runs out of memory on a sweep's thread is a row that says so:
-// an exception must not end the thread, which would end the program.
+// A world that runs out of memory on a sweep's thread is a row that says so.
 Fila Correr(const Configuracion& oConfig, std::uint32_t iSemilla) {
   try {
     return CorrerMundo(oConfig, iSemilla);
-  } catch (const std::exception&) {
-    return {Estado::kSinMemoria,
-            "no hay memoria para el mundo de la semilla " + std::to_string(iSemilla),
+  } catch (const std::bad_alloc&) {
+    return {Resultado::Fallo(Estado::kSinMemoria, "no hay memoria para el mundo de la semilla " +
+                                                      std::to_string(iSemilla)),
             {}};
   }
 }
-
-// Rows come from the threads in any order and go out in seed order. A
-// thread may run only so far ahead of the row going out, so a sweep of
-// millions of seeds holds a few rows at a time.
-class Rondas {
- public:
-  explicit Rondas(std::size_t iVentana) : oFilas_(iVentana) {}
-  // False when the rows are no longer wanted.
-  bool Poner(std::uint64_t i, Fila oFila) {
-    std::unique_lock<std::mutex> oCerrojo(oMutex_);
-    oCambio_.wait(oCerrojo, [&] { return bParar_ || i < iTomadas_ + oFilas_.size(); });
-    if (bParar_) return false;
-    oFilas_[i % oFilas_.size()] = std::move(oFila);
-    oCambio_.notify_all();
-    return true;
-  }
-  Fila Tomar(std::uint64_t i) {
-    std::unique_lock<std::mutex> oCerrojo(oMutex_);
-    std::optional<Fila>& o = oFilas_[i % oFilas_.size()];
-    oCambio_.wait(oCerrojo, [&] { return o.has_value(); });
-    Fila f = std::move(*o);
-    o.reset();
-    ++iTomadas_;
-    oCambio_.notify_all();
-    return f;
-  }
-  void Parar() {
-    const std::lock_guard<std::mutex> oCerrojo(oMutex_);
-    bParar_ = true;
-    oCambio_.notify_all();
-  }
-  bool Parado() {
-    const std::lock_guard<std::mutex> oCerrojo(oMutex_);
-    return bParar_;
-  }
-
- private:
-  std::mutex oMutex_;
-  std::condition_variable oCambio_;
-  std::vector<std::optional<Fila>> oFilas_;
-  std::uint64_t iTomadas_ = 0;
-  bool bParar_ = false;
-};
 
 }  // namespace
 
@@ -134,41 +86,44 @@ std::string FilaDeBarrido(const Figuras& r) {
 using Entrega = std::function<std::optional<Estado>(const Figuras&)>;
 
 // Builds the worlds of oSemillas on up to iHilos threads and hands their
-// figures to oEntregar in seed order, on the calling thread.
-std::optional<Estado> RecorrerSemillas(const Configuracion& oConfig, Semillas oSemillas,
-                                       std::size_t iHilos, const Entrega& oEntregar) {
+// figures to oEntregar in seed order, on the calling thread. A thread may
+// run only so far ahead of the row going out, so a sweep of millions of
+// seeds holds a few rows at a time.
+std::optional<Estado> RecorrerSemillas(const Opciones& oOpciones, const Configuracion& oConfig,
+                                       Semillas oSemillas, std::size_t iHilos,
+                                       const Entrega& oEntregar) {
   iHilos = std::clamp<std::uint64_t>(iHilos, 1, std::max<std::uint64_t>(oSemillas.iCuantas, 1));
-  Rondas oRondas(4 * iHilos);
+  VentanaOrdenada<Fila> oFilas(4 * iHilos);
   std::atomic<std::uint64_t> iSiguiente{0};
-  const auto Trabajar = [&] {
-    for (std::uint64_t i; !oRondas.Parado() && (i = iSiguiente++) < oSemillas.iCuantas;) {
-      if (!oRondas.Poner(i, Correr(oConfig, static_cast<std::uint32_t>(oSemillas.iPrimera + i)))) {
-        return;
-      }
-    }
-  };
-  std::vector<std::thread> oHilos;
-  for (std::size_t h = 0; h < iHilos; ++h) {
+  Equipo oEquipo;
+  const std::size_t iEmpezados = oEquipo.Empezar(iHilos, [&] {
+    // A world that throws stops the sweep: no row would ever take its place.
     try {
-      oHilos.emplace_back(Trabajar);
-    } catch (const std::exception&) {
-      break;  // the threads started so far do the rest
+      for (std::uint64_t i; !oFilas.Parado() && (i = iSiguiente++) < oSemillas.iCuantas;) {
+        if (!oFilas.Poner(i, Correr(oConfig, static_cast<std::uint32_t>(oSemillas.iPrimera + i)))) {
+          return;
+        }
+      }
+    } catch (...) {
+      oFilas.Parar();
+      throw;
     }
-  }
-  if (oHilos.empty()) {
+  });
+  if (iEmpezados == 0) {
     return Fallar(Estado::kSinMemoria, "memoria insuficiente", "no se pudo empezar ningun hilo");
   }
   std::optional<Estado> oFin;
   for (std::uint64_t i = 0; i < oSemillas.iCuantas && !oFin; ++i) {
-    const Fila f = oRondas.Tomar(i);
-    if (f.eEstado != Estado::kTerminado) {
-      oFin = Fallar(f.eEstado, "memoria insuficiente", f.sMotivo);
+    std::optional<Fila> f = oFilas.Tomar();
+    if (!f) break;  // a thread threw: Unir carries it on
+    if (!f->oResultado.Bien()) {
+      oFin = Avisar(oOpciones, f->oResultado);
     } else {
-      oFin = oEntregar(f.oFiguras);
+      oFin = oEntregar(f->oFiguras);
     }
   }
-  oRondas.Parar();
-  for (std::thread& h : oHilos) h.join();
+  oFilas.Parar();
+  oEquipo.Unir();
   return oFin;
 }
 
@@ -222,8 +177,7 @@ class Finales {
 
 // Threads beyond the cores or the worlds help nothing: -j is cut to them,
 // and told so when it was given.
-std::size_t HilosDelBarrido(std::size_t iPedidos, std::uint64_t iMundos) {
-  const std::uint64_t iNucleos = NucleosDisponibles();
+std::size_t HilosDelBarrido(std::size_t iPedidos, std::uint64_t iMundos, std::uint64_t iNucleos) {
   const std::uint64_t iUtiles = std::max<std::uint64_t>(std::min(iNucleos, iMundos), 1);
   if (iPedidos == 0) return static_cast<std::size_t>(iUtiles);
   if (iPedidos > iUtiles) {
@@ -288,7 +242,7 @@ std::optional<Estado> ElegirSemillas(const Opciones& oOpciones, Semillas& oSemil
 
 }  // namespace
 
-Estado Barrer(const Opciones& oOpciones) {
+Estado Barrer(const Opciones& oOpciones, std::uint32_t iNucleos) {
   Configuracion oConfig;
   if (const auto e = LeerAjustes(oOpciones, oConfig)) return *e;
   if (const auto s = ValidarConfiguracion(oConfig); !s.empty()) return Rechazar(oOpciones, s);
@@ -296,7 +250,7 @@ Estado Barrer(const Opciones& oOpciones) {
   if (const auto e = ElegirSemillas(oOpciones, oSemillas)) return *e;
   Finales oFinales(oOpciones);
   if (const auto e = oFinales.Reservar(oSemillas.iCuantas)) return *e;
-  std::size_t iHilos = HilosDelBarrido(oOpciones.iHilos, oSemillas.iCuantas);
+  std::size_t iHilos = HilosDelBarrido(oOpciones.iHilos, oSemillas.iCuantas, iNucleos);
   if (const auto e = CaberEnMemoria(oConfig, iHilos)) return *e;
 
   Archivo oSalida;
@@ -311,7 +265,7 @@ Estado Barrer(const Opciones& oOpciones) {
                   "no se pudo escribir en la salida estandar: " + oSalida.Motivo());
   };
   if (const auto e = FalloDeSalida()) return *e;
-  const auto e = RecorrerSemillas(oConfig, oSemillas, iHilos, [&](const Figuras& r) {
+  const auto e = RecorrerSemillas(oOpciones, oConfig, oSemillas, iHilos, [&](const Figuras& r) {
     oSalida.Escribir(FilaDeBarrido(r));
     oFinales.Anotar(r.oFinal);
     // Rows go out as they are known, so a stopped sweep keeps what it did.

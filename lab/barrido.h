@@ -24,6 +24,7 @@ struct Semillas {
 };
 Semillas SemillasDelFragmento(std::uint64_t iDesde, std::uint64_t iReplicas, Fragmento f);
 
-Estado Barrer(const Opciones& oOpciones);
+// A sweep on -j threads, else on iNucleos.
+Estado Barrer(const Opciones& oOpciones, std::uint32_t iNucleos);
 
 }  // namespace quimeral::lab

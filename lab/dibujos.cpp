@@ -7,10 +7,10 @@
 namespace quimeral::lab {
 
 bool DibujarCorrida(Archivo& oMapa, Archivo& oGrafico, const Mundo& oMundo,
-                    const Destinos& oDestinos, const Opciones& oOpciones) {
+                    const Destinos& oDestinos, const Opciones& oOpciones, std::uint32_t iHilos) {
   const viz::Rotulo oRotulo{oOpciones.sArchivo, oMundo.tReloj, 1};
   if (oMapa.Abierto()) {
-    oMapa.Escribir(viz::Mapa(oMundo, oDestinos, oRotulo));
+    oMapa.Escribir(viz::Mapa(oMundo, oDestinos, oRotulo, iHilos));
     if (!oMapa.Cerrar()) return false;
   }
   if (oGrafico.Abierto()) {

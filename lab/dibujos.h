@@ -15,8 +15,9 @@ namespace quimeral::lab {
 // Writes the map and the plot of a built world to those of the two files
 // that are open, and closes them. False when a write failed (the file's
 // Bien() tells which).
+// The map is counted on up to iHilos threads.
 bool DibujarCorrida(Archivo& oMapa, Archivo& oGrafico, const Mundo& oMundo,
-                    const Destinos& oDestinos, const Opciones& oOpciones);
+                    const Destinos& oDestinos, const Opciones& oOpciones, std::uint32_t iHilos);
 
 // Writes the survival plot of a sweep whose worlds, seeds iPrimera on, end
 // after piFinales lines (kNunca: never), and closes the file.

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "common/escritura.h"
+#include "salida/escritura.h"
 
 namespace quimeral::lab {
 
@@ -33,10 +33,19 @@ bool LeerTodo(int iTubo, char* p, std::size_t n) {
   return true;
 }
 
+// The answer to a frame: 0 once written, else the error number (below 256).
+void Responder(int iRespuesta, int iError) {
+  const char c = static_cast<char>(iError < 256 ? iError : EIO);
+  std::size_t iEscritos = 0;
+  // A run that is gone reads no answer: nothing to do about it.
+  static_cast<void>(EscribirTodo(iRespuesta, {&c, 1}, iEscritos));
+}
+
 // The writer process: frames "length (8 bytes), bytes" from iTubo to
-// iArchivo, each whole or not at all. Ends with status 0, or the error
-// number of the write that failed, the file cut back to its last row.
-[[noreturn]] void Escribir(int iTubo, int iArchivo) {
+// iArchivo, each whole or not at all, each answered on iRespuesta. Ends at
+// the end of the pipe, or at a write that failed, the file then cut back
+// to its last whole row.
+[[noreturn]] void Escribir(int iTubo, int iRespuesta, int iArchivo) {
   struct sigaction oIgnorar {};
   oIgnorar.sa_handler = SIG_IGN;
   sigemptyset(&oIgnorar.sa_mask);
@@ -48,18 +57,33 @@ bool LeerTodo(int iTubo, char* p, std::size_t n) {
     if (!LeerTodo(iTubo, reinterpret_cast<char*>(&iLargo), sizeof iLargo)) _exit(0);
     if (iLargo > cBloque.size() || !LeerTodo(iTubo, cBloque.data(), iLargo)) _exit(0);
     std::size_t iEscritos = 0;
-    if (const int iError = EscribirTodo(iArchivo, {cBloque.data(), iLargo}, iEscritos);
-        iError != 0) {
+    const int iError = EscribirTodo(iArchivo, {cBloque.data(), iLargo}, iEscritos);
+    if (iError != 0) {
       const std::string_view sHecho(cBloque.data(), iEscritos);
       const std::size_t iFin = sHecho.rfind('\n');
       // A file at its size limit may still be made shorter.
       const int r = ftruncate(
           iArchivo, static_cast<off_t>(iTamano + (iFin == std::string_view::npos ? 0 : iFin + 1)));
       static_cast<void>(r);
-      _exit(iError < 256 ? iError : EIO);
+      Responder(iRespuesta, iError);
+      _exit(0);
     }
     iTamano += iLargo;
+    Responder(iRespuesta, 0);
   }
+}
+
+// Every descriptor from 3 up but the three the writer keeps, so that each
+// pipe ends when the run closes it.
+void CerrarLosDemas(std::array<int, 3> iGuardados) {
+  std::sort(iGuardados.begin(), iGuardados.end());
+  unsigned iDesde = 3;
+  for (const int i : iGuardados) {
+    const auto u = static_cast<unsigned>(i);
+    if (u > iDesde) close_range(iDesde, u - 1, 0);
+    iDesde = std::max(iDesde, u + 1);
+  }
+  close_range(iDesde, ~0U, 0);
 }
 
 }  // namespace
@@ -67,59 +91,76 @@ bool LeerTodo(int iTubo, char* p, std::size_t n) {
 Escriba::~Escriba() { Terminar(); }
 
 bool Escriba::Empezar(int iArchivo) {
-  int iExtremos[2];
-  if (pipe2(iExtremos, O_CLOEXEC) != 0) return false;
-  const pid_t p = fork();
-  if (p < 0) {
-    close(iExtremos[0]);
-    close(iExtremos[1]);
+  int iIda[2];
+  int iVuelta[2];
+  if (pipe2(iIda, O_CLOEXEC) != 0) return false;
+  if (pipe2(iVuelta, O_CLOEXEC) != 0) {
+    close(iIda[0]);
+    close(iIda[1]);
     return false;
   }
+  const pid_t p = fork();
   if (p == 0) {
-    close(iExtremos[1]);
-    // Nothing else of the run's stays open in the writer, so that each
-    // pipe ends when the run closes it.
-    const int iBajo = std::min(iExtremos[0], iArchivo);
-    const int iAlto = std::max(iExtremos[0], iArchivo);
-    close_range(3, static_cast<unsigned>(iBajo) - 1, 0);
-    close_range(static_cast<unsigned>(iBajo) + 1, static_cast<unsigned>(iAlto) - 1, 0);
-    close_range(static_cast<unsigned>(iAlto) + 1, ~0U, 0);
-    Escribir(iExtremos[0], iArchivo);
+    CerrarLosDemas({iIda[0], iVuelta[1], iArchivo});
+    Escribir(iIda[0], iVuelta[1], iArchivo);
   }
-  close(iExtremos[0]);
+  close(iIda[0]);
+  close(iVuelta[1]);
+  if (p < 0) {
+    close(iIda[1]);
+    close(iVuelta[0]);
+    return false;
+  }
   close(iArchivo);
-  iTubo_ = iExtremos[1];
+  iTubo_ = iIda[1];
+  iRespuesta_ = iVuelta[0];
   iProceso_ = p;
   return true;
 }
 
 int Escriba::Enviar(std::string_view sBloque) {
   if (iTubo_ < 0) return EBADF;
-  const std::uint64_t iLargo = sBloque.size();
+  while (!sBloque.empty()) {
+    // Frames of whole rows where the rows allow it.
+    std::size_t n = sBloque.size();
+    if (n > kMaximo) {
+      const std::size_t iFin = sBloque.substr(0, kMaximo).rfind('\n');
+      n = iFin == std::string_view::npos ? kMaximo : iFin + 1;
+    }
+    if (const int iError = EnviarMarco(sBloque.substr(0, n)); iError != 0) {
+      Terminar();
+      return iError;
+    }
+    sBloque.remove_prefix(n);
+  }
+  return 0;
+}
+
+int Escriba::EnviarMarco(std::string_view sMarco) const {
+  const std::uint64_t iLargo = sMarco.size();
   char cLargo[sizeof iLargo];
   std::memcpy(cLargo, &iLargo, sizeof iLargo);
   std::size_t iEscritos = 0;
   int iError = EscribirTodo(iTubo_, {cLargo, sizeof cLargo}, iEscritos);
-  if (iError == 0) iError = EscribirTodo(iTubo_, sBloque, iEscritos);
-  if (iError == EPIPE) return Terminar();  // the writer ended: its reason
-  return iError;
+  if (iError == 0) iError = EscribirTodo(iTubo_, sMarco, iEscritos);
+  // Written when the writer says so: the file holds what was sent, as if
+  // this process had written it.
+  char cRespuesta = 0;
+  if (!LeerTodo(iRespuesta_, &cRespuesta, 1)) return iError != 0 ? iError : EIO;
+  return static_cast<unsigned char>(cRespuesta);
 }
 
-int Escriba::Esperar() {
+void Escriba::Terminar() {
+  if (iTubo_ < 0) return;
+  close(iTubo_);
+  close(iRespuesta_);
+  iTubo_ = -1;
+  iRespuesta_ = -1;
   int iEstado = 0;
   while (waitpid(iProceso_, &iEstado, 0) < 0) {
-    if (errno != EINTR) return EIO;
+    if (errno != EINTR) break;
   }
   iProceso_ = -1;
-  if (WIFEXITED(iEstado)) return WEXITSTATUS(iEstado);
-  return EIO;
-}
-
-int Escriba::Terminar() {
-  if (iTubo_ < 0) return 0;
-  close(iTubo_);
-  iTubo_ = -1;
-  return Esperar();
 }
 
 }  // namespace quimeral::lab

@@ -28,17 +28,19 @@ class Escriba {
   // (iArchivo still open here) when the process cannot be started.
   bool Empezar(int iArchivo);
   bool Empezado() const { return iTubo_ >= 0; }
-  // Sends sBloque, whole rows of at most kMaximo bytes: 0, or the error
-  // number of the failure (the writer's own, once it has ended).
+  // Sends sBloque, whole rows, in frames of at most kMaximo bytes, each
+  // written when this returns: 0, or the error number of the write that
+  // failed (the writer has then ended).
   int Enviar(std::string_view sBloque);
-  // No more blocks: waits for the writer to write the last ones; 0 or the
-  // error number of its failed write.
-  int Terminar();
+  // No more blocks: ends the writer and waits for it (every block's failure
+  // was told when it was sent).
+  void Terminar();
 
  private:
-  int Esperar();
+  int EnviarMarco(std::string_view sMarco) const;
 
-  int iTubo_ = -1;
+  int iTubo_ = -1;       // frames to the writer
+  int iRespuesta_ = -1;  // its answer to each
   pid_t iProceso_ = -1;
 };
 

@@ -9,19 +9,19 @@
 
 #include <unistd.h>
 
-#include "common/escritura.h"
 #include "common/parada.h"
 #include "lab/archivo.h"
 #include "lab/dibujos.h"
 #include "lab/informes.h"
-#include "settings/diagnostico.h"
+#include "random/reloj.h"
+#include "salida/escritura.h"
+#include "salida/salida.h"
 #include "settings/validacion.h"
+#include "sim/arranque.h"
 #include "sim/corrida.h"
 #include "sim/destinos.h"
-#include "sim/hilos.h"
 #include "sim/memoria.h"
 #include "sim/mundo.h"
-#include "sim/salida.h"
 
 namespace quimeral::lab {
 
@@ -121,6 +121,28 @@ Estado Imprimir(std::string_view sTexto) {
                 std::string("no se pudo escribir en la salida estandar: ") + std::strerror(iError));
 }
 
+Resultado SinMemoriaParaDestinos() {
+  return Resultado::Fallo(Estado::kSinMemoria,
+                          "no hay memoria para los destinos de los organismos (iTotalOrg)");
+}
+
+Estado Avisar(const Opciones& oOpciones, const Resultado& r, const Salida* pSalida) {
+  switch (r.eEstado) {
+    case Estado::kRechazado: return Rechazar(oOpciones, r.sMotivos);
+    case Estado::kSalidaFallida:
+      if (pSalida != nullptr) return FalloDeSalida(*pSalida);
+      break;
+    case Estado::kTerminado: return r.eEstado;
+    case Estado::kArchivoIlegible:
+    case Estado::kSinMemoria: break;
+  }
+  const std::string sQue = r.eEstado == Estado::kArchivoIlegible ? oOpciones.sArchivo
+                           : r.eEstado == Estado::kSalidaFallida ? "error de salida"
+                                                                 : "memoria insuficiente";
+  for (const std::string& s : r.sMotivos) Fallar(r.eEstado, sQue, s);
+  return r.eEstado;
+}
+
 Estado Rechazar(const Opciones& oOpciones, const std::vector<std::string>& sMotivos) {
   for (const std::string& s : sMotivos) {
     Fallar(Estado::kRechazado, "configuracion rechazada (" + oOpciones.sArchivo + ")", s);
@@ -129,15 +151,10 @@ Estado Rechazar(const Opciones& oOpciones, const std::vector<std::string>& sMoti
 }
 
 std::optional<Estado> LeerAjustes(const Opciones& oOpciones, Configuracion& oConfig) {
-  Diagnostico oDiagnostico(oOpciones.sArchivo);
-  const Lectura e = LeerArchivoConfiguracion(oOpciones.sArchivo.c_str(), oConfig, &oDiagnostico);
-  for (const std::string& s : oDiagnostico.Lineas()) {
-    std::fprintf(stderr, "quimeral: aviso: %s\n", s.c_str());
-  }
-  if (e == Lectura::kDemasiadoGrande) return Rechazar(oOpciones, {DescribirLectura(e)});
-  if (e != Lectura::kLeido) {
-    return Fallar(Estado::kArchivoIlegible, oOpciones.sArchivo, DescribirLectura(e, &oDiagnostico));
-  }
+  std::string sMotivo;
+  const Lectura e = LeerArchivoConAvisos(oOpciones.sArchivo, oConfig, sMotivo);
+  if (e == Lectura::kDemasiadoGrande) return Rechazar(oOpciones, {sMotivo});
+  if (e != Lectura::kLeido) return Fallar(Estado::kArchivoIlegible, oOpciones.sArchivo, sMotivo);
   AplicarAjustes(oOpciones, oConfig);
   return std::nullopt;
 }
@@ -176,16 +193,17 @@ namespace {
 // gives the exit status when the run must stop there.
 class Experimento {
  public:
-  explicit Experimento(const Opciones& oOpciones)
+  // oSemilla was made, and read the clock, where the run started; the run's
+  // time is counted from here.
+  Experimento(const Opciones& oOpciones, const Semilla& oSemilla, std::uint32_t iHilos)
       : o_(oOpciones),
+        oSemilla_(oSemilla),
+        iHilos_(iHilos),
         pSalida_(o_.bSilencio ? std::make_unique<Salida>(Salida::Descarte{})
                               : std::make_unique<Salida>(stdout)),
-        oMundo_(*pSalida_),
-        // Timed from here: the world's first clock reading comes first, so
-        // that a clock that is only read to seed sees the readings it expects.
+        oArranque_(oMundo_, *pSalida_, iHilos),
         tInicio_(std::chrono::steady_clock::now()) {
-    oMundo_.sArchivo = o_.sArchivo;
-    oMundo_.oSemilla = o_.oSemilla;
+    pSalida_->Repartir({iHilos});  // the long texts, on the run's threads
   }
 
   // Only once the world is built: a run refused before (its settings, its
@@ -199,27 +217,11 @@ class Experimento {
   // Banner, settings file and --set, setup, fates.
   std::optional<Estado> Construir() {
     Salida& oSalida = *pSalida_;
-    Presentar(oSalida);
-    if (!oSalida.Vaciar()) return FalloDeSalida(oSalida);
-    const int iLectura = oMundo_.LeerConfiguracion();
-    if (iLectura == kConfiguracionRechazada) return Rechazar(o_, {oMundo_.Motivo()});
-    bLeido_ = iLectura == kArchivoLeido;
-    AplicarAjustes(o_, oMundo_.oConfig);
-    if (!oSalida.Vaciar()) return FalloDeSalida(oSalida);
-    switch (oMundo_.Construir()) {
-      case kHecho: break;
-      case kConfiguracionRechazada: return Rechazar(o_, {oMundo_.Motivo()});
-      case kSinMemoria:
-        return Fallar(Estado::kSinMemoria, "memoria insuficiente", oMundo_.Motivo());
-      case kSalidaFallida: return FalloDeSalida(oSalida);
-      default:
-        return Fallar(Estado::kSalidaFallida, "error interno",
-                      "resultado desconocido de la construccion del mundo");
-    }
-    if (!oDestinos_.Construir(oMundo_, NucleosDisponibles())) {
-      return Fallar(Estado::kSinMemoria, "memoria insuficiente",
-                    "no hay memoria para los destinos de los organismos (iTotalOrg)");
-    }
+    const Resultado r = oArranque_.Inicializar(o_.sArchivo, oSemilla_,
+                                               [this](Configuracion& c) { AplicarAjustes(o_, c); });
+    bLeido_ = oArranque_.Leido();
+    if (!r.Bien()) return Avisar(o_, r, &oSalida);
+    if (!oDestinos_.Construir(oMundo_, iHilos_)) return Avisar(o_, SinMemoriaParaDestinos());
     return std::nullopt;
   }
 
@@ -234,7 +236,7 @@ class Experimento {
 
   // Before the run: a run without end still leaves its pictures.
   std::optional<Estado> Dibujar() {
-    if (DibujarCorrida(oArchivos_.oMapa, oArchivos_.oGrafico, oMundo_, oDestinos_, o_)) {
+    if (DibujarCorrida(oArchivos_.oMapa, oArchivos_.oGrafico, oMundo_, oDestinos_, o_, iHilos_)) {
       return std::nullopt;
     }
     return FalloDeArchivo(*oArchivos_.Fallido());
@@ -288,13 +290,16 @@ class Experimento {
                  static_cast<unsigned long long>(oDestinos_.LineaFinal().value_or(0)));
   }
 
-  Estado Resultado() const { return bLeido_ ? Estado::kTerminado : Estado::kArchivoIlegible; }
+  Estado EstadoFinal() const { return bLeido_ ? Estado::kTerminado : Estado::kArchivoIlegible; }
 
  private:
   const Opciones& o_;
+  const Semilla& oSemilla_;
+  std::uint32_t iHilos_;
   Archivos oArchivos_;
   std::unique_ptr<Salida> pSalida_;
   Mundo oMundo_;
+  Arranque oArranque_;
   std::chrono::steady_clock::time_point tInicio_;
   bool bLeido_ = true;
   Destinos oDestinos_;
@@ -303,15 +308,16 @@ class Experimento {
 
 }  // namespace
 
-Estado Experimentar(const Opciones& oOpciones) {
-  Experimento e(oOpciones);
+Estado Experimentar(const Opciones& oOpciones, std::uint32_t iHilos) {
+  const Semilla oSemilla(RelojDelSistema(), oOpciones.oSemilla);
+  Experimento e(oOpciones, oSemilla, iHilos);
   for (auto pPaso :
        {&Experimento::Construir, &Experimento::AbrirArchivos, &Experimento::EscribirLosDestinos,
         &Experimento::Dibujar, &Experimento::Correr, &Experimento::Resumir}) {
     if (const std::optional<Estado> oFin = (e.*pPaso)()) return *oFin;
     if (SenalDeParada() != 0) return Estado::kSalidaFallida;  // told by the caller
   }
-  return e.Resultado();
+  return e.EstadoFinal();
 }
 
 }  // namespace quimeral::lab

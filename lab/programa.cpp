@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "common/parada.h"
+#include "hilos/hilos.h"
 #include "lab/barrido.h"
 #include "lab/experimento.h"
 #include "lab/rutas.h"
@@ -60,8 +61,10 @@ Estado Despachar(int argc, const char* const* argv) {
     std::fprintf(stderr, "quimeral: %s\n", s.c_str());
     return Estado::kSalidaFallida;
   }
-  if (oOpciones.oReplicas) return Barrer(oOpciones);
-  return Experimentar(oOpciones);
+  // The threads the process may use, decided once for the whole run.
+  const std::uint32_t iNucleos = NucleosDisponibles();
+  if (oOpciones.oReplicas) return Barrer(oOpciones, iNucleos);
+  return Experimentar(oOpciones, iNucleos);
 }
 
 }  // namespace

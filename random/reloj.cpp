@@ -37,4 +37,7 @@ std::int64_t EsperarOtroSegundo(const Reloj& oReloj, std::int64_t tActual) {
   }
 }
 
+Semilla::Semilla(const Reloj& oReloj, std::optional<std::uint32_t> oDada)
+    : oReloj_(oReloj), tInicio_(Segundos(oReloj.Milisegundos())), oDada_(oDada) {}
+
 }  // namespace quimeral

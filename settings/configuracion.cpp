@@ -216,4 +216,16 @@ std::string DescribirLectura(Lectura eLectura, const Diagnostico* pDiagnostico) 
   return {};
 }
 
+Lectura LeerArchivoConAvisos(const std::string& sArchivo, Configuracion& oConfig,
+                             std::string& sMotivo) {
+  Diagnostico oDiagnostico(sArchivo);
+  const Lectura eLectura = LeerArchivoConfiguracion(sArchivo.c_str(), oConfig, &oDiagnostico);
+  // Standard error carries nothing else of a run that goes on.
+  for (const std::string& s : oDiagnostico.Lineas()) {
+    std::fprintf(stderr, "quimeral: aviso: %s\n", s.c_str());
+  }
+  sMotivo = DescribirLectura(eLectura, &oDiagnostico);
+  return eLectura;
+}
+
 }  // namespace quimeral

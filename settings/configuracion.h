@@ -106,4 +106,10 @@ Lectura LeerArchivoConfiguracion(const char* sRuta, Configuracion& oConfig,
 // the file's name); empty for kLeido.
 std::string DescribirLectura(Lectura eLectura, const Diagnostico* pDiagnostico = nullptr);
 
+// The settings file of a run: LeerArchivoConfiguracion, with each warning
+// about the file on standard error and, when it was not read, why in
+// sMotivo (as DescribirLectura says it).
+Lectura LeerArchivoConAvisos(const std::string& sArchivo, Configuracion& oConfig,
+                             std::string& sMotivo);
+
 }  // namespace quimeral

@@ -32,8 +32,6 @@ class Diagnostico {
   // (bAlFinal false) or after them (true).
   void EnArchivo(std::string_view sTexto, bool bAlFinal = false);
 
-  // Every warning given, shown or not.
-  std::size_t Total() const { return iTotal_; }
   // The warnings to show, one a line, without line ends: the file's first,
   // then by line (in the order given within a line), then the file's last;
   // at most kTopeAvisos and then "... y N avisos mas" when there were more.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "sim/hilos.h"
+#include "hilos/hilos.h"
 #include "sim/lotes.h"
 #include "sim/mundo.h"
 #include "sim/puntos_repetidos.h"
@@ -29,7 +29,10 @@ constexpr std::size_t kTandasPorHilo = 4;
 constexpr std::uint64_t kParesParaLotes = 5'000'000;
 // On one thread there are no threads to start and the batches pay sooner:
 // a sweep's worlds, or a process pinned to one core.
-constexpr std::uint64_t kParesParaLotesEnUnHilo = 1'000'000;
+constexpr std::uint64_t kParesParaLotesEnUnHilo = 100'000;
+
+// Materials asked of memory ahead of their use when gathered in batches.
+constexpr std::size_t kAdelanto = 16;
 
 std::int64_t CambioDe(const Mundo& m, const Organismo& o, float* fTrabajo, std::uint8_t& bFallo) {
   std::int64_t iCambio = 0;
@@ -59,15 +62,20 @@ void CambiosEnLotes(const Mundo& m, const PuntosRepetidos& oRepetidos, std::span
     CambiosUnoAUno(m, oDestinos);
     return;
   }
+  // The materials' numbers first, then the materials, each asked of memory
+  // a few ahead of its use: they lie anywhere in a large table.
   std::size_t i = 0;
   for (const Destino& d : oDestinos) {
     for (const std::int32_t iMaterial : m.MaterialesDe(m.pOrganismos[d.iOrganismo])) {
-      const Material& oMaterial = m.pMateriales[static_cast<std::uint32_t>(iMaterial)];
-      oLotes.piX[i] = oMaterial.iX;
-      oLotes.piY[i] = oMaterial.iY;
-      oLotes.piTipo[i] = oMaterial.iTipo;
-      ++i;
+      oLotes.piX[i++] = static_cast<std::uint32_t>(iMaterial);
     }
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    if (k + kAdelanto < n) __builtin_prefetch(&m.pMateriales[oLotes.piX[k + kAdelanto]]);
+    const Material& oMaterial = m.pMateriales[oLotes.piX[k]];
+    oLotes.piX[k] = oMaterial.iX;
+    oLotes.piY[k] = oMaterial.iY;
+    oLotes.piTipo[k] = oMaterial.iTipo;
   }
   if (oRepetidos.HaySignos()) {
     for (std::size_t k = 0; k < n; ++k) {

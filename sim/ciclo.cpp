@@ -3,10 +3,6 @@
 
 namespace quimeral {
 
-float Mundo::ValorAmbientes(std::uint32_t x, std::uint32_t y) {
-  return ValorAmbientes(x, y, fTrabajo_, bFallo_);
-}
-
 float Mundo::ValorAmbientes(std::uint32_t x, std::uint32_t y, float* fTrabajo,
                             std::uint8_t& bFallo) const {
   // Single-precision additions in environment order. The sum starts at +0

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "sim/imprenta.h"
-#include "sim/tiempos.h"
+#include "salida/imprenta.h"
+#include "salida/tiempos.h"
 
 namespace quimeral {
 

@@ -9,8 +9,8 @@
 #include <optional>
 #include <span>
 
+#include "salida/salida.h"
 #include "sim/destinos.h"
-#include "sim/salida.h"
 
 namespace quimeral {
 

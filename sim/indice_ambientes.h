@@ -32,6 +32,11 @@ class IndiceAmbientes {
     if (x < iX0_ || x > iX1_ || y < iY0_ || y > iY1_) return iCeldas_ * iCeldas_;
     return Celda(x, iX0_, iAnchoX_) * iCeldas_ + Celda(y, iY0_, iAnchoY_);
   }
+  // Cells side by side: a point within reach of the rectangles lies in cell
+  // column * CeldasPorLado() + row, so the cells a rectangle reaches are, in
+  // each of its columns, a run of consecutive numbers, from the row of its
+  // low corner to that of its high one.
+  std::size_t CeldasPorLado() const { return iCeldas_; }
   std::span<const std::uint32_t> CandidatosDe(std::size_t c) const {
     if (c >= iCeldas_ * iCeldas_) return {};
     return {iAmbientes_.data() + iInicio_[c], iAmbientes_.data() + iInicio_[c + 1]};

@@ -1,7 +1,9 @@
 #include "sim/lotes.h"
 
 #include <algorithm>
+#include <bit>
 #include <span>
+#include <utility>
 
 #include "common/conteo.h"
 
@@ -34,80 +36,52 @@ void Lotes::Ordenar(std::size_t n, std::size_t iClaves) {
 
 void Lotes::SumarPorCeldas(const Mundo& m, std::size_t n) {
   const IndiceAmbientes& oIndice = m.Indice();
-  const std::size_t iCeldas = oIndice.NumCeldas();
   for (std::size_t k = 0; k < n; ++k) {
     piClave_[k] = static_cast<std::uint32_t>(oIndice.CeldaDe(piX[k], piY[k]));
   }
-  Ordenar(n, iCeldas);
-  std::size_t iDesde = 0;
-  for (std::size_t c = 0; c < iCeldas; ++c) {
-    SumarCelda(m, c, iDesde, piFin_[c]);
-    iDesde = piFin_[c];
-  }
+  Ordenar(n, oIndice.NumCeldas());
+  // The points in cell order while the sums are worked out, so that the
+  // points of an environment are read one after another; the keys' table,
+  // no longer needed, takes each list in turn.
+  const auto EnOrden = [&](Arreglo<std::uint32_t>& piValores) {
+    for (std::size_t q = 0; q < n; ++q) piClave_[q] = piValores[piOrden_[q]];
+    std::swap(piValores, piClave_);
+  };
+  const auto Devolver = [&](Arreglo<std::uint32_t>& piValores) {
+    for (std::size_t q = 0; q < n; ++q) piClave_[piOrden_[q]] = piValores[q];
+    std::swap(piValores, piClave_);
+  };
+  EnOrden(piX);
+  EnOrden(piY);
+  std::fill_n(fSuma.data(), n, 0.0F);
+  // Environment after environment, so that every point adds its values in
+  // environment order, leaving out those that do not hold it, as the sum
+  // point by point does.
+  for (std::uint32_t e = 0; e < m.iNumAmbientes; ++e) SumarAmbiente(m, m.pAmbientes[e]);
+  // Back in the caller's order; the sums go through the keys' table as bits.
+  for (std::size_t q = 0; q < n; ++q)
+    piClave_[piOrden_[q]] = std::bit_cast<std::uint32_t>(fSuma[q]);
+  for (std::size_t k = 0; k < n; ++k) fSuma[k] = std::bit_cast<float>(piClave_[k]);
+  Devolver(piY);
+  Devolver(piX);
 }
 
-// The points of a batch of one cell, their box and their running sums.
-struct Lotes::Bloque {
-  std::size_t n;
-  std::uint32_t x[kLote];
-  std::uint32_t y[kLote];
-  float fX[kLote];
-  float fY[kLote];
-  float fS[kLote];
-  std::uint32_t iX1 = UINT32_MAX;
-  std::uint32_t iX2 = 0;
-  std::uint32_t iY1 = UINT32_MAX;
-  std::uint32_t iY2 = 0;
-};
-
-void Lotes::SumarCelda(const Mundo& m, std::size_t iCelda, std::size_t iDesde, std::size_t iHasta) {
-  const auto piCandidatos = m.Indice().CandidatosDe(iCelda);
-  for (std::size_t b = iDesde; b < iHasta; b += kLote) {
-    Bloque oBloque;
-    oBloque.n = std::min(kLote, iHasta - b);
-    const std::uint32_t* piCual = piOrden_.data() + b;
-    for (std::size_t q = 0; q < oBloque.n; ++q) {
-      const std::uint32_t x = piX[piCual[q]];
-      const std::uint32_t y = piY[piCual[q]];
-      oBloque.x[q] = x;
-      oBloque.y[q] = y;
-      oBloque.iX1 = std::min(oBloque.iX1, x);
-      oBloque.iX2 = std::max(oBloque.iX2, x);
-      oBloque.iY1 = std::min(oBloque.iY1, y);
-      oBloque.iY2 = std::max(oBloque.iY2, y);
-      oBloque.fX[q] = static_cast<float>(x);
-      oBloque.fY[q] = static_cast<float>(y);
-      oBloque.fS[q] = 0.0F;
-    }
-    // In environment order at every point, leaving out the environments
-    // that do not hold it, as the sum point by point does.
-    for (const std::uint32_t e : piCandidatos) Sumar(m.pAmbientes[e], oBloque);
-    for (std::size_t q = 0; q < oBloque.n; ++q) fSuma[piCual[q]] = oBloque.fS[q];
+void Lotes::SumarAmbiente(const Mundo& m, const Ambiente& a) {
+  if (a.iX1 > a.iX2 || a.iY1 > a.iY2) return;  // it holds no point
+  const IndiceAmbientes& oIndice = m.Indice();
+  const std::size_t iLado = oIndice.CeldasPorLado();
+  const std::size_t iBaja = oIndice.CeldaDe(a.iX1, a.iY1);
+  const std::size_t iAlta = oIndice.CeldaDe(a.iX2, a.iY2);
+  const Rectangulo oRectangulo{a.iX1, a.iY1, a.iX2, a.iY2};
+  // The points of the cells of one column of the rectangle follow each other
+  // in cell order. Those outside the rectangle go through the formula too,
+  // but keep their sums: cheaper than picking out those inside.
+  for (std::size_t cx = iBaja / iLado; cx <= iAlta / iLado; ++cx) {
+    const std::uint32_t q = piInicio_[cx * iLado + iBaja % iLado];
+    const std::uint32_t iFin = piFin_[cx * iLado + iAlta % iLado];
+    if (q == iFin) continue;
+    a.oEval.SumarDentro(oRectangulo, piX.data() + q, piY.data() + q, iFin - q, fSuma.data() + q);
   }
-}
-
-void Lotes::Sumar(const Ambiente& a, Bloque& o) {
-  const std::size_t n = o.n;
-  float fValor[kLote];
-  if (a.iX1 > o.iX2 || a.iX2 < o.iX1 || a.iY1 > o.iY2 || a.iY2 < o.iY1) return;  // holds none
-  if (a.iX1 <= o.iX1 && o.iX2 <= a.iX2 && a.iY1 <= o.iY1 && o.iY2 <= a.iY2) {    // holds all
-    a.oEval.CalcularLote(o.fX, o.fY, n, fValor, oLote_);
-    for (std::size_t q = 0; q < n; ++q) o.fS[q] += fValor[q];
-    return;
-  }
-  float fDentroX[kLote];
-  float fDentroY[kLote];
-  std::uint8_t iCarril[kLote];
-  std::size_t iDentro = 0;
-  for (std::size_t q = 0; q < n; ++q) {
-    iCarril[iDentro] = static_cast<std::uint8_t>(q);
-    fDentroX[iDentro] = o.fX[q];
-    fDentroY[iDentro] = o.fY[q];
-    iDentro += static_cast<std::size_t>(a.Contiene(o.x[q], o.y[q]));
-  }
-  if (iDentro == 0) return;
-  a.oEval.CalcularLote(fDentroX, fDentroY, iDentro, fValor, oLote_);
-  for (std::size_t r = 0; r < iDentro; ++r) o.fS[iCarril[r]] += fValor[r];
 }
 
 void Lotes::SignosPorTipo(const Mundo& m, std::size_t n) {
@@ -133,19 +107,17 @@ void Lotes::SignosDelTipo(const Mundo& m, std::uint32_t t, std::size_t n) {
 void Lotes::Signos(const Mundo& m, std::uint32_t t, const std::uint32_t* piOrden,
                    std::size_t iDesde, std::size_t iHasta) {
   const Evaluador& oEval = m.pTipos[t].oEval;
-  static constexpr float kCeros[kLote] = {};
-  for (std::size_t b = iDesde; b < iHasta; b += kLote) {
-    const std::size_t n = std::min(kLote, iHasta - b);
-    std::uint32_t iCual[kLote];
-    float fX[kLote];
-    float fValor[kLote];
-    for (std::size_t q = 0; q < n; ++q) {
-      iCual[q] = piOrden != nullptr ? piOrden[b + q] : static_cast<std::uint32_t>(b + q);
-      fX[q] = fSuma[iCual[q]];
+  static constexpr float kCeros[kTanda] = {};
+  Tanda& o = oTanda_;
+  for (std::size_t b = iDesde; b < iHasta; b += kTanda) {
+    o.n = std::min(kTanda, iHasta - b);
+    for (std::size_t q = 0; q < o.n; ++q) {
+      o.iLugar[q] = piOrden != nullptr ? piOrden[b + q] : static_cast<std::uint32_t>(b + q);
+      o.fX[q] = fSuma[o.iLugar[q]];
     }
     // As Tipo::Signo: the formula at x = the sum, y = 0.
-    oEval.CalcularLote(fX, kCeros, n, fValor, oLote_);
-    for (std::size_t q = 0; q < n; ++q) iSigno[iCual[q]] = fValor[q] > 0.0F ? 1 : -1;
+    oEval.CalcularPuntos(o.fX, kCeros, o.n, o.fValor);
+    for (std::size_t q = 0; q < o.n; ++q) iSigno[o.iLugar[q]] = o.fValor[q] > 0.0F ? 1 : -1;
   }
 }
 

@@ -1,9 +1,10 @@
 // One thread's scratch for working out the environment sums and the type
-// signs of many points at once: points that share a cell of the environments'
-// grid share their candidate environments, so each candidate's formula is
-// evaluated over all of them together, and likewise each type's formula over
-// the sums of its materials. Every value is bit for bit the one worked out
-// point by point.
+// signs of many points at once. Each environment's formula is evaluated over
+// all the points it may hold together (the grid's cells it reaches),
+// environment after environment in index order, so every point's sum adds
+// the same values in the same order as the sum point by point; each type's
+// formula likewise over the sums of its materials. Every value is bit for
+// bit the one worked out point by point.
 #pragma once
 
 #include <cstddef>
@@ -37,16 +38,18 @@ class Lotes {
   // iSigno[k] for k < n: the sign of type t at fSuma[k].
   void SignosDelTipo(const Mundo& m, std::uint32_t t, std::size_t n);
 
+  // Sums one evaluation of a type's formula takes at most: enough to keep
+  // the vector unit busy, few enough to stay in the first-level cache.
+  static constexpr std::size_t kTanda = 256;
+
  private:
   // piOrden_ lists 0 .. n - 1 by piClave_ (stably); afterwards key c's
   // entries start at piInicio_[c] and end at piFin_[c].
   void Ordenar(std::size_t n, std::size_t iClaves);
-  struct Bloque;
-  // The sums of entries piOrden_[iDesde .. iHasta), all in one cell.
-  void SumarCelda(const Mundo& m, std::size_t iCelda, std::size_t iDesde, std::size_t iHasta);
-  // Adds environment a's values to the sums of the points it holds.
-  void Sumar(const Ambiente& a, Bloque& oBloque);
-  // The signs of entries piOrden_[iDesde .. iHasta) (or iDesde .. iHasta
+  // Adds environment a's values to the sums of the points it holds, the
+  // points in cell order.
+  void SumarAmbiente(const Mundo& m, const Ambiente& a);
+  // The signs of entries piOrden[iDesde .. iHasta) (or iDesde .. iHasta
   // themselves when piOrden is null), all of type t.
   void Signos(const Mundo& m, std::uint32_t t, const std::uint32_t* piOrden, std::size_t iDesde,
               std::size_t iHasta);
@@ -56,7 +59,15 @@ class Lotes {
   Arreglo<std::uint32_t> piOrden_;
   Arreglo<std::uint32_t> piInicio_;
   Arreglo<std::uint32_t> piFin_;
-  TrabajoLote oLote_;
+  // The sums of one type gathered for one evaluation: their places, their
+  // values and the formula's values there.
+  struct Tanda {
+    std::size_t n = 0;
+    std::uint32_t iLugar[kTanda];
+    float fX[kTanda];
+    float fValor[kTanda];
+  };
+  Tanda oTanda_;
 };
 
 }  // namespace quimeral

@@ -11,10 +11,10 @@
 #include <utility>
 
 #include "common/arreglo.h"
-#include "common/enteros.h"
+#include "salida/salida.h"
+#include "sim/arranque.h"
 #include "sim/destinos.h"
 #include "sim/mundo.h"
-#include "sim/salida.h"
 
 namespace quimeral {
 
@@ -35,10 +35,12 @@ std::uint64_t SumaSaturada(std::uint64_t a, std::uint64_t b) { return b > kMax -
 
 std::uint64_t MemoriaDelMundo(const Mundo& m) {
   std::uint64_t n = 0;
-  Mundo::CadaBloque(m, [&n]<typename T>(const Arreglo<T>&, std::uint64_t iElementos, const char*) {
-    n = SumaSaturada(n, ProductoSaturado(iElementos, sizeof(T)));
-    return true;
-  });
+  const Arranque::Reparto oSinReparto;  // only the types of its blocks count
+  Arranque::CadaBloque(m, oSinReparto,
+                       [&n]<typename T>(const Arreglo<T>&, std::uint64_t iElementos, const char*) {
+                         n = SumaSaturada(n, ProductoSaturado(iElementos, sizeof(T)));
+                         return true;
+                       });
   n = SumaSaturada(n, IndiceAmbientes::BytesMaximos(m.iNumAmbientes));
   // The fates' table: one entry for each organism alive after setup.
   return SumaSaturada(n, ProductoSaturado(m.iNumOrganismos, sizeof(Destino)));
@@ -46,14 +48,10 @@ std::uint64_t MemoriaDelMundo(const Mundo& m) {
 
 std::uint64_t MemoriaDeLosAjustes(const Configuracion& c) {
   // Only the counts matter: the world is never built.
+  Mundo m;
+  m.oConfig = c;
   Salida oSalida{Salida::Descarte{}};
-  Mundo m(oSalida);
-  m.iNumAmbientes = SinSigno(c.iTotalAmb);
-  m.iNumTipos = SinSigno(c.iTotalTip);
-  m.iNumMateriales = SinSigno(c.iTotalMat);
-  m.iNumEspecies = SinSigno(c.iTotalEsp);
-  m.iTiposPorEspecie = SinSigno(c.iTipMatEsp);
-  m.iNumOrganismos = SinSigno(c.iTotalOrg);
+  Arranque(m, oSalida, 1).CopiarConfiguracion();
   return MemoriaDelMundo(m);
 }
 

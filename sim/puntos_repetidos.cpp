@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "sim/hilos.h"
+#include "hilos/hilos.h"
 #include "sim/lotes.h"
 #include "sim/mundo.h"
 

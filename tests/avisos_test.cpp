@@ -192,7 +192,6 @@ TEST(Diagnostico, OrdenYTope) {
   d.EnLinea(3, "tres otra vez");
   EXPECT_EQ(d.Lineas(), (Lineas{"a.ini: primero", "a.ini:3: tres", "a.ini:3: tres otra vez",
                                 "a.ini:7: siete", "a.ini: al final"}));
-  EXPECT_EQ(d.Total(), 5U);
 
   Diagnostico e("b.ini");
   for (int i = 0; i < 25; ++i) e.EnLinea(100 + i, "x");
@@ -203,7 +202,6 @@ TEST(Diagnostico, OrdenYTope) {
   EXPECT_EQ(oLineas.front(), "b.ini:1: uno");
   EXPECT_EQ(oLineas[kTopeAvisos - 1], "b.ini:118: x");
   EXPECT_EQ(oLineas.back(), "... y 7 avisos mas");
-  EXPECT_EQ(e.Total(), 27U);
 }
 
 TEST(Diagnostico, CitarEscapaYCorta) {

@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "random/reloj.h"
+#include "salida/salida.h"
+#include "sim/arranque.h"
 #include "sim/mundo.h"
-#include "sim/salida.h"
 #include "tests/prueba.h"
 
 namespace quimeral {
@@ -165,22 +167,27 @@ TEST(Espera, RelojQueRetrocedeDuranteLaEspera) {
   RevisarDormidas(oFalso);
 }
 
-// A world over a scripted clock that starts at iInicio milliseconds.
+// A world's setup, and a run's seed over a scripted clock that starts at
+// iInicio milliseconds.
 struct Prueba {
   explicit Prueba(std::int64_t iInicio)
-      : oFalso(iInicio), pMundo(std::make_unique<Mundo>(oSalida, oFalso.Costura())) {}
+      : oFalso(iInicio), oSemilla(oFalso.Costura(), std::nullopt), oArranque(oMundo, oSalida, 1) {}
   Falso oFalso;
-  Salida oSalida;
-  std::unique_ptr<Mundo> pMundo;
+  Semilla oSemilla;
+  prueba::SalidaEnMemoria oSalida;
+  Mundo oMundo;
+  Arranque oArranque;
+
+  void Sembrar() { oArranque.Sembrar(oSemilla.Elegir()); }
 };
 
 TEST(Sembrar, EsperaElSegundoSiguienteYSiembraConEl) {
   const auto pPrueba = std::make_unique<Prueba>(1'700'000'000'250);
-  Mundo& m = *pPrueba->pMundo;
+  Mundo& m = pPrueba->oMundo;
   Falso& oFalso = pPrueba->oFalso;
-  EXPECT_EQ(m.tReloj, 1'700'000'000);
+  EXPECT_EQ(pPrueba->oSemilla.Inicio(), 1'700'000'000);
   quimeral::srand(12345);
-  m.Sembrar();
+  pPrueba->Sembrar();
   EXPECT_EQ(m.tReloj, 1'700'000'001);
   EXPECT_FALSE(oFalso.oDormidas.empty());
   RevisarDormidas(oFalso);
@@ -190,11 +197,11 @@ TEST(Sembrar, EsperaElSegundoSiguienteYSiembraConEl) {
 
 TEST(Sembrar, SinEsperaCuandoElRelojYaCambio) {
   const auto pPrueba = std::make_unique<Prueba>(1'700'000'000'900);
-  Mundo& m = *pPrueba->pMundo;
+  Mundo& m = pPrueba->oMundo;
   Falso& oFalso = pPrueba->oFalso;
   oFalso.iAhora = 1'700'000'003'100;  // setup took more than two seconds
   oFalso.iLecturas = 0;
-  m.Sembrar();
+  pPrueba->Sembrar();
   EXPECT_EQ(m.tReloj, 1'700'000'003);
   EXPECT_TRUE(oFalso.oDormidas.empty());
   EXPECT_EQ(oFalso.iLecturas, 1);
@@ -212,11 +219,53 @@ TEST(Sembrar, SegundosMasAllaDe32Bits) {
                             Caso{5 * k2a32 - 1, 0U}}) {
     SCOPED_TRACE(oCaso.tInicio);
     const auto pPrueba = std::make_unique<Prueba>(oCaso.tInicio * 1000 + 400);
-    Mundo& m = *pPrueba->pMundo;
-    EXPECT_EQ(m.tReloj, oCaso.tInicio);
-    m.Sembrar();
+    Mundo& m = pPrueba->oMundo;
+    EXPECT_EQ(pPrueba->oSemilla.Inicio(), oCaso.tInicio);
+    pPrueba->Sembrar();
     EXPECT_EQ(m.tReloj, oCaso.tInicio + 1);
     EXPECT_EQ(quimeral::rand(), PrimeraSalida(oCaso.iSemilla));
+  }
+}
+
+// The generator's period, as a count of draws.
+constexpr std::uint64_t kPeriodo = std::uint64_t{1} << 32;
+
+// Jumping ahead, as setup in blocks does, lands where stepping would.
+TEST(Saltar, IgualQueDarLosPasos) {
+  for (const std::uint32_t iInicio : {0U, 1U, 3897775U, 0xFFFFFFFFU}) {
+    SCOPED_TRACE(iInicio);
+    // Every count up to a few thousand, against the process generator.
+    srand(iInicio);
+    for (std::uint64_t n = 0; n <= 5000; ++n) {
+      ASSERT_EQ(Saltar(iInicio, n), EstadoAzar()) << n;
+      rand();
+    }
+    // Counts past the period wrap; splitting a jump changes nothing.
+    const std::uint32_t iAntes = Saltar(iInicio, kPeriodo - 1);
+    EXPECT_NE(iAntes, iInicio);
+    EXPECT_EQ(Saltar(iAntes, 1), iInicio);
+    EXPECT_EQ(Saltar(iInicio, kPeriodo), iInicio);
+    EXPECT_EQ(Saltar(iInicio, kPeriodo + 7), Saltar(iInicio, 7));
+    EXPECT_EQ(Saltar(iInicio, 3 * kPeriodo + 4999), Saltar(iInicio, 4999));
+    const std::uint64_t kGrandes[][2] = {{15'000'000, 123'457}, {0x7FFFFFFF, 0x80000001}, {1, 0}};
+    for (const auto& n : kGrandes) {
+      EXPECT_EQ(Saltar(Saltar(iInicio, n[0]), n[1]), Saltar(iInicio, n[0] + n[1])) << n[0];
+    }
+  }
+  // A long stretch stepped one draw at a time.
+  prueba::Secuencia s{42};
+  for (int i = 0; i < 15'000'000; ++i) s.Siguiente();
+  EXPECT_EQ(Saltar(42, 15'000'000), s.iEstado);
+}
+
+TEST(RestoDeAzar, IgualQueDividirParaCadaSorteo) {
+  const std::uint32_t kDivisores[] = {1,          2,          3,          7,          10,
+                                      50,         4093,       32767,      32768,      32769,
+                                      65536,      1'000'003,  0x7FFFFFFF, 0x80000000, 0xFFFFFFFE,
+                                      0xFFFFFFFF, 0x9E3779B9, 30000,      200,        6};
+  for (const std::uint32_t d : kDivisores) {
+    const RestoDeAzar oResto(d);
+    for (std::uint32_t n = 0; n < kTopeAzar; ++n) ASSERT_EQ(oResto(n), n % d) << n << " % " << d;
   }
 }
 

@@ -10,10 +10,12 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "expr/nucleo.h"
 #include "sim/lotes.h"
 #include "sim/mundo.h"
 #include "sim/puntos_repetidos.h"
@@ -105,7 +107,7 @@ void EnCadaMundo(int iSemillas, Probar&& ProbarMundo) {
                    << w.sArchivo << " " << w.sCambios << " semilla " << iSemilla);
       MundoPrueba p(iSemilla);
       p.oMundo.oConfig = oConfig;
-      ASSERT_EQ(p.oMundo.Construir(), kHecho) << p.oMundo.Motivo();
+      ASSERT_TRUE(prueba::Bien(p.Construir()));
       ProbarMundo(p.oMundo);
       if (testing::Test::HasFatalFailure()) return;
     }
@@ -165,28 +167,36 @@ TEST(CalcularCambios, IgualQueRecalcularTodoConCualquierNumeroDeHilos) {
 }
 
 // The sums of batches at every material's point, every rectangle's corners
-// and the points just outside them, and the signs at those sums.
+// and the points just outside them, and the signs at those sums, on every
+// instruction set; the points are left as they were given.
 TEST(Lotes, SumasYSignosIgualesQuePuntoAPunto) {
   int iNoFinitos = 0;
   EnCadaMundo(2, [&](const Mundo& m) {
     const auto oPuntos = prueba::PuntosDePrueba(m);
-    Lotes oLotes;
-    ASSERT_TRUE(oLotes.Preparar(m, oPuntos.size()));
-    for (std::size_t k = 0; k < oPuntos.size(); ++k) {
-      oLotes.piX[k] = oPuntos[k].first;
-      oLotes.piY[k] = oPuntos[k].second;
-      oLotes.piTipo[k] = static_cast<std::uint16_t>(k % m.iNumTipos);
+    for (const Objetivo eObjetivo : ObjetivosDeLaMaquina()) {
+      SCOPED_TRACE(NombreDe(eObjetivo));
+      ASSERT_TRUE(ForzarObjetivo(eObjetivo));
+      Lotes oLotes;
+      ASSERT_TRUE(oLotes.Preparar(m, oPuntos.size()));
+      for (std::size_t k = 0; k < oPuntos.size(); ++k) {
+        oLotes.piX[k] = oPuntos[k].first;
+        oLotes.piY[k] = oPuntos[k].second;
+        oLotes.piTipo[k] = static_cast<std::uint16_t>(k % m.iNumTipos);
+      }
+      oLotes.SumarPorCeldas(m, oPuntos.size());
+      oLotes.SignosPorTipo(m, oPuntos.size());
+      for (std::size_t k = 0; k < oPuntos.size(); ++k) {
+        const auto [x, y] = oPuntos[k];
+        ASSERT_EQ(oLotes.piX[k], x) << k;
+        ASSERT_EQ(oLotes.piY[k], y) << k;
+        const float fReferencia = SumaDeTodos(m, x, y);
+        ASSERT_TRUE(MismoValor(oLotes.fSuma[k], fReferencia))
+            << "(" << x << "," << y << ") " << oLotes.fSuma[k] << " " << fReferencia;
+        ASSERT_EQ(oLotes.iSigno[k], SignoDe(m, oLotes.piTipo[k], fReferencia)) << k;
+        iNoFinitos += !std::isfinite(fReferencia);
+      }
     }
-    oLotes.SumarPorCeldas(m, oPuntos.size());
-    oLotes.SignosPorTipo(m, oPuntos.size());
-    for (std::size_t k = 0; k < oPuntos.size(); ++k) {
-      const auto [x, y] = oPuntos[k];
-      const float fReferencia = SumaDeTodos(m, x, y);
-      ASSERT_TRUE(MismoValor(oLotes.fSuma[k], fReferencia))
-          << "(" << x << "," << y << ") " << oLotes.fSuma[k] << " " << fReferencia;
-      ASSERT_EQ(oLotes.iSigno[k], SignoDe(m, oLotes.piTipo[k], fReferencia)) << k;
-      iNoFinitos += !std::isfinite(fReferencia);
-    }
+    ASSERT_TRUE(ForzarObjetivo(std::nullopt));
   });
   EXPECT_GT(iNoFinitos, 0);
 }

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "salida/salida.h"
 #include "sim/destinos.h"
 #include "sim/mundo.h"
-#include "sim/salida.h"
 #include "tests/mundo_prueba.h"
 
 namespace quimeral {
@@ -39,7 +39,7 @@ const MundoDeVidas kMundos[] = {
     {"MuerenEnElPrimerCiclo", {{4, 4, 2, 1}, {4, 4, 1, 2}}},
 };
 
-void Levantar(Mundo& m, const std::vector<Vida>& oVidas) {
+void Levantar(prueba::MundoPrueba& p, const std::vector<Vida>& oVidas) {
   prueba::Plano oPlano;
   oPlano.oTipos = {"x+1", "x-1"};  // no environments: every sum is 0
   for (const Vida& v : oVidas) {
@@ -48,9 +48,9 @@ void Levantar(Mundo& m, const std::vector<Vida>& oVidas) {
     for (int i = 0; i < v.iMenos; ++i) oPlano.oMateriales.push_back({1, 0, 0});
   }
   oPlano.iNumOrganismos = static_cast<std::uint32_t>(oVidas.size());
-  ASSERT_NO_FATAL_FAILURE(prueba::Levantar(m, oPlano));
+  ASSERT_NO_FATAL_FAILURE(prueba::Levantar(p, oPlano));
   for (std::uint32_t j = 0; j < oPlano.iNumOrganismos; ++j)
-    ASSERT_EQ(m.ArmarOrganismo(j, j), kHecho);
+    ASSERT_EQ(p.oArranque.ArmarOrganismo(j, j), kHecho);
 }
 
 constexpr std::uint64_t kLejos = 1'000'000'000'000;
@@ -93,12 +93,12 @@ TEST(Prever, DondeParaEjecutar) {
   int iPasados = 0;
   for (const MundoDeVidas& w : kMundos) {
     prueba::MundoPrueba p;
-    ASSERT_NO_FATAL_FAILURE(Levantar(p.oMundo, w.oVidas));
+    ASSERT_NO_FATAL_FAILURE(Levantar(p, w.oVidas));
     Destinos d;
     ASSERT_TRUE(d.Construir(p.oMundo, 1));
     // The whole run up to the line from which all are the same.
     const std::uint64_t iUltima = d.LineaFinal() ? *d.LineaFinal() : *d.LineaEstable();
-    Salida oEntera;
+    prueba::SalidaEnMemoria oEntera;
     Ejecutar(d, oEntera, {0, iUltima, false});
     const std::vector<std::string> oEnteras = Lineas(oEntera.Capturado());
     ASSERT_EQ(oEnteras.size(), iUltima + 1) << w.sNombre;
@@ -125,7 +125,7 @@ TEST(Prever, DondeParaEjecutar) {
         EXPECT_EQ(l.iMuertes, iAntes - l.piVivos.size());
         return ++iVistas < kLineasSinFin || !bSinFin;
       };
-      Salida oSalida;
+      prueba::SalidaEnMemoria oSalida;
       const Recorrido r = Ejecutar(d, oSalida, t, oMirar);
       if (bSinFin) {
         // Still going when the observer stopped it.

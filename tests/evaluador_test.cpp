@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "expr/nucleo.h"
 #include "random/azar.h"
 #include "random/generador.h"
 
@@ -394,17 +397,22 @@ TEST(Calcular, IgualQueEvaluar) {
 }
 
 // Every point of a batch, whatever its place and its neighbours, gets bit
-// for bit what Calcular gives there alone: generated formulas of every
-// length (divisions by values that can be 0, "^" terms, deep groups),
-// malformed and refused texts, at points mixing ordinary values, both zeros,
-// infinities, NaN and huge coordinates.
-TEST(CalcularLote, IgualQueCalcularEnCadaPunto) {
+// for bit what Calcular gives there alone, on every instruction set the
+// machine runs (the generic one included) and at every batch length around
+// the kernels' widths: generated formulas of every length (divisions by
+// values that can be 0, "^" terms, deep groups), malformed and refused
+// texts, at points mixing ordinary values, both zeros, infinities, NaN,
+// huge coordinates and values whose products or sums overflow.
+TEST(CalcularPuntos, IgualQueCalcularEnCadaPuntoYEnCadaObjetivo) {
   const float kInf = std::numeric_limits<float>::infinity();
-  const float kValores[] = {0.0F, -0.0F, 1.0F,          -1.0F,         2.0F,     0.5F,  -3.25F,
-                            7.0F, 9.0F,  1e-40F,        1e30F,         -1e30F,   kInf,  -kInf,
-                            kNaN, 3e38F, 2147483648.0F, 4294967040.0F, 12345.0F, -0.75F};
+  const float kMax = std::numeric_limits<float>::max();
+  const float kValores[] = {0.0F, -0.0F, 1.0F,   -1.0F,         2.0F,          0.5F,     -3.25F,
+                            7.0F, 9.0F,  1e-40F, 1e30F,         -1e30F,        kInf,     -kInf,
+                            kNaN, 3e38F, kMax,   2147483648.0F, 4294967040.0F, 12345.0F, -0.75F};
   constexpr std::size_t kNumValores = sizeof kValores / sizeof kValores[0];
-  std::vector<std::string> vTextos = {"x/y", "1/(x-y)", "x^y+2", "(x*y)/(y*x)-1", "", "((x", "-x"};
+  std::vector<std::string> vTextos = {"x/y", "1/(x-y)", "x^y+2", "(x*y)/(y*x)-1", "", "((x", "-x",
+                                      // sums past the largest float, and back below it
+                                      "x+x+y", "x*x-y*y", "x+x-x-y", "(x+y)*(x+y)/2"};
   vTextos.push_back(Repetir("(x+", 40) + "y" + Repetir(")", 40));  // refused: too deep
   Generador g;
   for (const auto& a :
@@ -416,35 +424,124 @@ TEST(CalcularLote, IgualQueCalcularEnCadaPunto) {
       vTextos.emplace_back(g.sExpr);
     }
   }
+  constexpr std::size_t kMaxPuntos = 100;
+  const std::size_t kLargos[] = {1, 3, 15, 16, 17, 31, 32, 33, 40, 64, 65, kMaxPuntos};
   srand(777);
-  TrabajoLote oLote;
-  int iFallos = 0, iBuenos = 0;
+  int iFallos = 0, iBuenos = 0, iInfinitos = 0;
   for (std::string& s : vTextos) {
     Evaluador e;
     e.Compilar(s, 0.0F, 0.0F);
     const Evaluador& c = e;
-    for (const std::size_t n : {std::size_t{1}, std::size_t{3}, std::size_t{8}, std::size_t{13},
-                                std::size_t{40}, kLote}) {
-      float x[kLote], y[kLote], fLote[kLote];
+    for (const std::size_t n : kLargos) {
+      float x[kMaxPuntos], y[kMaxPuntos];
       for (std::size_t k = 0; k < n; ++k) {
         x[k] = kValores[static_cast<std::size_t>(rand()) % kNumValores];
         y[k] = kValores[static_cast<std::size_t>(rand()) % kNumValores];
       }
-      c.CalcularLote(x, y, n, fLote, oLote);
-      for (std::size_t k = 0; k < n; ++k) {
-        float fTrabajo[kCeldasTrabajo];
-        std::uint8_t bFallo = 0;
-        const float fSolo = c.Calcular(x[k], y[k], fTrabajo, bFallo);
-        ASSERT_TRUE(MismoValor(fLote[k], fSolo))
-            << s << " at (" << x[k] << "," << y[k] << "), point " << k << " of " << n;
-        iFallos += bFallo;
-        iBuenos += bFallo == 0 && fSolo != 0.0F;
+      for (const Objetivo eObjetivo : ObjetivosDeLaMaquina()) {
+        ASSERT_TRUE(ForzarObjetivo(eObjetivo));
+        float fLote[kMaxPuntos];
+        c.CalcularPuntos(x, y, n, fLote);
+        for (std::size_t k = 0; k < n; ++k) {
+          float fTrabajo[kCeldasTrabajo];
+          std::uint8_t bFallo = 0;
+          const float fSolo = c.Calcular(x[k], y[k], fTrabajo, bFallo);
+          ASSERT_TRUE(MismoValor(fLote[k], fSolo))
+              << s << " at (" << x[k] << "," << y[k] << "), point " << k << " of " << n << " on "
+              << NombreDe(eObjetivo);
+          iFallos += bFallo;
+          iBuenos += bFallo == 0 && fSolo != 0.0F;
+          iInfinitos += std::isinf(fSolo) ? 1 : 0;
+        }
       }
     }
   }
-  // Batches mixed points whose divisions failed with points of real values.
+  ASSERT_TRUE(ForzarObjetivo(std::nullopt));
+  // Batches mixed points whose divisions failed with points of real values
+  // and with infinite ones.
   EXPECT_GT(iFallos, 0);
   EXPECT_GT(iBuenos, 0);
+  EXPECT_GT(iInfinitos, 0);
+}
+
+// A sum over a rectangle changes, on every instruction set, exactly at the
+// points inside it (edges included), by what Calcular gives at the
+// coordinates' nearest floats; the others keep their bits, -0 included.
+// Coordinates near the rectangles' edges and near 2^32, whose floats round.
+TEST(SumarDentro, IgualQueSumarPuntoAPuntoDentroDelRectangulo) {
+  const float kInf = std::numeric_limits<float>::infinity();
+  const Rectangulo kRectangulos[] = {{10, 20, 30, 40},
+                                     {0, 0, 0, 0},
+                                     {0, 0, UINT32_MAX, UINT32_MAX},
+                                     {4294967000U, 5, UINT32_MAX, 7}};
+  const std::uint32_t kCoordenadas[] = {
+      0,  1,  5,  7,         9,           10,          11,          20,          29,        30,
+      31, 40, 41, 16777217U, 4294967000U, 4294967040U, 4294967167U, 4294967168U, UINT32_MAX};
+  const float kSumas[] = {0.0F, -0.0F, 1.5F, -2.0F, 3e38F, -kInf, kNaN};
+  std::vector<std::string> vTextos = {"x/y", "x-y", "1/(x-30)", "x*y*y", "(x+y)*3e", "7"};
+  Generador g;
+  g.CrearAlfabeto(30, 30, 30, 10);
+  for (std::uint32_t L = 5; L < 50; L += 11) {
+    g.GenerarExpresion(30, 30, 30, 10, L);
+    vTextos.emplace_back(g.sExpr);
+  }
+  constexpr std::size_t kMaxPuntos = 80;
+  srand(4242);
+  int iDentro = 0, iFuera = 0;
+  for (std::string& s : vTextos) {
+    Evaluador e;
+    e.Compilar(s, 0.0F, 0.0F);
+    const Evaluador& c = e;
+    for (const Rectangulo& r : kRectangulos) {
+      for (const std::size_t n :
+           {std::size_t{1}, std::size_t{16}, std::size_t{23}, std::size_t{40}, kMaxPuntos}) {
+        std::uint32_t x[kMaxPuntos], y[kMaxPuntos];
+        float fInicial[kMaxPuntos];
+        for (std::size_t k = 0; k < n; ++k) {
+          x[k] = kCoordenadas[static_cast<std::size_t>(rand()) % std::size(kCoordenadas)];
+          y[k] = kCoordenadas[static_cast<std::size_t>(rand()) % std::size(kCoordenadas)];
+          fInicial[k] = kSumas[static_cast<std::size_t>(rand()) % std::size(kSumas)];
+        }
+        for (const Objetivo eObjetivo : ObjetivosDeLaMaquina()) {
+          ASSERT_TRUE(ForzarObjetivo(eObjetivo));
+          float fSuma[kMaxPuntos];
+          std::copy_n(fInicial, n, fSuma);
+          c.SumarDentro(r, x, y, n, fSuma);
+          for (std::size_t k = 0; k < n; ++k) {
+            const bool bDentro = r.iX1 <= x[k] && x[k] <= r.iX2 && r.iY1 <= y[k] && y[k] <= r.iY2;
+            float fTrabajo[kCeldasTrabajo];
+            std::uint8_t bFallo = 0;
+            const float fValor =
+                c.Calcular(static_cast<float>(x[k]), static_cast<float>(y[k]), fTrabajo, bFallo);
+            const float fEsperada = bDentro ? fInicial[k] + fValor : fInicial[k];
+            ASSERT_TRUE(MismoValor(fSuma[k], fEsperada))
+                << s << " at (" << x[k] << "," << y[k] << "), point " << k << " of " << n << " on "
+                << NombreDe(eObjetivo);
+            (bDentro ? iDentro : iFuera) += 1;
+          }
+        }
+      }
+    }
+  }
+  ASSERT_TRUE(ForzarObjetivo(std::nullopt));
+  EXPECT_GT(iDentro, 0);
+  EXPECT_GT(iFuera, 0);
+}
+
+// The generic kernel runs everywhere, the machine's widest is the one in use
+// unless another is forced, and one the machine lacks cannot be forced.
+TEST(CalcularPuntos, ObjetivoElegidoYForzado) {
+  const auto oObjetivos = ObjetivosDeLaMaquina();
+  ASSERT_FALSE(oObjetivos.empty());
+  EXPECT_EQ(oObjetivos.front(), Objetivo::kGenerico);
+  EXPECT_EQ(ObjetivoEnUso(), oObjetivos.back());
+  for (const Objetivo eObjetivo : {Objetivo::kGenerico, Objetivo::kAvx2, Objetivo::kAvx512}) {
+    const bool bCorre =
+        std::find(oObjetivos.begin(), oObjetivos.end(), eObjetivo) != oObjetivos.end();
+    EXPECT_EQ(ForzarObjetivo(eObjetivo), bCorre) << NombreDe(eObjetivo);
+    EXPECT_EQ(ObjetivoEnUso(), bCorre ? eObjetivo : oObjetivos.back()) << NombreDe(eObjetivo);
+    ASSERT_TRUE(ForzarObjetivo(std::nullopt));
+  }
 }
 
 }  // namespace

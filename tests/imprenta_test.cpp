@@ -1,7 +1,7 @@
 // Text formatted in blocks on threads: the same bytes as one pass whatever
 // the threads and the block size, blocks handed over in order, and a failed
 // write that stops the work at once.
-#include "sim/imprenta.h"
+#include "salida/imprenta.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "tests/prueba.h"
 
 namespace quimeral {
 namespace {
@@ -47,8 +49,8 @@ TEST(Imprenta, MismoTextoYEntregasEnOrden) {
   for (const Caso& c : kCasos) {
     SCOPED_TRACE(testing::Message() << c.iHilos << " hilos, bloques de " << c.iBytes
                                     << (c.bCotaCorta ? ", cota corta" : ""));
-    Salida oSalida;
-    oSalida.Repartir({c.iHilos, c.iBytes});
+    prueba::SalidaEnMemoria oSalida;
+    oSalida->Repartir({c.iHilos, c.iBytes});
     Imprenta oImprenta(Imprenta::HilosPara(oSalida), c.iBytes);
     ASSERT_TRUE(oImprenta.Lista());
     std::size_t iSiguiente = 0;

@@ -1,6 +1,6 @@
 # Installs the build into a scratch prefix and checks what lands there: the
-# executable, the manual page and the examples, and that the installed
-# program runs the default example to its end.
+# executable, the manual page and the examples (the sweep scripts runnable),
+# and that the installed program runs the default example to its end.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
                 RESULT_VARIABLE result OUTPUT_QUIET)
@@ -12,6 +12,14 @@ foreach(path bin/quimeral share/man/man1/quimeral.1 share/doc/quimeral/examples/
              share/doc/quimeral/examples/referencia.ini)
   if(NOT EXISTS "${PREFIX}/${path}")
     message(FATAL_ERROR "not installed: ${path}")
+  endif()
+endforeach()
+
+foreach(script merge parallel slurm-array)
+  execute_process(COMMAND test -x "${PREFIX}/share/doc/quimeral/examples/sweep/${script}.sh"
+                  RESULT_VARIABLE runnable)
+  if(NOT runnable EQUAL 0)
+    message(FATAL_ERROR "installed without its run bits: examples/sweep/${script}.sh")
   endif()
 endforeach()
 

@@ -21,10 +21,11 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include <malloc.h>
 #endif
 
+#include "salida/salida.h"
 #include "settings/configuracion.h"
+#include "sim/arranque.h"
 #include "sim/destinos.h"
 #include "sim/mundo.h"
-#include "sim/salida.h"
 #include "tests/mundo_prueba.h"
 
 namespace quimeral {
@@ -79,16 +80,15 @@ TEST(Memoria, LaEstimacionCubreLoQueTomaElMundo) {
   for (const Caso& c : kCasos) {
     SCOPED_TRACE(c.sNombre);
     Salida oSalida{Salida::Descarte{}};
-    prueba::RelojQueSiembra oReloj(1);
-    Mundo m(oSalida, oReloj.Costura());
+    Mundo m;
+    Arranque a(m, oSalida, 1);
     LeerConfiguracionDeTexto(sBase + Lineas(c.sCambios), m.oConfig);
-    m.iMaxHilos = 1;
     Destinos d;
     const std::uint64_t iAntes = *BytesEnUso();
-    m.CopiarConfiguracion();
-    ASSERT_EQ(m.Reservar(), kHecho) << m.Motivo();
+    a.CopiarConfiguracion();
+    ASSERT_TRUE(prueba::Bien(a.Reservar()));
     const std::uint64_t iReservado = *BytesEnUso() - iAntes;
-    ASSERT_EQ(m.Construir(), kHecho) << m.Motivo();
+    ASSERT_TRUE(prueba::Bien(a.Construir(Semilla(1))));
     ASSERT_TRUE(d.Construir(m, 1));
     const std::uint64_t iAlFinal = *BytesEnUso() - iAntes;
     const std::uint64_t iMedido = std::max(iReservado, iAlFinal);

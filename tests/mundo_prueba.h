@@ -12,22 +12,37 @@
 #include <utility>
 #include <vector>
 
+#include "hilos/hilos.h"
 #include "random/reloj.h"
+#include "salida/salida.h"
 #include "settings/configuracion.h"
+#include "sim/arranque.h"
 #include "sim/mundo.h"
-#include "sim/salida.h"
 #include "tests/prueba.h"
 
 namespace quimeral::prueba {
 
-// A memory output and a world writing to it, seeding with iSemilla.
+// A world, its setup writing to a memory output on iHilos threads, and the
+// seed iSemilla.
 struct MundoPrueba {
-  explicit MundoPrueba(std::uint32_t iSemilla = 1)
-      : oReloj(iSemilla), oMundo(oSalida, oReloj.Costura()) {}
-  RelojQueSiembra oReloj;
-  Salida oSalida;
+  explicit MundoPrueba(std::uint32_t iSemilla = 1, std::uint32_t iHilos = NucleosDisponibles())
+      : oSemilla(iSemilla), oArranque(oMundo, oSalida, iHilos) {}
+  Semilla oSemilla;
+  SalidaEnMemoria oSalida;
   Mundo oMundo;
+  Arranque oArranque;
+
+  // Every stage after the settings file, on the settings in oMundo.oConfig.
+  Resultado Construir() { return oArranque.Construir(oSemilla); }
 };
+
+// A result that stops nothing; else its status and reasons.
+inline testing::AssertionResult Bien(const Resultado& r) {
+  if (r.Bien()) return testing::AssertionSuccess();
+  testing::AssertionResult a = testing::AssertionFailure() << "status " << Codigo(r.eEstado);
+  for (const std::string& s : r.sMotivos) a << ": " << s;
+  return a;
+}
 
 // Settings of a test world file, then `sCambios` (lines read after the file,
 // so their keys win).
@@ -67,7 +82,8 @@ inline void Compilar(char* sExpr, Evaluador& oEval, const std::string& sFormula)
   oEval.Compilar(sExpr, 0.0F, 0.0F);
 }
 
-inline void Levantar(Mundo& m, const Plano& p) {
+inline void Levantar(MundoPrueba& oPrueba, const Plano& p) {
+  Mundo& m = oPrueba.oMundo;
   m.iNumAmbientes = static_cast<std::uint32_t>(p.oAmbientes.size());
   m.iNumTipos = static_cast<std::uint32_t>(p.oTipos.size());
   m.iNumMateriales = static_cast<std::uint32_t>(p.oMateriales.size());
@@ -82,7 +98,7 @@ inline void Levantar(Mundo& m, const Plano& p) {
     }
   }
   m.iNumOrganismos = p.iNumOrganismos;
-  ASSERT_EQ(m.Reservar(), kHecho) << m.Motivo();
+  ASSERT_TRUE(Bien(oPrueba.oArranque.Reservar()));
   for (std::uint32_t i = 0; i < m.iNumAmbientes; ++i) {
     const AmbienteDado& d = p.oAmbientes[i];
     Ambiente& a = m.pAmbientes[i];
@@ -101,7 +117,7 @@ inline void Levantar(Mundo& m, const Plano& p) {
     m.pMateriales[i] = {p.oMateriales[i].iX, p.oMateriales[i].iY, p.oMateriales[i].iTipo};
   }
   for (std::uint32_t j = 0; j < m.iNumEspecies; ++j) {
-    Especie& e = m.AbrirEspecie(j);
+    Especie& e = oPrueba.oArranque.AbrirEspecie(j);
     e.iTolMin = p.oEspecies[j].iTolMin;
     e.iTolMax = p.oEspecies[j].iTolMax;
     for (std::uint32_t k = 0; k < m.iTiposPorEspecie; ++k) {

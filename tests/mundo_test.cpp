@@ -12,6 +12,7 @@
 
 #include "common/enteros.h"
 #include "random/azar.h"
+#include "settings/validacion.h"
 #include "sim/mundo.h"
 #include "tests/mundo_prueba.h"
 
@@ -56,7 +57,7 @@ void RepetirYComparar(const Configuracion& c, std::uint32_t iSemilla, Repeticion
   MundoPrueba p(iSemilla);
   Mundo& m = p.oMundo;
   m.oConfig = c;
-  ASSERT_EQ(m.Construir(), kHecho) << m.Motivo();
+  ASSERT_TRUE(prueba::Bien(p.Construir()));
   ASSERT_EQ(m.tReloj, iSemilla);
 
   Secuencia s{iSemilla};
@@ -139,6 +140,19 @@ void RepetirYComparar(const Configuracion& c, std::uint32_t iSemilla, Repeticion
   EXPECT_EQ(Azar(), s.Siguiente());
 }
 
+// Settings that break rules build nothing and print nothing: setup gives
+// every broken rule as a reason of its own, as validation states them.
+TEST(Preparacion, ReglasRotasDanCadaMotivo) {
+  MundoPrueba p;
+  p.oMundo.oConfig = prueba::ConfiguracionDe("case037.ini", "iTotalEsp=0;\niProbN=90;\n");
+  const std::vector<std::string> sEsperados = ValidarConfiguracion(p.oMundo.oConfig);
+  ASSERT_GE(sEsperados.size(), 2U);
+  const Resultado r = p.Construir();
+  EXPECT_EQ(r.eEstado, Estado::kRechazado);
+  EXPECT_EQ(r.sMotivos, sEsperados);
+  EXPECT_EQ(p.oSalida.Capturado(), "");
+}
+
 TEST(Preparacion, CadaSorteoEnElOrdenDeLasEtapas) {
   Configuracion a;  // narrow spans and bands, full recipes: many redraws
   a.iXmin = 100;
@@ -213,9 +227,9 @@ TEST(Especies, EjemploDeNueveSorteos) {
   m.iNumEspecies = 1;
   m.iTiposPorEspecie = 2;
   m.iMaxPorTipo = 3;
-  ASSERT_EQ(m.Reservar(), kHecho);
+  ASSERT_TRUE(prueba::Bien(p.oArranque.Reservar()));
   srand(kSemilla);
-  m.CrearEspecies();
+  p.oArranque.CrearEspecies();
   EXPECT_EQ(Azar(), s.Siguiente());  // exactly nine draws
 
   const Especie& e = m.pEspecies[0];
@@ -226,7 +240,7 @@ TEST(Especies, EjemploDeNueveSorteos) {
             (std::vector<std::int32_t>{1, 0}));
   EXPECT_EQ(std::vector<std::int32_t>(e.piCantidades.begin(), e.piCantidades.end()),
             (std::vector<std::int32_t>{1, 2}));
-  m.InformarEspecies();
+  InformarEspecies(m, p.oSalida);
   EXPECT_EQ(p.oSalida.Capturado(), "\n\nEspecie = 0  Compuesta de:\n[1,1] [0,2] ");
 }
 
@@ -250,25 +264,25 @@ TEST(Organismos, SeisMaterialesDelEjemplo) {
   for (const std::uint16_t t : {2, 0, 2, 1, 2, 0}) oPlano.oMateriales.push_back({t, 7, 7});
   oPlano.oEspecies = {{3, 8, {{2, 2}, {0, 1}}}, {4, 4, {{0, 1}, {1, 1}}}};
   oPlano.iNumOrganismos = 3;
-  ASSERT_NO_FATAL_FAILURE(prueba::Levantar(m, oPlano));
+  ASSERT_NO_FATAL_FAILURE(prueba::Levantar(p, oPlano));
 
-  EXPECT_EQ(m.ArmarOrganismo(0, 0), kHecho);
+  EXPECT_EQ(p.oArranque.ArmarOrganismo(0, 0), kHecho);
   EXPECT_EQ(prueba::MaterialesDe(m, 0), (std::vector<std::int32_t>{0, 2, 1}));
   EXPECT_EQ(Usados(m), (std::vector<std::uint8_t>{1, 1, 1, 0, 0, 0}));
 
   // Only material 4 is left of type 2: the check fails, nothing is claimed.
-  EXPECT_EQ(m.ArmarOrganismo(1, 0), kRechazado);
+  EXPECT_EQ(p.oArranque.ArmarOrganismo(1, 0), kRechazado);
   EXPECT_EQ(m.pOrganismos[1].bVive, 0);
   EXPECT_EQ(m.pOrganismos[1].iEspecie, 0);
   EXPECT_EQ(m.pOrganismos[1].iEstabilidad, 5);
   EXPECT_EQ(m.pOrganismos[1].iNumMateriales, 0U);
   EXPECT_EQ(Usados(m), (std::vector<std::uint8_t>{1, 1, 1, 0, 0, 0}));
 
-  EXPECT_EQ(m.ArmarOrganismo(2, 1), kHecho);
+  EXPECT_EQ(p.oArranque.ArmarOrganismo(2, 1), kHecho);
   EXPECT_EQ(prueba::MaterialesDe(m, 2), (std::vector<std::int32_t>{5, 3}));
   EXPECT_EQ(prueba::MaterialesDe(m, 0), (std::vector<std::int32_t>{0, 2, 1}));
 
-  m.InformarOrganismos();
+  InformarOrganismos(m, p.oSalida);
   EXPECT_EQ(p.oSalida.Capturado(),
             "\n\nOrganismo = 0\nVive? = 1\nEspecie = 0\nEstabilidad = 5\n"
             "Numero Materiales = 3\nCompuesta de:\n0,2,1,"
@@ -286,14 +300,14 @@ TEST(Organismos, FalloEnLaSegundaEntradaNoTocaLaPrimera) {
   // Three of type 1 wanted, two in the world.
   oPlano.oEspecies = {{0, 2, {{0, 1}, {1, 3}}}, {0, 2, {{0, 2}, {1, 1}}}};
   oPlano.iNumOrganismos = 3;
-  ASSERT_NO_FATAL_FAILURE(prueba::Levantar(m, oPlano));
+  ASSERT_NO_FATAL_FAILURE(prueba::Levantar(p, oPlano));
 
-  EXPECT_EQ(m.ArmarOrganismo(0, 0), kRechazado);
+  EXPECT_EQ(p.oArranque.ArmarOrganismo(0, 0), kRechazado);
   EXPECT_EQ(Usados(m), (std::vector<std::uint8_t>{0, 0, 0, 0}));
-  EXPECT_EQ(m.ArmarOrganismo(1, 1), kHecho);
+  EXPECT_EQ(p.oArranque.ArmarOrganismo(1, 1), kHecho);
   EXPECT_EQ(prueba::MaterialesDe(m, 1), (std::vector<std::int32_t>{1, 2, 0}));
   // Once a species has failed it keeps failing: materials only get fewer.
-  EXPECT_EQ(m.ArmarOrganismo(2, 0), kRechazado);
+  EXPECT_EQ(p.oArranque.ArmarOrganismo(2, 0), kRechazado);
   EXPECT_EQ(m.pOrganismos[2].bVive, 0);
   EXPECT_EQ(Usados(m), (std::vector<std::uint8_t>{1, 1, 1, 0}));
 }
@@ -315,17 +329,17 @@ TEST(Organismos, MitadDeLaBandaYRecetaVacia) {
   prueba::Plano oPlano;
   for (const Caso& c : kCasos) oPlano.oEspecies.push_back({c.iTolMin, c.iTolMax, {}});
   oPlano.iNumOrganismos = static_cast<std::uint32_t>(std::size(kCasos));
-  ASSERT_NO_FATAL_FAILURE(prueba::Levantar(m, oPlano));
+  ASSERT_NO_FATAL_FAILURE(prueba::Levantar(p, oPlano));
 
   for (std::uint32_t j = 0; j < m.iNumOrganismos; ++j) {
     // A recipe with no entries needs nothing: a living organism without materials.
-    EXPECT_EQ(m.ArmarOrganismo(j, j), kHecho);
+    EXPECT_EQ(p.oArranque.ArmarOrganismo(j, j), kHecho);
     EXPECT_EQ(m.pOrganismos[j].bVive, 1);
     EXPECT_EQ(m.pOrganismos[j].iNumMateriales, 0U);
     EXPECT_EQ(m.pOrganismos[j].iEstabilidad, kCasos[j].iMitad)
         << kCasos[j].iTolMin << ".." << kCasos[j].iTolMax;
   }
-  m.InformarOrganismos();
+  InformarOrganismos(m, p.oSalida);
   const std::string sPrimero =
       "\n\nOrganismo = 0\nVive? = 1\nEspecie = 0\nEstabilidad = 5\n"
       "Numero Materiales = 0\nCompuesta de:\n\n\nOrganismo = 1\n";

@@ -1,12 +1,14 @@
 // Helpers every kind of test shares: a copy of the generator's rule to
-// replay draws with, a clock that seeds a world with a chosen number, a
-// temporary folder and whole-file reads.
+// replay draws with, a temporary folder and whole-file reads.
 #pragma once
 
+#include <stdio.h>   // open_memstream
 #include <stdlib.h>  // mkdtemp
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,7 +17,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "random/reloj.h"
+#include "salida/salida.h"
 
 namespace quimeral::prueba {
 
@@ -31,26 +33,6 @@ struct Secuencia {
     iEstado = Avanzar(iEstado);
     return Sorteo(iEstado);
   }
-};
-
-// A clock that reads second iSemilla - 1 the first time and iSemilla from
-// then on, so that a world built with it seeds at once with iSemilla. Its
-// Costura may be taken only from a named clock, which must outlive it.
-class RelojQueSiembra {
- public:
-  explicit RelojQueSiembra(std::uint32_t iSemilla) : iSegundo_(iSemilla) {}
-
-  Reloj Costura() & { return {&Leer, &SinDormir, this}; }
-
- private:
-  static std::int64_t Leer(void* pEstado) {
-    auto& o = *static_cast<RelojQueSiembra*>(pEstado);
-    return (o.iLecturas_++ == 0 ? o.iSegundo_ - 1 : o.iSegundo_) * 1000;
-  }
-  static void SinDormir(void* /*pEstado*/, std::int64_t /*iMilisegundos*/) {}
-
-  std::int64_t iSegundo_;
-  int iLecturas_ = 0;
 };
 
 // A fresh folder under the system's temporary one, removed with everything
@@ -94,5 +76,39 @@ inline std::string LeerArchivo(const std::filesystem::path& oRuta) {
   oTexto << oArchivo.rdbuf();
   return oTexto.str();
 }
+
+// A Salida whose text is kept in memory, in a stream of open_memstream, so
+// a test can read back what was printed. It stands wherever a Salida& does.
+// The stream keeps its own buffering: a memory stream cannot be unbuffered.
+class SalidaEnMemoria {
+ public:
+  SalidaEnMemoria() : pFlujo_(Abrir(pTexto_, iLargo_)), oSalida_(pFlujo_, Salida::TalCual{}) {}
+  ~SalidaEnMemoria() {
+    std::fclose(pFlujo_);
+    std::free(pTexto_);
+  }
+  SalidaEnMemoria(const SalidaEnMemoria&) = delete;
+  SalidaEnMemoria& operator=(const SalidaEnMemoria&) = delete;
+
+  operator Salida&() { return oSalida_; }  // NOLINT(google-explicit-constructor)
+  Salida* operator->() { return &oSalida_; }
+
+  // Everything written so far, flushed or not.
+  std::string Capturado() {
+    oSalida_.Vaciar();
+    return {pTexto_, iLargo_};
+  }
+
+ private:
+  static std::FILE* Abrir(char*& pTexto, std::size_t& iLargo) {
+    std::FILE* p = ::open_memstream(&pTexto, &iLargo);
+    if (p == nullptr) throw std::system_error(errno, std::generic_category(), "open_memstream");
+    return p;
+  }
+  char* pTexto_ = nullptr;
+  std::size_t iLargo_ = 0;
+  std::FILE* pFlujo_;
+  Salida oSalida_;
+};
 
 }  // namespace quimeral::prueba

@@ -49,9 +49,9 @@ struct Corrida {
 Corrida Correr(const Reparto& oReparto) {
   Corrida c;
   MundoPrueba p(77);
-  p.oSalida.Repartir(oReparto);
+  p.oSalida->Repartir(oReparto);
   p.oMundo.oConfig = Mundo2000();
-  EXPECT_EQ(p.oMundo.Construir(), kHecho) << p.oMundo.Motivo();
+  EXPECT_TRUE(prueba::Bien(p.Construir()));
   Destinos oDestinos;
   EXPECT_TRUE(oDestinos.Construir(p.oMundo, 1));
   Tramo oTramo;

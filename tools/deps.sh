@@ -3,7 +3,8 @@
 #
 #   tools/deps.sh run    what building and running the program needs
 #   tools/deps.sh test   that, and what every test needs
-#   tools/deps.sh ci     that, and the fuzzers' runtime and the static checkers
+#   tools/deps.sh cluster  a Slurm and ssh cluster on this machine (tools/cluster.sh)
+#   tools/deps.sh ci     the tests', the cluster's, the fuzzers' runtime and the static checkers
 #
 # Installs what is missing when it runs as root (apt-get); otherwise names
 # the packages to install and fails.
@@ -11,13 +12,15 @@ set -eu
 
 run="cmake g++ make libcli11-dev nlohmann-json3-dev"
 test="$run libgtest-dev libgmock-dev libbenchmark-dev librsvg2-bin libxml2-utils zlib1g-dev parallel"
-ci="$test clang libclang-rt-14-dev clang-format clang-tidy cppcheck"
+cluster="slurmctld slurmd slurm-client munge openssh-server openssh-client rsync iproute2 util-linux"
+ci="$test $cluster clang libclang-rt-14-dev clang-format clang-tidy cppcheck"
 
 case "${1:-}" in
   run) wanted=$run ;;
   test) wanted=$test ;;
+  cluster) wanted=$cluster ;;
   ci) wanted=$ci ;;
-  *) echo "usage: tools/deps.sh run|test|ci" >&2; exit 2 ;;
+  *) echo "usage: tools/deps.sh run|test|cluster|ci" >&2; exit 2 ;;
 esac
 
 missing=""

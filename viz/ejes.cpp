@@ -1,9 +1,10 @@
 #include "viz/ejes.h"
 
-#include <cmath>
-#include <string>
-
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace quimeral::viz {
 
@@ -11,57 +12,156 @@ namespace {
 
 constexpr double kLargoMarca = 5;
 constexpr const char* kEstiloEje = "stroke=\"#000000\" stroke-width=\"1\"";
+// About this many ticks on an axis; the room kept between two labels.
+constexpr int kMarcasDeseadas = 6;
+constexpr double kHuecoEntreRotulos = 10;
 
-// Round values inside [fDesde, fHasta], about iCuantas of them.
-std::vector<double> Marcas(double fDesde, double fHasta, int iCuantas = 6) {
-  std::vector<double> r;
-  if (!(fHasta > fDesde) || iCuantas < 1) {
-    r.push_back(fDesde);
-    return r;
+// A round step: iMantisa (1, 2 or 5) times ten to the iExponente.
+struct Paso {
+  int iMantisa, iExponente;
+  double Valor() const { return iMantisa * std::pow(10.0, iExponente); }
+  // The i-th multiple, worked out so that 3 * 0.2 is 0.6 and not a hair off.
+  double Multiplo(std::int64_t i) const {
+    const double f = static_cast<double>(i) * iMantisa;
+    return iExponente >= 0 ? f * std::pow(10.0, iExponente) : f / std::pow(10.0, -iExponente);
   }
-  const double fBruto = (fHasta - fDesde) / iCuantas;
-  const double fPotencia = std::pow(10, std::floor(std::log10(fBruto)));
-  double fPaso = fPotencia;
-  for (const double f : {1.0, 2.0, 5.0, 10.0}) {
-    fPaso = f * fPotencia;
-    if (fPaso >= fBruto) break;
+  Paso Siguiente() const {
+    if (iMantisa == 1) return {2, iExponente};
+    if (iMantisa == 2) return {5, iExponente};
+    return {1, iExponente + 1};
   }
-  // Counted in whole steps, so no rounding piles up along the axis.
+};
+
+// The smallest round step at least f.
+Paso PasoDesde(double f) {
+  Paso p{1, static_cast<int>(std::floor(std::log10(f)))};
+  while (p.Valor() < f * (1 - 1e-9)) p = p.Siguiente();
+  return p;
+}
+
+std::string ConDecimales(double f, int iDecimales, const char* sSufijo) {
+  char c[48];
+  std::snprintf(c, sizeof c, "%.*f%s", iDecimales, f, sSufijo);
+  // A value that rounds to zero from below is still zero.
+  std::string s = c;
+  const std::string_view sCifras(s.data(), s.size() - std::strlen(sSufijo));
+  if (s[0] == '-' && sCifras.find_first_not_of("-0.") == std::string_view::npos) s.erase(0, 1);
+  return s;
+}
+
+// The label of v on an axis reaching fMayor (in absolute value) at step p.
+std::string Rotular(double v, const Paso& p, Unidad eUnidad, double fMayor) {
+  if (eUnidad == Unidad::kPorcentaje) {
+    return ConDecimales(v * 100, std::max(0, -(p.iExponente + 2)), "%");
+  }
+  struct Sufijo {
+    double fEscala;
+    int iPotencia;
+    const char* s;
+  };
+  for (const Sufijo& x : {Sufijo{1e12, 12, "T"}, {1e9, 9, "G"}, {1e6, 6, "M"}, {1e3, 3, "k"}}) {
+    // A suffix only while it keeps labels short: at most three figures
+    // before it and one decimal after.
+    const int iDecimales = std::max(0, x.iPotencia - p.iExponente);
+    // Below ten thousand figures read best whole.
+    const double fDesdeCuando = x.iPotencia == 3 ? 10 * x.fEscala : x.fEscala;
+    if (fMayor >= fDesdeCuando && fMayor < 1000 * x.fEscala && iDecimales <= 1) {
+      return v == 0 ? "0" : ConDecimales(v / x.fEscala, iDecimales, x.s);
+    }
+  }
+  return ConDecimales(v, std::max(0, -p.iExponente), "");
+}
+
+std::vector<Marca> MarcasAPaso(double fDesde, double fHasta, const Paso& p, Unidad eUnidad) {
+  std::vector<Marca> r;
+  const double fPaso = p.Valor();
+  const double fMayor = std::max(std::fabs(fDesde), std::fabs(fHasta));
   const auto iPrimera = static_cast<std::int64_t>(std::ceil(fDesde / fPaso - 1e-9));
   const auto iUltima = static_cast<std::int64_t>(std::floor(fHasta / fPaso + 1e-9));
-  for (std::int64_t i = iPrimera; i <= iUltima; ++i) r.push_back(static_cast<double>(i) * fPaso);
+  for (std::int64_t i = iPrimera; i <= iUltima; ++i) {
+    const double v = p.Multiplo(i);
+    r.push_back({v, Rotular(v, p, eUnidad, fMayor)});
+  }
   return r;
+}
+
+bool Caben(const std::vector<Marca>& r, double fPasoEnPixeles, bool bHorizontal) {
+  if (!bHorizontal) return fPasoEnPixeles >= kLetra + 3;
+  double fAncho = 0;
+  for (const Marca& m : r) fAncho = std::max(fAncho, AnchoDeTexto(m.sRotulo));
+  return fPasoEnPixeles >= fAncho + kHuecoEntreRotulos;
 }
 
 }  // namespace
 
-void EjeX(Svg& oSvg, const Escala& x, double fY, std::string_view sNombre, double fDesplazamiento) {
+double AnchoDeTexto(std::string_view s, double fLetra) {
+  // Letters of a sans-serif face are about 0.6 of their size wide.
+  return static_cast<double>(s.size()) * fLetra * 0.6;
+}
+
+std::vector<Marca> Marcas(double fDesde, double fHasta, Unidad eUnidad, double fPixeles,
+                          bool bHorizontal) {
+  if (!(fHasta > fDesde)) {
+    const double v = eUnidad == Unidad::kEntero ? std::round(fDesde) : fDesde;
+    const Paso p = eUnidad == Unidad::kEntero ? Paso{1, 0} : Paso{1, -2};
+    return {{v, Rotular(v, p, eUnidad, std::fabs(v))}};
+  }
+  const double fAncho = fHasta - fDesde;
+  Paso p = PasoDesde(std::max(fAncho / kMarcasDeseadas, eUnidad == Unidad::kEntero ? 1.0 : 0.0));
+  for (;;) {
+    std::vector<Marca> r = MarcasAPaso(fDesde, fHasta, p, eUnidad);
+    const double fPasoEnPixeles = p.Valor() / fAncho * fPixeles;
+    if (r.size() <= 1 || Caben(r, fPasoEnPixeles, bHorizontal)) return r;
+    p = p.Siguiente();
+  }
+}
+
+double TopeRedondo(double f, Unidad eUnidad, double fPixeles) {
+  const std::vector<Marca> r = Marcas(0, f, eUnidad, fPixeles, false);
+  if (r.size() < 2 || r.back().fValor >= f) return f;
+  const double fPaso = r[1].fValor - r[0].fValor;
+  return r.back().fValor + fPaso;
+}
+
+void EjeX(Svg& oSvg, const Escala& x, double fY, std::string_view sNombre, Unidad eUnidad,
+          double fDesplazamiento) {
   oSvg.Linea(x.fPx0, fY, x.fPx1, fY, kEstiloEje);
-  for (const double v : Marcas(x.fDesde, x.fHasta)) {
-    const double px = x(v);
+  for (const Marca& m : Marcas(x.fDesde + fDesplazamiento, x.fHasta + fDesplazamiento, eUnidad,
+                               std::fabs(x.fPx1 - x.fPx0), true)) {
+    const double px = x(m.fValor - fDesplazamiento);
     oSvg.Linea(px, fY, px, fY + kLargoMarca, kEstiloEje);
-    oSvg.Texto(px, fY + kLargoMarca + kLetra + 1, Corto(v + fDesplazamiento), kLetra,
-               Ancla::kMedio);
+    oSvg.Texto(px, fY + kLargoMarca + kLetra + 1, m.sRotulo, kLetra, Ancla::kMedio);
   }
   oSvg.Texto((x.fPx0 + x.fPx1) / 2, fY + kLargoMarca + 2 * kLetra + 8, sNombre, kLetra,
              Ancla::kMedio);
 }
 
-void EjeY(Svg& oSvg, const Escala& y, double fX, std::string_view sNombre, double fDesplazamiento,
-          bool bPorcentaje) {
+namespace {
+std::vector<Marca> MarcasY(const Escala& y, Unidad eUnidad, double fDesplazamiento) {
+  return Marcas(y.fDesde + fDesplazamiento, y.fHasta + fDesplazamiento, eUnidad,
+                std::fabs(y.fPx1 - y.fPx0), false);
+}
+double AnchoDeRotulos(const std::vector<Marca>& r) {
+  double f = 0;
+  for (const Marca& m : r) f = std::max(f, AnchoDeTexto(m.sRotulo));
+  return f;
+}
+}  // namespace
+
+double AnchoEjeY(const Escala& y, Unidad eUnidad, double fDesplazamiento) {
+  return kLargoMarca + 14 + AnchoDeRotulos(MarcasY(y, eUnidad, fDesplazamiento)) + kLetra;
+}
+
+void EjeY(Svg& oSvg, const Escala& y, double fX, std::string_view sNombre, Unidad eUnidad,
+          double fDesplazamiento) {
   oSvg.Linea(fX, y.fPx0, fX, y.fPx1, kEstiloEje);
-  double fAnchoRotulo = 0;
-  for (const double v : Marcas(y.fDesde, y.fHasta)) {
-    const double py = y(v);
+  const std::vector<Marca> r = MarcasY(y, eUnidad, fDesplazamiento);
+  for (const Marca& m : r) {
+    const double py = y(m.fValor - fDesplazamiento);
     oSvg.Linea(fX - kLargoMarca, py, fX, py, kEstiloEje);
-    const std::string s = bPorcentaje ? std::to_string(static_cast<int>(std::lround(v * 100))) + "%"
-                                      : Corto(v + fDesplazamiento);
-    fAnchoRotulo = std::max(fAnchoRotulo, static_cast<double>(s.size()));
-    oSvg.Texto(fX - kLargoMarca - 3, py + kLetra * 0.35, s, kLetra, Ancla::kFin);
+    oSvg.Texto(fX - kLargoMarca - 3, py + kLetra * 0.35, m.sRotulo, kLetra, Ancla::kFin);
   }
-  // Letters of a sans-serif face are about 0.6 of their size wide.
-  oSvg.TextoVertical(fX - kLargoMarca - 10 - fAnchoRotulo * kLetra * 0.6, (y.fPx0 + y.fPx1) / 2,
-                     sNombre);
+  oSvg.TextoVertical(fX - kLargoMarca - 14 - AnchoDeRotulos(r), (y.fPx0 + y.fPx1) / 2, sNombre);
 }
 
 void Escalones(Svg& oSvg, const Escala& x, const Escala& y, const std::vector<std::uint64_t>& piX,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -33,14 +34,43 @@ struct Escala {
   }
 };
 
+// What an axis counts, which decides its labels: whole numbers (lines,
+// organisms, positions on the plane: no tick between two of them), any real
+// value, or shares of 1 read as percentages.
+enum class Unidad { kEntero, kReal, kPorcentaje };
+
+// A tick: its value on the axis and the label that names it.
+struct Marca {
+  double fValor;
+  std::string sRotulo;
+};
+
+// Ticks over [fDesde, fHasta] at a round step (1, 2 or 5 times a power of
+// ten, at least 1 for kEntero), as few as keep about six, and fewer when
+// their labels would not fit the fPixeles along the axis (side by side on
+// a horizontal one, a line of text apart on a vertical one). Labels are
+// distinct: they carry the decimals the step needs, and drop the k/M/G
+// suffix when it would need more than two.
+std::vector<Marca> Marcas(double fDesde, double fHasta, Unidad eUnidad, double fPixeles,
+                          bool bHorizontal);
+
+// The first tick at or above f > 0 on a vertical axis from 0 of fPixeles,
+// so that the axis ends on a labelled value (19 organisms: an axis to 20).
+double TopeRedondo(double f, Unidad eUnidad, double fPixeles);
+
+// How wide a label of kLetra is drawn, near enough to lay text out by.
+double AnchoDeTexto(std::string_view s, double fLetra = kLetra);
+
 // The x axis at height fY: line, ticks, labels under them, the name centred
-// below. Labels are Corto() values plus fDesplazamiento (the data is offset).
+// below. The data is offset: tick values are those of the data plus
+// fDesplazamiento, placed where the data minus it lies.
 void EjeX(Svg& oSvg, const Escala& x, double fY, std::string_view sNombre,
-          double fDesplazamiento = 0);
+          Unidad eUnidad = Unidad::kEntero, double fDesplazamiento = 0);
 // The y axis at fX: labels left of the ticks, the name turned along it.
-// With bPorcentaje, labels read as shares (0.5 is "50%").
 void EjeY(Svg& oSvg, const Escala& y, double fX, std::string_view sNombre,
-          double fDesplazamiento = 0, bool bPorcentaje = false);
+          Unidad eUnidad = Unidad::kEntero, double fDesplazamiento = 0);
+// How far left of the y axis its labels and name reach.
+double AnchoEjeY(const Escala& y, Unidad eUnidad = Unidad::kEntero, double fDesplazamiento = 0);
 
 // A step curve through (piX[i], pfY[i]): each value holds until the next x;
 // the last one until fXFin.

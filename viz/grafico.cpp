@@ -1,7 +1,9 @@
 #include "viz/grafico.h"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
+#include <optional>
 
 #include "viz/ejes.h"
 #include "viz/paleta.h"
@@ -15,14 +17,31 @@ constexpr double kAlto = 300;
 constexpr double kHuecoPaneles = 75;
 constexpr double kAltoEspecies = 190;
 constexpr double kRenglon = 20;
+constexpr double kEntradaTexto = 34;  // a legend entry's text, right of its line
 constexpr const char* kEstiloMarca =
     "stroke=\"#000000\" stroke-width=\"1.2\" stroke-dasharray=\"6 4\"";
 
-std::string Estilo(const char* sColor, double fGrosor, bool bRayas) {
-  std::string s =
-      std::string("stroke=\"") + sColor + "\" stroke-width=\"" + (fGrosor > 2 ? "2.5" : "2") + "\"";
-  if (bRayas) s += " stroke-dasharray=\"8 3\"";
+constexpr const char* kEstiloTotal = "stroke=\"#000000\" stroke-width=\"2.5\"";
+// Each species its own dashes over the ones before it, the first solid
+// beneath them all: where curves coincide, each shows through the gaps of
+// those above it.
+constexpr std::array<const char*, kMaxEspecies> kRayas = {"",        "7 4", "3 3",  "10 3 2 3",
+                                                          "1.5 2.5", "5 2", "12 5", "2 5"};
+
+std::string EstiloDeEspecie(std::size_t i) {
+  std::string s = std::string("stroke=\"") + ColorDeSerie(i) + "\" stroke-width=\"2\"";
+  if (*kRayas[i % kRayas.size()] != '\0') {
+    s += std::string(" stroke-dasharray=\"") + kRayas[i % kRayas.size()] + "\"";
+  }
   return s;
+}
+
+// The first species drawn before i whose curve is the same as i's, if any.
+std::optional<std::size_t> IgualA(const Curvas& c, std::size_t i) {
+  for (std::size_t j = 0; j < i; ++j) {
+    if (c.pfPorEspecie[j] == c.pfPorEspecie[i]) return j;
+  }
+  return std::nullopt;
 }
 
 // A vertical mark at line k with its label at the plot's top.
@@ -47,13 +66,10 @@ std::string Desenlace(const Curvas& c) {
 
 }  // namespace
 
-std::uint64_t UltimaLineaMostrada(const Destinos& oDestinos, std::optional<std::uint64_t> oTope) {
-  const std::uint64_t iNatural =
-      oDestinos.LineaFinal().value_or(oDestinos.LineaEstable().value_or(0));
+std::uint64_t UltimaLineaMostrada(std::uint64_t iNatural, std::optional<std::uint64_t> oTope) {
   const std::uint64_t iMargen = std::max(kLineasDeMargen, iNatural / 10);
-  std::uint64_t iUltima = iNatural > kNunca - iMargen ? kNunca - 1 : iNatural + iMargen;
-  if (oTope) iUltima = std::min(iUltima, *oTope);
-  return std::max<std::uint64_t>(iUltima, 1);
+  const std::uint64_t iUltima = iNatural > kNunca - 1 - iMargen ? kNunca - 1 : iNatural + iMargen;
+  return oTope ? std::min(iUltima, *oTope) : iUltima;
 }
 
 std::vector<std::uint64_t> LineasMuestreadas(std::uint64_t iUltima) {
@@ -91,8 +107,8 @@ Curvas ContarVivos(const Mundo& oMundo, const Destinos& oDestinos,
   c.oFinal = oDestinos.LineaFinal();
   c.oEstable = oDestinos.LineaEstable();
   c.iInmortales = oDestinos.Inmortales();
-  const std::uint64_t iUltima = UltimaLineaMostrada(oDestinos, oTope);
   const std::uint64_t iNatural = c.oFinal.value_or(c.oEstable.value_or(0));
+  const std::uint64_t iUltima = UltimaLineaMostrada(iNatural, oTope);
   if (oTope && *oTope < iNatural) c.oTope = oTope;
   c.piLineas = LineasMuestreadas(iUltima);
 
@@ -131,9 +147,11 @@ Curvas ContarVivos(const Mundo& oMundo, const Destinos& oDestinos,
 }
 
 Lamina LaminaDe(const Curvas& c) {
-  const double fMax = std::max(1.0, c.pfTotal.empty() ? 0.0 : c.pfTotal[0]);
+  const double fMax =
+      TopeRedondo(std::max(1.0, c.pfTotal.empty() ? 0.0 : c.pfTotal[0]), Unidad::kEntero, kAlto);
   double fMaxEspecie = 1;
   for (const std::vector<double>& e : c.pfPorEspecie) fMaxEspecie = std::max(fMaxEspecie, e[0]);
+  fMaxEspecie = TopeRedondo(fMaxEspecie, Unidad::kEntero, kAltoEspecies);
   const double fArribaEspecies = kPanelArriba + kAlto + kHuecoPaneles;
   return {
       {0, static_cast<double>(c.piLineas.back()), kPanelIzquierda, kPanelIzquierda + kPanelAncho},
@@ -144,24 +162,37 @@ Lamina LaminaDe(const Curvas& c) {
 std::string Grafico(const Curvas& c, const Rotulo& oRotulo) {
   const Lamina l = LaminaDe(c);
   const double fXLeyenda = kPanelIzquierda + kPanelAncho + kPanelHuecoLeyenda;
-  Svg oSvg(fXLeyenda + kPanelAnchoLeyenda, l.yEspecies.fPx0 + kPanelAbajo);
-  oSvg.Texto(kPanelIzquierda, 28,
-             "Organisms alive per line: " + oRotulo.sArchivo + ", seed " +
-                 std::to_string(oRotulo.iSemilla),
-             kLetraTitulo, Ancla::kInicio, "font-weight=\"bold\"");
+  const std::string sTitulo = "Organisms alive per line: " + oRotulo.sArchivo + ", seed " +
+                              std::to_string(oRotulo.iSemilla);
   std::string sSub =
       std::to_string(static_cast<std::uint64_t>(c.pfTotal[0])) + " alive at start; " + Desenlace(c);
   if (c.piLineas.size() > 1 && c.piLineas[1] > 1) {
     sSub += " (one line in " + std::to_string(c.piLineas[1]) + " drawn)";
   }
+  std::vector<std::string> sEspecies;
+  for (std::size_t i = 0; i < c.piEspecies.size(); ++i) {
+    const std::optional<std::size_t> oIgual = IgualA(c, i);
+    sEspecies.push_back(
+        "species " + std::to_string(c.piEspecies[i]) + " (" +
+        std::to_string(static_cast<std::uint64_t>(c.pfPorEspecie[i][0])) + " at start" +
+        (oIgual ? "; = species " + std::to_string(c.piEspecies[*oIgual]) : "") + ")");
+  }
+  // Wide enough for the legend's longest entry and for the title.
+  double fAncho = std::max(fXLeyenda + kPanelAnchoLeyenda,
+                           kPanelIzquierda + AnchoDeTexto(sTitulo, kLetraTitulo) + 20);
+  for (const std::string& e : sEspecies) {
+    fAncho = std::max(fAncho, fXLeyenda + kEntradaTexto + AnchoDeTexto(e) + 10);
+  }
+  Svg oSvg(fAncho, l.yEspecies.fPx0 + kPanelAbajo);
+  oSvg.Texto(kPanelIzquierda, 28, sTitulo, kLetraTitulo, Ancla::kInicio, "font-weight=\"bold\"");
   oSvg.Texto(kPanelIzquierda, 50, sSub);
 
-  const auto fFin = static_cast<double>(c.piLineas.back());
-  for (std::size_t i = c.piEspecies.size(); i-- > 0;) {
-    Escalones(oSvg, l.x, l.yEspecies, c.piLineas, c.pfPorEspecie[i], fFin,
-              Estilo(ColorDeSerie(i), 2, i >= kSerie.size()));
+  // A single line (-n 0) holds across the whole axis.
+  const double fFin = c.piLineas.size() == 1 ? 1.0 : static_cast<double>(c.piLineas.back());
+  for (std::size_t i = 0; i < c.piEspecies.size(); ++i) {
+    Escalones(oSvg, l.x, l.yEspecies, c.piLineas, c.pfPorEspecie[i], fFin, EstiloDeEspecie(i));
   }
-  Escalones(oSvg, l.x, l.y, c.piLineas, c.pfTotal, fFin, Estilo(kNegro, 2.5, false));
+  Escalones(oSvg, l.x, l.y, c.piLineas, c.pfTotal, fFin, kEstiloTotal);
   const std::uint64_t iUltima = c.piLineas.back();
   if (c.oFinal && *c.oFinal <= iUltima) {
     Marcar(oSvg, l, *c.oFinal, "ends: line " + std::to_string(*c.oFinal), kEstiloMarca);
@@ -183,19 +214,15 @@ std::string Grafico(const Curvas& c, const Rotulo& oRotulo) {
   };
   const auto Entrada = [&](const std::string& sEstilo, const std::string& sTexto) {
     oSvg.Linea(fXLeyenda, y + 8, fXLeyenda + 26, y + 8, sEstilo);
-    oSvg.Texto(fXLeyenda + 34, y + 12, sTexto);
+    oSvg.Texto(fXLeyenda + kEntradaTexto, y + 12, sTexto);
     y += kRenglon;
   };
   Titulo("Alive at start");
-  Entrada(Estilo(kNegro, 2.5, false),
+  Entrada(kEstiloTotal,
           "all organisms (" + std::to_string(static_cast<std::uint64_t>(c.pfTotal[0])) + ")");
   y = l.yEspecies.fPx1;
   if (!c.piEspecies.empty()) Titulo("Most populous species");
-  for (std::size_t i = 0; i < c.piEspecies.size(); ++i) {
-    Entrada(Estilo(ColorDeSerie(i), 2, i >= kSerie.size()),
-            "species " + std::to_string(c.piEspecies[i]) + " (" +
-                std::to_string(static_cast<std::uint64_t>(c.pfPorEspecie[i][0])) + " at start)");
-  }
+  for (std::size_t i = 0; i < c.piEspecies.size(); ++i) Entrada(EstiloDeEspecie(i), sEspecies[i]);
   return std::move(oSvg).Terminar();
 }
 

@@ -31,9 +31,10 @@ struct Curvas {
   std::size_t iInmortales = 0;
 };
 
-// The last line shown: the end or the steady line and a margin, or the cap
-// iTope when it comes first.
-std::uint64_t UltimaLineaMostrada(const Destinos& oDestinos, std::optional<std::uint64_t> oTope);
+// The last line shown: iNatural (where the run ends or turns steady) and a
+// tenth more, at least kLineasDeMargen lines, or the cap oTope when it
+// comes first (0 with -n 0: then line 0 alone is drawn).
+std::uint64_t UltimaLineaMostrada(std::uint64_t iNatural, std::optional<std::uint64_t> oTope);
 
 // The lines 0..last shown, sampled: one in every step of them, and the last.
 std::vector<std::uint64_t> LineasMuestreadas(std::uint64_t iUltima);

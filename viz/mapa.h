@@ -54,7 +54,24 @@ struct Encuadre {
   double CentroY(std::uint32_t y) const { return Tope(y) + fEscalaY / 2; }
 };
 
-// The map as SVG text.
-std::string Mapa(const Mundo& oMundo, const Destinos& oDestinos, const Rotulo& oRotulo);
+// The grid of square cells, fLado picture units a side from the plane's
+// top left corner, that a map of many materials is drawn as.
+struct Rejilla {
+  Rejilla(const Mundo& oMundo, const Encuadre& e);
+  double fLado;
+  std::size_t nx, ny;
+  // The cell, counted along rows from the top, of a material at (x, y).
+  std::size_t Celda(const Encuadre& e, std::uint32_t x, std::uint32_t y) const;
+};
+
+// The colour of a cell that holds iRetenidos materials of living organisms,
+// iPronto of them of organisms that die soon: that share on the viridis
+// scale, or grey when it holds none.
+std::string ColorDeCelda(std::uint32_t iPronto, std::uint32_t iRetenidos);
+
+// The map as SVG text, counted on up to iHilos threads (the same text
+// whatever their number).
+std::string Mapa(const Mundo& oMundo, const Destinos& oDestinos, const Rotulo& oRotulo,
+                 std::uint32_t iHilos);
 
 }  // namespace quimeral::viz

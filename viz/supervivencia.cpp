@@ -34,6 +34,23 @@ std::uint64_t AnchoDeBarra(std::uint64_t iMayor) {
   }
 }
 
+const std::string kEstiloVivos = std::string("stroke=\"") + kAzul + "\" stroke-width=\"2.5\"";
+const std::string kEstiloEternos =
+    std::string("stroke=\"") + kBermellon + "\" stroke-width=\"6\" stroke-dasharray=\"9 5\"";
+
+// How many worlds, of which seeds, and how many never end; a shard that
+// holds no seed of its sweep says so.
+std::string Subtitulo(const Supervivencia& s, const Rotulo& oRotulo, double fEternos) {
+  if (s.iMundos == 0) return "no worlds: this share of the sweep holds none of its seeds";
+  const std::string sSemillas =
+      oRotulo.iSemillas == 1
+          ? "seed " + std::to_string(oRotulo.iSemilla)
+          : "seeds " + std::to_string(oRotulo.iSemilla) + " to " +
+                std::to_string(oRotulo.iSemilla + static_cast<std::int64_t>(oRotulo.iSemillas) - 1);
+  return std::to_string(s.iMundos) + (s.iMundos == 1 ? " world (" : " worlds (") + sSemillas +
+         "); " + std::to_string(s.iEternos) + " never end (" + Porcentaje(fEternos) + ")";
+}
+
 }  // namespace
 
 Supervivencia Sobrevivir(std::span<const std::uint64_t> piFinales) {
@@ -47,9 +64,7 @@ Supervivencia Sobrevivir(std::span<const std::uint64_t> piFinales) {
       iMayor = std::max(iMayor, e);
     }
   }
-  const std::uint64_t iUltima =
-      std::max<std::uint64_t>(iMayor + std::max(kLineasDeMargen, iMayor / 10), 1);
-  s.piLineas = LineasMuestreadas(iUltima);
+  s.piLineas = LineasMuestreadas(UltimaLineaMostrada(iMayor, std::nullopt));
   Conteo oConteo(s.piLineas);
   // A world that ends after E cycles has someone on lines 0 to E - 1.
   for (const std::uint64_t e : piFinales) {
@@ -78,35 +93,39 @@ LaminaDeBarrido LaminaDe(const Supervivencia& s) {
   return {
       {0, static_cast<double>(s.piLineas.back()), kPanelIzquierda, kPanelIzquierda + kPanelAncho},
       {0, 1, kPanelArriba + kAltoVivos, kPanelArriba},
-      {0, static_cast<double>(iMasAlta), fArribaBarras + kAltoBarras, fArribaBarras}};
+      {0, TopeRedondo(static_cast<double>(iMasAlta), Unidad::kEntero, kAltoBarras),
+       fArribaBarras + kAltoBarras, fArribaBarras}};
 }
 
 std::string GraficoDeBarrido(const Supervivencia& s, const Rotulo& oRotulo) {
   const LaminaDeBarrido l = LaminaDe(s);
   const double fXLeyenda = kPanelIzquierda + kPanelAncho + kPanelHuecoLeyenda;
-  Svg oSvg(fXLeyenda + kPanelAnchoLeyenda, l.yBarras.fPx0 + kPanelAbajo);
-  const std::string sSemillas =
-      oRotulo.iSemillas == 1
-          ? "seed " + std::to_string(oRotulo.iSemilla)
-          : "seeds " + std::to_string(oRotulo.iSemilla) + " to " +
-                std::to_string(oRotulo.iSemilla + static_cast<std::int64_t>(oRotulo.iSemillas) - 1);
-  oSvg.Texto(kPanelIzquierda, 28, "Survival across worlds: " + oRotulo.sArchivo, kLetraTitulo,
-             Ancla::kInicio, "font-weight=\"bold\"");
+  const std::string sTitulo = "Survival across worlds: " + oRotulo.sArchivo;
   const double fEternos =
       static_cast<double>(s.iEternos) / static_cast<double>(std::max<std::uint64_t>(s.iMundos, 1));
-  oSvg.Texto(kPanelIzquierda, 50,
-             std::to_string(s.iMundos) + " worlds (" + sSemillas + "); " +
-                 std::to_string(s.iEternos) + " never end (" + Porcentaje(fEternos) + ")");
+  const std::string sSubtitulo = Subtitulo(s, oRotulo, fEternos);
+  // Wide enough for the title and the line under it, however long.
+  const double fAncho = std::max({fXLeyenda + kPanelAnchoLeyenda,
+                                  kPanelIzquierda + AnchoDeTexto(sTitulo, kLetraTitulo) + 20,
+                                  kPanelIzquierda + AnchoDeTexto(sSubtitulo) + 20});
+  Svg oSvg(fAncho, l.yBarras.fPx0 + kPanelAbajo);
+  oSvg.Texto(kPanelIzquierda, 28, sTitulo, kLetraTitulo, Ancla::kInicio, "font-weight=\"bold\"");
+  oSvg.Texto(kPanelIzquierda, 50, sSubtitulo);
 
-  // The share that never ends is the floor the curve cannot go below.
-  const double yEternos = l.yVivos(fEternos);
-  oSvg.Linea(
-      l.x.fPx0, yEternos, l.x.fPx1, yEternos,
-      std::string("stroke=\"") + kBermellon + "\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"");
-  Escalones(oSvg, l.x, l.yVivos, s.piLineas, s.pfVivos, static_cast<double>(s.piLineas.back()),
-            std::string("stroke=\"") + kAzul + "\" stroke-width=\"2.5\"");
+  // The share that never ends is the floor the curve cannot go below,
+  // drawn wider beneath it so that where they meet (at 100%, or at the
+  // floor) its dashes still show either side of the curve.
+  if (s.iMundos > 0) {
+    const double yEternos = l.yVivos(fEternos);
+    oSvg.Linea(l.x.fPx0, yEternos, l.x.fPx1, yEternos, kEstiloEternos);
+    Escalones(oSvg, l.x, l.yVivos, s.piLineas, s.pfVivos, static_cast<double>(s.piLineas.back()),
+              kEstiloVivos);
+  } else {
+    oSvg.Texto((l.x.fPx0 + l.x.fPx1) / 2, (l.yVivos.fPx0 + l.yVivos.fPx1) / 2, "no worlds to plot",
+               kLetraTitulo, Ancla::kMedio);
+  }
   EjeX(oSvg, l.x, l.yVivos.fPx0, "cycles run (k)");
-  EjeY(oSvg, l.yVivos, l.x.fPx0, "worlds with someone alive", 0, true);
+  EjeY(oSvg, l.yVivos, l.x.fPx0, "worlds with someone alive", Unidad::kPorcentaje);
 
   oSvg.AbrirGrupo(std::string("fill=\"") + kVerdeAzulado +
                   "\" stroke=\"#FFFFFF\" stroke-width=\"0.5\"");
@@ -131,10 +150,8 @@ std::string GraficoDeBarrido(const Supervivencia& s, const Rotulo& oRotulo) {
     oSvg.Texto(fXLeyenda + 34, y + 12, sTexto);
     y += 20;
   };
-  Entrada(std::string("stroke=\"") + kAzul + "\" stroke-width=\"2.5\"", "share with someone alive");
-  Entrada(
-      std::string("stroke=\"") + kBermellon + "\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"",
-      "never end: " + Porcentaje(fEternos));
+  Entrada(kEstiloVivos, "share with someone alive");
+  Entrada(kEstiloEternos, s.iMundos > 0 ? "never end: " + Porcentaje(fEternos) : "never end");
   oSvg.Rectangulo(fXLeyenda, y + 2, 26, 12, std::string("fill=\"") + kVerdeAzulado + "\"");
   oSvg.Texto(fXLeyenda + 34, y + 12, "worlds ending (below)");
   return std::move(oSvg).Terminar();

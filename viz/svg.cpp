@@ -136,27 +136,4 @@ std::string Svg::Terminar() && {
   return std::move(sTexto_);
 }
 
-std::string Corto(double f) {
-  const double a = std::fabs(f);
-  char c[32];
-  if (a < 10000) {
-    std::snprintf(c, sizeof c, "%.0f", f);
-  } else {
-    const char* sSufijo = "k";
-    double fEscala = 1e3;
-    if (a >= 1e12) {
-      sSufijo = "T";
-      fEscala = 1e12;
-    } else if (a >= 1e9) {
-      sSufijo = "G";
-      fEscala = 1e9;
-    } else if (a >= 1e6) {
-      sSufijo = "M";
-      fEscala = 1e6;
-    }
-    std::snprintf(c, sizeof c, "%.3g%s", f / fEscala, sSufijo);
-  }
-  return c;
-}
-
 }  // namespace quimeral::viz

@@ -44,7 +44,4 @@ class Svg {
   std::string sTexto_;
 };
 
-// An integer as a short label: 950, 12k, 1.5M, 4.29G.
-std::string Corto(double f);
-
 }  // namespace quimeral::viz

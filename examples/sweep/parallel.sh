@@ -2,35 +2,62 @@
 # A sweep cut into shards run by GNU parallel, on this machine or across
 # hosts, then merged into the rows of the whole sweep on standard output.
 #
-#   examples/sweep/parallel.sh SETTINGS FIRST_SEED COUNT SHARDS [SSHLOGINS]
+#   examples/sweep/parallel.sh [-S SSHLOGINS] SHARDS QUIMERAL_ARGUMENT...
 #
-# SSHLOGINS is GNU parallel's --sshlogin list (e.g. "8/node1,8/node2,:"),
-# each host with quimeral on its PATH and SETTINGS at the same path. Every
-# shard runs with all the cores of its host; set QUIMERAL to the program to
-# run (default: quimeral on the PATH) and QUIMERAL_JOBS to give each shard
-# fewer threads.
+# e.g. parallel.sh -S 8/node1,8/node2 16 --replicates 3000 --seed 1 medium.ini
+#
+# SSHLOGINS is GNU parallel's --sshlogin list (":" is this machine). Every
+# host needs quimeral on its PATH (or QUIMERAL, the program's full path, the
+# same on every host), rsync, and the files the arguments name at the same
+# path as here: each shard runs in this folder's path on its host, and its
+# rows come back by rsync from a working folder of its own on that host.
+# ssh options go in ~/.ssh/config or PARALLEL_SSH (e.g. "ssh -F my_config").
+# Every shard uses all the cores of its host unless the arguments say -j.
+# Only the merged rows reach standard output; any failed shard fails the
+# sweep (status 1) and nothing is merged.
 set -eu
-if [ "$#" -lt 4 ]; then
-  sed -n '2,11s/^# \{0,1\}//p' "$0" >&2
-  exit 2
+
+fail() {
+  echo "parallel.sh: $1" >&2
+  exit "${2:-2}"
+}
+
+logins=""
+if [ "${1:-}" = "-S" ] && [ "$#" -ge 2 ]; then
+  logins=$2
+  shift 2
 fi
-first=$2 count=$3 shards=$4
-# The shards run in a scratch folder (or on other hosts): name the file fully.
-settings=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+case ${1:-} in
+  '' | *[!0-9]* | 0) sed -n '2,17s/^# \{0,1\}//p' "$0" >&2 && exit 2 ;;
+esac
+shards=$1
+shift
+[ "$#" -gt 0 ] || fail "no quimeral arguments after SHARDS (say --replicates K at least)"
+command -v parallel >/dev/null 2>&1 || fail "GNU parallel not found (Debian package parallel)"
+[ -z "$logins" ] || command -v rsync >/dev/null 2>&1 ||
+  fail "rsync not found: GNU parallel brings the shards back with it (Debian package rsync, here and on every host)"
+
+# Single quotes for a shell on any host.
+quote() { printf "'%s'" "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")"; }
+
+here=$(cd "$(dirname "$0")" && pwd)
 quimeral=${QUIMERAL:-quimeral}
 case $quimeral in */*) quimeral=$(cd "$(dirname "$quimeral")" && pwd)/$(basename "$quimeral") ;; esac
-jobs=${QUIMERAL_JOBS:+-j $QUIMERAL_JOBS}
+command=$(quote "$quimeral")
+for a in "$@"; do command="$command $(quote "$a")"; done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-
-remote=""
-[ "$#" -ge 5 ] && remote="--sshlogin $5 --return {}.csv --cleanup"
-# One shard a job; each keeps its rows in a file of its own.
-# shellcheck disable=SC2086
-(cd "$work" && seq 0 $((shards - 1)) | parallel --halt now,fail=1 $remote \
-  "$quimeral --replicates $count --seed $first --shard {}/$shards $jobs $settings > {}.csv")
-files=""
-i=0
-while [ "$i" -lt "$shards" ]; do files="$files $work/$i.csv"; i=$((i + 1)); done
-# shellcheck disable=SC2086
-"$(dirname "$0")/merge.sh" $files
+trap 'exit 130' INT TERM
+# Each shard runs here (or at this path on its host) and writes its rows,
+# whole or not at all, to its job's own folder on another host (whence they
+# come back) or straight to this sweep's folder on this one (":").
+command="w=\$PWD && { [ \"\${PARALLEL_SSHLOGIN:-}\" != : ] || w=$(quote "$work"); } &&
+  cd $(quote "$PWD") && $command --shard {}/$shards > \"\$w/.shard-{}\" &&
+  mv \"\$w/.shard-{}\" \"\$w/shard-{}-of-$shards.csv\""
+cd "$work"
+# A private folder on every host for every job (--workdir ...), so sweeps
+# run at once, and users' own files, are safe from one another.
+set -- --halt now,fail=1
+[ -z "$logins" ] || set -- "$@" --sshlogin "$logins" --workdir ... --return "shard-{}-of-$shards.csv" --cleanup
+seq 0 $((shards - 1)) | parallel "$@" "$command" >&2 || fail "a shard failed (see above): nothing merged" 1
+sh "$here/merge.sh" "$work"

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,17 +18,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The value of a true/false field of meta.json, read just far enough.
-std::optional<bool> Bandera(const std::string& sJson, const std::string& sCampo) {
-  std::size_t i = sJson.find('"' + sCampo + '"');
-  if (i == std::string::npos) return std::nullopt;
-  i = sJson.find_first_not_of(" \t\r\n", i + sCampo.size() + 2);
-  if (i == std::string::npos || sJson[i] != ':') return std::nullopt;
-  i = sJson.find_first_not_of(" \t\r\n", i + 1);
-  if (i == std::string::npos) return std::nullopt;
-  if (sJson.compare(i, 4, "true") == 0) return true;
-  if (sJson.compare(i, 5, "false") == 0) return false;
-  return std::nullopt;
+// The value of a true/false field of meta.json; none when it is missing or
+// not a boolean.
+std::optional<bool> Bandera(const nlohmann::json& oMeta, const char* sCampo) {
+  const auto it = oMeta.find(sCampo);
+  if (it == oMeta.end() || !it->is_boolean()) return std::nullopt;
+  return it->get<bool>();
 }
 
 // Where `sObtenido` first parts from `sEsperado`, shown with some context;
@@ -50,9 +46,11 @@ class Conformidad : public testing::TestWithParam<std::string> {};
 TEST_P(Conformidad, SalidaIgualALaEsperada) {
   const fs::path oCaso = fs::path(QUIMERAL_CASOS) / GetParam();
   const std::string sEsperado = LeerArchivo(oCaso / "expected");
-  const std::string sMeta = LeerArchivo(oCaso / "meta.json");
-  const std::optional<bool> bTermino = Bandera(sMeta, "ended_by_itself");
-  const std::optional<bool> bRecortado = Bandera(sMeta, "truncated_by_max_bytes");
+  const nlohmann::json oMeta = nlohmann::json::parse(LeerArchivo(oCaso / "meta.json"), nullptr,
+                                                     /*allow_exceptions=*/false);
+  ASSERT_TRUE(oMeta.is_object()) << "meta.json is not a JSON object";
+  const std::optional<bool> bTermino = Bandera(oMeta, "ended_by_itself");
+  const std::optional<bool> bRecortado = Bandera(oMeta, "truncated_by_max_bytes");
   ASSERT_TRUE(bTermino && bRecortado) << "meta.json lacks its flags";
   const bool bCompleta = *bTermino && !*bRecortado;
 

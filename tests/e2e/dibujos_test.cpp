@@ -7,9 +7,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 
 #include "e2e/ejecucion.h"
+#include "viz/textos_svg.h"
 
 namespace quimeral::e2e {
 namespace {
@@ -74,6 +77,69 @@ TEST(Dibujos, ArchivoQueNoSeEscribeTerminaConCuatro) {
     EXPECT_EQ(r.iEstado, 4);
     EXPECT_NE(r.sErrores.find("no se pudo escribir"), std::string::npos) << r.sErrores;
   }
+}
+
+// The tick labels of each axis of a picture: texts centred on one height
+// (an x axis) or ending at one place (a y axis).
+std::map<std::string, std::vector<std::string>> RotulosPorEje(const std::string& sSvg) {
+  std::map<std::string, std::vector<std::string>> r;
+  // Panels stacked share the x of their y axes: labels go up an axis, so
+  // one that lies lower starts the next axis.
+  std::map<std::string, std::pair<int, double>> oPanel;
+  for (const prueba::TextoSvg& t : prueba::TextosSvg(sSvg)) {
+    const bool bX = t.sAncla == "middle";
+    const bool bRotulo = t.sLetra == "13" && (bX || t.sAncla == "end") && !t.sTexto.empty() &&
+                         t.sTexto.find_first_not_of("-0123456789.kMGT%") == std::string::npos;
+    if (!bRotulo) continue;
+    std::string sEje = (bX ? "x at y=" : "y at x=") + std::to_string(bX ? t.y : t.x);
+    if (!bX) {
+      auto& [iPanel, fAnterior] = oPanel.try_emplace(sEje, 0, -1.0).first->second;
+      if (fAnterior >= 0 && t.y > fAnterior) ++iPanel;
+      fAnterior = t.y;
+      sEje += ", panel " + std::to_string(iPanel);
+    }
+    r[sEje].push_back(t.sTexto);
+  }
+  return r;
+}
+
+// The README's examples and a capped run: no axis of their pictures says the
+// same label twice (they did: "0 0 0 1 1 1", "1M" six times).
+TEST(Dibujos, NingunEjeRepiteUnRotulo) {
+  const std::string sEjemplos = QUIMERAL_EJEMPLOS;
+  for (const std::string& sArgumentos :
+       {"-q --seed 1700000004 --plot p.svg '" + sEjemplos + "/pequeno.ini'",
+        "-q --seed 1700000004 -n 3 --plot p.svg --map m.svg '" + sEjemplos + "/pequeno.ini'",
+        "-q -s 1700000001 --map m.svg --plot p.svg '" + sEjemplos + "/referencia.ini'",
+        "--replicates 20 -s 1 --plot p.svg '" + sEjemplos + "/pequeno.ini'"}) {
+    SCOPED_TRACE(sArgumentos);
+    DirectorioTemporal d;
+    const Llamada r = Llamar(d.Ruta(), sArgumentos);
+    ASSERT_EQ(r.iEstado, 0) << r.sErrores;
+    for (const char* sDibujo : {"p.svg", "m.svg"}) {
+      if (!fs::exists(d.Ruta() / sDibujo)) continue;
+      const auto oEjes = RotulosPorEje(LeerArchivo(d.Ruta() / sDibujo));
+      EXPECT_FALSE(oEjes.empty()) << sDibujo;
+      for (const auto& [sEje, sRotulos] : oEjes) {
+        EXPECT_EQ(std::set<std::string>(sRotulos.begin(), sRotulos.end()).size(), sRotulos.size())
+            << sDibujo << ", " << sEje << ": " << testing::PrintToString(sRotulos);
+      }
+    }
+  }
+}
+
+// A shard that holds none of its sweep's seeds still writes its plot, which
+// says so instead of counting "0 worlds (seeds 2 to 1)".
+TEST(Dibujos, UnaParteSinSemillas) {
+  DirectorioTemporal d;
+  const Llamada r =
+      Llamar(d.Ruta(), "--replicates 1 --shard 0/2 -s 2 --plot p.svg '" + kEjemplo + "'");
+  ASSERT_EQ(r.iEstado, 0) << r.sErrores;
+  EsperarSvg(d.Ruta() / "p.svg");
+  const std::string sSvg = LeerArchivo(d.Ruta() / "p.svg");
+  EXPECT_NE(sSvg.find("no worlds: this share of the sweep holds none of its seeds"),
+            std::string::npos);
+  EXPECT_EQ(sSvg.find("0 worlds"), std::string::npos);
 }
 
 // Five million materials still make a map of a few MB: cells, not dots.

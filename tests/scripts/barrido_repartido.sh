@@ -17,17 +17,18 @@ first=2147483640 count=23  # across 2^31, where seeds start to repeat worlds
 # A Slurm array of 4 tasks numbered from 1, as --array=1-4 gives.
 mkdir "$work/slurm"
 for task in 1 2 3 4; do
-  SLURM_ARRAY_TASK_ID=$task SLURM_ARRAY_TASK_MIN=1 SLURM_ARRAY_TASK_COUNT=4 \
-    SLURM_SUBMIT_DIR="$work/slurm" QUIMERAL="$quimeral" \
-    sh "$scripts/slurm-array.sh" "$settings" "$first" "$count" 2>/dev/null
+  SLURM_ARRAY_JOB_ID=7 SLURM_ARRAY_TASK_ID=$task SLURM_ARRAY_TASK_MIN=1 SLURM_ARRAY_TASK_MAX=4 \
+    SLURM_ARRAY_TASK_COUNT=4 SLURM_SUBMIT_DIR="$work/slurm" QUIMERAL="$quimeral" \
+    sh "$scripts/slurm-array.sh" --replicates "$count" --seed "$first" "$settings" 2>/dev/null
 done
-"$scripts/merge.sh" "$work"/slurm/shard-*.csv > "$work/slurm.csv"
+sh "$scripts/merge.sh" "$work"/slurm/quimeral-sweep-7 > "$work/slurm.csv"
 cmp "$work/whole.csv" "$work/slurm.csv" || { echo "slurm shards differ from the sweep" >&2; exit 1; }
 
 if ! command -v parallel >/dev/null 2>&1; then
   echo "GNU parallel not installed: skipped" >&2
   exit 77
 fi
-QUIMERAL="$quimeral" "$scripts/parallel.sh" "$settings" "$first" "$count" 5 > "$work/parallel.csv" 2>/dev/null
+QUIMERAL="$quimeral" sh "$scripts/parallel.sh" 5 --replicates "$count" --seed "$first" "$settings" \
+  > "$work/parallel.csv" 2>/dev/null
 cmp "$work/whole.csv" "$work/parallel.csv" || { echo "parallel shards differ from the sweep" >&2; exit 1; }
 echo "sweep scripts: shards merge into the sweep"

@@ -20,6 +20,7 @@
 #include "viz/paleta.h"
 #include "viz/png_prueba.h"
 #include "viz/supervivencia.h"
+#include "viz/textos_svg.h"
 
 namespace quimeral {
 namespace {
@@ -71,8 +72,7 @@ void Construir(Construido& c, const std::string& sAjustes, std::uint32_t iSemill
     if (ch == ';') sLineas += '\n';
   }
   LeerConfiguracionDeTexto(sLineas, c.m().oConfig);
-  c.m().oSemilla = iSemilla;
-  ASSERT_EQ(c.m().Construir(), kHecho) << c.m().Motivo();
+  ASSERT_TRUE(prueba::Bien(c.p->Construir()));
   ASSERT_TRUE(c.oDestinos.Construir(c.m(), 2));
 }
 
@@ -120,8 +120,31 @@ std::vector<int> SuertePorMaterial(Construido& c) {
   return r;
 }
 
-const char* ColorDeSuerte(int s) {
-  return s == 1 ? viz::kBermellon : s == 2 ? viz::kPurpura : viz::kAzul;
+// Around a circle of radius r: the share of its pixels that are dark, and
+// whether those are all without colour.
+struct Anillo {
+  double fOscuro;
+  bool bSinColor;
+};
+Anillo AnilloEn(const Imagen& img, double cx, double cy, double r) {
+  constexpr int kPasos = 48;
+  int iOscuros = 0;
+  bool bSinColor = true;
+  for (int k = 0; k < kPasos; ++k) {
+    const double a = 2 * M_PI * k / kPasos;
+    Color oMasOscuro{255, 255, 255};
+    for (const double dr : {-0.5, 0.0, 0.5}) {
+      const Color c = img.En(cx + (r + dr) * std::cos(a), cy + (r + dr) * std::sin(a));
+      if (c.r + c.g + c.b < oMasOscuro.r + oMasOscuro.g + oMasOscuro.b) oMasOscuro = c;
+    }
+    if (std::max({oMasOscuro.r, oMasOscuro.g, oMasOscuro.b}) < 150) {
+      ++iOscuros;
+      bSinColor = bSinColor && std::max({oMasOscuro.r, oMasOscuro.g, oMasOscuro.b}) -
+                                       std::min({oMasOscuro.r, oMasOscuro.g, oMasOscuro.b}) <
+                                   30;
+    }
+  }
+  return {static_cast<double>(iOscuros) / kPasos, bSinColor};
 }
 
 struct MundoDeMapa {
@@ -135,6 +158,14 @@ void PrintTo(const MundoDeMapa& m, std::ostream* o) { *o << m.sNombre; }
 
 class Mapa : public testing::TestWithParam<MundoDeMapa> {};
 
+struct FormaDePlano {
+  const char* sNombre;
+  const char* sPlano;
+  int iMateriales;
+};
+void PrintTo(const FormaDePlano& f, std::ostream* o) { *o << f.sNombre; }
+class Forma : public testing::TestWithParam<FormaDePlano> {};
+
 // Inside an environment its grey, outside white, at a free material its
 // type's colour, around a held one the ring of its fate: on a plane drawn to
 // scale, on one 2^32 wide (not to scale) and on one whose bounds wrap past 0.
@@ -145,7 +176,7 @@ TEST_P(Mapa, SeVeLoQueHayEnCadaPunto) {
   const Mundo& m = c.m();
   const viz::Encuadre e(m);
   EXPECT_EQ(e.bDeformado, GetParam().bDeformado);
-  const std::optional<Imagen> o = prueba::Renderizar(viz::Mapa(m, c.oDestinos, {"w.ini", 1, 1}));
+  const std::optional<Imagen> o = prueba::Renderizar(viz::Mapa(m, c.oDestinos, {"w.ini", 1, 1}, 2));
   ASSERT_TRUE(o);
   const Imagen& img = *o;
 
@@ -178,7 +209,7 @@ TEST_P(Mapa, SeVeLoQueHayEnCadaPunto) {
         }
       }
       for (std::uint32_t i = 0; i < m.iNumMateriales && bIgual; ++i) {
-        bIgual = DistanciaAlPunto(e, m.pMateriales[i], px, py) > e.fRadio + 4;
+        bIgual = DistanciaAlPunto(e, m.pMateriales[i], px, py) > e.fRadio + 6;
       }
       if (!bIgual) continue;
       EXPECT_COLOR(img, px, py, n == 1 ? kSoloUnAmbiente : kBlanco, 3);
@@ -204,12 +235,20 @@ TEST_P(Mapa, SeVeLoQueHayEnCadaPunto) {
       ++iLibres;
       continue;
     }
-    // Somewhere across the ring's stroke, its colour.
-    int iMejor = 255;
-    for (double dx = e.fRadio + 0.5; dx <= e.fRadio + 3.5; dx += 1) {
-      iMejor = std::min(iMejor, Distancia(img.En(cx + dx, cy), DeHex(ColorDeSuerte(oSuertes[i]))));
+    // Fates are told by black rings, never by a colour: soon a solid ring,
+    // later a dashed one, never two solid ones.
+    const Anillo o = AnilloEn(img, cx, cy, e.fRadio + 2);
+    EXPECT_TRUE(o.bSinColor) << "ring of material " << i;
+    const double fEsperada = oSuertes[i] == 2 ? 0.55 : 1.0;
+    EXPECT_NEAR(o.fOscuro, fEsperada, 0.3) << "ring of material " << i;
+    bool bAislado = true;
+    for (std::uint32_t j = 0; j < m.iNumMateriales && bAislado; ++j) {
+      bAislado = j == i || DistanciaAlPunto(e, m.pMateriales[j], cx, cy) > 2 * e.fRadio + 13;
     }
-    EXPECT_LE(iMejor, 60) << "ring of material " << i;
+    if (bAislado) {
+      EXPECT_NEAR(AnilloEn(img, cx, cy, e.fRadio + 4.4).fOscuro, oSuertes[i] == 3 ? 1.0 : 0.0, 0.3)
+          << "second ring of material " << i;
+    }
     ++iTomados;
   }
   EXPECT_GT(iLibres, 0);
@@ -227,6 +266,72 @@ INSTANTIATE_TEST_SUITE_P(
                     false}),
     [](const auto& i) { return std::string(i.param.sNombre); });
 
+// Planes of every shape are laid out within the canvas: nothing touches its
+// edges (a cut title or label would), no wide blank band is left under a
+// low plane, and the environments' labels never cover each other.
+TEST_P(Forma, TodoDentroDelLienzo) {
+  SALTAR_SIN("rsvg-convert");
+  Construido c;
+  std::string sAjustes = Ajustes(GetParam().sPlano, GetParam().iMateriales, 8);
+  sAjustes.replace(sAjustes.find("iTotalAmb=3"), 11, "iTotalAmb=20");
+  Construir(c, sAjustes, 5);
+  const viz::Encuadre e(c.m());
+  const std::string sSvg = viz::Mapa(c.m(), c.oDestinos, {"a/rather/long/path/to/w.ini", 1, 1}, 2);
+  const std::optional<Imagen> o = prueba::Renderizar(sSvg);
+  ASSERT_TRUE(o);
+  const auto Blanca = [&](double x, double y) { return Distancia(o->En(x, y), kBlanco) <= 3; };
+  for (int x = 0; x < o->iAncho; ++x) {
+    for (const int y : {0, 1, o->iAlto - 2, o->iAlto - 1})
+      ASSERT_TRUE(Blanca(x, y)) << x << "," << y;
+  }
+  for (int y = 0; y < o->iAlto; ++y) {
+    for (const int x : {0, 1, o->iAncho - 2, o->iAncho - 1})
+      ASSERT_TRUE(Blanca(x, y)) << x << "," << y;
+  }
+  // Under the plane's x axis, across its width.
+  int iBlancas = 0, iMasBlancas = 0;
+  for (int y = static_cast<int>(e.fArriba + e.fAlto + 50); y < o->iAlto; ++y) {
+    bool bBlanca = true;
+    for (double x = e.fIzquierda; x < e.fIzquierda + e.fAncho && bBlanca; x += 1)
+      bBlanca = Blanca(x, y);
+    iBlancas = bBlanca ? iBlancas + 1 : 0;
+    iMasBlancas = std::max(iMasBlancas, iBlancas);
+  }
+  EXPECT_LT(iMasBlancas, 60) << "blank rows under the plane";
+
+  struct Caja {
+    double x, y, w, h;
+  };
+  std::vector<Caja> oRotulos;
+  for (const prueba::TextoSvg& t : prueba::TextosSvg(sSvg)) {
+    const bool bAmbiente = t.sLetra == "11" && t.sTexto.size() > 1 && t.sTexto[0] == 'E' &&
+                           t.sTexto.find_first_not_of("0123456789", 1) == std::string::npos;
+    if (bAmbiente) oRotulos.push_back({t.x, t.y - 11, viz::AnchoDeTexto(t.sTexto, 11), 11});
+  }
+  EXPECT_FALSE(oRotulos.empty());
+  for (std::size_t i = 0; i < oRotulos.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      const Caja &a = oRotulos[i], &b = oRotulos[j];
+      EXPECT_FALSE(a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h)
+          << "environment labels " << i << " and " << j << " overlap";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Planos, Forma,
+    testing::Values(
+        FormaDePlano{"Alto", "iXmin=0;iXmax=30;iYmin=0;iYmax=600;", 40},
+        FormaDePlano{"Ancho", "iXmin=0;iXmax=600;iYmin=0;iYmax=30;", 40},
+        FormaDePlano{"Cuadrado", "iXmin=0;iXmax=100;iYmin=0;iYmax=100;", 40},
+        FormaDePlano{"AltoDeCeldas", "iXmin=0;iXmax=200;iYmin=0;iYmax=800;", 6000},
+        FormaDePlano{"AnchoDeCeldas", "iXmin=0;iXmax=800;iYmin=0;iYmax=200;", 6000},
+        FormaDePlano{"TodoElPlano",
+                     "iXmin=-2147483648;iXmax=2147483647;iYmin=-2147483648;iYmax=2147483647;", 40},
+        FormaDePlano{"AltoYRecortado",
+                     "iXmin=1000000;iXmax=1000100;iYmin=-2000000000;iYmax=2000000000;", 40}),
+    [](const auto& i) { return std::string(i.param.sNombre); });
+
 // Past kMaxPuntos materials the plane is cells: with nobody alive every
 // cell that holds materials is a grey (of its strength), and the picture
 // stays far smaller than one dot a material would make it.
@@ -235,7 +340,7 @@ TEST(MapaDeCeldas, GrisesDondeTodoEstaLibre) {
   Construido c;
   Construir(c, Ajustes("iXmin=0;iXmax=400;iYmin=0;iYmax=300;", 300000, 0), 9);
   const viz::Encuadre e(c.m());
-  const std::string s = viz::Mapa(c.m(), c.oDestinos, {"w.ini", 1, 1});
+  const std::string s = viz::Mapa(c.m(), c.oDestinos, {"w.ini", 1, 1}, 2);
   EXPECT_LT(s.size(), std::size_t{2} << 20);
   const std::optional<Imagen> o = prueba::Renderizar(s);
   ASSERT_TRUE(o);
@@ -246,6 +351,68 @@ TEST(MapaDeCeldas, GrisesDondeTodoEstaLibre) {
       EXPECT_LE(std::max({k.r, k.g, k.b}) - std::min({k.r, k.g, k.b}), 2) << px << "," << py;
     }
   }
+}
+
+// Each cell's colour is the share of its held materials whose organism
+// dies within 3 cycles, on the viridis scale: counted here material by
+// material and read back from the rendered cells (away from the outlines
+// and labels of environments drawn over them).
+TEST(MapaDeCeldas, ElColorEsLaParteQueMuerePronto) {
+  SALTAR_SIN("rsvg-convert");
+  Construido c;
+  Construir(c, Ajustes("iXmin=0;iXmax=400;iYmin=0;iYmax=300;", 8000, 3000), 1);
+  const Mundo& m = c.m();
+  ASSERT_GT(m.iNumMateriales, viz::kMaxPuntos);
+  const viz::Encuadre e(m);
+  const viz::Rejilla g(m, e);
+  ASSERT_GE(g.fLado, 4);
+  const std::vector<int> oSuertes = SuertePorMaterial(c);
+  std::vector<int> iPronto(g.nx * g.ny, 0), iRetenidos(g.nx * g.ny, 0), iTodos(g.nx * g.ny, 0);
+  for (std::uint32_t i = 0; i < m.iNumMateriales; ++i) {
+    const std::size_t k = g.Celda(e, m.pMateriales[i].iX, m.pMateriales[i].iY);
+    ++iTodos[k];
+    if (oSuertes[i] < 0) continue;
+    ++iRetenidos[k];
+    iPronto[k] += oSuertes[i] == static_cast<int>(viz::Suerte::kPronto);
+  }
+  const std::optional<Imagen> o = prueba::Renderizar(viz::Mapa(m, c.oDestinos, {"w.ini", 1, 1}, 2));
+  ASSERT_TRUE(o);
+  const auto CercaDeUnBorde = [&](double px, double py) {
+    for (std::uint32_t i = 0; i < m.iNumAmbientes; ++i) {
+      const Ambiente& a = m.pAmbientes[i];
+      for (const double x : {e.Izquierda(a.iX1), e.Izquierda(a.iX2) + e.fEscalaX}) {
+        if (std::abs(px - x) < 3) return true;
+      }
+      for (const double y : {e.Tope(a.iY2), e.Tope(a.iY1) + e.fEscalaY}) {
+        if (std::abs(py - y) < 3) return true;
+      }
+      // Its label, at its top left corner.
+      if (px > e.Izquierda(a.iX1) && px < e.Izquierda(a.iX1) + 36 && py > e.Tope(a.iY2) &&
+          py < e.Tope(a.iY2) + 18) {
+        return true;
+      }
+    }
+    return false;
+  };
+  int iVistas = 0, iMezcladas = 0;
+  for (std::size_t cy = 0; cy + 1 < g.ny; ++cy) {
+    for (std::size_t cx = 0; cx + 1 < g.nx; ++cx) {
+      const std::size_t k = cy * g.nx + cx;
+      const double px = e.fIzquierda + (static_cast<double>(cx) + 0.5) * g.fLado;
+      const double py = e.fArriba + (static_cast<double>(cy) + 0.5) * g.fLado;
+      if (iTodos[k] == 0 || CercaDeUnBorde(px, py)) continue;
+      const double fParte =
+          iRetenidos[k] == 0 ? -1 : static_cast<double>(iPronto[k]) / iRetenidos[k];
+      const viz::Rgb v = viz::Viridis(fParte);
+      const Color oEsperado = fParte < 0 ? Color{187, 187, 187} : Color{v.r, v.g, v.b};
+      EXPECT_COLOR(*o, px, py, oEsperado, kTolerancia)
+          << "cell " << cx << "," << cy << ": " << iPronto[k] << " of " << iRetenidos[k];
+      ++iVistas;
+      iMezcladas += fParte > 0.2 && fParte < 0.8;
+    }
+  }
+  EXPECT_GT(iVistas, 100);
+  EXPECT_GT(iMezcladas, 10) << "the fixture should mix fates within cells";
 }
 
 // The living per line from the fates, on the lines sampled, against
@@ -346,6 +513,165 @@ TEST(GraficoDeBarrido, CurvaYBarrasALaAlturaDeLasCuentas) {
   EXPECT_COLOR(*o, l.x(2.5), l.yBarras(0.5), kBarra, kTolerancia);
 }
 
+// The lines shown run to where the run ends or turns steady and a tenth
+// more, at least 5 lines, unless -n caps them first; -n 0 shows line 0 alone.
+TEST(Grafico, LineasMostradas) {
+  struct Caso {
+    std::uint64_t iNatural;
+    std::optional<std::uint64_t> oTope;
+    std::uint64_t iUltima;
+  };
+  for (const Caso& k :
+       {Caso{0, std::nullopt, 5}, Caso{2, std::nullopt, 7}, Caso{49, std::nullopt, 54},
+        Caso{100, std::nullopt, 110}, Caso{1234, std::nullopt, 1357}, Caso{2, 3, 3},
+        Caso{100, 0, 0}, Caso{kNunca - 3, std::nullopt, kNunca - 1}}) {
+    SCOPED_TRACE(k.iNatural);
+    EXPECT_EQ(viz::UltimaLineaMostrada(k.iNatural, k.oTope), k.iUltima);
+  }
+}
+
+// Pixels along a row, from x0 to x1, near each of these colours.
+std::vector<int> ColoresALoLargo(const Imagen& o, double x0, double x1, double y,
+                                 const std::vector<Color>& oColores) {
+  std::vector<int> r(oColores.size(), 0);
+  for (double x = x0; x < x1; x += 1) {
+    for (std::size_t i = 0; i < oColores.size(); ++i)
+      r[i] += Distancia(o.En(x, y), oColores[i]) <= 30;
+  }
+  return r;
+}
+
+// With -n 0 only line 0 exists: its count held across the axis, no drop to
+// a line 1, no tick past 0.
+TEST(Grafico, MenosNCeroNoDibujaLaLineaUno) {
+  SALTAR_SIN("rsvg-convert");
+  Construido c;
+  Construir(c, kMundoDeGrafico, 7);
+  const viz::Curvas oCurvas = viz::ContarVivos(c.m(), c.oDestinos, 0);
+  ASSERT_EQ(oCurvas.piLineas, std::vector<std::uint64_t>{0});
+  const std::string sSvg = viz::Grafico(oCurvas, {"w.ini", 7, 1});
+  EXPECT_EQ(sSvg.find(">1</text>"), std::string::npos) << "a tick past line 0";
+  const std::optional<Imagen> o = prueba::Renderizar(sSvg);
+  ASSERT_TRUE(o);
+  const viz::Lamina l = viz::LaminaDe(oCurvas);
+  const double py = l.y(oCurvas.pfTotal[0]);
+  const double fMitad = (l.x.fPx0 + l.x.fPx1) / 2;
+  EXPECT_GT(ColoresALoLargo(*o, fMitad, l.x.fPx1 - 2, py, {{0, 0, 0}})[0],
+            (l.x.fPx1 - fMitad) * 0.9);
+  // Nothing drawn down the right half of the panel: no step to another line.
+  for (double y = py + 4; y < l.y.fPx0 - 2; y += 2) {
+    EXPECT_EQ(ColoresALoLargo(*o, fMitad, l.x.fPx1 - 2, y, {kBlanco})[0],
+              static_cast<int>(l.x.fPx1 - 2 - fMitad + 0.999))
+        << "at height " << y;
+  }
+}
+
+// Two species with the same counts on every line: both colours show along
+// the shared curve, and the legend says they coincide.
+TEST(Grafico, CurvasQueCoincidenSeVenAmbas) {
+  SALTAR_SIN("rsvg-convert");
+  viz::Curvas c;
+  for (std::uint64_t k = 0; k <= 20; ++k) c.piLineas.push_back(k);
+  const std::vector<double> pfEspecie(21, 3.0);
+  c.pfTotal.assign(21, 9.0);
+  c.piEspecies = {4, 2, 6};
+  c.pfPorEspecie = {pfEspecie, std::vector<double>(21, 2.0), pfEspecie};
+  c.oEstable = 0;
+  c.iInmortales = 9;
+  const std::string sSvg = viz::Grafico(c, {"w.ini", 1, 1});
+  EXPECT_NE(sSvg.find("species 6 (3 at start; = species 4)"), std::string::npos);
+  const std::optional<Imagen> o = prueba::Renderizar(sSvg);
+  ASSERT_TRUE(o);
+  const viz::Lamina l = viz::LaminaDe(c);
+  const std::vector<int> n =
+      ColoresALoLargo(*o, l.x(1), l.x(19), l.yEspecies(3),
+                      {DeHex(viz::ColorDeSerie(0)), DeHex(viz::ColorDeSerie(2))});
+  const double fLargo = l.x(19) - l.x(1);
+  EXPECT_GT(n[0], fLargo * 0.2) << "the species beneath is hidden";
+  EXPECT_GT(n[1], fLargo * 0.2) << "the species above is hidden";
+}
+
+// Nothing of a plot reaches the canvas's edges, however long the settings
+// file's name or a legend's entry.
+TEST(Grafico, TodoDentroDelLienzo) {
+  SALTAR_SIN("rsvg-convert");
+  viz::Curvas c;
+  c.piLineas = {0, 1, 2};
+  c.pfTotal = {3, 2, 2};
+  c.piEspecies = {1234567, 7654321};
+  c.pfPorEspecie = {{1234, 2, 2}, {1234, 2, 2}};
+  c.oEstable = 1;
+  c.iInmortales = 2;
+  const std::string sNombre = "/a/very/long/path/that/goes/on/and/on/to/the/settings/file/w.ini";
+  const std::vector<std::uint64_t> piFinales = {3, 4};
+  for (const std::string& sSvg :
+       {viz::Grafico(c, {sNombre, 4294967295, 1}),
+        viz::GraficoDeBarrido(viz::Sobrevivir(piFinales), {sNombre, 4294967294, 2})}) {
+    const std::optional<Imagen> o = prueba::Renderizar(sSvg);
+    ASSERT_TRUE(o);
+    for (int y = 0; y < o->iAlto; ++y) {
+      for (const int x : {0, 1, o->iAncho - 2, o->iAncho - 1}) {
+        ASSERT_LE(Distancia(o->En(x, y), kBlanco), 3) << x << "," << y;
+      }
+    }
+  }
+}
+
+// The never-end line stays in sight where the survival curve runs along it
+// (every world never ends) and where it lies on the axis (none does).
+TEST(GraficoDeBarrido, LaLineaDeLosEternosSeVeSiempre) {
+  SALTAR_SIN("rsvg-convert");
+  for (const auto& [piFinales, fAltura] :
+       {std::pair{std::vector<std::uint64_t>{kNunca, kNunca}, 1.0},
+        std::pair{std::vector<std::uint64_t>{0, 3, 4}, 0.0}}) {
+    SCOPED_TRACE(fAltura);
+    const viz::Supervivencia s = viz::Sobrevivir(piFinales);
+    const std::optional<Imagen> o =
+        prueba::Renderizar(viz::GraficoDeBarrido(s, {"w.ini", 1, piFinales.size()}));
+    ASSERT_TRUE(o);
+    const viz::LaminaDeBarrido l = viz::LaminaDe(s);
+    const double fDesde = l.x.fPx0 + (l.x.fPx1 - l.x.fPx0) * 0.7;
+    // Just above or below the curve and the axis.
+    int iVistos = 0;
+    for (const double dy : {-2.5, 2.5}) {
+      iVistos += ColoresALoLargo(*o, fDesde, l.x.fPx1 - 2, l.yVivos(fAltura) + dy,
+                                 {DeHex(viz::kBermellon)})[0];
+    }
+    EXPECT_GT(iVistos, (l.x.fPx1 - fDesde) * 0.3);
+  }
+}
+
+// A shard that holds no seed plots no curve and says why, not "seeds 2 to 1".
+TEST(GraficoDeBarrido, SinMundos) {
+  SALTAR_SIN("rsvg-convert");
+  const viz::Supervivencia s = viz::Sobrevivir({});
+  const std::string sSvg = viz::GraficoDeBarrido(s, {"w.ini", 2, 0});
+  EXPECT_NE(sSvg.find("no worlds: this share of the sweep holds none of its seeds"),
+            std::string::npos);
+  EXPECT_EQ(sSvg.find("seeds 2"), std::string::npos);
+  EXPECT_EQ(sSvg.find("0 worlds"), std::string::npos);
+  const std::optional<Imagen> o = prueba::Renderizar(sSvg);
+  ASSERT_TRUE(o);
+  const viz::LaminaDeBarrido l = viz::LaminaDe(s);
+  for (double y = l.yVivos.fPx1; y <= l.yVivos.fPx0; y += 1) {
+    EXPECT_EQ(
+        ColoresALoLargo(*o, l.x.fPx0 + 2, l.x.fPx1, y, {DeHex(viz::kAzul), DeHex(viz::kBermellon)}),
+        (std::vector<int>{0, 0}))
+        << "at height " << y;
+  }
+}
+
+// The map's counts are split over threads in blocks: a world of several
+// blocks gives the same text on one thread as on many.
+TEST(MapaDeCeldas, IgualConCualquierNumeroDeHilos) {
+  Construido c;
+  Construir(c, Ajustes("iXmin=0;iXmax=400;iYmin=0;iYmax=300;", 150000, 20000), 1);
+  const std::string sUnHilo = viz::Mapa(c.m(), c.oDestinos, {"w.ini", 1, 1}, 1);
+  for (const std::uint32_t iHilos : {2U, 3U, 8U}) {
+    EXPECT_TRUE(viz::Mapa(c.m(), c.oDestinos, {"w.ini", 1, 1}, iHilos) == sUnHilo) << iHilos;
+  }
+}
+
 // Whatever the settings file is called, every picture is well-formed XML.
 TEST(Svg, XmlBienFormadoConCualquierNombre) {
   SALTAR_SIN("xmllint");
@@ -354,7 +680,7 @@ TEST(Svg, XmlBienFormadoConCualquierNombre) {
   const viz::Rotulo oRotulo{"a&b<c>\"d\xF3\x01.ini", 7, 3};
   const std::vector<std::uint64_t> piFinales = {3, kNunca, 9};
   const prueba::DirectorioTemporal oDir;
-  for (const std::string& s : {viz::Mapa(c.m(), c.oDestinos, oRotulo),
+  for (const std::string& s : {viz::Mapa(c.m(), c.oDestinos, oRotulo, 2),
                                viz::Grafico(viz::ContarVivos(c.m(), c.oDestinos, 4), oRotulo),
                                viz::GraficoDeBarrido(viz::Sobrevivir(piFinales), oRotulo)}) {
     EXPECT_EQ(std::system(("xmllint --noout '" + oDir.Escribir("p.svg", s) + "'").c_str()), 0)

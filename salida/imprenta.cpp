@@ -1,9 +1,9 @@
-#include "sim/imprenta.h"
+#include "salida/imprenta.h"
 
 #include <algorithm>
 #include <new>
 
-#include "sim/hilos.h"
+#include "hilos/hilos.h"
 
 namespace quimeral {
 
@@ -59,7 +59,7 @@ struct Imprenta::Trabajo {
 };
 
 Imprenta::Imprenta(std::size_t iHilos, std::size_t iBytes)
-    : iBytes_(std::max(iBytes, kMinBytes)), oCuadrilla_(std::min(iHilos, kMaxHilos)) {
+    : iBytes_(std::max(iBytes, kMinBytes)), oCuadrilla_(std::min(iHilos, kTopeDeHilos)) {
   const std::size_t iVentana = kBloquesPorHilo * oCuadrilla_.Hilos();
   for (std::size_t i = 0; i < iVentana + oCuadrilla_.Hilos(); ++i) {
     auto p = std::unique_ptr<Bloque>(new (std::nothrow) Bloque);
@@ -72,7 +72,7 @@ Imprenta::Imprenta(std::size_t iHilos, std::size_t iBytes)
 
 std::size_t Imprenta::HilosPara(const Salida& oSalida) {
   const std::size_t iPedidos = oSalida.ComoRepartir().iHilos;
-  return std::min(iPedidos != 0 ? iPedidos : NucleosDisponibles(), kMaxHilos);
+  return std::min(iPedidos != 0 ? iPedidos : NucleosDisponibles(), kTopeDeHilos);
 }
 
 bool Imprenta::Conviene(const Salida& oSalida, std::size_t iCota) {

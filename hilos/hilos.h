@@ -1,8 +1,10 @@
 // Numbered tasks spread over threads. Each task runs exactly once, on the
 // calling thread or on one started for the run, whatever number of threads
 // could be started: a thread that cannot be had leaves its share to the
-// others. Tasks must not throw, and must not depend on which thread runs them
-// or in what order, so that the result never does either.
+// others. Tasks must not depend on which thread runs them or in what order,
+// so that the result never does either. A task that throws stops its thread
+// (the others go on with the rest), and once all have returned the first
+// exception is thrown to the caller.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +12,10 @@
 #include <functional>
 
 namespace quimeral {
+
+// The most threads a stage spreads its work over: past that, waking them
+// costs more than they add.
+inline constexpr std::size_t kTopeDeHilos = 64;
 
 // The cores this process may run on (its affinity), at least 1.
 std::uint32_t NucleosDisponibles();

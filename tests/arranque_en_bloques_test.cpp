@@ -1,17 +1,14 @@
-// The setup stages that run in blocks on threads: the generator's jump
-// ahead, remainders without division, the task spreader, and materials and
-// organisms, which must come out as drawing and building them one by one
-// would make them, whatever the number of threads.
+// The setup stages that run in blocks on threads: materials and organisms
+// must come out as drawing and building them one by one would make them,
+// whatever the number of threads.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <vector>
 
 #include "mundo_prueba.h"
 #include "random/azar.h"
-#include "sim/hilos.h"
 #include "sim/mundo.h"
 
 namespace quimeral {
@@ -19,60 +16,6 @@ namespace {
 
 using prueba::MundoPrueba;
 using prueba::Secuencia;
-
-constexpr std::uint64_t k2a32 = std::uint64_t{1} << 32;
-
-TEST(Saltar, IgualQueDarLosPasos) {
-  for (const std::uint32_t iInicio : {0U, 1U, 3897775U, 0xFFFFFFFFU}) {
-    SCOPED_TRACE(iInicio);
-    // Every count up to a few thousand, against the process generator.
-    srand(iInicio);
-    for (std::uint64_t n = 0; n <= 5000; ++n) {
-      ASSERT_EQ(Saltar(iInicio, n), EstadoAzar()) << n;
-      rand();
-    }
-    // Counts past the period wrap; splitting a jump changes nothing.
-    const std::uint32_t iAntes = Saltar(iInicio, k2a32 - 1);
-    EXPECT_NE(iAntes, iInicio);
-    EXPECT_EQ(Saltar(iAntes, 1), iInicio);
-    EXPECT_EQ(Saltar(iInicio, k2a32), iInicio);
-    EXPECT_EQ(Saltar(iInicio, k2a32 + 7), Saltar(iInicio, 7));
-    EXPECT_EQ(Saltar(iInicio, 3 * k2a32 + 4999), Saltar(iInicio, 4999));
-    const std::uint64_t kGrandes[][2] = {{15'000'000, 123'457}, {0x7FFFFFFF, 0x80000001}, {1, 0}};
-    for (const auto& n : kGrandes) {
-      EXPECT_EQ(Saltar(Saltar(iInicio, n[0]), n[1]), Saltar(iInicio, n[0] + n[1])) << n[0];
-    }
-  }
-  // A long stretch stepped one draw at a time.
-  Secuencia s{42};
-  for (int i = 0; i < 15'000'000; ++i) s.Siguiente();
-  EXPECT_EQ(Saltar(42, 15'000'000), s.iEstado);
-}
-
-TEST(RestoDeAzar, IgualQueDividirParaCadaSorteo) {
-  const std::uint32_t kDivisores[] = {1,          2,          3,          7,          10,
-                                      50,         4093,       32767,      32768,      32769,
-                                      65536,      1'000'003,  0x7FFFFFFF, 0x80000000, 0xFFFFFFFE,
-                                      0xFFFFFFFF, 0x9E3779B9, 30000,      200,        6};
-  for (const std::uint32_t d : kDivisores) {
-    const RestoDeAzar oResto(d);
-    for (std::uint32_t n = 0; n < kTopeAzar; ++n) ASSERT_EQ(oResto(n), n % d) << n << " % " << d;
-  }
-}
-
-TEST(EnHilos, CadaTareaUnaVez) {
-  for (const std::uint32_t iHilos : {0U, 1U, 2U, 7U, 64U}) {
-    for (const std::size_t iTareas :
-         {std::size_t{0}, std::size_t{1}, std::size_t{5}, std::size_t{1000}}) {
-      std::vector<std::atomic<int>> oVeces(iTareas);
-      EnHilos(iTareas, iHilos, [&](std::size_t k) { oVeces[k].fetch_add(1); });
-      for (std::size_t k = 0; k < iTareas; ++k) {
-        ASSERT_EQ(oVeces[k].load(), 1) << "tarea " << k << " de " << iTareas << ", " << iHilos;
-      }
-    }
-  }
-  EXPECT_GE(NucleosDisponibles(), 1U);
-}
 
 // A world shape for the materials and organisms below.
 struct Forma {
@@ -105,7 +48,8 @@ struct Resultado {
   std::uint32_t iEstadoDespues;  // the generator after the stages
 };
 
-void Preparar(Mundo& m, const Forma& f, std::uint32_t iHilos) {
+void Preparar(MundoPrueba& p, const Forma& f) {
+  Mundo& m = p.oMundo;
   m.iXmin = f.iXmin;
   m.iYmin = f.iYmin;
   m.iXmax = f.iXmax;
@@ -118,21 +62,20 @@ void Preparar(Mundo& m, const Forma& f, std::uint32_t iHilos) {
   m.iNumOrganismos = f.iNumOrganismos;
   m.oConfig.iTolVivoMin = -20;
   m.oConfig.iTolVivoMax = 20;
-  m.iMaxHilos = iHilos;
-  ASSERT_EQ(m.Reservar(), kHecho) << m.Motivo();
+  ASSERT_TRUE(prueba::Bien(p.oArranque.Reservar()));
 }
 
 Resultado Crear(const Forma& f, std::uint32_t iSemilla, std::uint32_t iHilos) {
-  MundoPrueba p;
+  MundoPrueba p(1, iHilos);
   Mundo& m = p.oMundo;
   Resultado r{};
-  Preparar(m, f, iHilos);
+  Preparar(p, f);
   if (testing::Test::HasFatalFailure()) return r;
   srand(iSemilla);
-  m.CrearMateriales();
+  p.oArranque.CrearMateriales();
   const std::uint32_t iTrasMateriales = EstadoAzar();
-  m.CrearEspecies();
-  m.CrearOrganismos();
+  p.oArranque.CrearEspecies();
+  p.oArranque.CrearOrganismos();
   for (std::uint32_t i = 0; i < m.iNumMateriales; ++i) {
     r.oMateriales.insert(r.oMateriales.end(),
                          {m.pMateriales[i].iTipo, m.pMateriales[i].iX, m.pMateriales[i].iY});
@@ -167,12 +110,12 @@ Resultado Referencia(const Forma& f, std::uint32_t iSemilla) {
   }
   // The species come from the code under test: they are not what is checked
   // here, and replaying their draws takes the generator state they leave.
-  MundoPrueba p;
+  MundoPrueba p(1, 1);
   Mundo& m = p.oMundo;
-  Preparar(m, f, 1);
+  Preparar(p, f);
   if (testing::Test::HasFatalFailure()) return r;
   srand(s.iEstado);
-  m.CrearEspecies();
+  p.oArranque.CrearEspecies();
   s.iEstado = EstadoAzar();
   std::vector<std::size_t> oTomados(oLibres.size(), 0);
   for (std::uint32_t j = 0; j < f.iNumOrganismos; ++j) {
@@ -229,10 +172,9 @@ TEST(Arranque, LaMismaSalidaConCualquierNumeroDeHilos) {
       "case037.ini", "iTotalMat=200000;\niTotalOrg=40000;\niTotalAmb=3;\niMaxMatTip=9;\n");
   std::string sUnHilo;
   for (const std::uint32_t iHilos : {1U, 2U, 7U}) {
-    MundoPrueba p(77);
+    MundoPrueba p(77, iHilos);
     p.oMundo.oConfig = oConfig;
-    p.oMundo.iMaxHilos = iHilos;
-    ASSERT_EQ(p.oMundo.Construir(), kHecho) << p.oMundo.Motivo();
+    ASSERT_TRUE(prueba::Bien(p.Construir()));
     ASSERT_EQ(p.oMundo.iNumMateriales, 200'000U);  // blocks of both materials
     ASSERT_EQ(p.oMundo.iNumOrganismos, 40'000U);   // and organisms
     if (iHilos == 1) {

@@ -1,17 +1,9 @@
-#include "common/cuadrilla.h"
-
-#include <exception>
+#include "hilos/cuadrilla.h"
 
 namespace quimeral {
 
 Cuadrilla::Cuadrilla(std::size_t iHilos) {
-  for (std::size_t h = 1; h < iHilos; ++h) {
-    try {
-      oHilos_.emplace_back([this] { Esperar(); });
-    } catch (const std::exception&) {  // no thread, or no room for one
-      break;
-    }
-  }
+  if (iHilos > 1) oEquipo_.Empezar(iHilos - 1, [this] { Esperar(); });
 }
 
 Cuadrilla::~Cuadrilla() {
@@ -20,7 +12,7 @@ Cuadrilla::~Cuadrilla() {
     bFin_ = true;
   }
   oHayTarea_.notify_all();
-  for (std::thread& oHilo : oHilos_) oHilo.join();
+  oEquipo_.Unir();
 }
 
 void Cuadrilla::Repartir(const std::function<void()>& fTarea) {

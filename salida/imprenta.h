@@ -13,6 +13,14 @@
 // thread with nothing left to start formats that block again, and the
 // attempt that ends first is the one written. Formatting must therefore
 // read the elements and write nothing but its Bloque.
+//
+// The ordering is kept here rather than on VentanaOrdenada: that window has
+// one thread that takes the results and makes a thread whose result is
+// ahead wait for room, while here the writer is whichever thread finds the
+// oldest block done, a waiting thread formats the stuck block again instead
+// of sleeping, and a block too long for a buffer goes straight to the
+// Salida. On the window, a stalled block would stall every thread behind it
+// and every block would pass one more thread on its way out.
 #pragma once
 
 #include <charconv>
@@ -27,8 +35,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/cuadrilla.h"
-#include "sim/salida.h"
+#include "hilos/cuadrilla.h"
+#include "salida/salida.h"
 
 namespace quimeral {
 
@@ -103,7 +111,6 @@ class Imprenta {
   // formatted some other way.
   bool Lista() const { return !oVentana_.empty(); }
   std::size_t Hilos() const { return oCuadrilla_.Hilos(); }
-  std::size_t BytesPorBloque() const { return iBytes_; }
 
   // Writes the text of elements [0, iElementos) to oSalida; false when a
   // write failed (the rest is then neither formatted nor written).
@@ -119,7 +126,6 @@ class Imprenta {
   static bool Conviene(const Salida& oSalida, std::size_t iCota);
 
   static constexpr std::size_t kMinBytes = 64;
-  static constexpr std::size_t kMaxHilos = 64;
   // Blocks in the window for each thread.
   static constexpr std::size_t kBloquesPorHilo = 2;
   // A text shorter than this many blocks is formatted on one thread.

@@ -1,8 +1,8 @@
-// Buffered console output. Text collects in a buffer that goes out when it
-// fills and whenever the program flushes (after the banner, each report and
-// each survivors line); a long text goes out at once, from where it lies. A
-// failed write is remembered and every later write is dropped, so the run
-// can end at its next flush.
+// Buffered output, to the console or to a file. Text collects in a buffer
+// that goes out when it fills and whenever the program flushes (after the
+// banner, each report and each survivors line); a long text goes out at once,
+// from where it lies. A failed write is remembered and every later write is
+// dropped, so the run can end at its next flush.
 #pragma once
 
 #include <array>
@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,11 +29,17 @@ class Salida {
  public:
   // Writes to `pDestino`, which is made unbuffered: this buffer is the only one.
   explicit Salida(std::FILE* pDestino);
-  // Keeps everything written in memory, for tests.
-  Salida();
+  // Writes to `pDestino` and leaves its buffering alone: a stream already in
+  // use (standard output once the console's Salida holds it) may not change it.
+  struct TalCual {};
+  Salida(std::FILE* pDestino, TalCual oTalCual);
   // Drops everything written: a quiet run.
   struct Descarte {};
   explicit Salida(Descarte oDescarte);
+  // Hands each block that goes out to fEnviar, which gives 0 or the error
+  // number of its failure: a writer of the caller's own.
+  using Envio = std::function<int(std::string_view)>;
+  explicit Salida(Envio fEnviar);
 
   Salida(const Salida&) = delete;
   Salida& operator=(const Salida&) = delete;
@@ -41,6 +48,14 @@ class Salida {
     if (sTexto.size() > cBuffer_.size() - iLleno_ || sTexto.size() >= kDirecto) {
       return TextoPorPartes(sTexto);
     }
+    std::memcpy(cBuffer_.data() + iLleno_, sTexto.data(), sTexto.size());
+    iLleno_ += sTexto.size();
+  }
+  // Keeps sTexto in one piece: when it does not fit what is left of the
+  // buffer, the buffer goes out first, so a file never ends inside a row.
+  void Pieza(std::string_view sTexto) {
+    if (sTexto.size() > cBuffer_.size() - iLleno_) EscribirBuffer();
+    if (sTexto.size() > cBuffer_.size()) return Enviar(sTexto);
     std::memcpy(cBuffer_.data() + iLleno_, sTexto.data(), sTexto.size());
     iLleno_ += sTexto.size();
   }
@@ -62,9 +77,6 @@ class Salida {
   // True when nothing written goes anywhere, so it need not be formatted.
   bool Descarta() const { return bDescarta_; }
 
-  // What a memory Salida has been given so far, flushed or not.
-  std::string Capturado();
-
   const Reparto& ComoRepartir() const { return oReparto_; }
   void Repartir(const Reparto& oReparto) { oReparto_ = oReparto; }
 
@@ -81,7 +93,7 @@ class Salida {
   void Enviar(std::string_view sTexto);
 
   std::FILE* pDestino_ = nullptr;
-  std::string sCapturado_;
+  Envio fEnviar_;
   bool bFallo_ = false;
   int iError_ = 0;
   bool bDescarta_ = false;

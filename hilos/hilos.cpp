@@ -1,10 +1,10 @@
-#include "sim/hilos.h"
+#include "hilos/hilos.h"
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
 #include <thread>
-#include <vector>
+
+#include "hilos/equipo.h"
 
 #if defined(__linux__)
 #include <sched.h>
@@ -33,30 +33,14 @@ void EnHilos(std::size_t iTareas, std::uint32_t iHilos,
     }
   };
   const std::size_t iUsados = std::min<std::size_t>(std::max(iHilos, 1U), iTareas);
-  std::vector<std::thread> oHilos;
-  for (std::size_t h = 1; h < iUsados; ++h) {
-    try {
-      if (oHilos.capacity() == 0) oHilos.reserve(iUsados - 1);
-      oHilos.emplace_back(Trabajar);
-    } catch (const std::exception&) {  // no thread, or no room for one
-      break;                           // the threads started so far do the rest
-    }
-  }
-  Trabajar();
-  for (std::thread& oHilo : oHilos) oHilo.join();
+  EnHilos(std::max<std::size_t>(iUsados, 1), Trabajar);
 }
 
 void EnHilos(std::size_t iHilos, const std::function<void()>& Trabajar) {
-  std::vector<std::thread> oHilos;
-  for (std::size_t h = 1; h < iHilos; ++h) {
-    try {
-      oHilos.emplace_back(Trabajar);
-    } catch (const std::exception&) {  // no thread, or no room for one
-      break;                           // the threads started so far do the rest
-    }
-  }
-  Trabajar();
-  for (std::thread& oHilo : oHilos) oHilo.join();
+  Equipo oEquipo;
+  if (iHilos > 1) oEquipo.Empezar(iHilos - 1, Trabajar);
+  oEquipo.Correr(Trabajar);
+  oEquipo.Unir();
 }
 
 }  // namespace quimeral

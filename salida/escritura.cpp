@@ -1,4 +1,4 @@
-#include "common/escritura.h"
+#include "salida/escritura.h"
 
 #include <poll.h>
 #include <unistd.h>

@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "salida/salida.h"
 #include "sim/corrida.h"
 #include "sim/destinos.h"
 #include "sim/mundo.h"
-#include "sim/salida.h"
 #include "tests/mundo_prueba.h"
 
 namespace quimeral {
@@ -44,7 +44,7 @@ struct Corrida {
   Recorrido oRecorrido;
 };
 Corrida CorrerEntero(const Destinos& d, const Tramo& oTramo = {}) {
-  Salida oSalida;
+  prueba::SalidaEnMemoria oSalida;
   const Recorrido r = Ejecutar(d, oSalida, oTramo);
   return {oSalida.Capturado(), r};
 }
@@ -58,10 +58,10 @@ TEST(Ejecutar, TresOrganismosDelEjemplo) {
   // Organism 0 asks for more than the world has; 1 starts at 5 and 2 at 7.
   oPlano.oEspecies = {{0, 10, {{0, 5}}}, {5, 5, {{0, 1}}}, {6, 8, {{0, 1}}}};
   oPlano.iNumOrganismos = 3;
-  ASSERT_NO_FATAL_FAILURE(prueba::Levantar(m, oPlano));
-  ASSERT_EQ(m.ArmarOrganismo(0, 0), kRechazado);
-  ASSERT_EQ(m.ArmarOrganismo(1, 1), kHecho);
-  ASSERT_EQ(m.ArmarOrganismo(2, 2), kHecho);
+  ASSERT_NO_FATAL_FAILURE(prueba::Levantar(p, oPlano));
+  ASSERT_EQ(p.oArranque.ArmarOrganismo(0, 0), kRechazado);
+  ASSERT_EQ(p.oArranque.ArmarOrganismo(1, 1), kHecho);
+  ASSERT_EQ(p.oArranque.ArmarOrganismo(2, 2), kHecho);
 
   const Destinos d = DestinosDe(m);
   const Corrida c = CorrerEntero(d);
@@ -82,7 +82,7 @@ TEST(Ejecutar, TresOrganismosDelEjemplo) {
 TEST(Ejecutar, NadieVivoDaUnaSolaLinea) {
   {
     MundoPrueba p;  // no organisms at all
-    ASSERT_NO_FATAL_FAILURE(prueba::Levantar(p.oMundo, {}));
+    ASSERT_NO_FATAL_FAILURE(prueba::Levantar(p, {}));
     EXPECT_EQ(CorrerEntero(DestinosDe(p.oMundo)).sTexto, "\n\nSobreviven: \n");
   }
   {
@@ -91,9 +91,9 @@ TEST(Ejecutar, NadieVivoDaUnaSolaLinea) {
     oPlano.oTipos = kTiposMasMenos;
     oPlano.oEspecies = {{0, 10, {{1, 1}}}};
     oPlano.iNumOrganismos = 2;
-    ASSERT_NO_FATAL_FAILURE(prueba::Levantar(p.oMundo, oPlano));
-    EXPECT_EQ(p.oMundo.ArmarOrganismo(0, 0), kRechazado);
-    EXPECT_EQ(p.oMundo.ArmarOrganismo(1, 0), kRechazado);
+    ASSERT_NO_FATAL_FAILURE(prueba::Levantar(p, oPlano));
+    EXPECT_EQ(p.oArranque.ArmarOrganismo(0, 0), kRechazado);
+    EXPECT_EQ(p.oArranque.ArmarOrganismo(1, 0), kRechazado);
     const Destinos d = DestinosDe(p.oMundo);
     EXPECT_TRUE(d.Todos().empty());
     EXPECT_EQ(d.LineaFinal(), 0U);
@@ -141,8 +141,8 @@ TEST(Destinos, BordesDeLaBanda) {
     for (int i = 0; i < c.iMenos; ++i) oPlano.oMateriales.push_back({1, 0, 0});
     oPlano.oEspecies = {e};
     oPlano.iNumOrganismos = 1;
-    ASSERT_NO_FATAL_FAILURE(prueba::Levantar(m, oPlano));
-    ASSERT_EQ(m.ArmarOrganismo(0, 0), kHecho);
+    ASSERT_NO_FATAL_FAILURE(prueba::Levantar(p, oPlano));
+    ASSERT_EQ(p.oArranque.ArmarOrganismo(0, 0), kHecho);
     const Destinos d = DestinosDe(m);
     ASSERT_EQ(d.Todos().size(), 1U);
     const Destino& o = d.Todos()[0];
@@ -297,7 +297,7 @@ void EnCadaMundo(int iSemillas, std::uint32_t (*Semilla)(int), Probar&& ProbarMu
       MundoPrueba p(iSemilla);
       Mundo& m = p.oMundo;
       m.oConfig = oConfig;
-      ASSERT_EQ(m.Construir(), kHecho) << m.Motivo();
+      ASSERT_TRUE(prueba::Bien(p.Construir()));
       ProbarMundo(m, iSemilla);
       if (testing::Test::HasFatalFailure()) return;
     }
@@ -387,7 +387,7 @@ TEST(Destinos, IgualQueElCicloEnMuchosMundosAlAzar) {
     MundoPrueba p(iSemilla);
     Mundo& m = p.oMundo;
     m.oConfig = c;
-    ASSERT_EQ(m.Construir(), kHecho) << m.Motivo();
+    ASSERT_TRUE(prueba::Bien(p.Construir()));
     const Destinos d = DestinosDe(m, 1 + w % 3);
     const std::vector<const Destino*> oDestinos = PorOrganismo(m, d);
     // The plain cycle, its changes from every environment worked out once.
@@ -454,9 +454,11 @@ TEST(ValorAmbientes, IgualBitABitQueSumarTodos) {
       oPuntos.push_back({m.iXmin + s.Siguiente(), m.iYmin + s.Siguiente()});
       oPuntos.push_back({Azar32(), Azar32()});
     }
+    float fTrabajo[kCeldasTrabajo] = {};
+    std::uint8_t bFallo = 0;
     for (const auto& [x, y] : oPuntos) {
       const float fReferencia = SumaDeTodos(m, x, y);
-      const float fValor = m.ValorAmbientes(x, y);
+      const float fValor = m.ValorAmbientes(x, y, fTrabajo, bFallo);
       ASSERT_EQ(std::bit_cast<std::uint32_t>(fValor), std::bit_cast<std::uint32_t>(fReferencia))
           << "(" << x << "," << y << ") " << fValor << " " << fReferencia;
       iNoNulos += fReferencia != 0.0F;

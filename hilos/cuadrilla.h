@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <thread>
-#include <vector>
+
+#include "hilos/equipo.h"
 
 namespace quimeral {
 
@@ -29,7 +29,7 @@ class Cuadrilla {
   Cuadrilla& operator=(const Cuadrilla&) = delete;
 
   // Threads that run each task, the caller included.
-  std::size_t Hilos() const { return oHilos_.size() + 1; }
+  std::size_t Hilos() const { return oEquipo_.Hilos() + 1; }
 
   void Repartir(const std::function<void()>& fTarea);
 
@@ -44,7 +44,7 @@ class Cuadrilla {
   bool bAbierta_ = false;      // the task of this round may still be taken up
   std::size_t iEnMarcha_ = 0;  // crew threads running it
   bool bFin_ = false;
-  std::vector<std::thread> oHilos_;
+  Equipo oEquipo_;  // last, so that its threads end before the rest goes
 };
 
 }  // namespace quimeral

@@ -1,0 +1,65 @@
+// Results numbered 0, 1, 2 ... made on any thread in any order and taken in
+// their order by one thread. The window holds a fixed number of them: the
+// result i waits to be put until the one iVentana before it has been taken,
+// so however many results there are, only the window's are held at once.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace quimeral {
+
+template <typename T>
+class VentanaOrdenada {
+ public:
+  explicit VentanaOrdenada(std::size_t iVentana) : oRanuras_(iVentana) {}
+
+  // Puts result i once it is within the window; false, with nothing put,
+  // when the window was stopped meanwhile.
+  bool Poner(std::uint64_t i, T oValor) {
+    std::unique_lock<std::mutex> oLlave(oCerrojo_);
+    oCambio_.wait(oLlave, [&] { return bParar_ || i < iTomados_ + oRanuras_.size(); });
+    if (bParar_) return false;
+    oRanuras_[i % oRanuras_.size()] = std::move(oValor);
+    oCambio_.notify_all();
+    return true;
+  }
+
+  // The next result in order, once it is put; none when the window was
+  // stopped first.
+  std::optional<T> Tomar() {
+    std::unique_lock<std::mutex> oLlave(oCerrojo_);
+    std::optional<T>& o = oRanuras_[iTomados_ % oRanuras_.size()];
+    oCambio_.wait(oLlave, [&] { return bParar_ || o.has_value(); });
+    if (!o) return std::nullopt;
+    std::optional<T> oValor = std::exchange(o, std::nullopt);
+    ++iTomados_;
+    oCambio_.notify_all();
+    return oValor;
+  }
+
+  // Wakes every Poner and Tomar waiting, and every later one returns at once.
+  void Parar() {
+    const std::lock_guard<std::mutex> oLlave(oCerrojo_);
+    bParar_ = true;
+    oCambio_.notify_all();
+  }
+  bool Parado() {
+    const std::lock_guard<std::mutex> oLlave(oCerrojo_);
+    return bParar_;
+  }
+
+ private:
+  std::mutex oCerrojo_;
+  std::condition_variable oCambio_;
+  std::vector<std::optional<T>> oRanuras_;
+  std::uint64_t iTomados_ = 0;
+  bool bParar_ = false;
+};
+
+}  // namespace quimeral

@@ -1,0 +1,141 @@
+#include "sim/arranque.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/enteros.h"
+#include "random/azar.h"
+#include "salida/tiempos.h"
+#include "settings/validacion.h"
+#include "sim/memoria.h"
+
+namespace quimeral {
+
+void Presentar(Salida& oSalida) {
+  oSalida.Texto("QUIMERAL\n\n");
+  oSalida.Texto("Quimeral 1 - Simulacion de organismos artificiales\n\n");
+  oSalida.Texto("Autor: los desarrolladores de quimeral\n");
+  oSalida.Texto("Fecha: 2026-12-22\n");
+  oSalida.Texto("E-mail: quimeral@example.org\n");
+  oSalida.Texto("https://quimeral.example.org/\n");
+}
+
+Arranque::Arranque(Mundo& m, Salida& oSalida, std::uint32_t iHilos)
+    : m_(m), oSalida_(oSalida), iHilos_(iHilos != 0 ? iHilos : 1) {}
+
+Resultado Arranque::Inicializar(const std::string& sArchivo, const Semilla& oSemilla,
+                                const std::function<void(Configuracion&)>& fAjustar) {
+  Presentar(oSalida_);
+  if (!oSalida_.Vaciar()) return {Estado::kSalidaFallida, {}};
+  if (LeerConfiguracion(sArchivo) == kConfiguracionRechazada) {
+    return Resultado::Fallo(Estado::kRechazado, sMotivo_);
+  }
+  if (fAjustar) fAjustar(m_.oConfig);
+  if (!oSalida_.Vaciar()) return {Estado::kSalidaFallida, {}};
+  return Construir(oSemilla);
+}
+
+int Arranque::LeerConfiguracion(const std::string& sArchivo) {
+  std::string sPorQue;
+  const Lectura eLectura = LeerArchivoConAvisos(sArchivo, m_.oConfig, sPorQue);
+  bLeido_ = eLectura == Lectura::kLeido;
+  if (bLeido_) return kArchivoLeido;
+  if (eLectura == Lectura::kDemasiadoGrande) {
+    sMotivo_ = sPorQue;
+    return kConfiguracionRechazada;
+  }
+  std::fprintf(stderr, "quimeral: %s: %s\n", sArchivo.c_str(), sPorQue.c_str());
+  oSalida_.Texto(
+      "Error al tratar de abrir archivo de inicializaci\xF3"
+      "n Quimeral.ini\n");
+  return kArchivoIlegible;
+}
+
+Resultado Arranque::Construir(const Semilla& oSemilla) {
+  TiemposDeEtapas oTiempos;
+  CopiarConfiguracion();
+  if (std::vector<std::string> sMotivos = ValidarConfiguracion(m_.oConfig); !sMotivos.empty()) {
+    return {Estado::kRechazado, std::move(sMotivos)};
+  }
+  if (Resultado r = Reservar(); !r.Bien()) return r;
+  oTiempos.Marcar("reserve");
+  Sembrar(oSemilla.Elegir());
+  oTiempos.Marcar("seed");
+  CrearAmbientes();
+  oTiempos.Marcar("environments");
+  CrearTipos();
+  oTiempos.Marcar("types");
+  CrearMateriales();
+  oTiempos.Marcar("materials");
+  CrearEspecies();
+  // A quiet run skips formatting the reports nobody would see.
+  if (!oSalida_.Descarta()) InformarEspecies(m_, oSalida_);
+  if (!oSalida_.Vaciar()) return {Estado::kSalidaFallida, {}};
+  oTiempos.Marcar("species");
+  CrearOrganismos();
+  oTiempos.Marcar("organisms");
+  if (!oSalida_.Descarta()) InformarOrganismos(m_, oSalida_);
+  if (!oSalida_.Vaciar()) return {Estado::kSalidaFallida, {}};
+  oTiempos.Marcar("report");
+  return {};
+}
+
+void Arranque::CopiarConfiguracion() {
+  const Configuracion& c = m_.oConfig;
+  m_.iNumAmbientes = SinSigno(c.iTotalAmb);
+  m_.iNumTipos = SinSigno(c.iTotalTip);
+  m_.iNumMateriales = SinSigno(c.iTotalMat);
+  m_.iNumEspecies = SinSigno(c.iTotalEsp);
+  m_.iTiposPorEspecie = SinSigno(c.iTipMatEsp);
+  m_.iMaxPorTipo = SinSigno(c.iMaxMatTip);
+  m_.iNumOrganismos = SinSigno(c.iTotalOrg);
+  m_.iXmin = SinSigno(c.iXmin);
+  m_.iYmin = SinSigno(c.iYmin);
+  m_.iXmax = SinSigno(c.iXmax);
+  m_.iYmax = SinSigno(c.iYmax);
+}
+
+Resultado Arranque::Reservar() {
+  if (std::optional<std::string> s = FaltaDeMemoria(MemoriaDelMundo(m_))) {
+    return Resultado::Fallo(Estado::kSinMemoria, std::move(*s));
+  }
+  Resultado r;
+  CadaBloque(m_, r_, [&r](auto& oArreglo, std::uint64_t iElementos, const char* sQue) {
+    if (iElementos <= SIZE_MAX && oArreglo.Reservar(static_cast<std::size_t>(iElementos))) {
+      return true;
+    }
+    r = Resultado::Fallo(Estado::kSinMemoria,
+                         std::string("no hay memoria suficiente para ") + sQue);
+    return false;
+  });
+  return r;
+}
+
+void Arranque::Sembrar(std::int64_t tSemilla) {
+  m_.tReloj = tSemilla;
+  srand(static_cast<std::uint32_t>(tSemilla));
+}
+
+void Arranque::CrearAmbientes() {
+  const Configuracion& c = m_.oConfig;
+  for (std::uint32_t i = 0; i < m_.iNumAmbientes; ++i) {
+    m_.pAmbientes[i].Inicializar(static_cast<std::int32_t>(i), m_.iXmin, m_.iYmin, m_.iXmax,
+                                 m_.iYmax, SinSigno(c.iLongExprAmb), SinSigno(c.iProbN),
+                                 SinSigno(c.iProbX), SinSigno(c.iProbY), SinSigno(c.iProbP));
+  }
+  m_.IndexarAmbientes();
+}
+
+void Arranque::CrearTipos() {
+  const Configuracion& c = m_.oConfig;
+  for (std::uint32_t i = 0; i < m_.iNumTipos; ++i) {
+    m_.pTipos[i].Inicializar(static_cast<std::int32_t>(i), SinSigno(c.iLongExprTip),
+                             SinSigno(c.iTipProbN), SinSigno(c.iTipProbX), SinSigno(c.iTipProbP));
+  }
+}
+
+}  // namespace quimeral

@@ -1,0 +1,201 @@
+#!/bin/sh
+# The sweep scripts' own logic, on this machine: merge.sh against shards
+# that are not a whole sweep, slurm-array.sh under the variables Slurm sets
+# for ranges, steps, lists and failed tasks, and parallel.sh with awkward
+# paths, copies without run bits and a parallel that fails.
+#
+#   guiones_barrido.sh QUIMERAL SETTINGS SWEEP_SCRIPTS_DIR
+# Exits 77 (skipped) after the rest when GNU parallel is not installed.
+set -eu
+absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
+quimeral=$(absolute "$1") settings=$(absolute "$2") scripts=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+bad() {
+  echo "FAILED: $*" >&2
+  failures=$((failures + 1))
+}
+
+# Case NAME: CMD... must fail, print nothing on standard output, and say TEXT.
+refused() {
+  r_name=$1 r_text=$2
+  shift 2
+  if "$@" >"$work/out" 2>"$work/err"; then
+    bad "$r_name: accepted"
+  elif [ -s "$work/out" ]; then
+    bad "$r_name: printed on standard output: $(head -c 200 "$work/out")"
+  elif ! grep -qF -- "$r_text" "$work/err"; then
+    bad "$r_name: no '$r_text' in: $(cat "$work/err")"
+  fi
+}
+
+# Case NAME: FILE must hold the rows of the whole sweep WHOLE.
+same() {
+  cmp -s "$3" "$2" || bad "$1: rows differ from the whole sweep"
+}
+
+first=10 count=7
+args="--replicates $count --seed $first"
+# shellcheck disable=SC2086
+"$quimeral" $args "$settings" >"$work/whole.csv"
+
+# A Slurm task as slurm-array.sh sees it: JOB ID MIN MAX STEP COUNT, then
+# the quimeral arguments.
+task() {
+  t_job=$1 t_id=$2 t_min=$3 t_max=$4 t_step=$5 t_count=$6
+  shift 6
+  SLURM_ARRAY_JOB_ID=$t_job SLURM_JOB_ID=$t_job$t_id SLURM_ARRAY_TASK_ID=$t_id \
+    SLURM_ARRAY_TASK_MIN=$t_min SLURM_ARRAY_TASK_MAX=$t_max SLURM_ARRAY_TASK_STEP=$t_step \
+    SLURM_ARRAY_TASK_COUNT=$t_count SLURM_SUBMIT_DIR="$work/submit" \
+    sh "$scripts/slurm-array.sh" "$@"
+}
+mkdir "$work/submit"
+export QUIMERAL="$quimeral"
+
+# --- Slurm arrays -----------------------------------------------------------
+# A stepped array, --array=0-6:2: tasks 0, 2, 4, 6 are shards 0 to 3.
+for t in 0 2 4 6; do
+  # shellcheck disable=SC2086
+  task 1 "$t" 0 6 2 4 $args "$settings" 2>/dev/null || bad "stepped array: task $t failed"
+done
+sh "$scripts/merge.sh" "$work/submit/quimeral-sweep-1" >"$work/stepped.csv" 2>"$work/err" ||
+  bad "stepped array: $(cat "$work/err")"
+same "stepped array" "$work/stepped.csv" "$work/whole.csv"
+
+# A second, smaller array from the same folder merges alone.
+for t in 1 2; do
+  # shellcheck disable=SC2086
+  task 2 "$t" 1 2 1 2 $args "$settings" 2>/dev/null || bad "second array: task $t failed"
+done
+sh "$scripts/merge.sh" "$work/submit/quimeral-sweep-2" >"$work/second.csv" 2>"$work/err" ||
+  bad "second array: $(cat "$work/err")"
+same "second array after a first" "$work/second.csv" "$work/whole.csv"
+
+# shellcheck disable=SC2086
+refused "listed array" "--array=A-B" task 3 5 0 7 1 4 $args "$settings"
+[ ! -e "$work/submit/quimeral-sweep-3" ] || [ -z "$(ls -A "$work/submit/quimeral-sweep-3")" ] ||
+  bad "listed array: left files behind"
+
+# A failed task leaves no shard, so its sweep cannot be merged.
+for t in 0 1; do
+  # shellcheck disable=SC2086
+  task 4 "$t" 0 1 1 2 $args "$work/no-such.ini" 2>/dev/null && bad "failed task: status 0"
+done
+[ -z "$(ls -A "$work/submit/quimeral-sweep-4")" ] || bad "failed task: left $(ls -A "$work/submit/quimeral-sweep-4")"
+# shellcheck disable=SC2086
+task 4 0 0 1 1 2 $args "$settings" 2>/dev/null || bad "failed task: its good twin failed"
+refused "one of two tasks failed" "missing" sh "$scripts/merge.sh" "$work/submit/quimeral-sweep-4"
+
+# shellcheck disable=SC2086
+QUIMERAL=no-such-quimeral refused "program not found" "--export=QUIMERAL=" task 5 0 0 0 1 1 $args "$settings"
+
+# Threads: -j of the task's CPUs, never twice.
+printf '#!/bin/sh\necho "$@" >"%s/args"\nexec "%s" "$@"\n' "$work" "$quimeral" >"$work/recorder"
+chmod +x "$work/recorder"
+# Each case: the task's CPU variables | the -j of the arguments | the -j run.
+for c in "SLURM_CPUS_PER_TASK=2 SLURM_CPUS_ON_NODE=8||-j 2" "SLURM_CPUS_ON_NODE=3||-j 3" \
+  "SLURM_CPUS_ON_NODE=3|-j1|-j1"; do
+  vars=${c%%|*} given=${c#*|} want=${c##*|}
+  given=${given%|*}
+  # shellcheck disable=SC2086,SC2163
+  (export $vars && QUIMERAL=$work/recorder task 6 0 0 0 1 1 $given --replicates 2 --seed 1 "$settings") \
+    2>/dev/null || bad "threads ($vars $given): task failed"
+  [ "$(grep -o -- '-j *[0-9]*' "$work/args" | tr '\n' ' ')" = "$want " ] ||
+    bad "threads ($vars $given): ran with $(cat "$work/args")"
+done
+
+# --- merge.sh refuses what is not one whole sweep ---------------------------
+good=$work/good
+mkdir "$good"
+for i in 0 1 2; do
+  # shellcheck disable=SC2086
+  "$quimeral" $args --shard "$i/3" "$settings" >"$good/shard-$i-of-3.csv"
+done
+sh "$scripts/merge.sh" "$good" >"$work/merged.csv" 2>"$work/err" || bad "merge of a folder: $(cat "$work/err")"
+same "merge of a folder" "$work/merged.csv" "$work/whole.csv"
+
+# More shards than runs: some shards hold no row.
+mkdir "$work/few"
+for i in 0 1 2 3; do "$quimeral" --replicates 2 --seed "$first" --shard "$i/4" "$settings" >"$work/few/shard-$i-of-4.csv"; done
+"$quimeral" --replicates 2 --seed "$first" "$settings" >"$work/few.csv"
+sh "$scripts/merge.sh" "$work/few" >"$work/merged.csv" 2>"$work/err" || bad "shards of no rows: $(cat "$work/err")"
+same "shards of no rows" "$work/merged.csv" "$work/few.csv"
+
+# Case NAME TEXT EDIT: a copy of the good shards, changed by the shell
+# command EDIT run in it, must be refused saying TEXT.
+variant() {
+  rm -rf "$work/v" && cp -r "$good" "$work/v"
+  (cd "$work/v" && eval "$3")
+  refused "$1" "$2" sh "$scripts/merge.sh" "$work/v"
+}
+variant "a shard missing" "missing: 1 of 3" "rm shard-1-of-3.csv"
+variant "the last shard missing" "missing: 2 of 3" "rm shard-2-of-3.csv"
+variant "leftovers of a sweep in 2 shards" "different sweeps" "cp shard-0-of-3.csv shard-1-of-2.csv"
+variant "an index past the total" "cannot be" "mv shard-2-of-3.csv shard-3-of-3.csv"
+variant "an empty shard" "empty" ": >shard-1-of-3.csv"
+variant "a cut row" "cut row" "head -c -3 shard-2-of-3.csv >x && mv x shard-2-of-3.csv"
+variant "a lost row" "seeds missing" "sed '\$d' shard-1-of-3.csv >x && mv x shard-1-of-3.csv"
+variant "shards of sweeps whose seeds abut" "share of 7 runs" "
+  '$quimeral' --replicates 9 --seed 10 --shard 0/3 '$settings' >shard-0-of-3.csv &&
+  '$quimeral' --replicates 2 --seed 13 '$settings' >shard-1-of-3.csv &&
+  '$quimeral' --replicates 2 --seed 15 '$settings' >shard-2-of-3.csv"
+variant "seeds twice" "twice" "sed -n '1p;\$p' shard-0-of-3.csv >x && cat x shard-1-of-3.csv >y &&
+  sed 1d y >z && { head -n 1 y; tail -n 1 x; cat z; } >shard-1-of-3.csv"
+variant "another sweep's shard" "seeds missing" "'$quimeral' --replicates $count --seed 100 --shard 1/3 \
+  '$settings' >shard-1-of-3.csv"
+variant "another header" "another header" "sed '1s/seed/semilla/' shard-2-of-3.csv >x && mv x shard-2-of-3.csv"
+variant "a short row" "fields" "sed '2s/,[^,]*\$//' shard-0-of-3.csv >x && mv x shard-0-of-3.csv"
+mkdir "$work/other" && cp "$good/shard-1-of-3.csv" "$work/other/"
+refused "shards of two folders" "different sweeps" \
+  sh "$scripts/merge.sh" "$good/shard-0-of-3.csv" "$work/other/shard-1-of-3.csv" "$good/shard-2-of-3.csv"
+refused "a shard given twice" "twice" \
+  sh "$scripts/merge.sh" "$good/shard-0-of-3.csv" "$good/shard-1-of-3.csv" "$good/shard-1-of-3.csv" \
+  "$good/shard-2-of-3.csv"
+refused "a file not named as a shard" "not a shard" sh "$scripts/merge.sh" "$work/whole.csv"
+
+# Rows with a point column: shards kept in their order (seeds go 9, 10 at
+# every point), every point with the same seeds.
+mkdir "$work/points"
+printf 'point,iTotalOrg,seed,status\n0,5,9,ok\n0,5,10,ok\n1,6,9,ok\n' >"$work/points/shard-0-of-2.csv"
+printf 'point,iTotalOrg,seed,status\n1,6,10,ok\n2,7,9,refused\n2,7,10,refused\n' >"$work/points/shard-1-of-2.csv"
+{ cat "$work/points/shard-0-of-2.csv" && tail -n +2 "$work/points/shard-1-of-2.csv"; } >"$work/points.csv"
+sh "$scripts/merge.sh" "$work/points" >"$work/merged.csv" 2>"$work/err" || bad "points: $(cat "$work/err")"
+same "rows of points" "$work/merged.csv" "$work/points.csv"
+printf 'point,iTotalOrg,seed,status\n0,5,9,ok\n0,5,10,ok\n' >"$work/points/shard-0-of-2.csv"
+printf 'point,iTotalOrg,seed,status\n1,6,9,ok\n2,7,9,ok\n2,7,10,ok\n' >"$work/points/shard-1-of-2.csv"
+refused "a point short of a seed" "seeds" sh "$scripts/merge.sh" "$work/points"
+
+# --- parallel.sh ------------------------------------------------------------
+if ! command -v parallel >/dev/null 2>&1; then
+  [ "$failures" -eq 0 ] || exit 1
+  echo "GNU parallel not installed: parallel.sh skipped" >&2
+  exit 77
+fi
+# Copies without run bits, as an install may leave them, and a settings
+# path with a space and a quote.
+mkdir "$work/copy" "$work/a b"
+cp "$scripts/merge.sh" "$scripts/parallel.sh" "$work/copy/" && chmod 644 "$work/copy/"*
+cp "$settings" "$work/a b/it's.ini"
+(cd "$work" && sh copy/parallel.sh 3 --replicates "$count" --seed "$first" "a b/it's.ini" \
+  >"$work/parallel.csv" 2>"$work/err") || bad "parallel.sh: $(cat "$work/err")"
+same "parallel.sh, awkward path, no run bits" "$work/parallel.csv" "$work/whole.csv"
+# This machine named in the login list: no working folder to bring rows back from.
+# shellcheck disable=SC2086
+sh "$scripts/parallel.sh" -S 2/: 3 $args "$settings" >"$work/local.csv" 2>"$work/err" ||
+  bad "parallel.sh -S 2/: $(cat "$work/err")"
+same "parallel.sh -S 2/:" "$work/local.csv" "$work/whole.csv"
+# shellcheck disable=SC2086
+PARALLEL=--no-such-option refused "parallel fails" "nothing merged" sh "$scripts/parallel.sh" 3 $args "$settings"
+# shellcheck disable=SC2086
+refused "a shard fails" "nothing merged" sh "$scripts/parallel.sh" 3 $args "$work/no-such.ini"
+# Without rsync, which brings shards back from other hosts.
+mkdir "$work/bin"
+ln -s /usr/bin/* /bin/* "$work/bin/" 2>/dev/null || :  # /bin may be /usr/bin
+rm -f "$work/bin/rsync"
+# shellcheck disable=SC2086
+PATH=$work/bin PARALLEL_SSH=false refused "no rsync" "rsync" sh "$scripts/parallel.sh" -S 1/nohost 3 $args "$settings"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "sweep scripts: every case as expected"

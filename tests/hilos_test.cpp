@@ -1,0 +1,106 @@
+// The thread machinery: tasks over threads, the team that starts and joins
+// them, and the window that puts results made out of order back in order.
+#include <atomic>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "hilos/equipo.h"
+#include "hilos/hilos.h"
+#include "hilos/ventana.h"
+
+namespace quimeral {
+namespace {
+
+TEST(EnHilos, CadaTareaUnaVez) {
+  for (const std::uint32_t iHilos : {0U, 1U, 2U, 7U, 64U}) {
+    for (const std::size_t iTareas :
+         {std::size_t{0}, std::size_t{1}, std::size_t{5}, std::size_t{1000}}) {
+      std::vector<std::atomic<int>> oVeces(iTareas);
+      EnHilos(iTareas, iHilos, [&](std::size_t k) { oVeces[k].fetch_add(1); });
+      for (std::size_t k = 0; k < iTareas; ++k) {
+        ASSERT_EQ(oVeces[k].load(), 1) << "tarea " << k << " de " << iTareas << ", " << iHilos;
+      }
+    }
+  }
+  EXPECT_GE(NucleosDisponibles(), 1U);
+}
+
+// Whichever thread a task throws on, the caller gets that exception once
+// every thread has returned, and the other tasks still run.
+TEST(EnHilos, LaExcepcionDeUnaTareaLlegaAlQueLlama) {
+  for (const std::uint32_t iHilos : {1U, 4U}) {
+    for (const std::size_t iMala : {std::size_t{0}, std::size_t{37}, std::size_t{99}}) {
+      std::vector<std::atomic<int>> oVeces(100);
+      try {
+        EnHilos(oVeces.size(), iHilos, [&](std::size_t k) {
+          if (k == iMala) throw std::runtime_error("tarea " + std::to_string(k));
+          oVeces[k].fetch_add(1);
+        });
+        ADD_FAILURE() << "no exception, " << iHilos << " hilos";
+      } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "tarea " + std::to_string(iMala));
+      }
+      for (std::size_t k = 0; k < oVeces.size(); ++k) {
+        if (k == iMala) {
+          EXPECT_EQ(oVeces[k].load(), 0);
+        } else if (iHilos > 1) {
+          EXPECT_EQ(oVeces[k].load(), 1) << k;
+        }
+      }
+    }
+  }
+}
+
+TEST(Equipo, UnirEsperaATodosYLlevaLaPrimeraExcepcion) {
+  Equipo oEquipo;
+  std::atomic<int> iHechos{0};
+  ASSERT_EQ(oEquipo.Empezar(3, [&] { iHechos.fetch_add(1); }), 3U);
+  ASSERT_EQ(oEquipo.Empezar(1, [] { throw std::logic_error("del hilo"); }), 1U);
+  EXPECT_THROW(oEquipo.Unir(), std::logic_error);
+  EXPECT_EQ(iHechos.load(), 3);
+  EXPECT_EQ(oEquipo.Hilos(), 0U);
+  EXPECT_NO_THROW(oEquipo.Unir());  // taken once
+}
+
+// Producers on threads put every result out of order; the taker sees them
+// all in order, through a window far smaller than their number.
+TEST(VentanaOrdenada, DevuelveEnOrdenLoHechoFueraDeOrden) {
+  constexpr std::uint64_t kTotal = 2000;
+  for (const std::size_t iVentana : {std::size_t{1}, std::size_t{3}, std::size_t{16}}) {
+    VentanaOrdenada<std::uint64_t> oVentana(iVentana);
+    std::atomic<std::uint64_t> iSiguiente{0};
+    Equipo oEquipo;
+    oEquipo.Empezar(4, [&] {
+      for (std::uint64_t i; (i = iSiguiente++) < kTotal;) {
+        if (!oVentana.Poner(i, i * 7 + 1)) return;
+      }
+    });
+    for (std::uint64_t i = 0; i < kTotal; ++i) {
+      const std::optional<std::uint64_t> o = oVentana.Tomar();
+      ASSERT_TRUE(o.has_value()) << i;
+      ASSERT_EQ(*o, i * 7 + 1) << "ventana " << iVentana;
+    }
+    oEquipo.Unir();
+  }
+}
+
+TEST(VentanaOrdenada, PararSueltaAQuienEspera) {
+  VentanaOrdenada<int> oVentana(1);
+  ASSERT_TRUE(oVentana.Poner(0, 1));
+  bool bPuesto = true;
+  Equipo oEquipo;
+  oEquipo.Empezar(1, [&] { bPuesto = oVentana.Poner(1, 2); });
+  oVentana.Parar();
+  oEquipo.Unir();
+  EXPECT_FALSE(bPuesto);
+  EXPECT_EQ(oVentana.Tomar(), 1);  // what was put before can still be taken
+  EXPECT_EQ(oVentana.Tomar(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace quimeral
