@@ -48,6 +48,7 @@ Fila CorrerMundo(const Configuracion& oConfig, std::uint32_t iSemilla) {
   oMundo.oConfig = oConfig;
   // The sweep's threads are busy with worlds of their own.
   Arranque oArranque(oMundo, oSalida, 1);
+  oArranque.MemoriaYaRevisada();  // for all the sweep's worlds at once: CaberEnMemoria
   if (Resultado r = oArranque.Construir(Semilla(iSemilla)); !r.Bien()) return {std::move(r), {}};
   Destinos oDestinos;
   if (!oDestinos.Construir(oMundo, 1)) return {SinMemoriaParaDestinos(), {}};

@@ -100,8 +100,10 @@ void Arranque::CopiarConfiguracion() {
 }
 
 Resultado Arranque::Reservar() {
-  if (std::optional<std::string> s = FaltaDeMemoria(MemoriaDelMundo(m_))) {
-    return Resultado::Fallo(Estado::kSinMemoria, std::move(*s));
+  if (bRevisarMemoria_) {
+    if (std::optional<std::string> s = FaltaDeMemoria(MemoriaDelMundo(m_))) {
+      return Resultado::Fallo(Estado::kSinMemoria, std::move(*s));
+    }
   }
   Resultado r;
   CadaBloque(m_, r_, [&r](auto& oArreglo, std::uint64_t iElementos, const char* sQue) {
