@@ -11,7 +11,7 @@ namespace quimeral::lab {
 
 Archivo::~Archivo() { Cerrar(); }
 
-bool Archivo::Abrir(const std::string& sRuta) {
+bool Archivo::Abrir(const std::string& sRuta, bool bAlFinal) {
   sRuta_ = sRuta;
   if (sRuta == "-") {
     pArchivo_ = stdout;
@@ -21,7 +21,8 @@ bool Archivo::Abrir(const std::string& sRuta) {
   // Without waiting: a FIFO with no reader fails at once (ENXIO) instead
   // of holding the run for ever. Writes wait as usual once it is open.
   const int iDescriptor =
-      open(sRuta.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+      open(sRuta.c_str(),
+           O_WRONLY | O_CREAT | (bAlFinal ? O_APPEND : O_TRUNC) | O_CLOEXEC | O_NONBLOCK, 0666);
   if (iDescriptor < 0) {
     iError_ = errno != 0 ? errno : EIO;
     return false;
@@ -35,7 +36,7 @@ bool Archivo::Abrir(const std::string& sRuta) {
         Salida::Envio([this](std::string_view s) { return oEscriba_.Enviar(s); }));
     return true;
   }
-  pArchivo_ = fdopen(iDescriptor, "wb");
+  pArchivo_ = fdopen(iDescriptor, bAlFinal ? "ab" : "wb");
   if (pArchivo_ == nullptr) {
     iError_ = errno != 0 ? errno : EIO;
     close(iDescriptor);

@@ -26,8 +26,9 @@ class Archivo {
   Archivo& operator=(const Archivo&) = delete;
 
   // False, with Motivo() set, when the file cannot be created. A FIFO
-  // nobody reads is such a file: the run does not wait for a reader.
-  bool Abrir(const std::string& sRuta);
+  // nobody reads is such a file: the run does not wait for a reader. With
+  // bAlFinal an existing file is kept and written on at its end.
+  bool Abrir(const std::string& sRuta, bool bAlFinal = false);
   bool Abierto() const { return pSalida_ != nullptr; }
 
   // Buffers one or more complete rows; sends them out once enough collect.

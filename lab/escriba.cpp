@@ -1,6 +1,7 @@
 #include "lab/escriba.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,7 +52,10 @@ void Responder(int iRespuesta, int iError) {
   sigemptyset(&oIgnorar.sa_mask);
   // A stop is for the run to ask; the writer ends when the run's pipe does.
   for (const int i : {SIGINT, SIGTERM, SIGPIPE, SIGXFSZ}) sigaction(i, &oIgnorar, nullptr);
-  std::uint64_t iTamano = 0;
+  // A file written on at its end starts where it ended.
+  struct stat oEstado {};
+  std::uint64_t iTamano =
+      fstat(iArchivo, &oEstado) == 0 ? static_cast<std::uint64_t>(oEstado.st_size) : 0;
   for (;;) {
     std::uint64_t iLargo = 0;
     if (!LeerTodo(iTubo, reinterpret_cast<char*>(&iLargo), sizeof iLargo)) _exit(0);

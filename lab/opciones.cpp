@@ -3,10 +3,13 @@
 #include <CLI/CLI.hpp>
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <string_view>
 
+#include "lab/experimentos/dibujo.h"
 #include "settings/configuracion.h"
 #include "settings/revisor.h"
 
@@ -129,6 +132,108 @@ std::string AnalizarFragmento(const std::string& sTexto, Opciones& o) {
   return {};
 }
 
+// The seeds S..S+K-1 of --replicates K are seeds (checked without wrapping).
+// Without --seed the first seed is the clock's, known only when the sweep
+// starts, and checked then.
+std::string UltimaSemilla(const Opciones& o) {
+  const std::uint64_t iPrimera = o.oSemilla.value_or(0);
+  if (*o.oReplicas <= kSemillas - iPrimera) return {};
+  return "--replicates " + std::to_string(*o.oReplicas) + " desde la semilla " +
+         std::to_string(iPrimera) + " pasa de la ultima semilla, 4294967295: como mucho " +
+         std::to_string(kSemillas - iPrimera);
+}
+
+// ---------------------------------------------------------------------------
+// An experiment's options: declared, read and checked here, apart from the
+// rest.
+
+constexpr const char* kOpcionesDeExperimento[] = {
+    "--vary",   "--design",    "--sample", "--design-seed", "--print-design", "--output",
+    "--resume", "--aggregate", "--curves", "--progress",    "--no-progress",  "--until-ci"};
+
+struct TextosDeExperimento {
+  std::vector<std::string> sVariaciones;
+  bool bProgreso = false, bSinProgreso = false;
+};
+
+void DeclararExperimento(CLI::App& oApp, OpcionesDeExperimento& e, TextosDeExperimento& t) {
+  oApp.add_option("--vary", t.sVariaciones,
+                  "experiment: vary a setting over V1,V2,... or FIRST:LAST[:STEP] (repeatable; "
+                  "the full grid, the last --vary fastest)")
+      ->type_name("KEY=LIST")
+      ->allow_extra_args(false);
+  oApp.add_option("--design", e.sDiseno,
+                  "experiment: the points of FILE (CSV: a header of keys, a row a point)")
+      ->check(Ruta("--design"))
+      ->type_name("FILE");
+  oApp.add_option("--sample", e.oMuestra,
+                  "experiment: a Latin hypercube of N points over the --vary KEY=LO:HI ranges")
+      ->transform(Natural<std::uint64_t>(1))
+      ->type_name("N");
+  oApp.add_option("--design-seed", e.oSemillaDiseno, "seed of the --sample draws (default 0)")
+      ->transform(Natural<std::uint64_t>())
+      ->type_name("D");
+  oApp.add_flag("--print-design", e.bMostrarDiseno,
+                "write the experiment's points as a --design file and stop");
+  oApp.add_option("--output", e.sSalida, "write an experiment's rows to FILE as runs finish")
+      ->check(Ruta("--output"))
+      ->type_name("FILE");
+  oApp.add_flag("--resume", e.bReanudar,
+                "go on with the experiment whose rows --output FILE holds");
+  oApp.add_option("--aggregate", e.sAgregado,
+                  "write a row per point (means, 95% intervals) to FILE (CSV); with "
+                  "--aggregate-rows, of those rows")
+      ->check(Ruta("--aggregate"))
+      ->type_name("FILE");
+  oApp.add_option("--curves", e.sCurvas, "write each point's exact survival curve to FILE (CSV)")
+      ->check(Ruta("--curves"))
+      ->type_name("FILE");
+  oApp.add_option("--aggregate-rows", e.sFilasAAgregar,
+                  "aggregate the experiment rows of FILE (merged shards; - stdin) and stop")
+      ->check(Ruta("--aggregate-rows"))
+      ->type_name("FILE");
+  oApp.add_flag("--progress", t.bProgreso,
+                "experiment: progress as plain lines on standard error every few seconds");
+  oApp.add_flag("--no-progress", t.bSinProgreso,
+                "experiment: no progress (shown by default when standard error is a terminal)");
+  oApp.add_option("--until-ci", e.oAnchoIc,
+                  "experiment: add replicates in rounds until the 95% interval of ends_after is "
+                  "at most W wide (--replicates: the most)")
+      ->type_name("W");
+}
+
+// Reads the texts of the options into e; the first thing wrong, or empty.
+std::string LeerExperimento(const TextosDeExperimento& t, OpcionesDeExperimento& e) {
+  for (const std::string& s : t.sVariaciones) {
+    std::string sError;
+    std::optional<Variacion> v = AnalizarVariacion(s, sError);
+    if (!v) return sError;
+    for (const Variacion& w : e.oVariaciones) {
+      if (w.sClave == v->sClave) return "--vary " + s + ": la clave ya se varia";
+    }
+    e.oVariaciones.push_back(std::move(*v));
+  }
+  if (t.bProgreso && t.bSinProgreso) return "--progress y --no-progress se excluyen";
+  if (t.bProgreso) e.eProgreso = Progreso::kLineas;
+  if (t.bSinProgreso) e.eProgreso = Progreso::kNada;
+  return {};
+}
+
+using Pregunta = std::function<bool(const char*)>;  // was this option given?
+
+std::string DeFilasAAgregar(const Pregunta& Dado) {
+  for (const char* s : kOpcionesDeExperimento) {
+    if (Dado(s) && std::string_view(s) != "--aggregate") {
+      return std::string(s) + " no se combina con --aggregate-rows";
+    }
+  }
+  for (const char* s : {"--replicates", "--seed", "--summary", "--plot", "--fates", "--stats",
+                        "--map", "--shard", "--check", "--print-settings"}) {
+    if (Dado(s)) return std::string(s) + " no se combina con --aggregate-rows";
+  }
+  return {};
+}
+
 // Standard output holds one thing: the run's text, a sweep's rows or one
 // file, never two glued together.
 std::string EnLaSalidaEstandar(const Opciones& o) {
@@ -149,9 +254,113 @@ std::string EnLaSalidaEstandar(const Opciones& o) {
   return {};
 }
 
+std::string DeLaMuestra(const OpcionesDeExperimento& e) {
+  if (e.oVariaciones.empty()) return "--sample necesita --vary CLAVE=MIN:MAX";
+  if (*e.oMuestra > kMaxPuntosDeMuestra) {
+    return "--sample " + std::to_string(*e.oMuestra) + ": a lo sumo " +
+           std::to_string(kMaxPuntosDeMuestra) + " puntos";
+  }
+  for (const Variacion& v : e.oVariaciones) {
+    if (!v.bRango) return "--sample: --vary " + v.sClave + " se escribe MIN:MAX";
+  }
+  return {};
+}
+
+std::string DeLaRejilla(const OpcionesDeExperimento& e) {
+  long double fPuntos = 1;  // the grid's size, without wrapping
+  for (const Variacion& v : e.oVariaciones) {
+    if (v.bSoloMuestra) {
+      return "--vary " + v.sClave + ": mas de " + std::to_string(kMaxValoresDeVariacion) +
+             " valores para una rejilla (con --sample N se toman N)";
+    }
+    fPuntos *= static_cast<long double>(v.oValores.size());
+  }
+  if (fPuntos > static_cast<long double>(kMaxPuntos)) {
+    return "--vary: la rejilla tiene mas de " + std::to_string(kMaxPuntos) + " puntos";
+  }
+  return {};
+}
+
+std::string DelDiseno(const Pregunta& Dado, const OpcionesDeExperimento& e) {
+  if (!e.oVariaciones.empty() && !e.sDiseno.empty()) return "--vary y --design se excluyen";
+  for (const char* s : {"--fates", "--stats", "--from-cycle", "--until-steady", "--map", "--check",
+                        "--print-settings"}) {
+    if (Dado(s)) return std::string(s) + " no se combina con un experimento (--vary, --design)";
+  }
+  if (e.oMuestra) return DeLaMuestra(e);
+  if (e.oSemillaDiseno) return "--design-seed solo vale con --sample";
+  return DeLaRejilla(e);
+}
+
+std::string DelDibujo(const Pregunta& Dado, const OpcionesDeExperimento& e) {
+  if (!Dado("--plot")) return {};
+  if (Dado("--shard")) {
+    return "--plot no se combina con --shard: un fragmento no tiene todos los puntos";
+  }
+  if (LaminaDelExperimento(e) == Lamina::kCurvas) return {};
+  std::uint64_t iPuntos = 1;
+  for (const Variacion& v : e.oVariaciones) iPuntos *= v.oValores.size();
+  if (iPuntos > kMaxPuntosDibujados) {
+    return "--plot: a lo sumo " + std::to_string(kMaxPuntosDibujados) +
+           " puntos en una rejilla de una o dos claves";
+  }
+  return {};
+}
+
+std::string DeLasSalidas(const Pregunta& Dado, const OpcionesDeExperimento& e) {
+  if (e.bReanudar && e.sSalida.empty()) return "--resume necesita --output FILE";
+  if (e.bReanudar && e.sSalida == "-") {
+    return "--resume necesita --output FILE, no la salida estandar";
+  }
+  if (!e.sAgregado.empty() && Dado("--shard")) {
+    return "--aggregate no se combina con --shard: el agregado de los fragmentos juntos sale de "
+           "sus filas, con --aggregate-rows";
+  }
+  return DelDibujo(Dado, e);
+}
+
+std::string DeLasReplicas(const Pregunta& Dado, const Opciones& o) {
+  const OpcionesDeExperimento& e = o.oExperimento;
+  if (e.oAnchoIc) {
+    if (!(*e.oAnchoIc > 0) || !std::isfinite(*e.oAnchoIc)) {
+      return "--until-ci " + std::to_string(*e.oAnchoIc) + ": se espera un ancho mayor que 0";
+    }
+    if (!o.oReplicas) return "--until-ci necesita --replicates K (las replicas como mucho)";
+    if (Dado("--shard")) return "--until-ci no se combina con --shard";
+    if (e.bReanudar) return "--until-ci no se combina con --resume";
+  }
+  if (!o.oReplicas) return {};
+  return UltimaSemilla(o);
+}
+
+std::string IncompatiblesDeExperimento(const CLI::App& oApp, const Opciones& o) {
+  const Pregunta oDado = [&oApp](const char* sNombre) { return oApp.count(sNombre) > 0; };
+  const OpcionesDeExperimento& e = o.oExperimento;
+  if (!e.sFilasAAgregar.empty()) return DeFilasAAgregar(oDado);
+  if (!e.Activo()) {
+    for (const char* s : kOpcionesDeExperimento) {
+      if (oDado(s)) return std::string(s) + " solo vale con --vary o --design";
+    }
+    return {};
+  }
+  for (const auto& oRevisar :
+       {std::function<std::string()>([&] { return DelDiseno(oDado, e); }),
+        std::function<std::string()>([&] { return DeLasSalidas(oDado, e); }),
+        std::function<std::string()>([&] { return DeLasReplicas(oDado, o); })}) {
+    if (std::string s = oRevisar(); !s.empty()) return s;
+  }
+  return {};
+}
+
+// ---------------------------------------------------------------------------
+
 // Combinations that make no sense, said plainly.
 std::string Incompatibles(const CLI::App& oApp, const Opciones& o) {
   const auto Dado = [&oApp](const char* sNombre) { return oApp.count(sNombre) > 0; };
+  if (std::string s = IncompatiblesDeExperimento(oApp, o);
+      !s.empty() || o.oExperimento.Activo() || !o.oExperimento.sFilasAAgregar.empty()) {
+    return s;
+  }
   if (o.oMaxCiclos && o.iDesdeCiclo > *o.oMaxCiclos) {
     return "--from-cycle " + std::to_string(o.iDesdeCiclo) + " pasa de --max-cycles " +
            std::to_string(*o.oMaxCiclos);
@@ -161,13 +370,7 @@ std::string Incompatibles(const CLI::App& oApp, const Opciones& o) {
                           "--until-steady", "--map", "--check", "--print-settings"}) {
       if (Dado(s)) return std::string(s) + " no se combina con --replicates";
     }
-    // Without --seed the first seed is the clock's, known only when the sweep starts.
-    const std::uint64_t iPrimera = o.oSemilla.value_or(0);
-    if (*o.oReplicas > kSemillas - iPrimera) {
-      return "--replicates " + std::to_string(*o.oReplicas) + " desde la semilla " +
-             std::to_string(iPrimera) + " pasa de la ultima semilla, 4294967295: como mucho " +
-             std::to_string(kSemillas - iPrimera);
-    }
+    if (std::string s = UltimaSemilla(o); !s.empty()) return s;
   } else {
     for (const char* s : {"--jobs", "--shard"}) {
       if (Dado(s)) return std::string(s) + " solo vale con --replicates";
@@ -275,12 +478,13 @@ Analisis Analizar(int argc, const char* const* argv, Opciones& o, std::string& s
       ->check(Ruta("--map"))
       ->type_name("FILE");
   oApp.add_option("--plot", o.sGrafico,
-                  "plot the living per line (a sweep: survival) in FILE (SVG)")
+                  "plot the living per line (a sweep: survival; an experiment: its points) in FILE "
+                  "(SVG)")
       ->check(Ruta("--plot"))
       ->type_name("FILE");
   oApp.add_option("--replicates", o.oReplicas,
                   "sweep: K worlds with seeds S..S+K-1 (S from --seed, else the clock); one CSV "
-                  "row per seed on standard output")
+                  "row per seed on standard output; in an experiment, the seeds of every point")
       ->transform(Natural<std::uint64_t>(1, kSemillas))
       ->type_name("K");
   oApp.add_option("-j,--jobs", o.iHilos,
@@ -289,6 +493,8 @@ Analisis Analizar(int argc, const char* const* argv, Opciones& o, std::string& s
       ->type_name("N");
   oApp.add_option("--shard", sFragmento, "only the I-th of T shares of the sweep's seeds")
       ->type_name("I/T");
+  TextosDeExperimento oTextos;
+  DeclararExperimento(oApp, o.oExperimento, oTextos);
   try {
     oApp.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -308,7 +514,8 @@ Analisis Analizar(int argc, const char* const* argv, Opciones& o, std::string& s
   if (oApp.count("--shard") > 0) {
     if (sError = AnalizarFragmento(sFragmento, o); !sError.empty()) return Analisis::kError;
   }
-  if (o.oReplicas) o.bSilencio = true;
+  if (sError = LeerExperimento(oTextos, o.oExperimento); !sError.empty()) return Analisis::kError;
+  if (o.oReplicas || o.oExperimento.Activo()) o.bSilencio = true;
   if (sError = Incompatibles(oApp, o); !sError.empty()) return Analisis::kError;
   return Analisis::kCorrer;
 }

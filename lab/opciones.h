@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "lab/experimentos/diseno.h"
+
 namespace quimeral::lab {
 
 // Most shares a sweep can be cut into.
@@ -19,6 +21,30 @@ struct Fragmento {
   std::uint64_t iIndice = 0;
   std::uint64_t iTotal = 1;
 };
+
+// ---------------------------------------------------------------------------
+// An experiment over settings: a design of points, replicates at each.
+
+enum class Progreso { kSiTerminal, kLineas, kNada };
+
+struct OpcionesDeExperimento {
+  std::vector<Variacion> oVariaciones;          // --vary, in the order given
+  std::string sDiseno;                          // --design FILE
+  std::optional<std::uint64_t> oMuestra;        // --sample N
+  std::optional<std::uint64_t> oSemillaDiseno;  // --design-seed D
+  bool bMostrarDiseno = false;                  // --print-design
+  std::string sSalida;                          // --output FILE: the rows
+  bool bReanudar = false;                       // --resume
+  std::string sAgregado;                        // --aggregate FILE
+  std::string sCurvas;                          // --curves FILE
+  std::string sFilasAAgregar;                   // --aggregate-rows FILE
+  Progreso eProgreso = Progreso::kSiTerminal;
+  std::optional<double> oAnchoIc;  // --until-ci W
+
+  bool Activo() const { return !oVariaciones.empty() || !sDiseno.empty(); }
+};
+
+// ---------------------------------------------------------------------------
 
 struct Opciones {
   std::string sArchivo = "Quimeral.ini";
@@ -41,6 +67,7 @@ struct Opciones {
   std::optional<std::uint64_t> oReplicas;
   std::size_t iHilos = 0;  // 0: every core
   Fragmento oFragmento;
+  OpcionesDeExperimento oExperimento;
 };
 
 enum class Analisis {

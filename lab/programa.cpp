@@ -14,6 +14,7 @@
 #include "hilos/hilos.h"
 #include "lab/barrido.h"
 #include "lab/experimento.h"
+#include "lab/experimentos/ejecutar.h"
 #include "lab/rutas.h"
 
 namespace quimeral::lab {
@@ -63,6 +64,8 @@ Estado Despachar(int argc, const char* const* argv) {
   }
   // The threads the process may use, decided once for the whole run.
   const std::uint32_t iNucleos = NucleosDisponibles();
+  if (!oOpciones.oExperimento.sFilasAAgregar.empty()) return AgregarFilas(oOpciones);
+  if (oOpciones.oExperimento.Activo()) return EjecutarDiseno(oOpciones, iNucleos);
   if (oOpciones.oReplicas) return Barrer(oOpciones, iNucleos);
   return Experimentar(oOpciones, iNucleos);
 }

@@ -10,7 +10,7 @@
 # the packages to install and fails.
 set -eu
 
-run="cmake g++ make libcli11-dev nlohmann-json3-dev"
+run="cmake g++ make libcli11-dev nlohmann-json3-dev libboost-dev"
 test="$run libgtest-dev libgmock-dev libbenchmark-dev librsvg2-bin libxml2-utils zlib1g-dev parallel"
 cluster="slurmctld slurmd slurm-client munge openssh-server openssh-client rsync iproute2 util-linux"
 ci="$test $cluster clang libclang-rt-14-dev clang-format clang-tidy cppcheck"

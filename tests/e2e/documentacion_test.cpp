@@ -125,12 +125,14 @@ TEST(Documentacion, LasMismasOpciones) {
                                     [](const std::string& s) { return s.starts_with("#"); })) {
     if (s.starts_with("| `-")) oLeeme.push_back(s.substr(0, s.find('|', 1)));
   }
-  // The man page: the line after each .TP of its options.
+  // The man page: the line after each .TP of its options and experiments.
   Lineas oManual;
-  const Lineas oOpciones =
-      Tramo(d.oManual, ".SH OPTIONS", [](const std::string& s) { return s.starts_with(".S"); });
-  for (std::size_t i = 0; i + 1 < oOpciones.size(); ++i) {
-    if (oOpciones[i] == ".TP") oManual.push_back(oOpciones[i + 1]);
+  for (const char* sSeccion : {".SH OPTIONS", ".SH EXPERIMENTS"}) {
+    const Lineas oOpciones =
+        Tramo(d.oManual, sSeccion, [](const std::string& s) { return s.starts_with(".SH"); });
+    for (std::size_t i = 0; i + 1 < oOpciones.size(); ++i) {
+      if (oOpciones[i] == ".TP") oManual.push_back(oOpciones[i + 1]);
+    }
   }
   const std::set<std::string> oTodas = Conjunto(oAyuda);
   EXPECT_GT(oTodas.size(), 20U) << "the options of --help were not found";

@@ -40,9 +40,9 @@ struct Ejecucion {
   // Descriptor 2 closed instead of read (sErrores stays empty).
   bool bErroresCerrados = false;
   // The program's address space, in bytes (ulimit -v); none: no limit.
-  std::optional<std::uint64_t> oTopeMemoria;
+  std::optional<std::uint64_t> oTopeMemoria{};
   // The largest file the program may write, in bytes (ulimit -f).
-  std::optional<std::uint64_t> oTopeArchivo;
+  std::optional<std::uint64_t> oTopeArchivo{};
   // A signal sent to the program iSenalTrasMs milliseconds after it starts.
   int iSenal = 0;
   int iSenalTrasMs = 0;

@@ -1,0 +1,26 @@
+// The one place where an experiment builds a world: the world of settings
+// oConfig under seed iSemilla, on the calling thread, gives its figures
+// and, when asked, its deaths by line for the curves.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "lab/experimentos/curvas.h"
+#include "lab/experimentos/filas.h"
+#include "lab/informes.h"
+#include "settings/configuracion.h"
+
+namespace quimeral::lab {
+
+struct Corrida {
+  EstadoDeCorrida eEstado = EstadoDeCorrida::kBien;
+  std::vector<std::string> sMotivos;  // why it was refused or did not fit
+  Figuras oFiguras;
+  Muertes oMuertes;  // only when asked for
+};
+
+Corrida CorrerMundo(const Configuracion& oConfig, std::uint32_t iSemilla, bool bMuertes);
+
+}  // namespace quimeral::lab

@@ -1,0 +1,55 @@
+#include "lab/experimentos/dibujo.h"
+
+#include <algorithm>
+
+#include "viz/grafico.h"
+
+namespace quimeral::lab {
+
+Lamina LaminaDelExperimento(const OpcionesDeExperimento& e) {
+  if (e.oMuestra || !e.sDiseno.empty() || e.oVariaciones.size() > 2) return Lamina::kCurvas;
+  return e.oVariaciones.size() == 1 ? Lamina::kUnaClave : Lamina::kDosClaves;
+}
+
+void Dibujo::Anotar(std::uint64_t iPunto, const Agregado& a, const Curvas& c) {
+  if (eLamina_ != Lamina::kCurvas) {
+    const CifrasDePunto f = a.Cifras();
+    oPuntos_.push_back({p_.Valores(iPunto), f.bCorrio, f.oMedia, f.oBajo, f.oAlto, f.fNunca,
+                        f.fNuncaBajo, f.fNuncaAlto});
+    return;
+  }
+  if (c.Corridas() == 0) return;
+  if (oCurvas_.size() == viz::kMaxCurvas) {
+    ++iOmitidos_;
+    return;
+  }
+  viz::CurvaDePunto v;
+  v.iPunto = iPunto;
+  const std::string sNombre = p_.Nombre(iPunto);  // "punto 3 (iXmax=5, iYmax=7)"
+  v.sValores = sNombre.substr(sNombre.find('(') + 1);
+  v.sValores.pop_back();
+  const std::uint64_t L = p_.oTope.value_or(
+      c.Ultima() + std::max<std::uint64_t>(viz::kLineasDeMargen, c.Ultima() / 10));
+  v.piLineas = viz::LineasMuestreadas(std::max<std::uint64_t>(L, 1));
+  v.pfVivos = c.Compartidos(v.piLineas);
+  oCurvas_.push_back(std::move(v));
+}
+
+std::string Dibujo::Svg(const viz::Rotulo& r) const {
+  switch (eLamina_) {
+    case Lamina::kUnaClave: return viz::GraficoDeUnaClave(p_.oDiseno.Claves()[0], oPuntos_, r);
+    case Lamina::kDosClaves: {
+      viz::Rejilla g;
+      g.sFilas = p_.oDiseno.Claves()[0];
+      g.sColumnas = p_.oDiseno.Claves()[1];
+      g.oFilas = p_.oDiseno.Listas().at(0);
+      g.oColumnas = p_.oDiseno.Listas().at(1);
+      g.oPuntos = oPuntos_;
+      return viz::MapasDeDosClaves(g, r);
+    }
+    case Lamina::kCurvas: break;
+  }
+  return viz::CurvasDePuntos(oCurvas_, iOmitidos_, r);
+}
+
+}  // namespace quimeral::lab

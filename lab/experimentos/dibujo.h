@@ -1,0 +1,41 @@
+// --plot for an experiment: gathers, point by point as each is closed,
+// what its picture needs (every point's aggregate for one or two varied
+// keys; the curves of the first few points otherwise), and draws it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "lab/experimentos/agregado.h"
+#include "lab/experimentos/curvas.h"
+#include "lab/experimentos/plan.h"
+#include "lab/opciones.h"
+#include "viz/experimentos.h"
+
+namespace quimeral::lab {
+
+// Most points of a grid drawn point by point (one or two varied keys).
+inline constexpr std::uint64_t kMaxPuntosDibujados = 10000;
+
+enum class Lamina { kUnaClave, kDosClaves, kCurvas };
+Lamina LaminaDelExperimento(const OpcionesDeExperimento& e);
+
+class Dibujo {
+ public:
+  Dibujo(const Plan& p, const OpcionesDeExperimento& e)
+      : p_(p), eLamina_(LaminaDelExperimento(e)) {}
+  // The runs' fates are needed for the small multiples.
+  bool NecesitaCurvas() const { return eLamina_ == Lamina::kCurvas; }
+  void Anotar(std::uint64_t iPunto, const Agregado& a, const Curvas& c);
+  std::string Svg(const viz::Rotulo& r) const;
+
+ private:
+  const Plan& p_;
+  Lamina eLamina_;
+  std::vector<viz::PuntoDeExperimento> oPuntos_;
+  std::vector<viz::CurvaDePunto> oCurvas_;
+  std::uint64_t iOmitidos_ = 0;
+};
+
+}  // namespace quimeral::lab

@@ -1,0 +1,280 @@
+#include "lab/experimentos/diseno.h"
+
+#include <algorithm>
+#include <charconv>
+#include <utility>
+
+#include "settings/configuracion.h"
+
+namespace quimeral::lab {
+
+namespace {
+
+template <typename T>
+std::optional<T> Entero(std::string_view s) {
+  T v{};
+  const char* pFin = s.data() + s.size();
+  const auto [p, ec] = std::from_chars(s.data(), pFin, v);
+  if (s.empty() || ec != std::errc() || p != pFin) return std::nullopt;
+  return v;
+}
+
+std::vector<std::string_view> Partir(std::string_view s, char c) {
+  std::vector<std::string_view> o;
+  for (std::size_t i = 0;;) {
+    const std::size_t j = s.find(c, i);
+    o.push_back(s.substr(i, j == std::string_view::npos ? std::string_view::npos : j - i));
+    if (j == std::string_view::npos) return o;
+    i = j + 1;
+  }
+}
+
+std::string NoEsEntero(std::string_view s) {
+  std::string sError = "'";
+  sError += s;
+  return sError += "' no es un entero de 32 bits (-2147483648 a 2147483647)";
+}
+
+// FIRST:LAST[:STEP] into its values; sError when it is not one.
+bool Rango(std::string_view sTexto, Variacion& v, std::string& sError) {
+  const std::vector<std::string_view> oPartes = Partir(sTexto, ':');
+  if (oPartes.size() > 3) {
+    sError = "se espera PRIMERO:ULTIMO o PRIMERO:ULTIMO:PASO";
+    return false;
+  }
+  std::int64_t iPartes[3] = {0, 0, 0};
+  for (std::size_t i = 0; i < oPartes.size(); ++i) {
+    const auto o = Entero<std::int32_t>(oPartes[i]);
+    if (!o) {
+      sError = NoEsEntero(oPartes[i]);
+      return false;
+    }
+    iPartes[i] = *o;
+  }
+  const std::int64_t iPrimero = iPartes[0];
+  const std::int64_t iUltimo = iPartes[1];
+  const std::int64_t iPaso = oPartes.size() == 3 ? iPartes[2] : (iUltimo >= iPrimero ? 1 : -1);
+  if (iPaso == 0) {
+    sError = "el paso no puede ser 0";
+    return false;
+  }
+  if ((iUltimo - iPrimero) * iPaso < 0) {
+    sError = "el paso " + std::to_string(iPaso) + " se aleja de " + std::to_string(iUltimo);
+    return false;
+  }
+  const std::uint64_t iCuantos = static_cast<std::uint64_t>((iUltimo - iPrimero) / iPaso) + 1;
+  v.bRango = oPartes.size() == 2;
+  v.iDesde = static_cast<std::int32_t>(std::min(iPrimero, iUltimo));
+  v.iHasta = static_cast<std::int32_t>(std::max(iPrimero, iUltimo));
+  if (iCuantos > kMaxValoresDeVariacion && v.bRango) {
+    v.bSoloMuestra = true;
+    return true;
+  }
+  if (iCuantos > kMaxValoresDeVariacion) {
+    sError =
+        std::to_string(iCuantos) + " valores; a lo sumo " + std::to_string(kMaxValoresDeVariacion);
+    return false;
+  }
+  for (std::uint64_t i = 0; i < iCuantos; ++i) {
+    v.oValores.push_back(
+        static_cast<std::int32_t>(iPrimero + static_cast<std::int64_t>(i) * iPaso));
+  }
+  return true;
+}
+
+bool Lista(std::string_view sTexto, Variacion& v, std::string& sError) {
+  const std::vector<std::string_view> oPartes = Partir(sTexto, ',');
+  if (oPartes.size() > kMaxValoresDeVariacion) {
+    sError = "a lo sumo " + std::to_string(kMaxValoresDeVariacion) + " valores";
+    return false;
+  }
+  for (const std::string_view s : oPartes) {
+    const auto o = Entero<std::int32_t>(s);
+    if (!o) {
+      sError = NoEsEntero(s);
+      return false;
+    }
+    v.oValores.push_back(*o);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<Variacion> AnalizarVariacion(std::string_view sTexto, std::string& sError) {
+  const std::string sPrefijo = "--vary " + std::string(sTexto) + ": ";
+  const std::size_t iIgual = sTexto.find('=');
+  if (iIgual == std::string_view::npos) {
+    sError = sPrefijo + "se espera CLAVE=LISTA";
+    return std::nullopt;
+  }
+  Variacion v;
+  v.sClave = std::string(sTexto.substr(0, iIgual));
+  if (IndiceClave(v.sClave) < 0) {
+    sError = sPrefijo + "la clave '" + v.sClave + "' no existe";
+    return std::nullopt;
+  }
+  const std::string_view sLista = sTexto.substr(iIgual + 1);
+  std::string sPorque;
+  const bool bBien = sLista.find(':') != std::string_view::npos ? Rango(sLista, v, sPorque)
+                                                                : Lista(sLista, v, sPorque);
+  if (!bBien) {
+    sError = sPrefijo + sPorque;
+    return std::nullopt;
+  }
+  return v;
+}
+
+Diseno Diseno::Rejilla(std::vector<Variacion> oVariaciones) {
+  Diseno d;
+  d.iPuntos_ = 1;
+  for (Variacion& v : oVariaciones) {
+    d.sClaves_.push_back(v.sClave);
+    // Callers keep the product within kMaxPuntos, so it cannot wrap.
+    d.iPuntos_ *= v.oValores.size();
+    d.oListas_.push_back(std::move(v.oValores));
+  }
+  return d;
+}
+
+Diseno Diseno::Tabla(std::vector<std::string> sClaves, std::vector<std::int32_t> oValores) {
+  Diseno d;
+  d.iPuntos_ = sClaves.empty() ? 0 : oValores.size() / sClaves.size();
+  d.sClaves_ = std::move(sClaves);
+  d.oTabla_ = std::move(oValores);
+  return d;
+}
+
+std::int32_t Diseno::Valor(std::uint64_t p, std::size_t k) const {
+  if (oListas_.empty()) return oTabla_[p * sClaves_.size() + k];
+  // Point p in mixed radix, the last key's digit the lowest.
+  for (std::size_t j = oListas_.size() - 1; j > k; --j) p /= oListas_[j].size();
+  return oListas_[k][p % oListas_[k].size()];
+}
+
+std::string CabeceraDeDiseno(const Diseno& oDiseno) {
+  std::string s;
+  for (const std::string& c : oDiseno.Claves()) {
+    if (!s.empty()) s += ',';
+    s += c;
+  }
+  return s += '\n';
+}
+
+std::string FilaDeDiseno(const Diseno& oDiseno, std::uint64_t p) {
+  std::string s;
+  for (std::size_t k = 0; k < oDiseno.Claves().size(); ++k) {
+    if (k > 0) s += ',';
+    s += std::to_string(oDiseno.Valor(p, k));
+  }
+  return s += '\n';
+}
+
+std::string DisenoCsv(const Diseno& oDiseno) {
+  std::string s = CabeceraDeDiseno(oDiseno);
+  for (std::uint64_t p = 0; p < oDiseno.Puntos(); ++p) s += FilaDeDiseno(oDiseno, p);
+  return s;
+}
+
+std::optional<Diseno> LeerDisenoCsv(std::string_view sTexto, std::string& sError) {
+  std::vector<std::string_view> oLineas = Partir(sTexto, '\n');
+  for (std::string_view& l : oLineas) {
+    if (l.ends_with('\r')) l.remove_suffix(1);  // written on Windows
+  }
+  while (!oLineas.empty() && oLineas.back().empty()) oLineas.pop_back();
+  if (oLineas.empty()) {
+    sError = "linea 1: se espera una cabecera de claves";
+    return std::nullopt;
+  }
+  std::vector<std::string> sClaves;
+  for (const std::string_view s : Partir(oLineas[0], ',')) {
+    if (IndiceClave(s) < 0) {
+      sError = "linea 1: la clave '" + std::string(s) + "' no existe";
+      return std::nullopt;
+    }
+    if (std::find(sClaves.begin(), sClaves.end(), s) != sClaves.end()) {
+      sError = "linea 1: la clave '" + std::string(s) + "' se repite";
+      return std::nullopt;
+    }
+    sClaves.emplace_back(s);
+  }
+  if (oLineas.size() == 1) {
+    sError = "no hay ningun punto (una fila por punto tras la cabecera)";
+    return std::nullopt;
+  }
+  if (oLineas.size() - 1 > kMaxPuntos) {
+    sError = "a lo sumo " + std::to_string(kMaxPuntos) + " puntos";
+    return std::nullopt;
+  }
+  std::vector<std::int32_t> oValores;
+  for (std::size_t i = 1; i < oLineas.size(); ++i) {
+    const std::string sLinea = "linea " + std::to_string(i + 1) + ": ";
+    const std::vector<std::string_view> oCampos = Partir(oLineas[i], ',');
+    if (oCampos.size() != sClaves.size()) {
+      sError = sLinea + std::to_string(oCampos.size()) + " valores; la cabecera tiene " +
+               std::to_string(sClaves.size()) + " claves";
+      return std::nullopt;
+    }
+    for (const std::string_view s : oCampos) {
+      const auto o = Entero<std::int32_t>(s);
+      if (!o) {
+        sError = sLinea + NoEsEntero(s);
+        return std::nullopt;
+      }
+      oValores.push_back(*o);
+    }
+  }
+  return Diseno::Tabla(std::move(sClaves), std::move(oValores));
+}
+
+std::uint64_t GeneradorDeDiseno::Siguiente() {
+  std::uint64_t z = (iEstado_ += 0x9E3779B97F4A7C15ULL);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
+std::uint64_t GeneradorDeDiseno::Menor(std::uint64_t n) {
+  // The largest multiple of n that fits, so every residue is equally likely.
+  const std::uint64_t iTope = std::uint64_t(0) - (std::uint64_t(0) - n) % n;
+  for (;;) {
+    const std::uint64_t x = Siguiente();
+    if (iTope == 0 || x < iTope) return x % n;
+  }
+}
+
+std::optional<Diseno> MuestraLatina(const std::vector<Variacion>& oVariaciones,
+                                    std::uint64_t iPuntos, std::uint64_t iSemilla,
+                                    std::string& sError) {
+  const std::size_t m = oVariaciones.size();
+  std::vector<std::int32_t> oValores(iPuntos * m);
+  std::vector<std::uint64_t> oEstratos(iPuntos);
+  GeneradorDeDiseno oAzar(iSemilla);
+  for (std::size_t k = 0; k < m; ++k) {
+    const Variacion& v = oVariaciones[k];
+    const std::uint64_t W = static_cast<std::uint64_t>(std::int64_t{v.iHasta} - v.iDesde) + 1;
+    if (W < iPuntos) {
+      sError = "--vary " + v.sClave + "=" + std::to_string(v.iDesde) + ":" +
+               std::to_string(v.iHasta) + " tiene " + std::to_string(W) +
+               " enteros, menos que los " + std::to_string(iPuntos) + " puntos de --sample";
+      return std::nullopt;
+    }
+    for (std::uint64_t i = 0; i < iPuntos; ++i) oEstratos[i] = i;
+    for (std::uint64_t i = iPuntos; i > 1; --i)
+      std::swap(oEstratos[i - 1], oEstratos[oAzar.Menor(i)]);
+    // W <= 2^32 and s < 2^20, so s * W fits in 64 bits.
+    const auto Corte = [&](std::uint64_t s) { return s * W / iPuntos; };
+    for (std::uint64_t i = 0; i < iPuntos; ++i) {
+      const std::uint64_t s = oEstratos[i];
+      const std::uint64_t iDentro = oAzar.Menor(Corte(s + 1) - Corte(s));
+      oValores[i * m + k] =
+          static_cast<std::int32_t>(v.iDesde + static_cast<std::int64_t>(Corte(s) + iDentro));
+    }
+  }
+  std::vector<std::string> sClaves;
+  sClaves.reserve(m);
+  for (const Variacion& v : oVariaciones) sClaves.push_back(v.sClave);
+  return Diseno::Tabla(std::move(sClaves), std::move(oValores));
+}
+
+}  // namespace quimeral::lab

@@ -1,0 +1,476 @@
+#include "lab/experimentos/ejecutar.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "lab/archivo.h"
+#include "lab/experimento.h"
+#include "lab/experimentos/agregado.h"
+#include "lab/experimentos/corrida.h"
+#include "lab/experimentos/curvas.h"
+#include "lab/experimentos/dibujo.h"
+#include "lab/experimentos/diseno.h"
+#include "lab/experimentos/filas.h"
+#include "lab/experimentos/hasta_ic.h"
+#include "lab/experimentos/manifiesto.h"
+#include "lab/experimentos/plan.h"
+#include "lab/experimentos/progreso.h"
+#include "lab/experimentos/reanudar.h"
+#include "random/reloj.h"
+
+namespace quimeral::lab {
+
+namespace {
+
+constexpr std::uint64_t kBitAlto = std::uint64_t{1} << 31;
+
+std::optional<Estado> HacerDiseno(const OpcionesDeExperimento& e, Diseno& d) {
+  std::string sError;
+  std::optional<Diseno> o;
+  if (!e.sDiseno.empty()) {
+    std::ifstream oArchivo(e.sDiseno, std::ios::binary);
+    std::ostringstream oTexto;
+    oTexto << oArchivo.rdbuf();
+    if (!oArchivo) {
+      return Fallar(Estado::kRechazado, "--design " + e.sDiseno, "no se pudo leer el archivo");
+    }
+    o = LeerDisenoCsv(oTexto.str(), sError);
+    if (!o) return Fallar(Estado::kRechazado, "--design " + e.sDiseno, sError);
+  } else if (e.oMuestra) {
+    o = MuestraLatina(e.oVariaciones, *e.oMuestra, e.oSemillaDiseno.value_or(0), sError);
+    if (!o) return Fallar(Estado::kRechazado, "--sample", sError);
+  } else {
+    o = Diseno::Rejilla(e.oVariaciones);
+  }
+  d = std::move(*o);
+  return std::nullopt;
+}
+
+Estado MostrarDiseno(const Diseno& d) {
+  Archivo oSalida;
+  oSalida.Abrir("-");
+  oSalida.Escribir(CabeceraDeDiseno(d));
+  for (std::uint64_t p = 0; p < d.Puntos(); ++p) oSalida.Escribir(FilaDeDiseno(d, p));
+  return oSalida.Cerrar() ? Estado::kTerminado : FalloDeArchivo(oSalida);
+}
+
+std::optional<Estado> ElegirSemillas(const Opciones& o, const std::string& sManifiesto, Plan& p) {
+  const OpcionesDeExperimento& e = o.oExperimento;
+  std::optional<std::uint64_t> oSemilla = o.oSemilla;
+  if (!oSemilla && e.bReanudar) {
+    // A resumed experiment seeded from the clock goes on with its seeds.
+    std::ifstream oArchivo(sManifiesto, std::ios::binary);
+    std::ostringstream oTexto;
+    oTexto << oArchivo.rdbuf();
+    oSemilla = SemillaDeManifiesto(oTexto.str());
+  }
+  p.iSemilla =
+      oSemilla ? *oSemilla : static_cast<std::uint32_t>(Segundos(RelojDelSistema().Milisegundos()));
+  p.iReplicas = o.oReplicas.value_or(1);
+  if (p.iSemilla + p.iReplicas - 1 > 0xFFFFFFFFU) {
+    return Fallar(Estado::kRechazado, "--replicates",
+                  std::to_string(p.iReplicas) + " semillas desde " + std::to_string(p.iSemilla) +
+                      " pasan de la ultima semilla, 4294967295");
+  }
+  if (p.iSemilla + p.iReplicas > kBitAlto) {
+    std::fprintf(stderr,
+                 "quimeral: aviso: las semillas desde 2147483648 dan los mismos mundos que las "
+                 "semillas 2^31 menores (el bit alto no llega a ningun sorteo)\n");
+  }
+  const std::uint64_t P = p.oDiseno.Puntos();
+  if (P > std::numeric_limits<std::uint64_t>::max() / p.iReplicas) {
+    return Fallar(Estado::kRechazado, "--replicates",
+                  "los puntos por las replicas pasan de 2^64 corridas");
+  }
+  const std::uint64_t R = P * p.iReplicas;
+  p.iDesde = Corte(R, o.oFragmento.iIndice, o.oFragmento.iTotal);
+  p.iHasta = Corte(R, o.oFragmento.iIndice + 1, o.oFragmento.iTotal);
+  return std::nullopt;
+}
+
+// Where a resumed experiment takes up each of its files.
+struct Retoma {
+  std::uint64_t iFilas = 0;          // rows already in the rows file
+  std::uint64_t iPuntoAgregado = 0;  // the first point whose aggregate row is missing
+  std::uint64_t iPuntoCurvas = 0;    // the first point whose curves may be missing
+  bool bFilas = false, bAgregado = false, bCurvas = false;  // written on at their ends
+};
+
+std::optional<Estado> Negar(const std::string& sRuta, const std::string& sPorque) {
+  return Fallar(Estado::kRechazado, "--resume " + sRuta, sPorque);
+}
+
+// A file that must start with sCabecera: cut after its last complete line.
+// None when it is missing or holds nothing complete (written anew).
+std::optional<Escaneo> RetomarArchivo(const std::string& sRuta, const std::string& sCabecera,
+                                      std::optional<Estado>& oError) {
+  if (!Existe(sRuta)) return std::nullopt;
+  std::optional<Escaneo> e = Escanear(sRuta);
+  if (!e) {
+    oError = Negar(sRuta, "no se pudo leer");
+    return std::nullopt;
+  }
+  if (e->iLineas == 0) return std::nullopt;
+  if (e->sPrimera + "\n" != sCabecera) {
+    oError = Negar(sRuta, "su cabecera no es la de este experimento: " + e->sPrimera);
+    return std::nullopt;
+  }
+  std::string sMotivo;
+  if (!Recortar(sRuta, e->iFin, sMotivo)) oError = Negar(sRuta, "no se pudo recortar: " + sMotivo);
+  return e;
+}
+
+// The point a file's last line names; none when it names none.
+std::optional<std::uint64_t> PuntoDeLinea(const std::string& sLinea) {
+  const std::size_t iComa = sLinea.find(',');
+  if (iComa == std::string::npos) return std::nullopt;
+  std::uint64_t v = 0;
+  const char* pFin = sLinea.data() + iComa;
+  const auto [q, ec] = std::from_chars(sLinea.data(), pFin, v);
+  if (ec != std::errc() || q != pFin) return std::nullopt;
+  return v;
+}
+
+std::optional<Estado> MismoManifiesto(const std::string& sSalida, const std::string& sManifiesto,
+                                      const std::string& sEste) {
+  std::ifstream oArchivo(sManifiesto, std::ios::binary);
+  if (!oArchivo) {
+    return Negar(sSalida, "no tiene manifiesto (" + sManifiesto +
+                              "), que dice de que experimento son sus filas");
+  }
+  std::ostringstream oTexto;
+  oTexto << oArchivo.rdbuf();
+  if (const std::string s = DiferenciaDeManifiestos(oTexto.str(), sEste); !s.empty()) {
+    return Negar(sSalida,
+                 "tiene filas de otro experimento (" + sManifiesto + " frente a este: " + s + ")");
+  }
+  return std::nullopt;
+}
+
+std::optional<Estado> RetomarFilas(const std::string& sRuta, const Plan& p, Retoma& r) {
+  std::optional<Estado> oError;
+  const auto f = RetomarArchivo(sRuta, CabeceraDeFilas(p.oDiseno.Claves()), oError);
+  if (!f) return oError;
+  r.bFilas = true;
+  r.iFilas = f->iLineas - 1;
+  if (r.iFilas == 0) return oError;
+  const std::optional<FilaDeCorrida> oUltima = LeerFila(f->sUltima, p.piCampos.size());
+  const std::uint64_t i = p.iDesde + r.iFilas - 1;
+  if (r.iFilas > p.iHasta - p.iDesde || !oUltima || oUltima->iPunto != p.Punto(i) ||
+      oUltima->oFiguras.iSemilla != p.Semilla(i)) {
+    return Negar(sRuta, "su ultima fila no es una de este experimento: " + f->sUltima);
+  }
+  return oError;
+}
+
+std::optional<Estado> RetomarAgregado(const std::string& sRuta, const Plan& p, Retoma& r) {
+  std::optional<Estado> oError;
+  const auto f = RetomarArchivo(sRuta, CabeceraDeAgregado(p.oDiseno.Claves()), oError);
+  if (!f) return oError;
+  r.bAgregado = true;
+  r.iPuntoAgregado += f->iLineas - 1;
+  if (f->iLineas > 1 && PuntoDeLinea(f->sUltima) != r.iPuntoAgregado - 1) {
+    return Negar(sRuta, "su ultima fila no es una de este experimento: " + f->sUltima);
+  }
+  return oError;
+}
+
+std::optional<Estado> RetomarCurvas(const std::string& sRuta, Retoma& r) {
+  std::optional<Estado> oError;
+  const auto f = RetomarArchivo(sRuta, kCabeceraDeCurvas, oError);
+  if (!f) return oError;
+  r.bCurvas = true;
+  if (f->iLineas == 1) return oError;
+  // The last point's curve may be cut short: it is written again.
+  const std::optional<std::uint64_t> oPunto = PuntoDeLinea(f->sUltima);
+  if (!oPunto) return Negar(sRuta, "su ultima fila no es una de este experimento: " + f->sUltima);
+  r.iPuntoCurvas = *oPunto;
+  std::string sMotivo;
+  if (!Recortar(sRuta, f->iInicioDelUltimoGrupo, sMotivo)) {
+    return Negar(sRuta, "no se pudo recortar: " + sMotivo);
+  }
+  return oError;
+}
+
+std::optional<Estado> Retomar(const OpcionesDeExperimento& e, const Plan& p,
+                              const std::string& sManifiesto, const std::string& sEste, Retoma& r) {
+  r.iPuntoAgregado = r.iPuntoCurvas = p.Punto(p.iDesde);
+  if (!e.bReanudar || !Existe(e.sSalida)) return std::nullopt;
+  if (auto x = MismoManifiesto(e.sSalida, sManifiesto, sEste)) return x;
+  if (auto x = RetomarFilas(e.sSalida, p, r)) return x;
+  if (!e.sAgregado.empty()) {
+    if (auto x = RetomarAgregado(e.sAgregado, p, r)) return x;
+  }
+  if (!e.sCurvas.empty()) return RetomarCurvas(e.sCurvas, r);
+  return std::nullopt;
+}
+
+std::string ResumenDeExperimento(const Opciones& o, const Plan& p, const Totales& t,
+                                 double fSegundos) {
+  const OpcionesDeExperimento& e = o.oExperimento;
+  nlohmann::ordered_json oAjustes = nlohmann::ordered_json::object();
+  for (const Clave& c : kClaves) oAjustes[std::string(c.sNombre)] = p.oBase.*c.pCampo;
+  nlohmann::ordered_json oSet = nlohmann::ordered_json::array();
+  for (const auto& [sClave, iValor] : o.oAjustes)
+    oSet.push_back(sClave + "=" + std::to_string(iValor));
+  nlohmann::ordered_json oDiseno;
+  oDiseno["kind"] = !e.sDiseno.empty() ? "file" : e.oMuestra ? "sample" : "grid";
+  oDiseno["keys"] = p.oDiseno.Claves();
+  oDiseno["points"] = p.oDiseno.Puntos();
+  if (!e.sDiseno.empty()) oDiseno["file"] = e.sDiseno;
+  if (e.oMuestra) oDiseno["design_seed"] = e.oSemillaDiseno.value_or(0);
+  oDiseno["hash"] = HuellaDeDiseno(p.oDiseno);
+  nlohmann::ordered_json j;
+  j["version"] = QUIMERAL_VERSION;
+  j["settings_file"] = o.sArchivo;
+  j["settings"] = oAjustes;
+  j["set"] = oSet;
+  j["design"] = oDiseno;
+  j["first_seed"] = p.iSemilla;
+  j["replicates"] = p.iReplicas;
+  j["shard"] = std::to_string(o.oFragmento.iIndice) + "/" + std::to_string(o.oFragmento.iTotal);
+  j["runs"] = t.iBien + t.iRechazadas + t.iSinMemoria;
+  j["runs_ok"] = t.iBien;
+  j["runs_refused"] = t.iRechazadas;
+  j["runs_memory"] = t.iSinMemoria;
+  j["refused_points"] = t.iPuntosRechazados;
+  j["seconds"] = fSegundos;
+  return j.dump() + "\n";
+}
+
+std::optional<Estado> Abrir(Archivo& a, const std::string& sRuta, bool bAlFinal,
+                            const std::string& sCabecera) {
+  if (sRuta.empty()) return std::nullopt;
+  if (!a.Abrir(sRuta, bAlFinal)) return FalloDeArchivo(a);
+  if (!bAlFinal) a.Escribir(sCabecera);
+  if (!a.Vaciar()) return FalloDeArchivo(a);
+  return std::nullopt;
+}
+
+// The manifest of a new rows file, then every file asked for, each with
+// its header unless it is being resumed.
+std::optional<Estado> AbrirSalidas(const Opciones& o, const Plan& p, const Retoma& r,
+                                   const std::string& sManifiesto, Salidas& s) {
+  const OpcionesDeExperimento& e = o.oExperimento;
+  if (!e.sSalida.empty() && e.sSalida != "-" && !r.bFilas) {
+    Archivo a;
+    if (!a.Abrir(e.sSalida + ".manifest")) return FalloDeArchivo(a);
+    a.Escribir(sManifiesto);
+    if (!a.Cerrar()) return FalloDeArchivo(a);
+  }
+  const std::vector<std::string>& sClaves = p.oDiseno.Claves();
+  const std::string sFilas = e.sSalida.empty() ? "-" : e.sSalida;
+  for (const auto& [pArchivo, sRuta, bAlFinal, sCabecera] :
+       {std::tuple{&s.oFilas, &sFilas, r.bFilas, CabeceraDeFilas(sClaves)},
+        std::tuple{&s.oAgregado, &e.sAgregado, r.bAgregado, CabeceraDeAgregado(sClaves)},
+        std::tuple{&s.oCurvas, &e.sCurvas, r.bCurvas, std::string(kCabeceraDeCurvas)},
+        std::tuple{&s.oResumen, &o.sResumen, false, std::string()},
+        std::tuple{&s.oGrafico, &o.sGrafico, false, std::string()}}) {
+    if (const auto x = Abrir(*pArchivo, *sRuta, bAlFinal, sCabecera)) return x;
+  }
+  return std::nullopt;
+}
+
+// Takes the runs in order on the calling thread: rows, each point's
+// aggregate row and curves once its last run is in, and progress.
+class Recogida {
+ public:
+  Recogida(const Opciones& o, const Plan& p, const Retoma& r, Salidas& s, Dibujo* pDibujo)
+      : p_(p), r_(r), s_(s), pDibujo_(pDibujo), oAvisador_(o.oExperimento.eProgreso) {
+    oAvance_.iTotal = p.iHasta - p.iDesde;
+    oAvance_.iPuntos = p.iHasta == p.iDesde ? 0 : p.Punto(p.iHasta - 1) - p.Punto(p.iDesde) + 1;
+  }
+
+  // Run i; a status when the experiment must stop.
+  std::optional<Estado> Tomar(std::uint64_t i, const Corrida& c) {
+    const std::uint64_t iPunto = p_.Punto(i);
+    if (i == p_.iDesde || iPunto != iPunto_) Empezar(iPunto);
+    FilaDeCorrida f{iPunto, oValores_, c.eEstado, c.oFiguras};
+    oTotales_.Contar(p_, iPunto, c, bAvisado_);
+    if (i >= p_.iDesde + r_.iFilas) {
+      s_.oFilas.Escribir(TextoDeFila(f));
+      // Rows go out as they are known, so a stopped experiment keeps them.
+      if (!s_.oFilas.Vaciar()) return FalloDeArchivo(s_.oFilas);
+      ++oAvance_.iHechas;
+    }
+    oAgregado_.Anotar(f);
+    if (c.eEstado == EstadoDeCorrida::kBien && p_.bCurvas) oCurvas_.Anotar(c.oFiguras, c.oMuertes);
+    if (i + 1 == p_.iHasta || p_.Punto(i + 1) != iPunto) {
+      if (const auto e = Cerrar(iPunto)) return e;
+      oAvance_.iPuntosHechos = iPunto - p_.Punto(p_.iDesde) + 1;
+    }
+    oAvisador_.Anotar(oAvance_);
+    return std::nullopt;
+  }
+
+  void Terminar() { oAvisador_.Terminar(oAvance_); }
+  const Totales& Cuentas() const { return oTotales_; }
+  // Runs already in the rows count as done from the start.
+  void Adelantar(std::uint64_t iHechas, std::uint64_t iPuntos) {
+    oAvance_.iHechas += iHechas;
+    oAvance_.iPuntosHechos += iPuntos;
+  }
+
+ private:
+  void Empezar(std::uint64_t iPunto) {
+    iPunto_ = iPunto;
+    oValores_ = p_.Valores(iPunto);
+    oAgregado_ = Agregado();
+    oCurvas_ = Curvas();
+    bAvisado_ = false;
+  }
+
+  std::optional<Estado> Cerrar(std::uint64_t iPunto) {
+    if (pDibujo_ != nullptr) pDibujo_->Anotar(iPunto, oAgregado_, oCurvas_);
+    if (s_.oAgregado.Abierto() && iPunto >= r_.iPuntoAgregado) {
+      s_.oAgregado.Escribir(oAgregado_.Fila(iPunto, oValores_));
+      if (!s_.oAgregado.Vaciar()) return FalloDeArchivo(s_.oAgregado);
+    }
+    if (s_.oCurvas.Abierto() && iPunto >= r_.iPuntoCurvas && oCurvas_.Corridas() > 0) {
+      oCurvas_.Escribir(iPunto, p_.oTope.value_or(oCurvas_.Ultima()),
+                        [this](std::string_view s) { s_.oCurvas.Escribir(s); });
+      if (!s_.oCurvas.Vaciar()) return FalloDeArchivo(s_.oCurvas);
+    }
+    return std::nullopt;
+  }
+
+  const Plan& p_;
+  const Retoma& r_;
+  Salidas& s_;
+  Dibujo* pDibujo_;  // none when no picture is asked for
+  Avisador oAvisador_;
+  Avance oAvance_;
+  Totales oTotales_;
+  std::uint64_t iPunto_ = 0;
+  std::vector<std::int32_t> oValores_;
+  Agregado oAgregado_;
+  Curvas oCurvas_;
+  bool bAvisado_ = false;
+};
+
+// The runs in point order; on a resume, from where the files need them.
+std::optional<Estado> CorrerEnOrden(const Opciones& o, const Plan& p, const Retoma& r,
+                                    std::size_t iHilos, Salidas& s, Totales& t, Dibujo* pDibujo) {
+  // Runs whose rows are in are run again only as far as the aggregate or
+  // the curves still need them.
+  std::uint64_t iPrimera = p.iDesde + r.iFilas;
+  if (s.oAgregado.Abierto()) iPrimera = std::min(iPrimera, p.PrimeraDe(r.iPuntoAgregado));
+  if (s.oCurvas.Abierto()) iPrimera = std::min(iPrimera, p.PrimeraDe(r.iPuntoCurvas));
+  // A picture needs every point.
+  if (pDibujo != nullptr) iPrimera = p.iDesde;
+  Recogida oRecogida(o, p, r, s, pDibujo);
+  // The points before the one of the first missing row are done.
+  oRecogida.Adelantar(r.iFilas, p.Punto(p.iDesde + r.iFilas) - p.Punto(p.iDesde));
+  const auto Hacer = [&p, iPrimera](std::uint64_t i) {
+    const std::uint64_t r = iPrimera + i;
+    return p.Correr(p.Punto(r), r % p.iReplicas);
+  };
+  const auto Tomar = [&oRecogida, iPrimera](std::uint64_t i, const Corrida& c) {
+    return oRecogida.Tomar(iPrimera + i, c);
+  };
+  const std::optional<Estado> x = Recorrer(p.iHasta - iPrimera, iHilos, Hacer, Tomar);
+  oRecogida.Terminar();
+  t = oRecogida.Cuentas();
+  return x;
+}
+
+}  // namespace
+
+Estado EjecutarDiseno(const Opciones& o, std::uint32_t iNucleos) {
+  const auto tInicio = std::chrono::steady_clock::now();
+  const OpcionesDeExperimento& e = o.oExperimento;
+  Plan p;
+  if (const auto x = LeerAjustes(o, p.oBase)) return *x;
+  if (const auto x = HacerDiseno(e, p.oDiseno)) return *x;
+  if (e.bMostrarDiseno) return MostrarDiseno(p.oDiseno);
+  for (const std::string& c : p.oDiseno.Claves()) p.piCampos.push_back(IndiceClave(c));
+  Dibujo oDibujo(p, e);
+  Dibujo* pDibujo = o.sGrafico.empty() ? nullptr : &oDibujo;
+  p.bCurvas = !e.sCurvas.empty() || (pDibujo != nullptr && oDibujo.NecesitaCurvas());
+  p.oTope = o.oMaxCiclos;
+  const std::string sManifiesto = e.sSalida + ".manifest";
+  if (const auto x = ElegirSemillas(o, sManifiesto, p)) return *x;
+
+  Planilla oPlanilla{p.oBase,     o.oAjustes,   &p.oDiseno, p.iSemilla,
+                     p.iReplicas, o.oFragmento, e.oAnchoIc};
+  const std::string sManifiestoEste = TextoDeManifiesto(oPlanilla);
+  Retoma r;
+  if (const auto x = Retomar(e, p, sManifiesto, sManifiestoEste, r)) return *x;
+  Salidas s;
+  if (const auto x = AbrirSalidas(o, p, r, sManifiestoEste, s)) return *x;
+
+  const std::size_t iHilos = o.iHilos != 0 ? o.iHilos : iNucleos;
+  Totales t;
+  const std::optional<Estado> x =
+      e.oAnchoIc ? CorrerHastaIc(p, *e.oAnchoIc, iHilos, e.eProgreso, s, t, pDibujo)
+                 : CorrerEnOrden(o, p, r, iHilos, s, t, pDibujo);
+  if (x) return *x;
+  if (s.oResumen.Abierto()) {
+    const double f =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - tInicio).count();
+    s.oResumen.Escribir(ResumenDeExperimento(o, p, t, f));
+  }
+  if (pDibujo != nullptr) {
+    s.oGrafico.Escribir(
+        pDibujo->Svg({o.sArchivo, static_cast<std::int64_t>(p.iSemilla), p.iReplicas}));
+  }
+  for (Archivo* a : {&s.oFilas, &s.oAgregado, &s.oCurvas, &s.oResumen, &s.oGrafico}) {
+    if (!a->Cerrar()) return FalloDeArchivo(*a);
+  }
+  return Estado::kTerminado;
+}
+
+Estado AgregarFilas(const Opciones& o) {
+  const OpcionesDeExperimento& e = o.oExperimento;
+  std::ifstream oArchivo;
+  std::istream* pEntrada = &std::cin;
+  if (e.sFilasAAgregar != "-") {
+    oArchivo.open(e.sFilasAAgregar, std::ios::binary);
+    if (!oArchivo) return Fallar(Estado::kArchivoIlegible, e.sFilasAAgregar, "no se pudo abrir");
+    pEntrada = &oArchivo;
+  }
+  const auto Mala = [&](std::uint64_t iLinea, const std::string& sPorque) {
+    return Fallar(Estado::kRechazado, e.sFilasAAgregar + ": linea " + std::to_string(iLinea),
+                  sPorque);
+  };
+  std::string sLinea;
+  if (!std::getline(*pEntrada, sLinea)) return Mala(1, "no hay cabecera");
+  const std::optional<std::vector<std::string>> sClaves = ClavesDeCabecera(sLinea);
+  if (!sClaves) return Mala(1, "no es la cabecera de las filas de un experimento: " + sLinea);
+  Archivo oSalida;
+  if (!oSalida.Abrir(e.sAgregado.empty() ? "-" : e.sAgregado)) return FalloDeArchivo(oSalida);
+  oSalida.Escribir(CabeceraDeAgregado(*sClaves));
+  // Merged shards hold each point's rows together, in point order.
+  std::optional<FilaDeCorrida> oPunto;
+  Agregado oAgregado;
+  for (std::uint64_t iLinea = 2; std::getline(*pEntrada, sLinea); ++iLinea) {
+    if (sLinea.empty()) continue;
+    std::optional<FilaDeCorrida> f = LeerFila(sLinea, sClaves->size());
+    if (!f) return Mala(iLinea, "no es una fila del experimento: " + sLinea);
+    if (oPunto && f->iPunto != oPunto->iPunto) {
+      if (f->iPunto < oPunto->iPunto)
+        return Mala(iLinea, "los puntos no van en orden (une los fragmentos en orden)");
+      oSalida.Escribir(oAgregado.Fila(oPunto->iPunto, oPunto->oValores));
+      oAgregado = Agregado();
+    }
+    oAgregado.Anotar(*f);
+    oPunto = std::move(f);
+  }
+  if (oPunto) oSalida.Escribir(oAgregado.Fila(oPunto->iPunto, oPunto->oValores));
+  return oSalida.Cerrar() ? Estado::kTerminado : FalloDeArchivo(oSalida);
+}
+
+}  // namespace quimeral::lab

@@ -1,0 +1,87 @@
+#include "lab/experimentos/manifiesto.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "lab/experimentos/filas.h"
+
+namespace quimeral::lab {
+
+namespace {
+
+std::vector<std::string_view> Lineas(std::string_view s) {
+  std::vector<std::string_view> o;
+  while (!s.empty()) {
+    const std::size_t i = s.find('\n');
+    o.push_back(s.substr(0, i));
+    if (i == std::string_view::npos) break;
+    s.remove_prefix(i + 1);
+  }
+  return o;
+}
+
+}  // namespace
+
+std::string HuellaDeDiseno(const Diseno& oDiseno) {
+  std::uint64_t h = 0xCBF29CE484222325ULL;
+  const auto Mezclar = [&h](std::string_view s) {
+    for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
+  };
+  Mezclar(CabeceraDeDiseno(oDiseno));
+  for (std::uint64_t p = 0; p < oDiseno.Puntos(); ++p) Mezclar(FilaDeDiseno(oDiseno, p));
+  char c[17];
+  std::snprintf(c, sizeof c, "%016llx", static_cast<unsigned long long>(h));
+  return c;
+}
+
+std::string TextoDeManifiesto(const Planilla& p) {
+  std::string s = "quimeral experiment 1\nsettings";
+  for (const Clave& c : kClaves) {
+    s += ' ';
+    s += c.sNombre;
+    s += '=';
+    s += std::to_string(p.oConfig.*c.pCampo);
+  }
+  s += "\nset";
+  for (const auto& [sClave, iValor] : p.oAjustes) s += " " + sClave + "=" + std::to_string(iValor);
+  s += "\nkeys";
+  for (const std::string& c : p.pDiseno->Claves()) s += " " + c;
+  s += "\npoints " + std::to_string(p.pDiseno->Puntos());
+  s += "\ndesign " + HuellaDeDiseno(*p.pDiseno);
+  s +=
+      "\nseeds " + std::to_string(p.iPrimeraSemilla) + " replicates " + std::to_string(p.iReplicas);
+  s +=
+      "\nshard " + std::to_string(p.oFragmento.iIndice) + "/" + std::to_string(p.oFragmento.iTotal);
+  s += "\nuntil_ci ";
+  if (p.oAnchoIc) AgregarDecimal(s, *p.oAnchoIc);
+  return s + "\n";
+}
+
+std::string DiferenciaDeManifiestos(std::string_view sGuardado, std::string_view sEste) {
+  const std::vector<std::string_view> a = Lineas(sGuardado);
+  const std::vector<std::string_view> b = Lineas(sEste);
+  for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+    const std::string_view x = i < a.size() ? a[i] : "";
+    const std::string_view y = i < b.size() ? b[i] : "";
+    if (x == y) continue;
+    std::string s = "'";
+    s += x;
+    s += "' / '";
+    s += y;
+    return s += "'";
+  }
+  return {};
+}
+
+std::optional<std::uint64_t> SemillaDeManifiesto(std::string_view sTexto) {
+  for (const std::string_view l : Lineas(sTexto)) {
+    if (!l.starts_with("seeds ")) continue;
+    const std::string_view s = l.substr(6, l.find(' ', 6) - 6);
+    std::uint64_t v = 0;
+    const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec == std::errc() && p == s.data() + s.size()) return v;
+  }
+  return std::nullopt;
+}
+
+}  // namespace quimeral::lab

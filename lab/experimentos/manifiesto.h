@@ -1,0 +1,44 @@
+// What makes an experiment itself, written beside its rows (FILE.manifest)
+// so that --resume can tell that a file holds rows of this very experiment:
+// the settings in effect, the --set options, the design (its keys, size
+// and a hash of its points), the seeds and replicates, the shard and what
+// else changes the runs.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "lab/experimentos/diseno.h"
+#include "lab/opciones.h"
+#include "settings/configuracion.h"
+
+namespace quimeral::lab {
+
+struct Planilla {
+  Configuracion oConfig;  // the settings file, then --set
+  std::vector<std::pair<std::string, std::int32_t>> oAjustes;
+  const Diseno* pDiseno = nullptr;
+  std::uint64_t iPrimeraSemilla = 0;
+  std::uint64_t iReplicas = 1;
+  Fragmento oFragmento;
+  std::optional<double> oAnchoIc;
+};
+
+// The manifest's text: one "name value" line each.
+std::string TextoDeManifiesto(const Planilla& p);
+
+// FNV-1a (64 bits) of the design file of oDiseno, as 16 hex digits.
+std::string HuellaDeDiseno(const Diseno& oDiseno);
+
+// The first line where two manifests differ, as "'A' / 'B'"; empty when
+// they are equal.
+std::string DiferenciaDeManifiestos(std::string_view sGuardado, std::string_view sEste);
+
+// The first seed a manifest records; none when it has none.
+std::optional<std::uint64_t> SemillaDeManifiesto(std::string_view sTexto);
+
+}  // namespace quimeral::lab

@@ -1,0 +1,79 @@
+// What every way of running an experiment shares: its plan (the base
+// settings, the design, the seeds, this shard's runs), its files, its
+// totals, and the running of a list of runs on threads with the results
+// taken in order.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/resultados.h"
+#include "lab/archivo.h"
+#include "lab/experimentos/corrida.h"
+#include "lab/experimentos/diseno.h"
+#include "settings/configuracion.h"
+
+namespace quimeral::lab {
+
+// The runs of the experiment: run r is point r / K under seed S + r % K.
+struct Plan {
+  Configuracion oBase;
+  Diseno oDiseno;
+  std::vector<int> piCampos;  // each key's place in kClaves
+  std::uint64_t iSemilla = 0, iReplicas = 1;
+  std::uint64_t iDesde = 0, iHasta = 0;  // this shard's runs
+  bool bCurvas = false;
+  std::optional<std::uint64_t> oTope;  // -n: the curves' last line
+
+  std::uint64_t Punto(std::uint64_t r) const { return r / iReplicas; }
+  std::uint32_t Semilla(std::uint64_t r) const {
+    return static_cast<std::uint32_t>(iSemilla + r % iReplicas);
+  }
+  std::uint64_t PrimeraDe(std::uint64_t p) const {
+    return std::clamp(p * iReplicas, iDesde, iHasta);
+  }
+  std::vector<std::int32_t> Valores(std::uint64_t p) const;
+  // The settings file, then --set, then the point's values.
+  Configuracion ConfigDe(std::uint64_t p) const;
+  // "punto 3 (iXmax=5, iYmax=7)".
+  std::string Nombre(std::uint64_t p) const;
+  // Point p's run under seed offset k.
+  Corrida Correr(std::uint64_t p, std::uint64_t k) const {
+    return CorrerMundo(ConfigDe(p), static_cast<std::uint32_t>(iSemilla + k), bCurvas);
+  }
+};
+
+// Shard I of T takes runs [Corte(R, I, T), Corte(R, I + 1, T)):
+// floor(R*I/T), worked out without overflow.
+std::uint64_t Corte(std::uint64_t R, std::uint64_t i, std::uint64_t T);
+
+// The experiment's totals, for the summary.
+struct Totales {
+  std::uint64_t iBien = 0, iRechazadas = 0, iSinMemoria = 0;
+  std::uint64_t iPuntosRechazados = 0;
+  // Counts run c of point p; when it did not go well and its point has
+  // not yet said why (bAvisado), says so on standard error.
+  void Contar(const Plan& p, std::uint64_t iPunto, const Corrida& c, bool& bAvisado);
+};
+
+// The experiment's files, each open from the start.
+struct Salidas {
+  Archivo oFilas, oAgregado, oCurvas, oResumen, oGrafico;
+};
+
+// A failed write, said plainly (nothing when the reader went away).
+Estado FalloDeArchivo(const Archivo& oArchivo);
+
+// Runs 0 .. n-1, each made by oHacer on one of up to iHilos threads and
+// handed to oTomar in order on the calling thread; a status from oTomar
+// stops them.
+using Hacer = std::function<Corrida(std::uint64_t)>;
+using Tomar = std::function<std::optional<Estado>(std::uint64_t, const Corrida&)>;
+std::optional<Estado> Recorrer(std::uint64_t n, std::size_t iHilos, const Hacer& oHacer,
+                               const Tomar& oTomar);
+
+}  // namespace quimeral::lab

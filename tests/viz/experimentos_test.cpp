@@ -1,0 +1,152 @@
+// An experiment's pictures, rendered and read back: the means and their
+// bands at their heights over the key's values, heat map cells in the
+// viridis colour of their value with refused points crossed, and each
+// point's survival curve at its shares.
+#include "viz/experimentos.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/prueba.h"
+#include "viz/paleta.h"
+#include "viz/png_prueba.h"
+
+namespace quimeral::viz {
+namespace {
+
+using prueba::Color;
+using prueba::Imagen;
+
+Color DeHex(const std::string& s) {
+  const auto n = std::strtoul(s.c_str() + 1, nullptr, 16);
+  return {static_cast<int>(n >> 16), static_cast<int>((n >> 8) & 0xFF), static_cast<int>(n & 0xFF)};
+}
+int Distancia(Color a, Color b) {
+  return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+// c at opacity f over white.
+Color SobreBlanco(Color c, double f) {
+  const auto m = [f](int v) { return static_cast<int>(v * f + 255 * (1 - f) + 0.5); };
+  return {m(c.r), m(c.g), m(c.b)};
+}
+
+#define SALTAR_SIN(herramienta)                                                \
+  if (!prueba::HayHerramienta(herramienta)) {                                  \
+    GTEST_SKIP() << herramienta << " is not installed (Debian: librsvg2-bin)"; \
+  }
+
+#define EXPECT_CERCA(oImagen, x, y, oColor, iTol) \
+  EXPECT_LE(Distancia((oImagen).En(x, y), oColor), iTol) << "at " << (x) << "," << (y)
+
+PuntoDeExperimento Punto(std::int32_t v, double m, double lo, double hi, double n, double nlo,
+                         double nhi) {
+  return {{v}, true, m, lo, hi, n, nlo, nhi};
+}
+
+TEST(GraficoDeUnaClave, MediasYBandasALaAltura) {
+  SALTAR_SIN("rsvg-convert");
+  const std::vector<PuntoDeExperimento> oPuntos = {Punto(10, 4, 2, 6, 0.5, 0.3, 0.7),
+                                                   Punto(20, 8, 6, 10, 0.1, 0.05, 0.3),
+                                                   {{30}, false, {}, {}, {}, 0, 0, 0},  // refused
+                                                   Punto(40, 6, 4, 8, 0.8, 0.6, 0.9)};
+  const std::optional<Imagen> o =
+      prueba::Renderizar(GraficoDeUnaClave("iXmax", oPuntos, {"w.ini", 1, 5}));
+  ASSERT_TRUE(o);
+  const LaminaDeUnaClave l = LaminaDe(oPuntos);
+  EXPECT_EQ(l.x.fDesde, 10);
+  EXPECT_EQ(l.x.fHasta, 40);
+  const Color kLinea = DeHex(kAzul), kBanda = SobreBlanco(DeHex(kCeleste), 0.3);
+  // On the line between the first two points, at 1/4 of the way: mean 5,
+  // band 3 to 7; halfway between the mean and the band's top is band only.
+  EXPECT_CERCA(*o, l.x(12.5), l.yFinal(5), kLinea, 40);
+  EXPECT_CERCA(*o, l.x(12.5), l.yFinal(6), kBanda, 8);
+  EXPECT_CERCA(*o, l.x(12.5), l.yFinal(7.6), (Color{255, 255, 255}), 4);
+  // The never-end line from 0.5 at 10 to 0.1 at 20 passes 0.3 at 15.
+  EXPECT_CERCA(*o, l.x(15), l.yNunca(0.3), DeHex(kBermellon), 50);
+  // The refused point is crossed at the foot of both panels, and the line
+  // goes from 20 straight to 40 (7 at 30), above it.
+  EXPECT_CERCA(*o, l.x(30), l.yFinal.fPx0 - 8, (Color{0, 0, 0}), 90);
+  EXPECT_CERCA(*o, l.x(30), l.yNunca.fPx0 - 8, (Color{0, 0, 0}), 90);
+  EXPECT_CERCA(*o, l.x(30), l.yFinal(7), kLinea, 40);
+}
+
+TEST(MapasDeDosClaves, CeldasDelColorDeSuValor) {
+  SALTAR_SIN("rsvg-convert");
+  Rejilla r;
+  r.sFilas = "iTotalOrg";
+  r.sColumnas = "iXmax";
+  r.oFilas = {5, 50};
+  r.oColumnas = {1, 2, 3};
+  r.oPuntos = {Punto(0, 2, 1, 3, 0, 0, 0.2),       Punto(0, 6, 5, 7, 0.5, 0.3, 0.7),
+               Punto(0, 10, 9, 11, 1, 0.8, 1),     {{0}, false, {}, {}, {}, 0, 0, 0},
+               {{0}, true, {}, {}, {}, 1, 0.7, 1},  // ran, none ends
+               Punto(0, 4, 3, 5, 0.25, 0.1, 0.5)};
+  const std::optional<Imagen> o = prueba::Renderizar(MapasDeDosClaves(r, {"w.ini", 1, 3}));
+  ASSERT_TRUE(o);
+  const LaminaDeMapas l = LaminaDe(r);
+  EXPECT_EQ(l.fMenor, 2);
+  EXPECT_EQ(l.fMayor, 10);
+  const struct {
+    std::size_t f, c;
+    double fFinal, fNunca;  // the shares of the scale; < 0: grey
+  } kCeldas[] = {{0, 0, 0, 0}, {0, 1, 0.5, 0.5}, {0, 2, 1, 1}, {1, 1, -1, 1}, {1, 2, 0.25, 0.25}};
+  for (const auto& k : kCeldas) {
+    SCOPED_TRACE(testing::Message() << "celda " << k.f << "," << k.c);
+    const auto [x, y] = l.Centro(k.f, k.c, l.fYFinal);
+    const Color kFinal = k.fFinal < 0 ? Color{0xDD, 0xDD, 0xDD} : DeHex(Hex(Viridis(k.fFinal)));
+    EXPECT_CERCA(*o, x + 10, y + 10, kFinal, 4);
+    const auto [xn, yn] = l.Centro(k.f, k.c, l.fYNunca);
+    EXPECT_CERCA(*o, xn + 10, yn + 10, DeHex(Hex(Viridis(k.fNunca))), 4);
+  }
+  // The refused point: grey, crossed in black through its centre.
+  for (const double fY : {l.fYFinal, l.fYNunca}) {
+    const auto [x, y] = l.Centro(1, 0, fY);
+    EXPECT_CERCA(*o, x, y, (Color{0, 0, 0}), 90);
+    EXPECT_CERCA(*o, x + 20, y - 4, (Color{0xDD, 0xDD, 0xDD}), 4);
+  }
+}
+
+TEST(CurvasDePuntos, CadaCurvaEnSusCuotas) {
+  SALTAR_SIN("rsvg-convert");
+  std::vector<CurvaDePunto> oCurvas;
+  for (std::uint64_t p = 0; p < 5; ++p) {
+    oCurvas.push_back(
+        {p, "iXmax=" + std::to_string(p), {0, 1, 2, 3, 4, 5, 6}, {1, 1, 0.75, 0.75, 0.25, 0, 0}});
+  }
+  const std::string s = CurvasDePuntos(oCurvas, 9, {"w.ini", 1, 4});
+  EXPECT_NE(s.find("9 more points left out"), std::string::npos);
+  const std::optional<Imagen> o = prueba::Renderizar(s);
+  ASSERT_TRUE(o);
+  const LaminaDeCurvas l = LaminaDe(oCurvas);
+  ASSERT_EQ(l.x.size(), 5U);
+  for (std::size_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(testing::Message() << "panel " << i);
+    EXPECT_CERCA(*o, l.x[i](2.5), l.y[i](0.75), DeHex(kAzul), 50);
+    EXPECT_CERCA(*o, l.x[i](4.5), l.y[i](0.25), DeHex(kAzul), 50);
+    EXPECT_CERCA(*o, l.x[i](2.5), l.y[i](0.5), (Color{255, 255, 255}), 4);
+  }
+}
+
+TEST(Svg, ExperimentosEnXmlBienFormado) {
+  SALTAR_SIN("xmllint");
+  const Rotulo r{"a&b<c>\"d\xF3\x01.ini", 7, 3};
+  Rejilla g;
+  g.sFilas = "iXmax";
+  g.sColumnas = "iYmax";
+  g.oFilas = {1};
+  g.oColumnas = {2};
+  g.oPuntos = {Punto(1, 1, 0, 2, 0, 0, 0.5)};
+  const prueba::DirectorioTemporal oDir;
+  for (const std::string& s : {GraficoDeUnaClave("iXmax", g.oPuntos, r), MapasDeDosClaves(g, r),
+                               CurvasDePuntos({{3, "iXmax=1", {0, 1}, {1, 0}}}, 0, r)}) {
+    EXPECT_EQ(std::system(("xmllint --noout '" + oDir.Escribir("p.svg", s) + "'").c_str()), 0)
+        << s.substr(0, 400);
+  }
+}
+
+}  // namespace
+}  // namespace quimeral::viz

@@ -1,0 +1,317 @@
+#include "viz/experimentos.h"
+
+#include <algorithm>
+#include <numeric>
+#include <utility>
+
+#include "viz/paleta.h"
+#include "viz/svg.h"
+
+namespace quimeral::viz {
+
+namespace {
+
+constexpr double kAltoFinal = 260;
+constexpr double kHueco = 80;
+constexpr double kAltoNunca = 180;
+constexpr double kAltoMapa = 240;
+constexpr double kAnchoBarra = 18;
+constexpr char kGrisVacio[] = "#DDDDDD";
+
+std::string Relleno(const std::string& sColor, const char* sMas = "") {
+  return "fill=\"" + sColor + "\"" + sMas;
+}
+
+void Titulo(Svg& oSvg, const std::string& sQue, const Rotulo& r, const std::string& sDebajo) {
+  oSvg.Texto(kPanelIzquierda, 28, sQue + ": " + r.sArchivo, kLetraTitulo, Ancla::kInicio,
+             "font-weight=\"bold\"");
+  oSvg.Texto(kPanelIzquierda, 50, sDebajo);
+}
+
+std::string Semillas(const Rotulo& r) {
+  return r.iSemillas == 1
+             ? "seed " + std::to_string(r.iSemilla)
+             : "seeds " + std::to_string(r.iSemilla) + " to " +
+                   std::to_string(r.iSemilla + static_cast<std::int64_t>(r.iSemillas) - 1) +
+                   " at every point";
+}
+
+// A closed polygon or an open line through the points.
+void Camino(Svg& oSvg, const std::vector<std::pair<double, double>>& oPuntos, bool bCerrado,
+            const std::string& sEstilo) {
+  if (oPuntos.empty()) return;
+  oSvg.Crudo("<path d=\"");
+  for (std::size_t i = 0; i < oPuntos.size(); ++i) {
+    oSvg.Crudo(i == 0 ? "M" : " L");
+    oSvg.Numero(oPuntos[i].first);
+    oSvg.Crudo(" ");
+    oSvg.Numero(oPuntos[i].second);
+  }
+  if (bCerrado) oSvg.Crudo(" Z");
+  oSvg.Crudo("\" ");
+  oSvg.Crudo(sEstilo);
+  oSvg.Crudo("/>\n");
+}
+
+void Cruz(Svg& oSvg, double x, double y, double r) {
+  const std::string s = std::string("stroke=\"") + kNegro + "\" stroke-width=\"1.5\"";
+  oSvg.Linea(x - r, y - r, x + r, y + r, s);
+  oSvg.Linea(x - r, y + r, x + r, y - r, s);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+LaminaDeUnaClave LaminaDe(const std::vector<PuntoDeExperimento>& oPuntos) {
+  double fMenor = 0;
+  double fMayor = 0;
+  double fTecho = 0;
+  bool bPrimero = true;
+  for (const PuntoDeExperimento& p : oPuntos) {
+    const double v = p.oValores.at(0);
+    fMenor = bPrimero ? v : std::min(fMenor, v);
+    fMayor = bPrimero ? v : std::max(fMayor, v);
+    bPrimero = false;
+    if (p.oMedia) fTecho = std::max(fTecho, p.oAlto.value_or(*p.oMedia));
+  }
+  const double fArribaNunca = kPanelArriba + kAltoFinal + kHueco;
+  return {{fMenor, fMayor, kPanelIzquierda, kPanelIzquierda + kPanelAncho},
+          {0, fTecho > 0 ? fTecho * 1.05 : 1, kPanelArriba + kAltoFinal, kPanelArriba},
+          {0, 1, fArribaNunca + kAltoNunca, fArribaNunca}};
+}
+
+std::string GraficoDeUnaClave(const std::string& sClave,
+                              const std::vector<PuntoDeExperimento>& oPuntos,
+                              const Rotulo& oRotulo) {
+  const LaminaDeUnaClave l = LaminaDe(oPuntos);
+  const double fXLeyenda = kPanelIzquierda + kPanelAncho + kPanelHuecoLeyenda;
+  Svg oSvg(fXLeyenda + kPanelAnchoLeyenda, l.yNunca.fPx0 + kPanelAbajo);
+  Titulo(oSvg, "Experiment over " + sClave, oRotulo,
+         std::to_string(oPuntos.size()) + " points, " + Semillas(oRotulo));
+  std::vector<std::size_t> oOrden(oPuntos.size());
+  std::iota(oOrden.begin(), oOrden.end(), 0);
+  std::stable_sort(oOrden.begin(), oOrden.end(), [&](std::size_t a, std::size_t b) {
+    return oPuntos[a].oValores[0] < oPuntos[b].oValores[0];
+  });
+  // Bands first, lines over them; the band holds the mean where a point has
+  // no interval (one run that ends).
+  using Puntos = std::vector<std::pair<double, double>>;
+  Puntos oAlto;
+  Puntos oBajo;
+  Puntos oMedia;
+  Puntos oNunca;
+  Puntos oNuncaAlto;
+  Puntos oNuncaBajo;
+  for (const std::size_t i : oOrden) {
+    const PuntoDeExperimento& p = oPuntos[i];
+    const double x = l.x(p.oValores[0]);
+    if (!p.bCorrio) {
+      Cruz(oSvg, x, l.yFinal.fPx0 - 8, 5);
+      Cruz(oSvg, x, l.yNunca.fPx0 - 8, 5);
+      continue;
+    }
+    if (p.oMedia) {
+      oMedia.emplace_back(x, l.yFinal(*p.oMedia));
+      oAlto.emplace_back(x, l.yFinal(p.oAlto.value_or(*p.oMedia)));
+      oBajo.emplace_back(x, l.yFinal(std::max(0.0, p.oBajo.value_or(*p.oMedia))));
+    }
+    oNunca.emplace_back(x, l.yNunca(p.fNunca));
+    oNuncaAlto.emplace_back(x, l.yNunca(p.fNuncaAlto));
+    oNuncaBajo.emplace_back(x, l.yNunca(p.fNuncaBajo));
+  }
+  const auto Banda = [&](std::vector<std::pair<double, double>> a,
+                         const std::vector<std::pair<double, double>>& b, const char* sColor) {
+    a.insert(a.end(), b.rbegin(), b.rend());
+    Camino(oSvg, a, true, Relleno(sColor, " fill-opacity=\"0.3\" stroke=\"none\""));
+  };
+  Banda(oAlto, oBajo, kCeleste);
+  Banda(oNuncaAlto, oNuncaBajo, kNaranja);
+  const auto Linea = [&](const std::vector<std::pair<double, double>>& a, const char* sColor) {
+    Camino(oSvg, a, false,
+           std::string("fill=\"none\" stroke=\"") + sColor + "\" stroke-width=\"2.5\"");
+    oSvg.AbrirGrupo(Relleno(sColor));
+    for (const auto& [x, y] : a) oSvg.Circulo(x, y, 3.5);
+    oSvg.CerrarGrupo();
+  };
+  Linea(oMedia, kAzul);
+  Linea(oNunca, kBermellon);
+  EjeX(oSvg, l.x, l.yFinal.fPx0, sClave);
+  EjeY(oSvg, l.yFinal, l.x.fPx0, "ends_after (mean, 95% interval)", Unidad::kReal);
+  EjeX(oSvg, l.x, l.yNunca.fPx0, sClave);
+  EjeY(oSvg, l.yNunca, l.x.fPx0, "never end (Wilson 95%)", Unidad::kPorcentaje);
+
+  double y = kPanelArriba;
+  oSvg.Texto(fXLeyenda, y + kLetra, "Legend", kLetra, Ancla::kInicio, "font-weight=\"bold\"");
+  y += 24;
+  for (const auto& [sColor, sTexto] : {std::pair{kAzul, "mean ends_after"},
+                                       {kCeleste, "its 95% t interval"},
+                                       {kBermellon, "share never ending"},
+                                       {kNaranja, "its Wilson 95% interval"}}) {
+    oSvg.Rectangulo(fXLeyenda, y + 2, 26, 12, Relleno(sColor));
+    oSvg.Texto(fXLeyenda + 34, y + 12, sTexto);
+    y += 20;
+  }
+  Cruz(oSvg, fXLeyenda + 13, y + 8, 5);
+  oSvg.Texto(fXLeyenda + 34, y + 12, "refused or out of memory");
+  return std::move(oSvg).Terminar();
+}
+
+// ---------------------------------------------------------------------------
+
+LaminaDeMapas LaminaDe(const Rejilla& r) {
+  LaminaDeMapas l{};
+  l.fX = kPanelIzquierda;
+  l.fAnchoCelda = kPanelAncho / static_cast<double>(std::max<std::size_t>(r.oColumnas.size(), 1));
+  l.fAltoCelda = kAltoMapa / static_cast<double>(std::max<std::size_t>(r.oFilas.size(), 1));
+  l.fYFinal = kPanelArriba;
+  l.fYNunca = kPanelArriba + kAltoMapa + kHueco;
+  bool bPrimero = true;
+  for (const PuntoDeExperimento& p : r.oPuntos) {
+    if (!p.oMedia) continue;
+    l.fMenor = bPrimero ? *p.oMedia : std::min(l.fMenor, *p.oMedia);
+    l.fMayor = bPrimero ? *p.oMedia : std::max(l.fMayor, *p.oMedia);
+    bPrimero = false;
+  }
+  return l;
+}
+
+namespace {
+
+// One heat map: a cell a point, coloured by fValor's place in [fMenor,
+// fMayor]; grey where the point has no value, crossed where it did not run.
+template <typename Valor>
+void Mapa(Svg& oSvg, const Rejilla& r, const LaminaDeMapas& l, double fY, double fMenor,
+          double fMayor, Valor fValor, const std::string& sTitulo, bool bPorcentaje) {
+  oSvg.Texto(l.fX, fY - 8, sTitulo, kLetra, Ancla::kInicio, "font-weight=\"bold\"");
+  const std::size_t iColumnas = std::max<std::size_t>(r.oColumnas.size(), 1);
+  for (std::size_t i = 0; i < r.oPuntos.size(); ++i) {
+    const PuntoDeExperimento& p = r.oPuntos[i];
+    const std::size_t iFila = i / iColumnas;
+    const std::size_t iColumna = i % iColumnas;
+    const double x = l.fX + static_cast<double>(iColumna) * l.fAnchoCelda;
+    const double y = fY + static_cast<double>(iFila) * l.fAltoCelda;
+    const std::optional<double> o = fValor(p);
+    const double fParte = fMayor > fMenor && o ? (*o - fMenor) / (fMayor - fMenor) : 0;
+    oSvg.Rectangulo(x, y, l.fAnchoCelda, l.fAltoCelda,
+                    Relleno(o ? Hex(Viridis(fParte)) : kGrisVacio));
+    if (!p.bCorrio) {
+      const auto [cx, cy] = l.Centro(iFila, iColumna, fY);
+      Cruz(oSvg, cx, cy, std::min({l.fAnchoCelda, l.fAltoCelda, 16.0}) / 3);
+    }
+  }
+  // Row and column labels, as many as fit.
+  const std::size_t iCadaFila =
+      std::max<std::size_t>(1, static_cast<std::size_t>(16 / l.fAltoCelda) + 1);
+  for (std::size_t f = 0; f < r.oFilas.size(); f += iCadaFila) {
+    oSvg.Texto(l.fX - 6, l.Centro(f, 0, fY).second + 4, std::to_string(r.oFilas[f]), kLetraChica,
+               Ancla::kFin);
+  }
+  const std::size_t iCadaColumna =
+      std::max<std::size_t>(1, static_cast<std::size_t>(48 / l.fAnchoCelda) + 1);
+  const double fAbajo = fY + kAltoMapa;
+  for (std::size_t c = 0; c < r.oColumnas.size(); c += iCadaColumna) {
+    oSvg.Texto(l.Centro(0, c, fY).first, fAbajo + 16, std::to_string(r.oColumnas[c]), kLetraChica,
+               Ancla::kMedio);
+  }
+  oSvg.Texto(l.fX + kPanelAncho / 2, fAbajo + 34, r.sColumnas, kLetra, Ancla::kMedio);
+  oSvg.TextoVertical(l.fX - 50, fY + kAltoMapa / 2, r.sFilas);
+  // The colour bar, with the value axis the plots use.
+  const double xBarra = l.fX + kPanelAncho + 20;
+  constexpr int kTramos = 32;
+  for (int i = 0; i < kTramos; ++i) {
+    const double t = (i + 0.5) / kTramos;
+    oSvg.Rectangulo(xBarra, fY + kAltoMapa * (1 - static_cast<double>(i + 1) / kTramos),
+                    kAnchoBarra, kAltoMapa / kTramos + 0.5, Relleno(Hex(Viridis(t))));
+  }
+  const Escala oBarra{fMenor, fMayor, fY + kAltoMapa, fY};
+  EjeY(oSvg, oBarra, xBarra + kAnchoBarra + 46, "",
+       bPorcentaje ? Unidad::kPorcentaje : Unidad::kReal);
+}
+
+}  // namespace
+
+std::string MapasDeDosClaves(const Rejilla& r, const Rotulo& oRotulo) {
+  const LaminaDeMapas l = LaminaDe(r);
+  const double fAncho = kPanelIzquierda + kPanelAncho + 20 + kAnchoBarra + 60 + kPanelAnchoLeyenda;
+  Svg oSvg(fAncho, l.fYNunca + kAltoMapa + kPanelAbajo);
+  Titulo(oSvg, "Experiment over " + r.sFilas + " and " + r.sColumnas, oRotulo,
+         std::to_string(r.oPuntos.size()) + " points, " + Semillas(oRotulo));
+  Mapa(
+      oSvg, r, l, l.fYFinal, l.fMenor, l.fMayor,
+      [](const PuntoDeExperimento& p) { return p.oMedia; }, "mean ends_after", false);
+  Mapa(
+      oSvg, r, l, l.fYNunca, 0, 1,
+      [](const PuntoDeExperimento& p) {
+        return p.bCorrio ? std::optional<double>(p.fNunca) : std::nullopt;
+      },
+      "share never ending", true);
+  const double fXLeyenda = l.fX + kPanelAncho + 20 + kAnchoBarra + 60;
+  double y = kPanelArriba;
+  oSvg.Texto(fXLeyenda, y + kLetra, "Legend", kLetra, Ancla::kInicio, "font-weight=\"bold\"");
+  y += 24;
+  oSvg.Rectangulo(fXLeyenda, y + 2, 26, 12, Relleno(kGrisVacio));
+  oSvg.Texto(fXLeyenda + 34, y + 12, "no run ends (or none ran)");
+  y += 20;
+  Cruz(oSvg, fXLeyenda + 13, y + 8, 5);
+  oSvg.Texto(fXLeyenda + 34, y + 12, "refused or out of memory");
+  y += 20;
+  oSvg.Texto(fXLeyenda, y + 12, "colours: viridis scale");
+  return std::move(oSvg).Terminar();
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+constexpr std::size_t kColumnasDeCurvas = 4;
+constexpr double kAnchoCurva = 190, kAltoCurva = 120, kHuecoX = 60, kHuecoY = 80;
+}  // namespace
+
+LaminaDeCurvas LaminaDe(const std::vector<CurvaDePunto>& oCurvas) {
+  LaminaDeCurvas l;
+  for (std::size_t i = 0; i < oCurvas.size(); ++i) {
+    const double x =
+        kPanelIzquierda + static_cast<double>(i % kColumnasDeCurvas) * (kAnchoCurva + kHuecoX);
+    const double y = kPanelArriba + 20 +
+                     static_cast<double>(static_cast<std::size_t>(i / kColumnasDeCurvas)) *
+                         (kAltoCurva + kHuecoY);
+    const double fUltima =
+        oCurvas[i].piLineas.empty() ? 1 : static_cast<double>(oCurvas[i].piLineas.back());
+    l.x.push_back({0, std::max(fUltima, 1.0), x, x + kAnchoCurva});
+    l.y.push_back({0, 1, y + kAltoCurva, y});
+  }
+  return l;
+}
+
+std::string CurvasDePuntos(const std::vector<CurvaDePunto>& oCurvas, std::uint64_t iOmitidos,
+                           const Rotulo& oRotulo) {
+  const LaminaDeCurvas l = LaminaDe(oCurvas);
+  const std::size_t iFilas = (oCurvas.size() + kColumnasDeCurvas - 1) / kColumnasDeCurvas;
+  const double fAbajo =
+      kPanelArriba + 20 +
+      static_cast<double>(std::max<std::size_t>(iFilas, 1)) * (kAltoCurva + kHuecoY);
+  Svg oSvg(kPanelIzquierda + kColumnasDeCurvas * (kAnchoCurva + kHuecoX), fAbajo + kPanelAbajo);
+  Titulo(oSvg, "Survival at each point", oRotulo,
+         std::to_string(oCurvas.size() + iOmitidos) + " points that ran, " + Semillas(oRotulo) +
+             "; share of runs with someone alive after k cycles");
+  for (std::size_t i = 0; i < oCurvas.size(); ++i) {
+    const CurvaDePunto& c = oCurvas[i];
+    oSvg.Texto(l.x[i].fPx0, l.y[i].fPx1 - 22, "point " + std::to_string(c.iPunto), kLetraChica,
+               Ancla::kInicio, "font-weight=\"bold\"");
+    oSvg.Texto(l.x[i].fPx0, l.y[i].fPx1 - 8,
+               c.sValores.size() > 32 ? c.sValores.substr(0, 30) + "..." : c.sValores, kLetraChica);
+    if (!c.piLineas.empty()) {
+      Escalones(oSvg, l.x[i], l.y[i], c.piLineas, c.pfVivos, static_cast<double>(c.piLineas.back()),
+                std::string("stroke=\"") + kAzul + "\" stroke-width=\"2\"");
+    }
+    EjeX(oSvg, l.x[i], l.y[i].fPx0, "cycles run (k)");
+    EjeY(oSvg, l.y[i], l.x[i].fPx0, "", Unidad::kPorcentaje);
+  }
+  if (iOmitidos > 0) {
+    oSvg.Texto(kPanelIzquierda, fAbajo + 20,
+               std::to_string(iOmitidos) + " more points left out: their curves are in --curves");
+  }
+  return std::move(oSvg).Terminar();
+}
+
+}  // namespace quimeral::viz

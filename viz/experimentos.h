@@ -1,0 +1,74 @@
+// The pictures of an experiment over settings: with one varied key, the
+// mean ends_after with its 95 % band against the key's values and the
+// never-end share with its Wilson band below; with two, heat maps over the
+// grid on the viridis scale with refused points marked; otherwise the
+// survival curves of up to kMaxCurvas points as small multiples.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "viz/ejes.h"
+#include "viz/rotulo.h"
+
+namespace quimeral::viz {
+
+inline constexpr std::size_t kMaxCurvas = 12;
+
+// One point's aggregate, as the aggregate file gives it.
+struct PuntoDeExperimento {
+  std::vector<std::int32_t> oValores;
+  bool bCorrio = false;                        // some run went well
+  std::optional<double> oMedia, oBajo, oAlto;  // ends_after
+  double fNunca = 0, fNuncaBajo = 0, fNuncaAlto = 0;
+};
+
+// --- one key -------------------------------------------------------------
+struct LaminaDeUnaClave {
+  Escala x, yFinal, yNunca;
+};
+LaminaDeUnaClave LaminaDe(const std::vector<PuntoDeExperimento>& oPuntos);
+std::string GraficoDeUnaClave(const std::string& sClave,
+                              const std::vector<PuntoDeExperimento>& oPuntos,
+                              const Rotulo& oRotulo);
+
+// --- two keys ------------------------------------------------------------
+// The grid: the first key's values down the rows, the second's across, and
+// point i at row i / columns, column i % columns (the design's order).
+struct Rejilla {
+  std::string sFilas, sColumnas;
+  std::vector<std::int32_t> oFilas, oColumnas;
+  std::vector<PuntoDeExperimento> oPuntos;
+};
+struct LaminaDeMapas {
+  double fX, fAnchoCelda, fAltoCelda;
+  double fYFinal, fYNunca;  // tops of the two maps
+  double fMenor, fMayor;    // the range of mean ends_after coloured
+  // The centre of cell (fila, columna) on the map whose top is fY.
+  std::pair<double, double> Centro(std::size_t iFila, std::size_t iColumna, double fY) const {
+    return {fX + (static_cast<double>(iColumna) + 0.5) * fAnchoCelda,
+            fY + (static_cast<double>(iFila) + 0.5) * fAltoCelda};
+  }
+};
+LaminaDeMapas LaminaDe(const Rejilla& r);
+std::string MapasDeDosClaves(const Rejilla& r, const Rotulo& oRotulo);
+
+// --- small multiples -----------------------------------------------------
+struct CurvaDePunto {
+  std::uint64_t iPunto = 0;
+  std::string sValores;  // "iXmax=5, iYmax=7"
+  std::vector<std::uint64_t> piLineas;
+  std::vector<double> pfVivos;  // share of runs with someone alive
+};
+struct LaminaDeCurvas {
+  std::vector<Escala> x, y;  // each panel's
+};
+LaminaDeCurvas LaminaDe(const std::vector<CurvaDePunto>& oCurvas);
+// iOmitidos: the points that ran but are not drawn.
+std::string CurvasDePuntos(const std::vector<CurvaDePunto>& oCurvas, std::uint64_t iOmitidos,
+                           const Rotulo& oRotulo);
+
+}  // namespace quimeral::viz
