@@ -1,5 +1,9 @@
 #include "lab/archivo.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -14,18 +18,33 @@ bool Archivo::Abrir(const std::string& sRuta, bool bAlFinal) {
     pSalida_ = std::make_unique<Salida>(stdout, Salida::TalCual{});
     return true;
   }
-  pArchivo_ = std::fopen(sRuta.c_str(), bAlFinal ? "ab" : "wb");
+  // Without waiting: a FIFO with no reader fails at once (ENXIO) instead
+  // of holding the run for ever. Writes wait as usual once it is open.
+  const int iDescriptor =
+      open(sRuta.c_str(),
+           O_WRONLY | O_CREAT | (bAlFinal ? O_APPEND : O_TRUNC) | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (iDescriptor < 0) {
+    iError_ = errno != 0 ? errno : EIO;
+    return false;
+  }
+  const int iModo = fcntl(iDescriptor, F_GETFL);
+  if (iModo >= 0) fcntl(iDescriptor, F_SETFL, iModo & ~O_NONBLOCK);
+  struct stat oEstado {};
+  const bool bRegular = fstat(iDescriptor, &oEstado) == 0 && S_ISREG(oEstado.st_mode);
+  if (bRegular && oEscriba_.Empezar(iDescriptor)) {
+    pSalida_ = std::make_unique<Salida>(
+        Salida::Envio([this](std::string_view s) { return oEscriba_.Enviar(s); }));
+    return true;
+  }
+  pArchivo_ = fdopen(iDescriptor, bAlFinal ? "ab" : "wb");
   if (pArchivo_ == nullptr) {
-    Fallar();
+    iError_ = errno != 0 ? errno : EIO;
+    close(iDescriptor);
     return false;
   }
   bPropio_ = true;
   pSalida_ = std::make_unique<Salida>(pArchivo_);
   return true;
-}
-
-void Archivo::Fallar() {
-  if (Bien()) iError_ = errno != 0 ? errno : EIO;
 }
 
 int Archivo::Error() const {
@@ -35,7 +54,10 @@ int Archivo::Error() const {
 
 std::string Archivo::Motivo() const {
   const int iError = Error();
-  return iError == 0 ? std::string() : std::string(std::strerror(iError));
+  if (iError == 0) return {};
+  // Only opening a FIFO that nobody reads gives ENXIO.
+  if (iError == ENXIO) return "es una FIFO que nadie lee; abra antes su lector";
+  return std::strerror(iError);
 }
 
 bool Archivo::Vaciar() {
@@ -44,14 +66,15 @@ bool Archivo::Vaciar() {
 }
 
 bool Archivo::Cerrar() {
-  if (pArchivo_ == nullptr) return Bien();
+  if (!Abierto()) return Bien();
   Vaciar();
   // The stream is about to go: its writer's error stays here.
   iError_ = Error();
   pSalida_.reset();
+  oEscriba_.Terminar();
   if (bPropio_) {
     errno = 0;
-    if (std::fclose(pArchivo_) != 0) Fallar();
+    if (std::fclose(pArchivo_) != 0 && iError_ == 0) iError_ = errno != 0 ? errno : EIO;
   }
   pArchivo_ = nullptr;
   bPropio_ = false;

@@ -5,10 +5,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <functional>
+#include <new>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "common/parada.h"
 #include "hilos/equipo.h"
 #include "hilos/ventana.h"
 #include "lab/archivo.h"
@@ -20,6 +22,7 @@
 #include "settings/validacion.h"
 #include "sim/arranque.h"
 #include "sim/destinos.h"
+#include "sim/memoria.h"
 #include "sim/mundo.h"
 
 namespace quimeral::lab {
@@ -27,6 +30,7 @@ namespace quimeral::lab {
 namespace {
 
 constexpr std::uint64_t kBitAlto = std::uint64_t{1} << 31;
+constexpr std::uint64_t kSemillas = std::uint64_t{1} << 32;
 
 std::string Opcional(const std::optional<std::uint64_t>& o) {
   return o ? std::to_string(*o) : std::string();
@@ -38,16 +42,28 @@ struct Fila {
   Figuras oFiguras;
 };
 
-Fila Correr(const Configuracion& oConfig, std::uint32_t iSemilla) {
+Fila CorrerMundo(const Configuracion& oConfig, std::uint32_t iSemilla) {
   Salida oSalida{Salida::Descarte{}};
   Mundo oMundo;
   oMundo.oConfig = oConfig;
   // The sweep's threads are busy with worlds of their own.
   Arranque oArranque(oMundo, oSalida, 1);
+  oArranque.MemoriaYaRevisada();  // for all the sweep's worlds at once: CaberEnMemoria
   if (Resultado r = oArranque.Construir(Semilla(iSemilla)); !r.Bien()) return {std::move(r), {}};
   Destinos oDestinos;
   if (!oDestinos.Construir(oMundo, 1)) return {SinMemoriaParaDestinos(), {}};
   return {{}, FigurasDe(oMundo, oDestinos)};
+}
+
+// A world that runs out of memory on a sweep's thread is a row that says so.
+Fila Correr(const Configuracion& oConfig, std::uint32_t iSemilla) {
+  try {
+    return CorrerMundo(oConfig, iSemilla);
+  } catch (const std::bad_alloc&) {
+    return {Resultado::Fallo(Estado::kSinMemoria, "no hay memoria para el mundo de la semilla " +
+                                                      std::to_string(iSemilla)),
+            {}};
+  }
 }
 
 }  // namespace
@@ -113,16 +129,38 @@ std::optional<Estado> RecorrerSemillas(const Opciones& oOpciones, const Configur
 }
 
 // Each world's ends_after, kept only when the sweep is to be plotted (a
-// sweep of millions of seeds keeps nothing otherwise), and the plot's file.
+// sweep of millions of seeds keeps nothing otherwise), and the plot's file,
+// opened only when the rows are all there.
 class Finales {
  public:
-  bool Abrir(const Opciones& o) { return o.sGrafico.empty() || oGrafico_.Abrir(o.sGrafico); }
+  explicit Finales(const Opciones& o) : bPedido_(!o.sGrafico.empty()) {}
+  // Room for iCuantas of them, set aside before the first world: a plot
+  // of billions of seeds is refused at once rather than after hours.
+  std::optional<Estado> Reservar(std::uint64_t iCuantas) {
+    if (!bPedido_) return std::nullopt;
+    const std::uint64_t iBytes = iCuantas * sizeof(std::uint64_t);
+    const std::optional<std::uint64_t> oDisponible = MemoriaDisponible();
+    bool bCabe = !oDisponible || iBytes <= *oDisponible;
+    if (bCabe) {
+      try {
+        piFinales_.reserve(iCuantas);
+      } catch (const std::exception&) {
+        bCabe = false;
+      }
+    }
+    if (bCabe) return std::nullopt;
+    return Fallar(Estado::kSinMemoria, "memoria insuficiente",
+                  "--plot guarda 8 bytes por semilla: " + std::to_string(iBytes) + " bytes para " +
+                      std::to_string(iCuantas) +
+                      " semillas, mas de los que hay; reparta el barrido con --shard");
+  }
   void Anotar(const std::optional<std::uint64_t>& oFinal) {
-    if (oGrafico_.Abierto()) piFinales_.push_back(oFinal.value_or(kNunca));
+    if (bPedido_) piFinales_.push_back(oFinal.value_or(kNunca));
   }
   // Draws the plot when one was asked for.
   Estado Dibujar(std::uint64_t iPrimera, const Opciones& o) {
-    if (!oGrafico_.Abierto() || DibujarBarrido(oGrafico_, piFinales_, iPrimera, o)) {
+    if (!bPedido_) return Estado::kTerminado;
+    if (oGrafico_.Abrir(o.sGrafico) && DibujarBarrido(oGrafico_, piFinales_, iPrimera, o)) {
       return Estado::kTerminado;
     }
     return Fallo();
@@ -133,9 +171,53 @@ class Finales {
   }
 
  private:
+  bool bPedido_;
   Archivo oGrafico_;
   std::vector<std::uint64_t> piFinales_;
 };
+
+// Threads beyond the cores or the worlds help nothing: -j is cut to them,
+// and told so when it was given.
+std::size_t HilosDelBarrido(std::size_t iPedidos, std::uint64_t iMundos, std::uint64_t iNucleos) {
+  const std::uint64_t iUtiles = std::max<std::uint64_t>(std::min(iNucleos, iMundos), 1);
+  if (iPedidos == 0) return static_cast<std::size_t>(iUtiles);
+  if (iPedidos > iUtiles) {
+    std::fprintf(stderr,
+                 "quimeral: aviso: -j %zu: se usan %llu hilos, que bastan para %llu mundos en %llu "
+                 "nucleos\n",
+                 iPedidos, static_cast<unsigned long long>(iUtiles),
+                 static_cast<unsigned long long>(iMundos),
+                 static_cast<unsigned long long>(iNucleos));
+    return static_cast<std::size_t>(iUtiles);
+  }
+  return iPedidos;
+}
+
+// What a thread takes besides its world: its stack and the allocator's arena
+// it is given, both counted against an address-space limit.
+constexpr std::uint64_t kPorHilo = std::uint64_t{72} << 20;
+
+// The worlds a sweep has in flight, one a thread, must fit together: as many
+// threads as fit, told when that is fewer; status 3 at once when one world
+// alone does not.
+std::optional<Estado> CaberEnMemoria(const Configuracion& oConfig, std::size_t& iHilos) {
+  const std::uint64_t iMundo = MemoriaDeLosAjustes(oConfig);
+  if (const auto s = FaltaDeMemoria(iMundo))
+    return Fallar(Estado::kSinMemoria, "memoria insuficiente", *s);
+  const std::optional<std::uint64_t> oDisponible = MemoriaDisponible();
+  if (!oDisponible) return std::nullopt;
+  const std::uint64_t iCaben = std::max<std::uint64_t>(*oDisponible / (iMundo + kPorHilo), 1);
+  if (iCaben < iHilos) {
+    std::fprintf(stderr,
+                 "quimeral: aviso: %zu mundos a la vez no caben en la memoria libre (%llu MB, unos "
+                 "%llu MB cada uno): se usan %llu hilos\n",
+                 iHilos, static_cast<unsigned long long>(*oDisponible >> 20),
+                 static_cast<unsigned long long>((iMundo + kPorHilo) >> 20),
+                 static_cast<unsigned long long>(iCaben));
+    iHilos = static_cast<std::size_t>(iCaben);
+  }
+  return std::nullopt;
+}
 
 // The seeds of the sweep asked for, once they are known to be seeds.
 std::optional<Estado> ElegirSemillas(const Opciones& oOpciones, Semillas& oSemillas) {
@@ -143,17 +225,19 @@ std::optional<Estado> ElegirSemillas(const Opciones& oOpciones, Semillas& oSemil
       oOpciones.oSemilla ? *oOpciones.oSemilla
                          : static_cast<std::uint32_t>(Segundos(RelojDelSistema().Milisegundos()));
   const std::uint64_t iReplicas = *oOpciones.oReplicas;
-  if (iDesde + iReplicas - 1 > 0xFFFFFFFFU) {
+  if (iReplicas > kSemillas - iDesde) {  // iDesde + iReplicas may not fit
     return Fallar(Estado::kRechazado, "--replicates",
                   std::to_string(iReplicas) + " semillas desde " + std::to_string(iDesde) +
-                      " pasan de la ultima semilla, 4294967295");
+                      " pasan de la ultima semilla, 4294967295: como mucho " +
+                      std::to_string(kSemillas - iDesde));
   }
-  if (iDesde + iReplicas > kBitAlto) {
+  oSemillas = SemillasDelFragmento(iDesde, iReplicas, oOpciones.oFragmento);
+  // Only the seeds this process runs: a shard below 2^31 repeats no world.
+  if (oSemillas.iCuantas > 0 && oSemillas.iPrimera + oSemillas.iCuantas > kBitAlto) {
     std::fprintf(stderr,
                  "quimeral: aviso: las semillas desde 2147483648 dan los mismos mundos que las "
                  "semillas 2^31 menores (el bit alto no llega a ningun sorteo)\n");
   }
-  oSemillas = SemillasDelFragmento(iDesde, iReplicas, oOpciones.oFragmento);
   return std::nullopt;
 }
 
@@ -165,20 +249,23 @@ Estado Barrer(const Opciones& oOpciones, std::uint32_t iNucleos) {
   if (const auto s = ValidarConfiguracion(oConfig); !s.empty()) return Rechazar(oOpciones, s);
   Semillas oSemillas{};
   if (const auto e = ElegirSemillas(oOpciones, oSemillas)) return *e;
-  Finales oFinales;
-  if (!oFinales.Abrir(oOpciones)) return oFinales.Fallo();
+  Finales oFinales(oOpciones);
+  if (const auto e = oFinales.Reservar(oSemillas.iCuantas)) return *e;
+  std::size_t iHilos = HilosDelBarrido(oOpciones.iHilos, oSemillas.iCuantas, iNucleos);
+  if (const auto e = CaberEnMemoria(oConfig, iHilos)) return *e;
 
   Archivo oSalida;
   oSalida.Abrir("-");
+  DiferirParadas();  // rows go out from here: a stop leaves whole ones
   oSalida.Escribir(kCabeceraBarrido);
   const auto FalloDeSalida = [&oSalida]() -> std::optional<Estado> {
+    if (SenalDeParada() != 0) return Estado::kSalidaFallida;  // told by the caller
     if (oSalida.Vaciar()) return std::nullopt;
     if (oSalida.Error() == EPIPE) return Estado::kSalidaFallida;  // the reader went away
     return Fallar(Estado::kSalidaFallida, "error de salida",
                   "no se pudo escribir en la salida estandar: " + oSalida.Motivo());
   };
   if (const auto e = FalloDeSalida()) return *e;
-  const std::size_t iHilos = oOpciones.iHilos != 0 ? oOpciones.iHilos : iNucleos;
   const auto e = RecorrerSemillas(oOpciones, oConfig, oSemillas, iHilos, [&](const Figuras& r) {
     oSalida.Escribir(FilaDeBarrido(r));
     oFinales.Anotar(r.oFinal);

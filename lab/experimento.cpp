@@ -7,15 +7,20 @@
 #include <memory>
 #include <thread>
 
+#include <unistd.h>
+
+#include "common/parada.h"
 #include "lab/archivo.h"
 #include "lab/dibujos.h"
 #include "lab/informes.h"
 #include "random/reloj.h"
+#include "salida/escritura.h"
 #include "salida/salida.h"
 #include "settings/validacion.h"
 #include "sim/arranque.h"
 #include "sim/corrida.h"
 #include "sim/destinos.h"
+#include "sim/memoria.h"
 #include "sim/mundo.h"
 
 namespace quimeral::lab {
@@ -31,16 +36,17 @@ void AplicarAjustes(const Opciones& oOpciones, Configuracion& oConfig) {
   }
 }
 
-// A reader that went away is no error a person needs to be told about.
+// A reader that went away is no error a person needs to be told about, nor
+// a write cut short by a stop that was asked for.
 Estado FalloDeSalida(const Salida& oSalida) {
-  if (oSalida.Error() == EPIPE) return Estado::kSalidaFallida;
+  if (oSalida.Error() == EPIPE || SenalDeParada() != 0) return Estado::kSalidaFallida;
   return Fallar(
       Estado::kSalidaFallida, "error de salida",
       std::string("no se pudo escribir en la salida estandar: ") + std::strerror(oSalida.Error()));
 }
 
 Estado FalloDeArchivo(const Archivo& oArchivo) {
-  if (oArchivo.Error() == EPIPE) return Estado::kSalidaFallida;
+  if (oArchivo.Error() == EPIPE || SenalDeParada() != 0) return Estado::kSalidaFallida;
   return Fallar(Estado::kSalidaFallida, "no se pudo escribir " + oArchivo.Ruta(),
                 oArchivo.Motivo());
 }
@@ -77,6 +83,22 @@ Tramo TramoDe(const Opciones& o) {
   return t;
 }
 
+// --check and --print-settings build no world: what else was asked for is
+// said to be ignored, so that nobody looks for a file that never comes.
+void AvisarIgnorados(const Opciones& o, const char* sOrden) {
+  std::string s;
+  const auto Anotar = [&s](const std::string& sOpcion) { s += (s.empty() ? "" : ", ") + sOpcion; };
+  for (const auto& [sOpcion, pRuta] : ArchivosPedidos(o)) {
+    Anotar(std::string(sOpcion) + " " + *pRuta);
+  }
+  if (o.oMaxCiclos) Anotar("-n " + std::to_string(*o.oMaxCiclos));
+  if (o.iDesdeCiclo > 0) Anotar("--from-cycle " + std::to_string(o.iDesdeCiclo));
+  if (o.bHastaEstable) Anotar("--until-steady");
+  if (s.empty()) return;
+  std::fprintf(stderr, "quimeral: aviso: %s no construye el mundo: no se tiene en cuenta %s\n",
+               sOrden, s.c_str());
+}
+
 }  // namespace
 
 Estado Fallar(Estado e, const std::string& sQue, const std::string& sMotivo) {
@@ -88,6 +110,15 @@ Estado Fallar(Estado e, const std::string& sQue, const std::string& sMotivo) {
     if (iFin == std::string::npos) return e;
     iDesde = iFin + 1;
   }
+}
+
+Estado Imprimir(std::string_view sTexto) {
+  std::size_t iEscritos = 0;
+  const int iError = EscribirTodo(STDOUT_FILENO, sTexto, iEscritos);
+  if (iError == 0) return Estado::kTerminado;
+  if (iError == EPIPE) return Estado::kSalidaFallida;
+  return Fallar(Estado::kSalidaFallida, "error de salida",
+                std::string("no se pudo escribir en la salida estandar: ") + std::strerror(iError));
 }
 
 Resultado SinMemoriaParaDestinos() {
@@ -129,26 +160,31 @@ std::optional<Estado> LeerAjustes(const Opciones& oOpciones, Configuracion& oCon
 }
 
 Estado Revisar(const Opciones& oOpciones) {
+  AvisarIgnorados(oOpciones, "--check");
   Configuracion oConfig;
   if (const auto e = LeerAjustes(oOpciones, oConfig)) return *e;
   const std::vector<std::string> sMotivos = ValidarConfiguracion(oConfig);
   if (!sMotivos.empty()) return Rechazar(oOpciones, sMotivos);
-  std::printf("%s: configuracion valida\n", oOpciones.sArchivo.c_str());
-  return Estado::kTerminado;
+  // Sound is also that it fits: the check a run makes before it allocates.
+  if (const auto s = FaltaDeMemoria(MemoriaDeLosAjustes(oConfig))) {
+    return Fallar(Estado::kSinMemoria, "memoria insuficiente", *s);
+  }
+  return Imprimir(oOpciones.sArchivo + ": configuracion valida\n");
 }
 
 Estado MostrarAjustes(const Opciones& oOpciones) {
+  AvisarIgnorados(oOpciones, "--print-settings");
   Configuracion oConfig;
   if (const auto e = LeerAjustes(oOpciones, oConfig)) return *e;
+  // A value the reader had to clamp, or settings a run would refuse, are
+  // not written out as if they were sound.
+  const std::vector<std::string> sMotivos = ValidarConfiguracion(oConfig);
+  if (!sMotivos.empty()) return Rechazar(oOpciones, sMotivos);
   std::string s;
   for (const Clave& c : kClaves) {
     s += std::string(c.sNombre) + " = " + std::to_string(oConfig.*c.pCampo) + ";\n";
   }
-  if (std::fputs(s.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
-    return Fallar(Estado::kSalidaFallida, "error de salida",
-                  "no se pudo escribir en la salida estandar");
-  }
-  return Estado::kTerminado;
+  return Imprimir(s);
 }
 
 namespace {
@@ -170,8 +206,11 @@ class Experimento {
     pSalida_->Repartir({iHilos});  // the long texts, on the run's threads
   }
 
+  // Only once the world is built: a run refused before (its settings, its
+  // memory) leaves every file as it was.
   std::optional<Estado> AbrirArchivos() {
     if (const Archivo* p = oArchivos_.Abrir(o_)) return FalloDeArchivo(*p);
+    DiferirParadas();  // from here a stop leaves whole rows
     return std::nullopt;
   }
 
@@ -207,19 +246,22 @@ class Experimento {
     const Tramo oTramo = TramoDe(o_);
     Archivo& oEstadisticas = oArchivos_.oEstadisticas;
     if (o_.bSilencio && !oEstadisticas.Abierto()) {
-      oRecorrido_ = *Prever(oDestinos_, oTramo);  // nothing to print: nothing to run
+      oRecorrido_ = Prever(oDestinos_, oTramo);  // nothing to print: nothing to run
+      AvisarSinLineas();
       return std::nullopt;
     }
     Observador oObservador;
     if (oEstadisticas.Abierto()) {
       oEstadisticas.Escribir(kCabeceraEstadisticas);
       oObservador = [&](const Linea& l) {
+        if (SenalDeParada() != 0) return false;
         oEstadisticas.Escribir(FilaEstadisticas(l, oDestinos_));
         // Rows keep pace with the lines a person sees.
         return o_.bSilencio ? oEstadisticas.Bien() : oEstadisticas.Vaciar();
       };
     }
     oRecorrido_ = Ejecutar(oDestinos_, *pSalida_, oTramo, oObservador);
+    AvisarSinLineas();
     if (!oEstadisticas.Cerrar()) return FalloDeArchivo(oEstadisticas);
     if (oRecorrido_.eFinal == Final::kSalidaFallida) return FalloDeSalida(*pSalida_);
     return std::nullopt;
@@ -230,12 +272,22 @@ class Experimento {
     if (!oArchivo.Abierto()) return std::nullopt;
     Resumen r = ResumirMundo(oMundo_, oDestinos_);
     r.eFinal = oRecorrido_.eFinal;
-    r.iCiclos = oRecorrido_.iUltimaLinea;
+    r.oCiclos = oRecorrido_.oUltimaLinea;
     r.fSegundos =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - tInicio_).count();
     oArchivo.Escribir(ResumenJson(r));
     if (!oArchivo.Cerrar()) return FalloDeArchivo(oArchivo);
     return std::nullopt;
+  }
+
+  // --from-cycle past the end of a run that ends: no line to print.
+  void AvisarSinLineas() const {
+    if (oRecorrido_.oUltimaLinea || oRecorrido_.eFinal == Final::kSalidaFallida) return;
+    std::fprintf(stderr,
+                 "quimeral: aviso: --from-cycle %llu: la corrida termina antes, en la linea %llu, "
+                 "que no lista a nadie; no se imprime ninguna linea\n",
+                 static_cast<unsigned long long>(o_.iDesdeCiclo),
+                 static_cast<unsigned long long>(oDestinos_.LineaFinal().value_or(0)));
   }
 
   Estado EstadoFinal() const { return bLeido_ ? Estado::kTerminado : Estado::kArchivoIlegible; }
@@ -251,7 +303,7 @@ class Experimento {
   std::chrono::steady_clock::time_point tInicio_;
   bool bLeido_ = true;
   Destinos oDestinos_;
-  Recorrido oRecorrido_{Final::kExtinta, 0};
+  Recorrido oRecorrido_{Final::kExtinta, std::nullopt};
 };
 
 }  // namespace
@@ -260,9 +312,10 @@ Estado Experimentar(const Opciones& oOpciones, std::uint32_t iHilos) {
   const Semilla oSemilla(RelojDelSistema(), oOpciones.oSemilla);
   Experimento e(oOpciones, oSemilla, iHilos);
   for (auto pPaso :
-       {&Experimento::AbrirArchivos, &Experimento::Construir, &Experimento::EscribirLosDestinos,
+       {&Experimento::Construir, &Experimento::AbrirArchivos, &Experimento::EscribirLosDestinos,
         &Experimento::Dibujar, &Experimento::Correr, &Experimento::Resumir}) {
     if (const std::optional<Estado> oFin = (e.*pPaso)()) return *oFin;
+    if (SenalDeParada() != 0) return Estado::kSalidaFallida;  // told by the caller
   }
   return e.EstadoFinal();
 }

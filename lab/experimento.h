@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/resultados.h"
@@ -32,5 +33,9 @@ Estado Experimentar(const Opciones& oOpciones, std::uint32_t iHilos);
 
 // Prints "quimeral: WHAT: WHY" on standard error and gives back e.
 Estado Fallar(Estado e, const std::string& sQue, const std::string& sMotivo);
+
+// Writes sTexto on standard output and flushes it: kTerminado, or
+// kSalidaFallida once it has said why (nothing when the reader went away).
+Estado Imprimir(std::string_view sTexto);
 
 }  // namespace quimeral::lab

@@ -1,37 +1,102 @@
 #include "lab/programa.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <exception>
+#include <new>
+#include <stdexcept>
 
+#include "common/parada.h"
 #include "hilos/hilos.h"
 #include "lab/barrido.h"
 #include "lab/experimento.h"
 #include "lab/experimentos/ejecutar.h"
+#include "lab/rutas.h"
 
 namespace quimeral::lab {
 
-int Programa(int argc, const char* const* argv) {
-#ifdef SIGPIPE
-  // A reader that goes away must show up as a failed write, not kill us.
+namespace {
+
+// A standard descriptor the caller left closed would be taken by the first
+// file opened, which would then receive text meant for another stream. Each
+// is held by /dev/null instead; standard output read-only, so that writing
+// to it fails (EBADF) just as writing to a closed descriptor does.
+void OcuparDescriptoresCerrados() {
+  for (int iDescriptor = STDIN_FILENO; iDescriptor <= STDERR_FILENO; ++iDescriptor) {
+    if (fcntl(iDescriptor, F_GETFD) != -1 || errno != EBADF) continue;
+    const int iNulo = open("/dev/null", iDescriptor == STDERR_FILENO ? O_WRONLY : O_RDONLY);
+    if (iNulo < 0 || iNulo == iDescriptor) continue;  // the lowest free one is this one
+    dup2(iNulo, iDescriptor);
+    close(iNulo);
+  }
+}
+
+Estado Despachar(int argc, const char* const* argv) {
+  // A reader that goes away, or a file that reaches its size limit, must
+  // show up as a failed write, not kill us.
   std::signal(SIGPIPE, SIG_IGN);
-#endif
+  std::signal(SIGXFSZ, SIG_IGN);
   Opciones oOpciones;
   std::string sError;
   switch (Analizar(argc, argv, oOpciones, sError)) {
-    case Analisis::kRespondido: return Codigo(Estado::kTerminado);
+    case Analisis::kRespondido: return Imprimir(sError);
     case Analisis::kError:
       std::fprintf(stderr, "quimeral: %s\n%s\n", sError.c_str(), LineaDeUso());
-      return Codigo(Estado::kRechazado);
+      return Estado::kRechazado;
     case Analisis::kCorrer: break;
   }
-  if (oOpciones.bRevisar) return Codigo(Revisar(oOpciones));
-  if (oOpciones.bMostrarAjustes) return Codigo(MostrarAjustes(oOpciones));
+  // A run that writes rows (files, a sweep's) stops between two of them.
+  if (oOpciones.oReplicas || !ArchivosPedidos(oOpciones).empty()) AtenderParadas();
+  if (oOpciones.bRevisar) return Revisar(oOpciones);
+  if (oOpciones.bMostrarAjustes) return MostrarAjustes(oOpciones);
+  // Before anything is written, so that a refused run harms no file.
+  if (const std::string s = RevisarArchivos(oOpciones); !s.empty()) {
+    std::fprintf(stderr, "quimeral: %s\n", s.c_str());
+    return Estado::kRechazado;
+  }
+  if (const std::string s = ArchivosQueNoSePuedenEscribir(oOpciones); !s.empty()) {
+    std::fprintf(stderr, "quimeral: %s\n", s.c_str());
+    return Estado::kSalidaFallida;
+  }
   // The threads the process may use, decided once for the whole run.
   const std::uint32_t iNucleos = NucleosDisponibles();
-  if (!oOpciones.oExperimento.sFilasAAgregar.empty()) return Codigo(AgregarFilas(oOpciones));
-  if (oOpciones.oExperimento.Activo()) return Codigo(EjecutarDiseno(oOpciones, iNucleos));
-  if (oOpciones.oReplicas) return Codigo(Barrer(oOpciones, iNucleos));
-  return Codigo(Experimentar(oOpciones, iNucleos));
+  if (!oOpciones.oExperimento.sFilasAAgregar.empty()) return AgregarFilas(oOpciones);
+  if (oOpciones.oExperimento.Activo()) return EjecutarDiseno(oOpciones, iNucleos);
+  if (oOpciones.oReplicas) return Barrer(oOpciones, iNucleos);
+  return Experimentar(oOpciones, iNucleos);
+}
+
+}  // namespace
+
+int Programa(int argc, const char* const* argv) {
+  OcuparDescriptoresCerrados();
+  // Whatever runs out, the program ends with a status and a line that says
+  // why (a vector's length_error is memory asked for that cannot be had).
+  // The lines are written as they are: there may be no memory for a text.
+  try {
+    const Estado e = Despachar(argc, argv);
+    if (const int iSenal = SenalDeParada(); iSenal != 0) {
+      std::fprintf(stderr, "quimeral: detenido por %s: las filas escritas estan completas\n",
+                   iSenal == SIGINT ? "SIGINT" : "SIGTERM");
+      return 128 + iSenal;
+    }
+    return Codigo(e);
+  } catch (const std::bad_alloc&) {
+    std::fputs(
+        "quimeral: memoria insuficiente: no se pudo reservar la memoria que pide la corrida\n",
+        stderr);
+  } catch (const std::length_error&) {
+    std::fputs("quimeral: memoria insuficiente: la corrida pide mas memoria de la que cabe\n",
+               stderr);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "quimeral: error interno: %s\n", e.what());
+    return Codigo(Estado::kSalidaFallida);
+  }
+  return Codigo(Estado::kSinMemoria);
 }
 
 }  // namespace quimeral::lab

@@ -82,29 +82,40 @@ bool EnBloques(const Salida& oSalida, std::size_t iVivos) {
   return Imprenta::Conviene(oSalida, iVivos * kCotaSobreviviente);
 }
 
+// The run ends, at a line that lists nobody, before the first line asked for.
+bool DespuesDelFinal(const Destinos& oDestinos, const Tramo& oTramo) {
+  const std::optional<std::uint64_t> oFinal = oDestinos.LineaFinal();
+  return oFinal && oTramo.iDesde > *oFinal;
+}
+
 }  // namespace
 
-std::optional<Recorrido> Prever(const Destinos& oDestinos, const Tramo& oTramo) {
+Recorrido Prever(const Destinos& oDestinos, const Tramo& oTramo) {
   // Each reason to stop holds from some line on; the run stops at the first
   // line printed where one holds, the reasons tested in the loop's order.
   const std::uint64_t iDesde = oTramo.iDesde;
+  if (DespuesDelFinal(oDestinos, oTramo)) return {Final::kExtinta, std::nullopt};
   const auto Desde = [iDesde](std::optional<std::uint64_t> o) {
     return o ? std::optional<std::uint64_t>(std::max(*o, iDesde)) : std::nullopt;
   };
   const std::optional<std::uint64_t> oExtinta = Desde(oDestinos.LineaFinal());
-  const std::optional<std::uint64_t> oTope = Desde(oTramo.oHasta);
+  const std::optional<std::uint64_t> oTope = Desde(oTramo.oHasta.value_or(kUltimaLinea));
   const std::optional<std::uint64_t> oEstable =
       oTramo.bHastaEstable ? Desde(oDestinos.LineaEstable()) : std::nullopt;
-  std::optional<Recorrido> r;
+  std::optional<std::pair<Final, std::uint64_t>> r;
   for (const auto& [o, e] : {std::pair{oExtinta, Final::kExtinta}, std::pair{oTope, Final::kTope},
                              std::pair{oEstable, Final::kEstable}}) {
-    if (o && (!r || *o < r->iUltimaLinea)) r = Recorrido{e, *o};
+    if (o && (!r || *o < r->second)) r = {e, *o};
   }
-  return r;
+  return {r->first, r->second};  // there is always the cap
 }
 
 Recorrido Ejecutar(const Destinos& oDestinos, Salida& oSalida, const Tramo& oTramo,
                    const Observador& oObservador) {
+  if (DespuesDelFinal(oDestinos, oTramo)) {
+    oSalida.Texto("\n");
+    return {oSalida.Vaciar() ? Final::kExtinta : Final::kSalidaFallida, std::nullopt};
+  }
   TiemposDeEtapas oTiempos;
   const std::span<const Destino> oTodos = oDestinos.Todos();
   const std::optional<std::uint64_t> oEstable = oDestinos.LineaEstable();
@@ -124,13 +135,13 @@ Recorrido Ejecutar(const Destinos& oDestinos, Salida& oSalida, const Tramo& oTra
         oImprenta && oImprenta->Lista() && EnBloques(oSalida, piVivos.size())
             ? ImprimirLineaEnBloques(*oImprenta, oSalida, oTodos, piVivos, k)
             : ImprimirLinea(oSalida, oTodos, piVivos, k);
-    r.iUltimaLinea = k;
+    r.oUltimaLinea = k;
     if (!oSalida.Vaciar() || (oObservador && !oObservador({k, piVivos, iMuertes}))) {
       return {Final::kSalidaFallida, k};
     }
     if (k == iDesde) oTiempos.Marcar("first-line");
     if (piVivos.empty()) break;
-    if (oTramo.oHasta && k >= *oTramo.oHasta) {
+    if (k >= oTramo.oHasta.value_or(kUltimaLinea)) {  // no line after it has a number
       r.eFinal = Final::kTope;
       break;
     }
