@@ -61,7 +61,7 @@ class Lotes {
   // columns of eight; the measured best on the benchmark worlds. Key
   // Columna(x) * kFilas + Fila(y), or kClaveFuera outside the reach.
   static constexpr std::uint32_t kColumnas = 8;
-  static constexpr std::uint32_t kFilas = 512;
+  static constexpr std::uint32_t kFilas = 128;
   static constexpr std::uint32_t kClaveFuera = kColumnas * kFilas;
   struct Rejilla {
     bool bVacia = true;  // no environment holds any point
