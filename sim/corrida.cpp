@@ -1,6 +1,8 @@
 #include "sim/corrida.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -28,9 +30,12 @@ void Sobreviviente(Texto& oTexto, const Destino& d, std::uint64_t k) {
 // many were dropped.
 std::size_t Quedan(std::span<const Destino> oTodos, std::vector<std::uint32_t>& piVivos,
                    std::uint64_t k) {
+  // Every entry written and the place moved only for the living: deaths
+  // come in no order a branch could guess.
   std::size_t n = 0;
   for (const std::uint32_t i : piVivos) {
-    if (oTodos[i].VivoEn(k)) piVivos[n++] = i;
+    piVivos[n] = i;
+    n += oTodos[i].VivoEn(k) ? 1 : 0;
   }
   const std::size_t iMuertes = piVivos.size() - n;
   piVivos.resize(n);
@@ -49,6 +54,44 @@ std::size_t ImprimirLinea(Salida& oSalida, std::span<const Destino> oTodos,
     if (!d.VivoEn(k)) continue;
     piVivos[n++] = i;
     Sobreviviente(oSalida, d, k);
+  }
+  const std::size_t iMuertes = piVivos.size() - n;
+  piVivos.resize(n);
+  return iMuertes;
+}
+
+// Quedan on the threads of oImprenta: each piece of the list keeps its
+// living at its own start, then the pieces close up in order. In place, as
+// the list is long.
+std::size_t QuedanEnHilos(Imprenta& oImprenta, std::span<const Destino> oTodos,
+                          std::vector<std::uint32_t>& piVivos, std::uint64_t k) {
+  // A few pieces a thread, so that a late one holds up little.
+  constexpr std::size_t kMinPieza = 256;
+  const std::size_t iPorPieza = 4 * oImprenta.Hilos();
+  const std::size_t iPieza = std::max(kMinPieza, (piVivos.size() + iPorPieza - 1) / iPorPieza);
+  const std::size_t iPiezas = (piVivos.size() + iPieza - 1) / iPieza;
+  std::vector<std::size_t> iQuedan(iPiezas);
+  std::atomic<std::size_t> iSiguiente{0};
+  oImprenta.Repartir([&] {
+    for (;;) {
+      const std::size_t p = iSiguiente.fetch_add(1);
+      if (p >= iPiezas) return;
+      const std::size_t iDesde = p * iPieza;
+      const std::size_t iHasta = std::min(piVivos.size(), iDesde + iPieza);
+      std::size_t n = iDesde;
+      for (std::size_t j = iDesde; j < iHasta; ++j) {
+        const std::uint32_t i = piVivos[j];
+        piVivos[n] = i;
+        n += oTodos[i].VivoEn(k) ? 1 : 0;
+      }
+      iQuedan[p] = n - iDesde;
+    }
+  });
+  std::size_t n = 0;
+  for (std::size_t p = 0; p < iPiezas; ++p) {
+    std::memmove(piVivos.data() + n, piVivos.data() + p * iPieza,
+                 iQuedan[p] * sizeof(std::uint32_t));
+    n += iQuedan[p];
   }
   const std::size_t iMuertes = piVivos.size() - n;
   piVivos.resize(n);
@@ -74,7 +117,7 @@ std::size_t ImprimirLineaEnBloques(Imprenta& oImprenta, Salida& oSalida,
           if (d.VivoEn(k)) Sobreviviente(oBloque, d, k);
         }
       });
-  return Quedan(oTodos, piVivos, k);
+  return QuedanEnHilos(oImprenta, oTodos, piVivos, k);
 }
 
 // A line of this many survivors is formatted on the threads.
