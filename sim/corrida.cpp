@@ -17,6 +17,16 @@ namespace {
 // characters, "," and "] ".
 constexpr std::size_t kCotaSobreviviente = 1 + 11 + 1 + 11 + 2;
 
+// Fates asked of memory this many entries of the list ahead of their use:
+// once most have died, those left lie far apart in a large table.
+constexpr std::size_t kAdelanto = 16;
+
+// Entry j is in use, and the list is read up to iHasta.
+void Adelantar(std::span<const Destino> oTodos, const std::vector<std::uint32_t>& piVivos,
+               std::size_t j, std::size_t iHasta) {
+  if (j + kAdelanto < iHasta) __builtin_prefetch(&oTodos[piVivos[j + kAdelanto]]);
+}
+
 template <typename Texto>
 void Sobreviviente(Texto& oTexto, const Destino& d, std::uint64_t k) {
   oTexto.Texto("[");
@@ -33,7 +43,9 @@ std::size_t Quedan(std::span<const Destino> oTodos, std::vector<std::uint32_t>& 
   // Every entry written and the place moved only for the living: deaths
   // come in no order a branch could guess.
   std::size_t n = 0;
-  for (const std::uint32_t i : piVivos) {
+  for (std::size_t j = 0; j < piVivos.size(); ++j) {
+    Adelantar(oTodos, piVivos, j, piVivos.size());
+    const std::uint32_t i = piVivos[j];
     piVivos[n] = i;
     n += oTodos[i].VivoEn(k) ? 1 : 0;
   }
@@ -49,7 +61,9 @@ std::size_t ImprimirLinea(Salida& oSalida, std::span<const Destino> oTodos,
   if (oSalida.Descarta()) return Quedan(oTodos, piVivos, k);
   oSalida.Texto("\n\nSobreviven: ");
   std::size_t n = 0;
-  for (const std::uint32_t i : piVivos) {
+  for (std::size_t j = 0; j < piVivos.size(); ++j) {
+    Adelantar(oTodos, piVivos, j, piVivos.size());
+    const std::uint32_t i = piVivos[j];
     const Destino& d = oTodos[i];
     if (!d.VivoEn(k)) continue;
     piVivos[n++] = i;
@@ -80,6 +94,7 @@ std::size_t QuedanEnHilos(Imprenta& oImprenta, std::span<const Destino> oTodos,
       const std::size_t iHasta = std::min(piVivos.size(), iDesde + iPieza);
       std::size_t n = iDesde;
       for (std::size_t j = iDesde; j < iHasta; ++j) {
+        Adelantar(oTodos, piVivos, j, iHasta);
         const std::uint32_t i = piVivos[j];
         piVivos[n] = i;
         n += oTodos[i].VivoEn(k) ? 1 : 0;
@@ -113,6 +128,7 @@ std::size_t ImprimirLineaEnBloques(Imprenta& oImprenta, Salida& oSalida,
       },
       [&](std::size_t iDesde, std::size_t iHasta, Bloque& oBloque) {
         for (std::size_t j = iDesde; j < iHasta; ++j) {
+          Adelantar(oTodos, piVivos, j, iHasta);
           const Destino& d = oTodos[piVivos[j]];
           if (d.VivoEn(k)) Sobreviviente(oBloque, d, k);
         }
