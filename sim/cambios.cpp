@@ -23,6 +23,9 @@ constexpr std::size_t kOrganismosPorTanda = 256;
 // smaller figure) when that keeps every thread busy with several runs.
 constexpr std::size_t kMaterialesPorLote = 12288;
 constexpr std::size_t kMinMaterialesPorLote = 4096;
+// On one thread longer runs still: fewer, longer runs of each environment's
+// points, and a single scratch to hold them.
+constexpr std::size_t kMaterialesPorLoteEnUnHilo = 32768;
 constexpr std::size_t kTandasPorHilo = 4;
 // Below this many (material, environment) pairs the batches do not pay for
 // sorting the materials: each is worked out on its own.
@@ -104,8 +107,9 @@ void CambiosEnLotes(const Mundo& m, const PuntosRepetidos& oRepetidos, std::span
 // with about the same number of materials. False when there is no room.
 bool Cortar(const Mundo& m, std::span<const Destino> oDestinos, std::size_t iMateriales,
             std::size_t iHilos, Arreglo<std::size_t>& iCortes) {
-  const std::size_t iPorTanda = std::clamp(iMateriales / (iHilos * kTandasPorHilo),
-                                           kMinMaterialesPorLote, kMaterialesPorLote);
+  const std::size_t iPorTanda =
+      std::clamp(iMateriales / (iHilos * kTandasPorHilo), kMinMaterialesPorLote,
+                 iHilos <= 1 ? kMaterialesPorLoteEnUnHilo : kMaterialesPorLote);
   if (!iCortes.Reservar(iMateriales / iPorTanda + 2)) return false;
   std::size_t iNum = 0;
   std::size_t iEnTanda = iPorTanda;  // a run starts at the first organism
