@@ -14,8 +14,6 @@ namespace {
 
 // Below this many materials to evaluate a thread is not worth starting.
 constexpr std::size_t kMaterialesPorHilo = 1000;
-// Threads beyond this many are never started.
-constexpr std::size_t kMaxHilos = 64;
 // Organisms a thread takes at a time when it works them one by one.
 constexpr std::size_t kOrganismosPorTanda = 256;
 // Materials of the organisms a thread takes at a time in batches: enough to
@@ -141,7 +139,7 @@ void CalcularCambios(const Mundo& oMundo, std::span<Destino> oDestinos, std::siz
                   ? Camino::kLotes
                   : Camino::kUnoAUno;
   }
-  iHilos = std::clamp<std::size_t>(iHilos, 1, kMaxHilos);
+  iHilos = std::clamp<std::size_t>(iHilos, 1, kTopeDeHilos);
   // Every organism's change depends on nothing else, so threads can take
   // runs of organisms as they become free, with the very same results.
   // The batches find the candidate environments of a point through the grid.
