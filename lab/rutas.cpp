@@ -71,13 +71,43 @@ const char* TipoQueNoSirve(mode_t iTipo) {
   }
 }
 
+using Pedidos = std::vector<std::pair<const char*, const std::string*>>;
+
+// Every file a run may write: a single run's and a sweep's, then an
+// experiment's.
+Pedidos Salidas(const Opciones& o) {
+  Pedidos oPedidos = ArchivosPedidos(o);
+  const OpcionesDeExperimento& e = o.oExperimento;
+  for (const auto& [sOpcion, pRuta] :
+       {std::pair{"--output", &e.sSalida}, std::pair{"--aggregate", &e.sAgregado},
+        std::pair{"--curves", &e.sCurvas}}) {
+    if (!pRuta->empty()) oPedidos.emplace_back(sOpcion, pRuta);
+  }
+  return oPedidos;
+}
+
+// The files a run reads besides the settings file, which no output may be.
+Pedidos Entradas(const Opciones& o) {
+  Pedidos oEntradas;
+  const OpcionesDeExperimento& e = o.oExperimento;
+  for (const auto& [sOpcion, pRuta] :
+       {std::pair{"--design", &e.sDiseno}, std::pair{"--aggregate-rows", &e.sFilasAAgregar}}) {
+    if (!pRuta->empty() && *pRuta != "-") oEntradas.emplace_back(sOpcion, pRuta);
+  }
+  return oEntradas;
+}
+
 }  // namespace
 
 std::string RevisarArchivos(const Opciones& o) {
   const Identidad oAjustes = De(o.sArchivo);
   const std::optional<Identidad> oSalidaEstandar = DeLaSalidaEstandar();
+  std::vector<std::pair<std::string, Identidad>> oLeidos;
+  for (const auto& [sOpcion, pRuta] : Entradas(o)) {
+    oLeidos.emplace_back(std::string(sOpcion) + " " + *pRuta, De(*pRuta));
+  }
   std::vector<std::pair<std::string, Identidad>> oVistos;
-  for (const auto& [sOpcion, pRuta] : ArchivosPedidos(o)) {
+  for (const auto& [sOpcion, pRuta] : Salidas(o)) {
     if (*pRuta == "-") continue;  // standard output: one at most, checked with the options
     const std::string sCual = std::string(sOpcion) + " " + *pRuta;
     const Identidad oIdentidad = De(*pRuta);
@@ -87,6 +117,12 @@ std::string RevisarArchivos(const Opciones& o) {
     if (oIdentidad == oAjustes) {
       return sCual + ": es el archivo de ajustes, " + o.sArchivo +
              ", que no se sobrescribe; elija otro nombre";
+    }
+    const auto pLeido = std::find_if(oLeidos.begin(), oLeidos.end(), [&](const auto& oLeido) {
+      return oLeido.second == oIdentidad;
+    });
+    if (pLeido != oLeidos.end()) {
+      return sCual + ": es el archivo que lee " + pLeido->first + "; elija otro nombre";
     }
     if (oSalidaEstandar && oIdentidad == *oSalidaEstandar) {
       return sCual + ": es el archivo de la salida estandar; elija otro nombre";
@@ -101,7 +137,7 @@ std::string RevisarArchivos(const Opciones& o) {
 }
 
 std::string ArchivosQueNoSePuedenEscribir(const Opciones& o) {
-  for (const auto& [sOpcion, pRuta] : ArchivosPedidos(o)) {
+  for (const auto& [sOpcion, pRuta] : Salidas(o)) {
     if (*pRuta == "-") continue;
     const std::filesystem::path oRuta(*pRuta);
     std::error_code e;
