@@ -257,8 +257,8 @@ void CompararCorrida(const Mundo& m, const quimeral::Destinos& d, std::vector<Pr
   quimeral::prueba::SalidaEnMemoria oSalida;
   const quimeral::Recorrido r = quimeral::Ejecutar(d, oSalida, oTramo);
   if (oSalida.Capturado() != sEsperado + "\n") Fallar("the run loop differs from the plain loop");
-  const std::optional<quimeral::Recorrido> oPrevisto = quimeral::Prever(d, oTramo);
-  if (!oPrevisto || oPrevisto->eFinal != r.eFinal || oPrevisto->iUltimaLinea != r.iUltimaLinea) {
+  const quimeral::Recorrido oPrevisto = quimeral::Prever(d, oTramo);
+  if (oPrevisto.eFinal != r.eFinal || oPrevisto.oUltimaLinea != r.oUltimaLinea) {
     Fallar("the run did not stop where it was foreseen");
   }
 }

@@ -1,5 +1,9 @@
 #include "lab/archivo.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -15,9 +19,28 @@ Resultado Archivo::Abrir(const std::string& sRuta, bool bAlFinal) {
     pSalida_ = std::make_unique<Salida>(stdout, Salida::TalCual{});
     return {};
   }
-  pArchivo_ = std::fopen(sRuta.c_str(), bAlFinal ? "ab" : "wb");
+  // Without waiting: a FIFO with no reader fails at once (ENXIO) instead
+  // of holding the run for ever. Writes wait as usual once it is open.
+  const int iDescriptor =
+      open(sRuta.c_str(),
+           O_WRONLY | O_CREAT | (bAlFinal ? O_APPEND : O_TRUNC) | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (iDescriptor < 0) {
+    iError_ = errno != 0 ? errno : EIO;
+    return Fallo();
+  }
+  const int iModo = fcntl(iDescriptor, F_GETFL);
+  if (iModo >= 0) fcntl(iDescriptor, F_SETFL, iModo & ~O_NONBLOCK);
+  struct stat oEstado {};
+  const bool bRegular = fstat(iDescriptor, &oEstado) == 0 && S_ISREG(oEstado.st_mode);
+  if (bRegular && oEscriba_.Empezar(iDescriptor)) {
+    pSalida_ = std::make_unique<Salida>(
+        Salida::Envio([this](std::string_view s) { return oEscriba_.Enviar(s); }));
+    return {};
+  }
+  pArchivo_ = fdopen(iDescriptor, bAlFinal ? "ab" : "wb");
   if (pArchivo_ == nullptr) {
-    AnotarError();
+    iError_ = errno != 0 ? errno : EIO;
+    close(iDescriptor);
     return Fallo();
   }
   bPropio_ = true;
@@ -25,21 +48,24 @@ Resultado Archivo::Abrir(const std::string& sRuta, bool bAlFinal) {
   return {};
 }
 
-void Archivo::AnotarError() {
-  if (Bien()) iError_ = errno != 0 ? errno : EIO;
-}
-
 int Archivo::Error() const {
   if (pSalida_ && pSalida_->Error() != 0) return pSalida_->Error();
   return iError_;
 }
 
-Resultado Archivo::Fallo() const {
+std::string Archivo::Motivo() const {
   const int iError = Error();
   if (iError == 0) return {};
-  if (iError == EPIPE) return {Estado::kSalidaFallida, {}};  // the reader went away
+  // Only opening a FIFO that nobody reads gives ENXIO.
+  if (iError == ENXIO) return "es una FIFO que nadie lee; abra antes su lector";
+  return std::strerror(iError);
+}
+
+Resultado Archivo::Fallo() const {
+  if (Bien()) return {};
+  if (Error() == EPIPE) return {Estado::kSalidaFallida, {}};  // the reader went away
   return Resultado::Fallo(Estado::kSalidaFallida,
-                          "no se pudo escribir " + sRuta_ + ": " + std::strerror(iError));
+                          "no se pudo escribir " + sRuta_ + ": " + Motivo());
 }
 
 Resultado Archivo::Vaciar() {
@@ -53,14 +79,15 @@ Resultado Archivo::Cerrar() {
 }
 
 void Archivo::Soltar() {
-  if (pArchivo_ == nullptr) return;
-  if (pSalida_) pSalida_->Vaciar();
+  if (!Abierto()) return;
+  pSalida_->Vaciar();
   // The stream is about to go: its writer's error stays here.
   iError_ = Error();
   pSalida_.reset();
+  oEscriba_.Terminar();
   if (bPropio_) {
     errno = 0;
-    if (std::fclose(pArchivo_) != 0) AnotarError();
+    if (std::fclose(pArchivo_) != 0 && iError_ == 0) iError_ = errno != 0 ? errno : EIO;
   }
   pArchivo_ = nullptr;
   bPropio_ = false;

@@ -1,5 +1,8 @@
 // A file the lab writes: "-" is standard output. Text goes out in whole
-// pieces (rows), so a run that is killed leaves complete rows behind; a
+// pieces (rows): every write of the file ends at a row's end. A regular
+// file is written by a process of its own (Escriba), so that even a run
+// that is killed leaves complete rows behind, and a write that fails part
+// way (a full disk, a file size limit) is cut back to the last whole row. A
 // failed open or write is remembered and told by Fallo(). The buffering
 // and the remembered error are Salida's; this adds the path and the opening.
 #pragma once
@@ -9,7 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/parada.h"
 #include "common/resultados.h"
+#include "lab/escriba.h"
 #include "salida/salida.h"
 
 namespace quimeral::lab {
@@ -21,14 +26,16 @@ class Archivo {
   Archivo(const Archivo&) = delete;
   Archivo& operator=(const Archivo&) = delete;
 
-  // A failure when the file cannot be created. With bAlFinal an existing
+  // A failure when the file cannot be created. A FIFO nobody reads is such
+  // a file: the run does not wait for a reader. With bAlFinal an existing
   // file is kept and written on at its end.
   [[nodiscard]] Resultado Abrir(const std::string& sRuta, bool bAlFinal = false);
-  bool Abierto() const { return pArchivo_ != nullptr; }
+  bool Abierto() const { return pSalida_ != nullptr; }
 
   // Buffers one or more complete rows; sends them out once enough collect.
+  // Once a stop is asked for (SIGTERM, SIGINT), rows are no longer taken.
   void Escribir(std::string_view sFilas) {
-    if (pSalida_) pSalida_->Pieza(sFilas);
+    if (pSalida_ && SenalDeParada() == 0) pSalida_->Pieza(sFilas);
   }
   // Sends out what is buffered.
   [[nodiscard]] Resultado Vaciar();
@@ -45,13 +52,15 @@ class Archivo {
   int Error() const;
 
  private:
-  void AnotarError();
+  // The system's reason for the first failure.
+  std::string Motivo() const;
   void Soltar();
 
   std::FILE* pArchivo_ = nullptr;
   bool bPropio_ = false;  // opened here, so closed here
   int iError_ = 0;        // of opening or closing; Salida keeps its writes'
   std::string sRuta_;
+  Escriba oEscriba_;  // the writer of a regular file
   std::unique_ptr<Salida> pSalida_;
 };
 

@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "common/parada.h"
 #include "hilos/equipo.h"
 #include "hilos/ventana.h"
 #include "lab/archivo.h"
@@ -21,6 +23,7 @@
 #include "settings/validacion.h"
 #include "sim/arranque.h"
 #include "sim/destinos.h"
+#include "sim/memoria.h"
 #include "sim/mundo.h"
 
 namespace quimeral::lab {
@@ -28,6 +31,7 @@ namespace quimeral::lab {
 namespace {
 
 constexpr std::uint64_t kBitAlto = std::uint64_t{1} << 31;
+constexpr std::uint64_t kSemillas = std::uint64_t{1} << 32;
 
 std::string Opcional(const std::optional<std::uint64_t>& o) {
   return o ? std::to_string(*o) : std::string();
@@ -39,16 +43,28 @@ struct Fila {
   Figuras oFiguras;
 };
 
-Fila Correr(const Configuracion& oConfig, std::uint32_t iSemilla) {
+Fila CorrerMundo(const Configuracion& oConfig, std::uint32_t iSemilla) {
   Salida oSalida{Salida::Descarte{}};
   Mundo oMundo;
   oMundo.oConfig = oConfig;
   // The sweep's threads are busy with worlds of their own.
   Arranque oArranque(oMundo, oSalida, 1);
+  oArranque.MemoriaYaRevisada();  // for all the sweep's worlds at once: CaberEnMemoria
   if (Resultado r = oArranque.Construir(Semilla(iSemilla)); !r.Bien()) return {std::move(r), {}};
   Destinos oDestinos;
   if (!oDestinos.Construir(oMundo, 1)) return {SinMemoriaParaDestinos(), {}};
   return {{}, FigurasDe(oMundo, oDestinos)};
+}
+
+// A world that runs out of memory on a sweep's thread is a row that says so.
+Fila Correr(const Configuracion& oConfig, std::uint32_t iSemilla) {
+  try {
+    return CorrerMundo(oConfig, iSemilla);
+  } catch (const std::bad_alloc&) {
+    return {Resultado::Fallo(Estado::kSinMemoria, "no hay memoria para el mundo de la semilla " +
+                                                      std::to_string(iSemilla)),
+            {}};
+  }
 }
 
 }  // namespace
@@ -113,19 +129,39 @@ Resultado RecorrerSemillas(const Opciones& oOpciones, const Configuracion& oConf
 }
 
 // Each world's ends_after, kept only when the sweep is to be plotted (a
-// sweep of millions of seeds keeps nothing otherwise), and the plot's file.
+// sweep of millions of seeds keeps nothing otherwise), and the plot's file,
+// opened only when the rows are all there.
 class Finales {
  public:
-  Resultado Abrir(const Opciones& o) {
-    if (o.sGrafico.empty() || oGrafico_.Abrir(o.sGrafico).Bien()) return {};
-    return Fallo();
+  explicit Finales(const Opciones& o) : bPedido_(!o.sGrafico.empty()) {}
+  // Room for iCuantas of them, set aside before the first world: a plot
+  // of billions of seeds is refused at once rather than after hours.
+  Resultado Reservar(std::uint64_t iCuantas) {
+    if (!bPedido_) return {};
+    const std::uint64_t iBytes = iCuantas * sizeof(std::uint64_t);
+    const std::optional<std::uint64_t> oDisponible = MemoriaDisponible();
+    bool bCabe = !oDisponible || iBytes <= *oDisponible;
+    if (bCabe) {
+      try {
+        piFinales_.reserve(iCuantas);
+      } catch (const std::exception&) {
+        bCabe = false;
+      }
+    }
+    if (bCabe) return {};
+    return lab::Fallo(Estado::kSinMemoria, "memoria insuficiente",
+                      "--plot guarda 8 bytes por semilla: " + std::to_string(iBytes) +
+                          " bytes para " + std::to_string(iCuantas) +
+                          " semillas, mas de los que hay; reparta el barrido con --shard");
   }
   void Anotar(const std::optional<std::uint64_t>& oFinal) {
-    if (oGrafico_.Abierto()) piFinales_.push_back(oFinal.value_or(kNunca));
+    if (bPedido_) piFinales_.push_back(oFinal.value_or(kNunca));
   }
   // Draws the plot when one was asked for.
   Resultado Dibujar(std::uint64_t iPrimera, const Opciones& o) {
-    if (!oGrafico_.Abierto() || DibujarBarrido(oGrafico_, piFinales_, iPrimera, o).Bien()) {
+    if (!bPedido_) return {};
+    if (oGrafico_.Abrir(o.sGrafico).Bien() &&
+        DibujarBarrido(oGrafico_, piFinales_, iPrimera, o).Bien()) {
       return {};
     }
     return Fallo();
@@ -139,9 +175,53 @@ class Finales {
                       std::strerror(EPIPE));
   }
 
+  bool bPedido_;
   Archivo oGrafico_;
   std::vector<std::uint64_t> piFinales_;
 };
+
+// Threads beyond the cores or the worlds help nothing: -j is cut to them,
+// and told so when it was given.
+std::size_t HilosDelBarrido(std::size_t iPedidos, std::uint64_t iMundos, std::uint64_t iNucleos) {
+  const std::uint64_t iUtiles = std::max<std::uint64_t>(std::min(iNucleos, iMundos), 1);
+  if (iPedidos == 0) return static_cast<std::size_t>(iUtiles);
+  if (iPedidos > iUtiles) {
+    std::fprintf(stderr,
+                 "quimeral: aviso: -j %zu: se usan %llu hilos, que bastan para %llu mundos en %llu "
+                 "nucleos\n",
+                 iPedidos, static_cast<unsigned long long>(iUtiles),
+                 static_cast<unsigned long long>(iMundos),
+                 static_cast<unsigned long long>(iNucleos));
+    return static_cast<std::size_t>(iUtiles);
+  }
+  return iPedidos;
+}
+
+// What a thread takes besides its world: its stack and the allocator's arena
+// it is given, both counted against an address-space limit.
+constexpr std::uint64_t kPorHilo = std::uint64_t{72} << 20;
+
+// The worlds a sweep has in flight, one a thread, must fit together: as many
+// threads as fit, told when that is fewer; status 3 at once when one world
+// alone does not.
+Resultado CaberEnMemoria(const Configuracion& oConfig, std::size_t& iHilos) {
+  const std::uint64_t iMundo = MemoriaDeLosAjustes(oConfig);
+  if (const auto s = FaltaDeMemoria(iMundo))
+    return Fallo(Estado::kSinMemoria, "memoria insuficiente", *s);
+  const std::optional<std::uint64_t> oDisponible = MemoriaDisponible();
+  if (!oDisponible) return {};
+  const std::uint64_t iCaben = std::max<std::uint64_t>(*oDisponible / (iMundo + kPorHilo), 1);
+  if (iCaben < iHilos) {
+    std::fprintf(stderr,
+                 "quimeral: aviso: %zu mundos a la vez no caben en la memoria libre (%llu MB, unos "
+                 "%llu MB cada uno): se usan %llu hilos\n",
+                 iHilos, static_cast<unsigned long long>(*oDisponible >> 20),
+                 static_cast<unsigned long long>((iMundo + kPorHilo) >> 20),
+                 static_cast<unsigned long long>(iCaben));
+    iHilos = static_cast<std::size_t>(iCaben);
+  }
+  return {};
+}
 
 // The seeds of the sweep asked for, once they are known to be seeds.
 Resultado ElegirSemillas(const Opciones& oOpciones, Semillas& oSemillas) {
@@ -149,17 +229,19 @@ Resultado ElegirSemillas(const Opciones& oOpciones, Semillas& oSemillas) {
       oOpciones.oSemilla ? *oOpciones.oSemilla
                          : static_cast<std::uint32_t>(Segundos(RelojDelSistema().Milisegundos()));
   const std::uint64_t iReplicas = *oOpciones.oReplicas;
-  if (iDesde + iReplicas - 1 > 0xFFFFFFFFU) {
+  if (iReplicas > kSemillas - iDesde) {  // iDesde + iReplicas may not fit
     return Fallo(Estado::kRechazado, "--replicates",
                  std::to_string(iReplicas) + " semillas desde " + std::to_string(iDesde) +
-                     " pasan de la ultima semilla, 4294967295");
+                     " pasan de la ultima semilla, 4294967295: como mucho " +
+                     std::to_string(kSemillas - iDesde));
   }
-  if (iDesde + iReplicas > kBitAlto) {
+  oSemillas = SemillasDelFragmento(iDesde, iReplicas, oOpciones.oFragmento);
+  // Only the seeds this process runs: a shard below 2^31 repeats no world.
+  if (oSemillas.iCuantas > 0 && oSemillas.iPrimera + oSemillas.iCuantas > kBitAlto) {
     std::fprintf(stderr,
                  "quimeral: aviso: las semillas desde 2147483648 dan los mismos mundos que las "
                  "semillas 2^31 menores (el bit alto no llega a ningun sorteo)\n");
   }
-  oSemillas = SemillasDelFragmento(iDesde, iReplicas, oOpciones.oFragmento);
   return {};
 }
 
@@ -171,13 +253,17 @@ Resultado Barrer(const Opciones& oOpciones, std::uint32_t iNucleos) {
   if (const auto s = ValidarConfiguracion(oConfig); !s.empty()) return Rechazar(oOpciones, s);
   Semillas oSemillas{};
   if (Resultado r = ElegirSemillas(oOpciones, oSemillas); !r.Bien()) return r;
-  Finales oFinales;
-  if (Resultado r = oFinales.Abrir(oOpciones); !r.Bien()) return r;
+  Finales oFinales(oOpciones);
+  if (Resultado r = oFinales.Reservar(oSemillas.iCuantas); !r.Bien()) return r;
+  std::size_t iHilos = HilosDelBarrido(oOpciones.iHilos, oSemillas.iCuantas, iNucleos);
+  if (Resultado r = CaberEnMemoria(oConfig, iHilos); !r.Bien()) return r;
 
   Archivo oSalida;
   if (Resultado r = oSalida.Abrir("-"); !r.Bien()) return r;
+  DiferirParadas();  // rows go out from here: a stop leaves whole ones
   oSalida.Escribir(kCabeceraBarrido);
   const auto FalloDeSalida = [&oSalida]() -> Resultado {
+    if (SenalDeParada() != 0) return {Estado::kSalidaFallida, {}};  // told by the caller
     if (oSalida.Vaciar().Bien()) return {};
     if (oSalida.Error() == EPIPE) return {Estado::kSalidaFallida, {}};  // the reader went away
     return Fallo(Estado::kSalidaFallida, "error de salida",
@@ -185,7 +271,6 @@ Resultado Barrer(const Opciones& oOpciones, std::uint32_t iNucleos) {
                      std::strerror(oSalida.Error()));
   };
   if (Resultado r = FalloDeSalida(); !r.Bien()) return r;
-  const std::size_t iHilos = oOpciones.iHilos != 0 ? oOpciones.iHilos : iNucleos;
   Resultado e = RecorrerSemillas(oOpciones, oConfig, oSemillas, iHilos, [&](const Figuras& r) {
     oSalida.Escribir(FilaDeBarrido(r));
     oFinales.Anotar(r.oFinal);

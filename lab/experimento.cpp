@@ -7,15 +7,20 @@
 #include <memory>
 #include <thread>
 
+#include <unistd.h>
+
+#include "common/parada.h"
 #include "lab/archivo.h"
 #include "lab/dibujos.h"
 #include "lab/informes.h"
 #include "random/reloj.h"
+#include "salida/escritura.h"
 #include "salida/salida.h"
 #include "settings/validacion.h"
 #include "sim/arranque.h"
 #include "sim/corrida.h"
 #include "sim/destinos.h"
+#include "sim/memoria.h"
 #include "sim/mundo.h"
 
 namespace quimeral::lab {
@@ -31,28 +36,39 @@ void AplicarAjustes(const Opciones& oOpciones, Configuracion& oConfig) {
   }
 }
 
-// A reader that went away is no error a person needs to be told about.
+// A reader that went away is no error a person needs to be told about, nor
+// a write cut short by a stop that was asked for.
 Resultado FalloDeSalida(const Salida& oSalida) {
-  if (oSalida.Error() == EPIPE) return {Estado::kSalidaFallida, {}};
+  if (oSalida.Error() == EPIPE || SenalDeParada() != 0) return {Estado::kSalidaFallida, {}};
   return Fallo(
       Estado::kSalidaFallida, "error de salida",
       std::string("no se pudo escribir en la salida estandar: ") + std::strerror(oSalida.Error()));
+}
+
+Resultado FalloDeArchivo(const Archivo& oArchivo) {
+  if (SenalDeParada() != 0) return {Estado::kSalidaFallida, {}};
+  return oArchivo.Fallo();
 }
 
 // The files a run writes, each open from the start.
 struct Archivos {
   Archivo oResumen, oDestinos, oEstadisticas, oMapa, oGrafico;
 
-  // The failure of the first that cannot be created.
-  Resultado Abrir(const Opciones& o) {
+  // The first that cannot be created, or none.
+  const Archivo* Abrir(const Opciones& o) {
     for (auto [sRuta, pArchivo] :
          {std::pair{&o.sResumen, &oResumen}, std::pair{&o.sDestinos, &oDestinos},
           std::pair{&o.sEstadisticas, &oEstadisticas}, std::pair{&o.sMapa, &oMapa},
           std::pair{&o.sGrafico, &oGrafico}}) {
-      if (sRuta->empty()) continue;
-      if (Resultado r = pArchivo->Abrir(*sRuta); !r.Bien()) return r;
+      if (!sRuta->empty() && !pArchivo->Abrir(*sRuta).Bien()) return pArchivo;
     }
-    return {};
+    return nullptr;
+  }
+  const Archivo* Fallido() const {
+    for (const Archivo* p : {&oResumen, &oDestinos, &oEstadisticas, &oMapa, &oGrafico}) {
+      if (!p->Bien()) return p;
+    }
+    return nullptr;
   }
 };
 
@@ -76,10 +92,35 @@ Tramo TramoDe(const Opciones& o) {
   return t;
 }
 
+// --check and --print-settings build no world: what else was asked for is
+// said to be ignored, so that nobody looks for a file that never comes.
+void AvisarIgnorados(const Opciones& o, const char* sOrden) {
+  std::string s;
+  const auto Anotar = [&s](const std::string& sOpcion) { s += (s.empty() ? "" : ", ") + sOpcion; };
+  for (const auto& [sOpcion, pRuta] : ArchivosPedidos(o)) {
+    Anotar(std::string(sOpcion) + " " + *pRuta);
+  }
+  if (o.oMaxCiclos) Anotar("-n " + std::to_string(*o.oMaxCiclos));
+  if (o.iDesdeCiclo > 0) Anotar("--from-cycle " + std::to_string(o.iDesdeCiclo));
+  if (o.bHastaEstable) Anotar("--until-steady");
+  if (s.empty()) return;
+  std::fprintf(stderr, "quimeral: aviso: %s no construye el mundo: no se tiene en cuenta %s\n",
+               sOrden, s.c_str());
+}
+
 }  // namespace
 
 Resultado Fallo(Estado e, const std::string& sQue, const std::string& sMotivo) {
   return Resultado::Fallo(e, sQue + ": " + sMotivo);
+}
+
+Resultado Imprimir(std::string_view sTexto) {
+  std::size_t iEscritos = 0;
+  const int iError = EscribirTodo(STDOUT_FILENO, sTexto, iEscritos);
+  if (iError == 0) return {};
+  if (iError == EPIPE) return {Estado::kSalidaFallida, {}};
+  return Fallo(Estado::kSalidaFallida, "error de salida",
+               std::string("no se pudo escribir en la salida estandar: ") + std::strerror(iError));
 }
 
 Resultado SinMemoriaParaDestinos() {
@@ -118,26 +159,31 @@ Resultado LeerAjustes(const Opciones& oOpciones, Configuracion& oConfig) {
 }
 
 Resultado Revisar(const Opciones& oOpciones) {
+  AvisarIgnorados(oOpciones, "--check");
   Configuracion oConfig;
   if (Resultado r = LeerAjustes(oOpciones, oConfig); !r.Bien()) return r;
   const std::vector<std::string> sMotivos = ValidarConfiguracion(oConfig);
   if (!sMotivos.empty()) return Rechazar(oOpciones, sMotivos);
-  std::printf("%s: configuracion valida\n", oOpciones.sArchivo.c_str());
-  return {};
+  // Sound is also that it fits: the check a run makes before it allocates.
+  if (const auto s = FaltaDeMemoria(MemoriaDeLosAjustes(oConfig))) {
+    return Fallo(Estado::kSinMemoria, "memoria insuficiente", *s);
+  }
+  return Imprimir(oOpciones.sArchivo + ": configuracion valida\n");
 }
 
 Resultado MostrarAjustes(const Opciones& oOpciones) {
+  AvisarIgnorados(oOpciones, "--print-settings");
   Configuracion oConfig;
   if (Resultado r = LeerAjustes(oOpciones, oConfig); !r.Bien()) return r;
+  // A value the reader had to clamp, or settings a run would refuse, are
+  // not written out as if they were sound.
+  const std::vector<std::string> sMotivos = ValidarConfiguracion(oConfig);
+  if (!sMotivos.empty()) return Rechazar(oOpciones, sMotivos);
   std::string s;
   for (const Clave& c : kClaves) {
     s += std::string(c.sNombre) + " = " + std::to_string(oConfig.*c.pCampo) + ";\n";
   }
-  if (std::fputs(s.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
-    return Fallo(Estado::kSalidaFallida, "error de salida",
-                 "no se pudo escribir en la salida estandar");
-  }
-  return {};
+  return Imprimir(s);
 }
 
 namespace {
@@ -159,7 +205,13 @@ class Experimento {
     pSalida_->Repartir({iHilos});  // the long texts, on the run's threads
   }
 
-  Resultado AbrirArchivos() { return oArchivos_.Abrir(o_); }
+  // Only once the world is built: a run refused before (its settings, its
+  // memory) leaves every file as it was.
+  Resultado AbrirArchivos() {
+    if (const Archivo* p = oArchivos_.Abrir(o_)) return FalloDeArchivo(*p);
+    DiferirParadas();  // from here a stop leaves whole rows
+    return {};
+  }
 
   // Banner, settings file and --set, setup, fates.
   Resultado Construir() {
@@ -177,32 +229,40 @@ class Experimento {
     Archivo& oArchivo = oArchivos_.oDestinos;
     if (!oArchivo.Abierto()) return {};
     EscribirDestinos(oArchivo, oMundo_, oDestinos_);
-    return oArchivo.Cerrar();
+    if (!oArchivo.Cerrar().Bien()) return FalloDeArchivo(oArchivo);
+    return {};
   }
 
   // Before the run: a run without end still leaves its pictures.
   Resultado Dibujar() {
-    return DibujarCorrida(oArchivos_.oMapa, oArchivos_.oGrafico, oMundo_, oDestinos_, o_, iHilos_);
+    if (DibujarCorrida(oArchivos_.oMapa, oArchivos_.oGrafico, oMundo_, oDestinos_, o_, iHilos_)
+            .Bien()) {
+      return {};
+    }
+    return FalloDeArchivo(*oArchivos_.Fallido());
   }
 
   Resultado Correr() {
     const Tramo oTramo = TramoDe(o_);
     Archivo& oEstadisticas = oArchivos_.oEstadisticas;
     if (o_.bSilencio && !oEstadisticas.Abierto()) {
-      oRecorrido_ = *Prever(oDestinos_, oTramo);  // nothing to print: nothing to run
+      oRecorrido_ = Prever(oDestinos_, oTramo);  // nothing to print: nothing to run
+      AvisarSinLineas();
       return {};
     }
     Observador oObservador;
     if (oEstadisticas.Abierto()) {
       oEstadisticas.Escribir(kCabeceraEstadisticas);
       oObservador = [&](const Linea& l) {
+        if (SenalDeParada() != 0) return false;
         oEstadisticas.Escribir(FilaEstadisticas(l, oDestinos_));
         // Rows keep pace with the lines a person sees.
         return o_.bSilencio ? oEstadisticas.Bien() : oEstadisticas.Vaciar().Bien();
       };
     }
     oRecorrido_ = Ejecutar(oDestinos_, *pSalida_, oTramo, oObservador);
-    if (Resultado r = oEstadisticas.Cerrar(); !r.Bien()) return r;
+    AvisarSinLineas();
+    if (!oEstadisticas.Cerrar().Bien()) return FalloDeArchivo(oEstadisticas);
     if (oRecorrido_.eFinal == Final::kSalidaFallida) return FalloDeSalida(*pSalida_);
     return {};
   }
@@ -212,11 +272,22 @@ class Experimento {
     if (!oArchivo.Abierto()) return {};
     Resumen r = ResumirMundo(oMundo_, oDestinos_);
     r.eFinal = oRecorrido_.eFinal;
-    r.iCiclos = oRecorrido_.iUltimaLinea;
+    r.oCiclos = oRecorrido_.oUltimaLinea;
     r.fSegundos =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - tInicio_).count();
     oArchivo.Escribir(ResumenJson(r));
-    return oArchivo.Cerrar();
+    if (!oArchivo.Cerrar().Bien()) return FalloDeArchivo(oArchivo);
+    return {};
+  }
+
+  // --from-cycle past the end of a run that ends: no line to print.
+  void AvisarSinLineas() const {
+    if (oRecorrido_.oUltimaLinea || oRecorrido_.eFinal == Final::kSalidaFallida) return;
+    std::fprintf(stderr,
+                 "quimeral: aviso: --from-cycle %llu: la corrida termina antes, en la linea %llu, "
+                 "que no lista a nadie; no se imprime ninguna linea\n",
+                 static_cast<unsigned long long>(o_.iDesdeCiclo),
+                 static_cast<unsigned long long>(oDestinos_.LineaFinal().value_or(0)));
   }
 
   // A settings file that could not be read was said so as the run began
@@ -234,7 +305,7 @@ class Experimento {
   std::chrono::steady_clock::time_point tInicio_;
   bool bLeido_ = true;
   Destinos oDestinos_;
-  Recorrido oRecorrido_{Final::kExtinta, 0};
+  Recorrido oRecorrido_{Final::kExtinta, std::nullopt};
 };
 
 }  // namespace
@@ -243,9 +314,10 @@ Resultado Experimentar(const Opciones& oOpciones, std::uint32_t iHilos) {
   const Semilla oSemilla(RelojDelSistema(), oOpciones.oSemilla);
   Experimento e(oOpciones, oSemilla, iHilos);
   for (auto pPaso :
-       {&Experimento::AbrirArchivos, &Experimento::Construir, &Experimento::EscribirLosDestinos,
+       {&Experimento::Construir, &Experimento::AbrirArchivos, &Experimento::EscribirLosDestinos,
         &Experimento::Dibujar, &Experimento::Correr, &Experimento::Resumir}) {
     if (Resultado r = (e.*pPaso)(); !r.Bien()) return r;
+    if (SenalDeParada() != 0) return {Estado::kSalidaFallida, {}};  // told by the caller
   }
   return e.Cierre();
 }

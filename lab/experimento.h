@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/resultados.h"
@@ -33,5 +35,9 @@ Resultado SinMemoriaParaDestinos();
 
 // Status e with the one line "WHAT: WHY".
 [[nodiscard]] Resultado Fallo(Estado e, const std::string& sQue, const std::string& sMotivo);
+
+// Writes sTexto on standard output and flushes it; a failure says why
+// (nothing when the reader went away).
+[[nodiscard]] Resultado Imprimir(std::string_view sTexto);
 
 }  // namespace quimeral::lab

@@ -131,7 +131,7 @@ std::string ResumenJson(const Resumen& r) {
   o["steady_from"] = OpcionalJson(f.oEstable);
   o["longest_life"] = OpcionalJson(f.oVidaMasLarga);
   o["stop"] = NombreDelFinal(r.eFinal);
-  o["cycles"] = r.iCiclos;
+  o["cycles"] = r.oCiclos ? nlohmann::json(*r.oCiclos) : nlohmann::json(nullptr);
   o["seconds"] = r.fSegundos;
   return o.dump() + "\n";
 }

@@ -40,7 +40,7 @@ struct Resumen {
   Configuracion oConfig;
   std::uint32_t iOrganismos = 0;
   Final eFinal = Final::kExtinta;
-  std::uint64_t iCiclos = 0;
+  std::optional<std::uint64_t> oCiclos;  // the last line printed, if any
   double fSegundos = 0;
 };
 

@@ -7,15 +7,19 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <string_view>
 
 #include "lab/experimentos/dibujo.h"
 #include "settings/configuracion.h"
+#include "settings/revisor.h"
 
 namespace quimeral::lab {
 
 namespace {
 
 constexpr char kVersion[] = "quimeral " QUIMERAL_VERSION;
+// Seeds are 32-bit: 0 to 4294967295.
+constexpr std::uint64_t kSemillas = std::uint64_t{1} << 32;
 
 template <typename T>
 std::optional<T> Numero(const std::string& sTexto) {
@@ -28,21 +32,67 @@ std::optional<T> Numero(const std::string& sTexto) {
 
 // CLI11 reads numbers with strtoull in base 0, so "-3" would wrap around,
 // "010" would be octal and too many digits would saturate. Only plain
-// decimal digits of a value from iMinimo up that fits in T are taken, handed
-// on in the one spelling CLI11 reads back as the same value.
+// decimal digits of a value from iMinimo to iMaximo are taken, handed on in
+// the one spelling CLI11 reads back as the same value.
 template <typename T>
-CLI::Validator Natural(T iMinimo = 0) {
+CLI::Validator Natural(T iMinimo = 0, T iMaximo = std::numeric_limits<T>::max()) {
   return CLI::Validator(
-      [iMinimo](std::string& sTexto) -> std::string {
+      [iMinimo, iMaximo](std::string& sTexto) -> std::string {
         const std::optional<T> o = Numero<T>(sTexto);
-        if (!o || *o < iMinimo) {
+        if (!o || *o < iMinimo || *o > iMaximo) {
           return "'" + sTexto + "' no es un entero de " + std::to_string(iMinimo) + " a " +
-                 std::to_string(std::numeric_limits<T>::max());
+                 std::to_string(iMaximo);
         }
         sTexto = std::to_string(*o);
         return {};
       },
       "");
+}
+
+// A file to write. An empty name is most likely a variable left unset, and
+// a name that starts with '-' the next option taken for the file's name.
+CLI::Validator Ruta(const char* sOpcion) {
+  return CLI::Validator(
+      [sOpcion](std::string& sTexto) -> std::string {
+        if (sTexto.empty()) return "se espera un nombre de archivo, no un texto vacio";
+        if (sTexto[0] == '-' && sTexto != "-") {
+          return "'" + sTexto + "' parece otra opcion, no un archivo; para un archivo que se " +
+                 "llame asi, escriba " + sOpcion + "=./" + sTexto;
+        }
+        return {};
+      },
+      "");
+}
+
+// The long option that `sEscrita` most likely meant, or none.
+std::optional<std::string> OpcionParecida(const CLI::App& oApp, std::string_view sEscrita) {
+  constexpr std::size_t kEdiciones = 2;
+  std::optional<std::string> oMejor;
+  std::size_t iMenos = kEdiciones + 1;
+  for (const CLI::Option* p : oApp.get_options()) {
+    for (const std::string& sLarga : p->get_lnames()) {
+      const std::size_t d = Ediciones(sEscrita, "--" + sLarga);
+      if (d < iMenos) {
+        iMenos = d;
+        oMejor = "--" + sLarga;
+      }
+    }
+  }
+  return oMejor;
+}
+
+// What was left over: an option that does not exist, named as such, or a
+// second settings file.
+std::string Sobrantes(const CLI::App& oApp) {
+  const std::vector<std::string> oResto = oApp.remaining();
+  for (const std::string& s : oResto) {
+    if (s.size() < 2 || s[0] != '-') continue;
+    const std::string sNombre = s.substr(0, s.find('='));
+    const std::optional<std::string> o = OpcionParecida(oApp, sNombre);
+    return "opcion desconocida '" + sNombre + "'" + (o ? " (quiza quiso decir " + *o + ")" : "");
+  }
+  if (oResto.empty()) return {};
+  return "'" + oResto.front() + "' sobra: se espera un solo archivo de ajustes";
 }
 
 // "KEY=VALUE" with KEY one of the 22 settings and VALUE a 32-bit integer.
@@ -51,7 +101,13 @@ std::string AnalizarAjuste(const std::string& sTexto, Opciones& o) {
   if (iIgual == std::string::npos) return "--set " + sTexto + ": se espera CLAVE=VALOR";
   const std::string sClave = sTexto.substr(0, iIgual);
   const std::string sValor = sTexto.substr(iIgual + 1);
-  if (IndiceClave(sClave) < 0) return "--set " + sTexto + ": la clave '" + sClave + "' no existe";
+  if (IndiceClave(sClave) < 0) {
+    const int k = ClaveParecida(sClave);
+    return "--set " + sTexto + ": la clave '" + sClave + "' no existe" +
+           (k >= 0
+                ? "; quiza quiso decir " + std::string(kClaves[static_cast<std::size_t>(k)].sNombre)
+                : "");
+  }
   const auto oValor = Numero<std::int32_t>(sValor);
   if (!oValor) {
     return "--set " + sTexto + ": el valor '" + sValor +
@@ -76,6 +132,17 @@ std::string AnalizarFragmento(const std::string& sTexto, Opciones& o) {
   return {};
 }
 
+// The seeds S..S+K-1 of --replicates K are seeds (checked without wrapping).
+// Without --seed the first seed is the clock's, known only when the sweep
+// starts, and checked then.
+std::string UltimaSemilla(const Opciones& o) {
+  const std::uint64_t iPrimera = o.oSemilla.value_or(0);
+  if (*o.oReplicas <= kSemillas - iPrimera) return {};
+  return "--replicates " + std::to_string(*o.oReplicas) + " desde la semilla " +
+         std::to_string(iPrimera) + " pasa de la ultima semilla, 4294967295: como mucho " +
+         std::to_string(kSemillas - iPrimera);
+}
+
 // ---------------------------------------------------------------------------
 // An experiment's options: declared, read and checked here, apart from the
 // rest.
@@ -97,6 +164,7 @@ void DeclararExperimento(CLI::App& oApp, OpcionesDeExperimento& e, TextosDeExper
       ->allow_extra_args(false);
   oApp.add_option("--design", e.sDiseno,
                   "experiment: the points of FILE (CSV: a header of keys, a row a point)")
+      ->check(Ruta("--design"))
       ->type_name("FILE");
   oApp.add_option("--sample", e.oMuestra,
                   "experiment: a Latin hypercube of N points over the --vary KEY=LO:HI ranges")
@@ -108,17 +176,21 @@ void DeclararExperimento(CLI::App& oApp, OpcionesDeExperimento& e, TextosDeExper
   oApp.add_flag("--print-design", e.bMostrarDiseno,
                 "write the experiment's points as a --design file and stop");
   oApp.add_option("--output", e.sSalida, "write an experiment's rows to FILE as runs finish")
+      ->check(Ruta("--output"))
       ->type_name("FILE");
   oApp.add_flag("--resume", e.bReanudar,
                 "go on with the experiment whose rows --output FILE holds");
   oApp.add_option("--aggregate", e.sAgregado,
                   "write a row per point (means, 95% intervals) to FILE (CSV); with "
                   "--aggregate-rows, of those rows")
+      ->check(Ruta("--aggregate"))
       ->type_name("FILE");
   oApp.add_option("--curves", e.sCurvas, "write each point's exact survival curve to FILE (CSV)")
+      ->check(Ruta("--curves"))
       ->type_name("FILE");
   oApp.add_option("--aggregate-rows", e.sFilasAAgregar,
                   "aggregate the experiment rows of FILE (merged shards; - stdin) and stop")
+      ->check(Ruta("--aggregate-rows"))
       ->type_name("FILE");
   oApp.add_flag("--progress", t.bProgreso,
                 "experiment: progress as plain lines on standard error every few seconds");
@@ -158,6 +230,26 @@ std::string DeFilasAAgregar(const Pregunta& Dado) {
   for (const char* s : {"--replicates", "--seed", "--summary", "--plot", "--fates", "--stats",
                         "--map", "--shard", "--check", "--print-settings"}) {
     if (Dado(s)) return std::string(s) + " no se combina con --aggregate-rows";
+  }
+  return {};
+}
+
+// Standard output holds one thing: the run's text, a sweep's rows or one
+// file, never two glued together.
+std::string EnLaSalidaEstandar(const Opciones& o) {
+  const char* sAntes = nullptr;
+  for (const auto& [sOpcion, pRuta] : ArchivosPedidos(o)) {
+    if (*pRuta != "-") continue;
+    const std::string sCual = std::string(sOpcion) + " -: ";
+    if (o.oReplicas)
+      return sCual + "la salida estandar lleva las filas del barrido; use un archivo";
+    if (!o.bSilencio)
+      return sCual + "la salida estandar lleva el texto de la corrida; use -q o un archivo";
+    if (sAntes != nullptr) {
+      return sCual + "la salida estandar ya es la de " + sAntes +
+             "; use un archivo para uno de los dos";
+    }
+    sAntes = sOpcion;
   }
   return {};
 }
@@ -238,13 +330,7 @@ std::string DeLasReplicas(const Pregunta& Dado, const Opciones& o) {
     if (e.bReanudar) return "--until-ci no se combina con --resume";
   }
   if (!o.oReplicas) return {};
-  if (*o.oReplicas == 0) return "--replicates 0: se espera al menos 1";
-  const std::uint64_t iPrimera = o.oSemilla.value_or(0);
-  if (iPrimera + *o.oReplicas - 1 > std::numeric_limits<std::uint32_t>::max()) {
-    return "--replicates " + std::to_string(*o.oReplicas) + " desde la semilla " +
-           std::to_string(iPrimera) + " pasa de la ultima semilla, 4294967295";
-  }
-  return {};
+  return UltimaSemilla(o);
 }
 
 std::string IncompatiblesDeExperimento(const CLI::App& oApp, const Opciones& o) {
@@ -284,22 +370,54 @@ std::string Incompatibles(const CLI::App& oApp, const Opciones& o) {
                           "--until-steady", "--map", "--check", "--print-settings"}) {
       if (Dado(s)) return std::string(s) + " no se combina con --replicates";
     }
-    if (*o.oReplicas == 0) return "--replicates 0: se espera al menos 1";
-    const std::uint64_t iPrimera = o.oSemilla.value_or(0);
-    if (iPrimera + *o.oReplicas - 1 > std::numeric_limits<std::uint32_t>::max()) {
-      return "--replicates " + std::to_string(*o.oReplicas) + " desde la semilla " +
-             std::to_string(iPrimera) + " pasa de la ultima semilla, 4294967295";
-    }
+    if (std::string s = UltimaSemilla(o); !s.empty()) return s;
   } else {
     for (const char* s : {"--jobs", "--shard"}) {
       if (Dado(s)) return std::string(s) + " solo vale con --replicates";
     }
   }
   if (o.bRevisar && o.bMostrarAjustes) return "--check y --print-settings se excluyen";
-  return {};
+  return EnLaSalidaEstandar(o);
 }
 
 }  // namespace
+
+// Said after the options in --help, as in the README and the man page.
+constexpr char kPieDeAyuda[] =
+    "A FILE of - is standard output, for one file of a quiet run (-q). --check and\n"
+    "--print-settings build no world: files and run options beside them are ignored,\n"
+    "with a warning.\n"
+    "\n"
+    "Refused combinations (status 2):\n"
+    "  --replicates with --fates, --stats, --summary, --map, -n, --from-cycle,\n"
+    "    --until-steady, --check or --print-settings\n"
+    "  -j or --shard without --replicates\n"
+    "  --check with --print-settings\n"
+    "  --from-cycle K with -n N below K\n"
+    "  a FILE of - without -q, in a sweep (its rows are on standard output), or for\n"
+    "    two files at once\n"
+    "  a FILE that starts with -: most likely the next option taken as a name (write\n"
+    "    --fates=./-q for a file so named)\n"
+    "  a FILE that is the settings file, a file the run reads (--design,\n"
+    "    --aggregate-rows), standard output's file or another FILE (the same file by\n"
+    "    any name), a folder, a socket or a block device\n"
+    "  an empty value, as an unset variable in a script gives (--summary \"\",\n"
+    "    --shard \"\")\n"
+    "  seeds past 4294967295 (--seed S with --replicates K above 4294967296 - S)\n"
+    "\n"
+    "Exit status: 0 done; 1 the settings file cannot be read; 2 refused settings or\n"
+    "options; 3 not enough memory; 4 an output failed; 128 + N stopped by signal N.\n";
+
+std::vector<std::pair<const char*, const std::string*>> ArchivosPedidos(const Opciones& o) {
+  std::vector<std::pair<const char*, const std::string*>> oPedidos;
+  for (const auto& [sOpcion, pRuta] :
+       {std::pair{"--summary", &o.sResumen}, std::pair{"--fates", &o.sDestinos},
+        std::pair{"--stats", &o.sEstadisticas}, std::pair{"--map", &o.sMapa},
+        std::pair{"--plot", &o.sGrafico}}) {
+    if (!pRuta->empty()) oPedidos.emplace_back(sOpcion, pRuta);
+  }
+  return oPedidos;
+}
 
 const char* LineaDeUso() {
   return "Usage: quimeral [OPTION]... [SETTINGS_FILE]\nTry 'quimeral --help' for more.";
@@ -312,10 +430,19 @@ Analisis Analizar(int argc, const char* const* argv, Opciones& o, std::string& s
       "printed after k cycles.",
       "quimeral"};
   oApp.set_version_flag("--version", kVersion);
+  oApp.footer(kPieDeAyuda);
   oApp.get_formatter()->column_width(28);
+  // Left over arguments are told apart after parsing: an unknown option is
+  // named, with the one most likely meant.
+  oApp.allow_extras();
   std::vector<std::string> oAjustes;
   std::string sFragmento;
-  oApp.add_option("SETTINGS_FILE", o.sArchivo, "the settings file (default Quimeral.ini)");
+  oApp.add_option("SETTINGS_FILE", o.sArchivo, "the settings file (default Quimeral.ini)")
+      ->check(CLI::Validator(
+          [](const std::string& s) {
+            return s.empty() ? "se espera un nombre de archivo, no un texto vacio" : "";
+          },
+          ""));
   oApp.add_option("-s,--seed", o.oSemilla,
                   "seed the generator with N (0 to 4294967295) instead of the next clock second; "
                   "seeds that differ only in their top bit give the same world")
@@ -324,7 +451,8 @@ Analisis Analizar(int argc, const char* const* argv, Opciones& o, std::string& s
   oApp.add_option("--set", oAjustes, "set a setting after the file is read (repeatable)")
       ->type_name("KEY=VALUE")
       ->allow_extra_args(false);
-  oApp.add_flag("--check", o.bRevisar, "check the settings file only: warnings and broken rules");
+  oApp.add_flag("--check", o.bRevisar,
+                "check the settings file only: warnings, broken rules, memory");
   oApp.add_flag("--print-settings", o.bMostrarAjustes,
                 "write the settings in effect as a settings file and stop");
   oApp.add_option("-n,--max-cycles", o.oMaxCiclos, "run at most N cycles (up to line N)")
@@ -338,24 +466,30 @@ Analisis Analizar(int argc, const char* const* argv, Opciones& o, std::string& s
       ->type_name("K");
   oApp.add_flag("-q,--quiet", o.bSilencio,
                 "print nothing on standard output; with no cap, stop when steady");
-  oApp.add_option("--summary", o.sResumen, "write a JSON summary of the run to FILE (- stdout)")
+  oApp.add_option("--summary", o.sResumen, "write a JSON summary of the run to FILE")
+      ->check(Ruta("--summary"))
       ->type_name("FILE");
   oApp.add_option("--fates", o.sDestinos, "write each organism's fate to FILE (CSV)")
+      ->check(Ruta("--fates"))
       ->type_name("FILE");
   oApp.add_option("--stats", o.sEstadisticas, "write statistics per survivors line to FILE (CSV)")
+      ->check(Ruta("--stats"))
       ->type_name("FILE");
   oApp.add_option("--map", o.sMapa, "draw the world and the fates as an SVG picture in FILE")
+      ->check(Ruta("--map"))
       ->type_name("FILE");
   oApp.add_option("--plot", o.sGrafico,
                   "plot the living per line (a sweep: survival; an experiment: its points) in FILE "
                   "(SVG)")
+      ->check(Ruta("--plot"))
       ->type_name("FILE");
   oApp.add_option("--replicates", o.oReplicas,
                   "sweep: K worlds with seeds S..S+K-1 (S from --seed, else the clock); one CSV "
                   "row per seed on standard output; in an experiment, the seeds of every point")
-      ->transform(Natural<std::uint64_t>())
+      ->transform(Natural<std::uint64_t>(1, kSemillas))
       ->type_name("K");
-  oApp.add_option("-j,--jobs", o.iHilos, "threads for a sweep (default: every core)")
+  oApp.add_option("-j,--jobs", o.iHilos,
+                  "threads for a sweep (default and at most: every core, one a world)")
       ->transform(Natural<std::size_t>(1))
       ->type_name("N");
   oApp.add_option("--shard", sFragmento, "only the I-th of T shares of the sweep's seeds")
@@ -365,19 +499,20 @@ Analisis Analizar(int argc, const char* const* argv, Opciones& o, std::string& s
   try {
     oApp.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    std::fputs(oApp.help().c_str(), stdout);
+    sError = oApp.help();
     return Analisis::kRespondido;
   } catch (const CLI::CallForVersion&) {
-    std::puts(kVersion);
+    sError = std::string(kVersion) + "\n";
     return Analisis::kRespondido;
   } catch (const CLI::ParseError& e) {
     sError = e.what();
     return Analisis::kError;
   }
+  if (sError = Sobrantes(oApp); !sError.empty()) return Analisis::kError;
   for (const std::string& s : oAjustes) {
     if (sError = AnalizarAjuste(s, o); !sError.empty()) return Analisis::kError;
   }
-  if (!sFragmento.empty()) {
+  if (oApp.count("--shard") > 0) {
     if (sError = AnalizarFragmento(sFragmento, o); !sError.empty()) return Analisis::kError;
   }
   if (sError = LeerExperimento(oTextos, o.oExperimento); !sError.empty()) return Analisis::kError;

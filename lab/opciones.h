@@ -72,12 +72,17 @@ struct Opciones {
 
 enum class Analisis {
   kCorrer,      // the options are sound: run
-  kRespondido,  // --help or --version was printed: stop with status 0
+  kRespondido,  // --help or --version: sError holds the text to print, then stop
   kError,       // sError says what is wrong: stop with status 2
 };
 
+// Each file option given, with its value ("-" included), in the order of
+// --help.
+std::vector<std::pair<const char*, const std::string*>> ArchivosPedidos(const Opciones& o);
+
 // Reads argv into oOpciones. On kError, sError holds the message (no line
-// end), to be printed with the usage line.
+// end), to be printed with the usage line; on kRespondido, the text asked
+// for, to be printed on standard output.
 Analisis Analizar(int argc, const char* const* argv, Opciones& oOpciones, std::string& sError);
 
 // "Usage: quimeral [OPTION]... [SETTINGS_FILE]" and where to look for more.

@@ -1,21 +1,68 @@
 #include "lab/programa.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <exception>
+#include <new>
+#include <stdexcept>
+#include <utility>
 
+#include "common/parada.h"
 #include "hilos/hilos.h"
 #include "lab/barrido.h"
 #include "lab/experimento.h"
 #include "lab/experimentos/ejecutar.h"
+#include "lab/rutas.h"
 
 namespace quimeral::lab {
 
 namespace {
 
+// A standard descriptor the caller left closed would be taken by the first
+// file opened, which would then receive text meant for another stream. Each
+// is held by /dev/null instead; standard output read-only, so that writing
+// to it fails (EBADF) just as writing to a closed descriptor does.
+void OcuparDescriptoresCerrados() {
+  for (int iDescriptor = STDIN_FILENO; iDescriptor <= STDERR_FILENO; ++iDescriptor) {
+    if (fcntl(iDescriptor, F_GETFD) != -1 || errno != EBADF) continue;
+    const int iNulo = open("/dev/null", iDescriptor == STDERR_FILENO ? O_WRONLY : O_RDONLY);
+    if (iNulo < 0 || iNulo == iDescriptor) continue;  // the lowest free one is this one
+    dup2(iNulo, iDescriptor);
+    close(iNulo);
+  }
+}
+
 // What the options ask for, up to what stops it.
-Resultado Correr(const Opciones& oOpciones) {
+Resultado Despachar(int argc, const char* const* argv) {
+  // A reader that goes away, or a file that reaches its size limit, must
+  // show up as a failed write, not kill us.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+  Opciones oOpciones;
+  std::string sError;
+  switch (Analizar(argc, argv, oOpciones, sError)) {
+    case Analisis::kRespondido: return Imprimir(sError);
+    case Analisis::kError:
+      // With the usage line, which is no reason of its own.
+      std::fprintf(stderr, "quimeral: %s\n%s\n", sError.c_str(), LineaDeUso());
+      return {Estado::kRechazado, {}};
+    case Analisis::kCorrer: break;
+  }
+  // A run that writes rows (files, a sweep's) stops between two of them.
+  if (oOpciones.oReplicas || !ArchivosPedidos(oOpciones).empty()) AtenderParadas();
   if (oOpciones.bRevisar) return Revisar(oOpciones);
   if (oOpciones.bMostrarAjustes) return MostrarAjustes(oOpciones);
+  // Before anything is written, so that a refused run harms no file.
+  if (std::string s = RevisarArchivos(oOpciones); !s.empty()) {
+    return Resultado::Fallo(Estado::kRechazado, std::move(s));
+  }
+  if (std::string s = ArchivosQueNoSePuedenEscribir(oOpciones); !s.empty()) {
+    return Resultado::Fallo(Estado::kSalidaFallida, std::move(s));
+  }
   // The threads the process may use, decided once for the whole run.
   const std::uint32_t iNucleos = NucleosDisponibles();
   if (!oOpciones.oExperimento.sFilasAAgregar.empty()) return AgregarFilas(oOpciones);
@@ -27,23 +74,32 @@ Resultado Correr(const Opciones& oOpciones) {
 }  // namespace
 
 int Programa(int argc, const char* const* argv) {
-#ifdef SIGPIPE
-  // A reader that goes away must show up as a failed write, not kill us.
-  std::signal(SIGPIPE, SIG_IGN);
-#endif
-  Opciones oOpciones;
-  std::string sError;
-  switch (Analizar(argc, argv, oOpciones, sError)) {
-    case Analisis::kRespondido: return Codigo(Estado::kTerminado);
-    case Analisis::kError:
-      std::fprintf(stderr, "quimeral: %s\n%s\n", sError.c_str(), LineaDeUso());
-      return Codigo(Estado::kRechazado);
-    case Analisis::kCorrer: break;
+  OcuparDescriptoresCerrados();
+  // Whatever runs out, the program ends with a status and a line that says
+  // why (a vector's length_error is memory asked for that cannot be had).
+  // The lines are written as they are: there may be no memory for a text.
+  try {
+    // Whatever stopped the run is told here, and only here.
+    const Resultado r = Despachar(argc, argv);
+    for (const std::string& s : r.sMotivos) std::fprintf(stderr, "quimeral: %s\n", s.c_str());
+    if (const int iSenal = SenalDeParada(); iSenal != 0) {
+      std::fprintf(stderr, "quimeral: detenido por %s: las filas escritas estan completas\n",
+                   iSenal == SIGINT ? "SIGINT" : "SIGTERM");
+      return 128 + iSenal;
+    }
+    return Codigo(r.eEstado);
+  } catch (const std::bad_alloc&) {
+    std::fputs(
+        "quimeral: memoria insuficiente: no se pudo reservar la memoria que pide la corrida\n",
+        stderr);
+  } catch (const std::length_error&) {
+    std::fputs("quimeral: memoria insuficiente: la corrida pide mas memoria de la que cabe\n",
+               stderr);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "quimeral: error interno: %s\n", e.what());
+    return Codigo(Estado::kSalidaFallida);
   }
-  // Whatever stopped the run is told here, and only here.
-  const Resultado r = Correr(oOpciones);
-  for (const std::string& s : r.sMotivos) std::fprintf(stderr, "quimeral: %s\n", s.c_str());
-  return Codigo(r.eEstado);
+  return Codigo(Estado::kSinMemoria);
 }
 
 }  // namespace quimeral::lab

@@ -117,6 +117,10 @@ class Imprenta {
   bool FormatearEnOrden(Salida& oSalida, std::size_t iElementos, const Cortar& fCortar,
                         const Formatear& fFormatear, const Entregar& fEntregar = {});
 
+  // Runs fTarea on the press's threads between texts, as Cuadrilla::Repartir
+  // does: work that goes with the texts without starting threads of its own.
+  void Repartir(const std::function<void()>& fTarea) { oCuadrilla_.Repartir(fTarea); }
+
   // The threads to use for oSalida's long texts: as it asks, or every core
   // the process may use.
   static std::size_t HilosPara(const Salida& oSalida);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
+
+#include "salida/escritura.h"
 
 namespace quimeral {
 
@@ -13,6 +16,8 @@ Salida::Salida(std::FILE* pDestino) : pDestino_(pDestino) {
 Salida::Salida(std::FILE* pDestino, TalCual /*oTalCual*/) : pDestino_(pDestino) {}
 
 Salida::Salida(Descarte /*oDescarte*/) : bDescarta_(true) {}
+
+Salida::Salida(Envio fEnviar) : fEnviar_(std::move(fEnviar)) {}
 
 void Salida::TextoPorPartes(std::string_view sTexto) {
   if (sTexto.size() >= kDirecto) {
@@ -35,9 +40,20 @@ void Salida::EscribirBuffer() {
 }
 
 void Salida::Enviar(std::string_view sTexto) {
-  if (bDescarta_) {
-    // nothing to do
-  } else if (!bFallo_) {
+  // Nothing goes out of a quiet run, nor after a failed write.
+  if (bDescarta_ || bFallo_) return;
+  if (fEnviar_) {
+    iError_ = fEnviar_(sTexto);
+    bFallo_ = iError_ != 0;
+  } else if (const int iDescriptor = fileno(pDestino_); iDescriptor >= 0) {
+    // Straight to the descriptor, after whatever the stream still holds: a
+    // caller's standard output that does not wait (O_NONBLOCK) is waited on.
+    std::size_t iEscritos = 0;
+    errno = 0;
+    iError_ = std::fflush(pDestino_) != 0 ? (errno != 0 ? errno : EIO)
+                                          : EscribirTodo(iDescriptor, sTexto, iEscritos);
+    bFallo_ = iError_ != 0;
+  } else {  // a stream with no descriptor, such as one in memory
     errno = 0;
     bFallo_ = std::fwrite(sTexto.data(), 1, sTexto.size(), pDestino_) != sTexto.size() ||
               std::fflush(pDestino_) != 0;

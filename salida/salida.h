@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,10 @@ class Salida {
   // Drops everything written: a quiet run.
   struct Descarte {};
   explicit Salida(Descarte oDescarte);
+  // Hands each block that goes out to fEnviar, which gives 0 or the error
+  // number of its failure: a writer of the caller's own.
+  using Envio = std::function<int(std::string_view)>;
+  explicit Salida(Envio fEnviar);
 
   Salida(const Salida&) = delete;
   Salida& operator=(const Salida&) = delete;
@@ -88,6 +93,7 @@ class Salida {
   void Enviar(std::string_view sTexto);
 
   std::FILE* pDestino_ = nullptr;
+  Envio fEnviar_;
   bool bFallo_ = false;
   int iError_ = 0;
   bool bDescarta_ = false;

@@ -36,7 +36,20 @@ bool IgualesSinMayusculas(std::string_view a, std::string_view b) {
          });
 }
 
-// Insertions, deletions and replacements that turn a into b.
+std::string_view NombreDe(int k) { return kClaves[static_cast<std::size_t>(k)].sNombre; }
+
+// "3", "3 y 5", "3, 5 y 7".
+std::string Enumerar(const std::int64_t* pLineas, std::size_t iCuantas) {
+  std::string s;
+  for (std::size_t i = 0; i < iCuantas; ++i) {
+    if (i > 0) s += i + 1 == iCuantas ? " y " : ", ";
+    s += N(pLineas[i]);
+  }
+  return s;
+}
+
+}  // namespace
+
 std::size_t Ediciones(std::string_view a, std::string_view b) {
   std::vector<std::size_t> iFila(b.size() + 1);
   for (std::size_t j = 0; j <= b.size(); ++j) iFila[j] = j;
@@ -52,20 +65,6 @@ std::size_t Ediciones(std::string_view a, std::string_view b) {
   }
   return iFila[b.size()];
 }
-
-std::string_view NombreDe(int k) { return kClaves[static_cast<std::size_t>(k)].sNombre; }
-
-// "3", "3 y 5", "3, 5 y 7".
-std::string Enumerar(const std::int64_t* pLineas, std::size_t iCuantas) {
-  std::string s;
-  for (std::size_t i = 0; i < iCuantas; ++i) {
-    if (i > 0) s += i + 1 == iCuantas ? " y " : ", ";
-    s += N(pLineas[i]);
-  }
-  return s;
-}
-
-}  // namespace
 
 int ClaveParecida(std::string_view sClave) {
   std::size_t iLargoMaximo = 0;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -15,6 +16,9 @@
 #include "settings/diagnostico.h"
 
 namespace quimeral {
+
+// Insertions, deletions and replacements that turn a into b.
+std::size_t Ediciones(std::string_view a, std::string_view b);
 
 // The key that `sClave` most likely meant: equal but for case, or within two
 // edits (the first such in kClaves when several are equally near); -1 when

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,14 +14,6 @@
 #include "sim/memoria.h"
 
 namespace quimeral {
-
-namespace {
-
-std::string Megabytes(std::uint64_t iBytes) {
-  return std::to_string(iBytes / (std::uint64_t{1024} * 1024) + 1) + " MB";
-}
-
-}  // namespace
 
 void Presentar(Salida& oSalida) {
   oSalida.Texto("QUIMERAL\n\n");
@@ -107,13 +100,10 @@ void Arranque::CopiarConfiguracion() {
 }
 
 Resultado Arranque::Reservar() {
-  const std::uint64_t iNecesario = MemoriaDelMundo(m_);
-  if (const auto iDisponible = MemoriaDisponible(); iDisponible && iNecesario > *iDisponible) {
-    return Resultado::Fallo(
-        Estado::kSinMemoria,
-        "el mundo necesita unos " + Megabytes(iNecesario) +
-            " de memoria y la maquina tiene libres " + Megabytes(*iDisponible) +
-            "; reduzca iTotalAmb, iTotalTip, iTotalMat, iTotalEsp, iTotalOrg o iTipMatEsp");
+  if (bRevisarMemoria_) {
+    if (std::optional<std::string> s = FaltaDeMemoria(MemoriaDelMundo(m_))) {
+      return Resultado::Fallo(Estado::kSinMemoria, std::move(*s));
+    }
   }
   Resultado r;
   CadaBloque(m_, r_, [&r](auto& oArreglo, std::uint64_t iElementos, const char* sQue) {

@@ -60,6 +60,9 @@ class Arranque {
   // stops with kSinMemoria (the blocks before it stay). Refuses at once,
   // with kSinMemoria too, a world that MemoriaDelMundo finds too large.
   Resultado Reservar();
+  // The memory was checked once for many worlds together (a sweep's):
+  // Reservar does not ask the system again for this one.
+  void MemoriaYaRevisada() { bRevisarMemoria_ = false; }
   void Sembrar(std::int64_t tSemilla);
   void CrearAmbientes();
   void CrearTipos();
@@ -136,6 +139,7 @@ class Arranque {
   std::uint32_t iHilos_;
   std::string sMotivo_;
   bool bLeido_ = true;
+  bool bRevisarMemoria_ = true;
   Reparto r_;
 };
 

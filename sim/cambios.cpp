@@ -14,8 +14,6 @@ namespace {
 
 // Below this many materials to evaluate a thread is not worth starting.
 constexpr std::size_t kMaterialesPorHilo = 1000;
-// Threads beyond this many are never started.
-constexpr std::size_t kMaxHilos = 64;
 // Organisms a thread takes at a time when it works them one by one.
 constexpr std::size_t kOrganismosPorTanda = 256;
 // Materials of the organisms a thread takes at a time in batches: enough to
@@ -23,6 +21,9 @@ constexpr std::size_t kOrganismosPorTanda = 256;
 // smaller figure) when that keeps every thread busy with several runs.
 constexpr std::size_t kMaterialesPorLote = 12288;
 constexpr std::size_t kMinMaterialesPorLote = 4096;
+// On one thread longer runs still: fewer, longer runs of each environment's
+// points, and a single scratch to hold them.
+constexpr std::size_t kMaterialesPorLoteEnUnHilo = 32768;
 constexpr std::size_t kTandasPorHilo = 4;
 // Below this many (material, environment) pairs the batches do not pay for
 // sorting the materials: each is worked out on its own.
@@ -104,8 +105,9 @@ void CambiosEnLotes(const Mundo& m, const PuntosRepetidos& oRepetidos, std::span
 // with about the same number of materials. False when there is no room.
 bool Cortar(const Mundo& m, std::span<const Destino> oDestinos, std::size_t iMateriales,
             std::size_t iHilos, Arreglo<std::size_t>& iCortes) {
-  const std::size_t iPorTanda = std::clamp(iMateriales / (iHilos * kTandasPorHilo),
-                                           kMinMaterialesPorLote, kMaterialesPorLote);
+  const std::size_t iPorTanda =
+      std::clamp(iMateriales / (iHilos * kTandasPorHilo), kMinMaterialesPorLote,
+                 iHilos <= 1 ? kMaterialesPorLoteEnUnHilo : kMaterialesPorLote);
   if (!iCortes.Reservar(iMateriales / iPorTanda + 2)) return false;
   std::size_t iNum = 0;
   std::size_t iEnTanda = iPorTanda;  // a run starts at the first organism
@@ -137,7 +139,7 @@ void CalcularCambios(const Mundo& oMundo, std::span<Destino> oDestinos, std::siz
                   ? Camino::kLotes
                   : Camino::kUnoAUno;
   }
-  iHilos = std::clamp<std::size_t>(iHilos, 1, kMaxHilos);
+  iHilos = std::clamp<std::size_t>(iHilos, 1, kTopeDeHilos);
   // Every organism's change depends on nothing else, so threads can take
   // runs of organisms as they become free, with the very same results.
   // The batches find the candidate environments of a point through the grid.

@@ -1,4 +1,4 @@
-// The first cycle's work: each living organism's fixed change per cycle.
+// Each living organism's fixed change per cycle, worked out once after setup.
 // Nothing a cycle reads changes after setup but stabilities and alive flags,
 // so the change of every organism is worked out once, before the first cycle.
 #pragma once

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "hilos/hilos.h"
+
 #include "sim/cambios.h"
 
 namespace quimeral {
@@ -25,6 +27,15 @@ std::int64_t Destino::EstabilidadTras(std::uint64_t k) const {
   return iCambio == 0 ? iEstabilidad : iEstabilidad + static_cast<std::int64_t>(iCiclos) * iCambio;
 }
 
+namespace {
+
+// Fates a task of Construir works out at a time, and below how many a
+// thread more is not worth starting.
+constexpr std::size_t kDestinosPorPieza = 256;
+constexpr std::size_t kDestinosPorHilo = std::size_t{1} << 16;
+
+}  // namespace
+
 bool Destinos::Construir(const Mundo& oMundo, std::size_t iHilos) {
   std::size_t n = 0;
   for (std::uint32_t j = 0; j < oMundo.iNumOrganismos; ++j) {
@@ -37,12 +48,22 @@ bool Destinos::Construir(const Mundo& oMundo, std::size_t iHilos) {
     if (o.bVive == 1) oDestinos_[k++] = {j, o.iEstabilidad, 0, 0};
   }
   CalcularCambios(oMundo, oDestinos_.Todo(), iHilos);
+  // Each fate's last line (a division apiece) on the threads, a piece of the
+  // table a task; then how the run ends, in one pass.
+  const std::size_t iPiezas = (n + kDestinosPorPieza - 1) / kDestinosPorPieza;
+  const std::size_t iUsados = std::min({iHilos, n / kDestinosPorHilo, kTopeDeHilos});
+  EnHilos(iPiezas, static_cast<std::uint32_t>(iUsados), [&](std::size_t p) {
+    const std::size_t iHasta = std::min(n, (p + 1) * kDestinosPorPieza);
+    for (std::size_t q = p * kDestinosPorPieza; q < iHasta; ++q) {
+      Destino& d = oDestinos_[q];
+      const Organismo& o = oMundo.pOrganismos[d.iOrganismo];
+      const Especie& e = oMundo.pEspecies[static_cast<std::uint32_t>(o.iEspecie)];
+      d.iUltimaLinea = UltimaLinea(d.iEstabilidad, e.iTolMin, e.iTolMax, d.iCambio);
+    }
+  });
   iInmortales_ = 0;
   oVidaMasLarga_.reset();
-  for (Destino& d : oDestinos_.Todo()) {
-    const Organismo& o = oMundo.pOrganismos[d.iOrganismo];
-    const Especie& e = oMundo.pEspecies[static_cast<std::uint32_t>(o.iEspecie)];
-    d.iUltimaLinea = UltimaLinea(d.iEstabilidad, e.iTolMin, e.iTolMax, d.iCambio);
+  for (const Destino& d : oDestinos_.Todo()) {
     if (d.iUltimaLinea == kNunca) {
       ++iInmortales_;
     } else if (!oVidaMasLarga_ || d.iUltimaLinea > *oVidaMasLarga_) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include "common/arreglo.h"
+#include "expr/programa_lote.h"
 #include "sim/ambiente.h"
 
 namespace quimeral {
@@ -18,6 +19,12 @@ class IndiceAmbientes {
   // rectangles.
   static std::uint64_t BytesMaximos(std::uint32_t iAmbientes);
   bool Listo() const { return bListo_; }
+  // The smallest rectangle that holds every environment's rectangle, in
+  // oAlcance; false when no environment holds any point.
+  bool Alcance(Rectangulo& oAlcance) const {
+    oAlcance = {iX0_, iY0_, iX1_, iY1_};
+    return iX0_ <= iX1_;
+  }
 
   // A superset, in increasing index order, of the environments holding (x, y).
   std::span<const std::uint32_t> Candidatos(std::uint32_t x, std::uint32_t y) const {

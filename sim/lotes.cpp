@@ -12,7 +12,16 @@
 namespace quimeral {
 
 bool Lotes::Preparar(const Mundo& m, std::size_t n) {
-  const std::size_t iClaves = std::max<std::size_t>(m.Indice().NumCeldas(), m.iNumTipos);
+  Rejilla& r = oRejilla_;
+  r.bVacia = !m.Indice().Alcance(r.oAlcance);
+  if (!r.bVacia) {
+    // Reaches of up to 2^32 values: every product below stays under
+    // kColumnas << 32.
+    r.iPorX =
+        (std::uint64_t{kColumnas} << 32) / (std::uint64_t{r.oAlcance.iX2} - r.oAlcance.iX1 + 1);
+    r.iPorY = (std::uint64_t{kFilas} << 32) / (std::uint64_t{r.oAlcance.iY2} - r.oAlcance.iY1 + 1);
+  }
+  const std::size_t iClaves = std::max<std::size_t>(kClaveFuera + 1, m.iNumTipos);
   if (piInicio_.size() <= iClaves && !piInicio_.Reservar(iClaves + 1)) return false;
   if (piFin_.size() < iClaves && !piFin_.Reservar(iClaves)) return false;
   if (n <= iCapacidad_) return true;
@@ -35,11 +44,8 @@ void Lotes::Ordenar(std::size_t n, std::size_t iClaves) {
 }
 
 void Lotes::SumarPorCeldas(const Mundo& m, std::size_t n) {
-  const IndiceAmbientes& oIndice = m.Indice();
-  for (std::size_t k = 0; k < n; ++k) {
-    piClave_[k] = static_cast<std::uint32_t>(oIndice.CeldaDe(piX[k], piY[k]));
-  }
-  Ordenar(n, oIndice.NumCeldas());
+  for (std::size_t k = 0; k < n; ++k) piClave_[k] = oRejilla_.Clave(piX[k], piY[k]);
+  Ordenar(n, kClaveFuera + 1);
   // The points in cell order while the sums are worked out, so that the
   // points of an environment are read one after another; the keys' table,
   // no longer needed, takes each list in turn.
@@ -57,7 +63,7 @@ void Lotes::SumarPorCeldas(const Mundo& m, std::size_t n) {
   // Environment after environment, so that every point adds its values in
   // environment order, leaving out those that do not hold it, as the sum
   // point by point does.
-  for (std::uint32_t e = 0; e < m.iNumAmbientes; ++e) SumarAmbiente(m, m.pAmbientes[e]);
+  for (std::uint32_t e = 0; e < m.iNumAmbientes; ++e) SumarAmbiente(m.pAmbientes[e]);
   // Back in the caller's order; the sums go through the keys' table as bits.
   for (std::size_t q = 0; q < n; ++q)
     piClave_[piOrden_[q]] = std::bit_cast<std::uint32_t>(fSuma[q]);
@@ -66,19 +72,18 @@ void Lotes::SumarPorCeldas(const Mundo& m, std::size_t n) {
   Devolver(piX);
 }
 
-void Lotes::SumarAmbiente(const Mundo& m, const Ambiente& a) {
+void Lotes::SumarAmbiente(const Ambiente& a) {
   if (a.iX1 > a.iX2 || a.iY1 > a.iY2) return;  // it holds no point
-  const IndiceAmbientes& oIndice = m.Indice();
-  const std::size_t iLado = oIndice.CeldasPorLado();
-  const std::size_t iBaja = oIndice.CeldaDe(a.iX1, a.iY1);
-  const std::size_t iAlta = oIndice.CeldaDe(a.iX2, a.iY2);
+  const Rejilla& r = oRejilla_;
+  const std::uint32_t iFila1 = r.Fila(a.iY1);
+  const std::uint32_t iFila2 = r.Fila(a.iY2);
   const Rectangulo oRectangulo{a.iX1, a.iY1, a.iX2, a.iY2};
-  // The points of the cells of one column of the rectangle follow each other
-  // in cell order. Those outside the rectangle go through the formula too,
+  // The points of the rows of one column of the rectangle follow each other
+  // in key order. Those outside the rectangle go through the formula too,
   // but keep their sums: cheaper than picking out those inside.
-  for (std::size_t cx = iBaja / iLado; cx <= iAlta / iLado; ++cx) {
-    const std::uint32_t q = piInicio_[cx * iLado + iBaja % iLado];
-    const std::uint32_t iFin = piFin_[cx * iLado + iAlta % iLado];
+  for (std::uint32_t cx = r.Columna(a.iX1); cx <= r.Columna(a.iX2); ++cx) {
+    const std::uint32_t q = piInicio_[cx * kFilas + iFila1];
+    const std::uint32_t iFin = piFin_[cx * kFilas + iFila2];
     if (q == iFin) continue;
     a.oEval.SumarDentro(oRectangulo, piX.data() + q, piY.data() + q, iFin - q, fSuma.data() + q);
   }

@@ -48,11 +48,43 @@ class Lotes {
   void Ordenar(std::size_t n, std::size_t iClaves);
   // Adds environment a's values to the sums of the points it holds, the
   // points in cell order.
-  void SumarAmbiente(const Mundo& m, const Ambiente& a);
+  void SumarAmbiente(const Ambiente& a);
   // The signs of entries piOrden[iDesde .. iHasta) (or iDesde .. iHasta
   // themselves when piOrden is null), all of type t.
   void Signos(const Mundo& m, std::uint32_t t, const std::uint32_t* piOrden, std::size_t iDesde,
               std::size_t iHasta);
+
+  // The batches' own grid over the environments' reach, of few columns, so
+  // that an environment's points in one column are a long run, and many
+  // rows, so that the run holds few points outside it. A rectangle drawn
+  // from two random corners spans a third of the reach on average, three
+  // columns of eight; the measured best on the benchmark worlds. Key
+  // Columna(x) * kFilas + Fila(y), or kClaveFuera outside the reach.
+  static constexpr std::uint32_t kColumnas = 8;
+  static constexpr std::uint32_t kFilas = 128;
+  static constexpr std::uint32_t kClaveFuera = kColumnas * kFilas;
+  struct Rejilla {
+    bool bVacia = true;  // no environment holds any point
+    Rectangulo oAlcance{};
+    // Column of x: (x - iX1) * iPorX >> 32, which grows with x and stays
+    // below kColumnas; rows likewise.
+    std::uint64_t iPorX = 0;
+    std::uint64_t iPorY = 0;
+    std::uint32_t Columna(std::uint32_t x) const {
+      return static_cast<std::uint32_t>((std::uint64_t{x - oAlcance.iX1} * iPorX) >> 32);
+    }
+    std::uint32_t Fila(std::uint32_t y) const {
+      return static_cast<std::uint32_t>((std::uint64_t{y - oAlcance.iY1} * iPorY) >> 32);
+    }
+    std::uint32_t Clave(std::uint32_t x, std::uint32_t y) const {
+      if (bVacia || x - oAlcance.iX1 > oAlcance.iX2 - oAlcance.iX1 ||
+          y - oAlcance.iY1 > oAlcance.iY2 - oAlcance.iY1) {
+        return kClaveFuera;
+      }
+      return Columna(x) * kFilas + Fila(y);
+    }
+  };
+  Rejilla oRejilla_;
 
   std::size_t iCapacidad_ = 0;
   Arreglo<std::uint32_t> piClave_;

@@ -5,7 +5,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "settings/configuracion.h"
 
 namespace quimeral {
 
@@ -18,15 +23,37 @@ struct Mundo;
 // blocks freed before it (the lists by type), is left out.
 std::uint64_t MemoriaDelMundo(const Mundo& m);
 
-// Physical memory that a world may take, in bytes, when the system tells.
+// MemoriaDelMundo of a world with the settings c, before one is built.
+std::uint64_t MemoriaDeLosAjustes(const Configuracion& c);
+
+// Why iMundos worlds of iBytes each cannot be had now, naming the settings
+// to reduce; none when they fit, or when the system does not tell.
+std::optional<std::string> FaltaDeMemoria(std::uint64_t iBytes, std::uint64_t iMundos = 1);
+
+// Memory that a world may take, in bytes, when the system tells: physical
+// memory free, the room left under the limits of this process's control
+// groups, and the room left in its address space (ulimit -v).
 std::optional<std::uint64_t> MemoriaDisponible();
 
-// The same from the texts of /proc/meminfo and of the control group's limit
-// (cgroup v2's memory.max, v1's memory.limit_in_bytes), each empty when it
-// could not be read: the smaller of MemAvailable (MemTotal on systems that
-// lack it) and the limit, where "max" means none.
+// A control group folder's memory limit and use, as the texts of its files
+// (cgroup v2's memory.max and memory.current, v1's memory.limit_in_bytes and
+// memory.usage_in_bytes), each empty when it could not be read.
+struct Grupo {
+  std::string sLimite;
+  std::string sUso;
+};
+
+// The same from the text of /proc/meminfo and of the groups that bind the
+// process: the smaller of MemAvailable (MemTotal on systems that lack it)
+// and what each group's limit leaves beyond its use, where "max" means no
+// limit.
 std::optional<std::uint64_t> MemoriaDisponibleDe(std::string_view sMeminfo,
-                                                 std::string_view sLimiteV2,
-                                                 std::string_view sLimiteV1);
+                                                 std::span<const Grupo> oGrupos);
+
+// The folders whose memory limits bind this process, from the text of
+// /proc/self/cgroup: for cgroup v2 (the "0::PATH" line) PATH and each folder
+// above it under /sys/fs/cgroup; for v1 (the line whose controllers include
+// "memory") the same under /sys/fs/cgroup/memory.
+std::vector<std::string> CarpetasDeLosGrupos(std::string_view sProcCgroup);
 
 }  // namespace quimeral

@@ -70,6 +70,9 @@ const MundoDado kMundos[] = {
     {"case000.ini", "iTotalAmb=30;iTotalMat=2000;iTotalOrg=600;"},
     // Negative bounds that wrap, big rectangles.
     {"case011.ini", "iTotalAmb=150;"},
+    // A plane of nearly all 32 bits a side: the batches' grid at its widest.
+    {"case011.ini",
+     "iXmin=-2147483647;iXmax=2147483647;iYmin=-2147483647;iYmax=2147483647;iTotalAmb=60;"},
     // The longest formulas, parentheses everywhere.
     {"case013.ini", "iTotalAmb=40;iTotalMat=3000;iTotalOrg=900;"},
     {"case037.ini", "iTotalMat=6000;iTotalOrg=2500;iTotalAmb=12;"},

@@ -59,7 +59,7 @@ std::vector<Tramo> Tramos() {
   std::vector<Tramo> o;
   for (const std::uint64_t iDesde :
        {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{5}, std::uint64_t{6},
-        std::uint64_t{7}, kLejos}) {
+        std::uint64_t{7}, kLejos, kUltimaLinea - 3}) {
     for (const std::optional<std::uint64_t> oHasta :
          {std::optional<std::uint64_t>(), std::optional<std::uint64_t>(iDesde),
           std::optional<std::uint64_t>(iDesde + 3)}) {
@@ -90,6 +90,7 @@ std::size_t Listados(const std::string& sLinea) {
 TEST(Prever, DondeParaEjecutar) {
   constexpr std::uint64_t kLineasSinFin = 40;  // lines a run that never stops is followed
   int iSinFin = 0;
+  int iPasados = 0;
   for (const MundoDeVidas& w : kMundos) {
     prueba::MundoPrueba p;
     ASSERT_NO_FATAL_FAILURE(Levantar(p, w.oVidas));
@@ -107,7 +108,13 @@ TEST(Prever, DondeParaEjecutar) {
       SCOPED_TRACE(testing::Message() << w.sNombre << " desde " << t.iDesde << " hasta "
                                       << (t.oHasta ? std::to_string(*t.oHasta) : "-")
                                       << (t.bHastaEstable ? " estable" : ""));
-      const std::optional<Recorrido> oPrevisto = Prever(d, t);
+      const Recorrido oPrevisto = Prever(d, t);
+      // Past the end of a run that ends, no line is printed.
+      const bool bPasado = d.LineaFinal() && t.iDesde > *d.LineaFinal();
+      EXPECT_EQ(oPrevisto.oUltimaLinea.has_value(), !bPasado);
+      // A run that lives on stops only at the last line that has a number.
+      const bool bSinFin =
+          oPrevisto.oUltimaLinea && *oPrevisto.oUltimaLinea - t.iDesde >= kLineasSinFin;
       // Every line seen, checked against the whole run as it goes.
       std::uint64_t iVistas = 0;
       const Observador oMirar = [&](const Linea& l) {
@@ -116,28 +123,43 @@ TEST(Prever, DondeParaEjecutar) {
         const std::size_t iAntes =
             l.iLinea == 0 ? l.piVivos.size() : Listados(LineaEntera(l.iLinea - 1));
         EXPECT_EQ(l.iMuertes, iAntes - l.piVivos.size());
-        return ++iVistas < kLineasSinFin || oPrevisto;
+        return ++iVistas < kLineasSinFin || !bSinFin;
       };
       prueba::SalidaEnMemoria oSalida;
       const Recorrido r = Ejecutar(d, oSalida, t, oMirar);
-      if (!oPrevisto) {
-        // Foreseen never to stop: still going when the observer stopped it.
+      if (bSinFin) {
+        // Still going when the observer stopped it.
         ++iSinFin;
         EXPECT_TRUE(d.Inmortales() > 0 && !t.oHasta && !t.bHastaEstable);
+        EXPECT_EQ(oPrevisto.eFinal, Final::kTope);
+        EXPECT_EQ(oPrevisto.oUltimaLinea, kUltimaLinea);
         EXPECT_EQ(r.eFinal, Final::kSalidaFallida);
-        EXPECT_EQ(r.iUltimaLinea, t.iDesde + kLineasSinFin - 1);
+        EXPECT_EQ(r.oUltimaLinea, t.iDesde + kLineasSinFin - 1);
         continue;
       }
-      EXPECT_EQ(r.eFinal, oPrevisto->eFinal);
-      EXPECT_EQ(r.iUltimaLinea, oPrevisto->iUltimaLinea);
-      ASSERT_GE(r.iUltimaLinea, t.iDesde);
+      EXPECT_EQ(r.eFinal, oPrevisto.eFinal);
+      EXPECT_EQ(r.oUltimaLinea, oPrevisto.oUltimaLinea);
+      if (bPasado) {
+        ++iPasados;
+        EXPECT_EQ(r.eFinal, Final::kExtinta);
+        EXPECT_EQ(oSalida.Capturado(), "\n");
+        EXPECT_EQ(iVistas, 0U);
+        continue;
+      }
+      ASSERT_TRUE(r.oUltimaLinea);
+      const std::uint64_t iUltimaImpresa = *r.oUltimaLinea;
+      ASSERT_GE(iUltimaImpresa, t.iDesde);
       std::string sEsperado;
-      for (std::uint64_t k = t.iDesde; k <= r.iUltimaLinea; ++k) sEsperado += LineaEntera(k);
+      for (std::uint64_t k = t.iDesde;; ++k) {  // up to kUltimaLinea itself
+        sEsperado += LineaEntera(k);
+        if (k == iUltimaImpresa) break;
+      }
       EXPECT_EQ(oSalida.Capturado(), sEsperado + "\n");
-      EXPECT_EQ(iVistas, r.iUltimaLinea - t.iDesde + 1);
+      EXPECT_EQ(iVistas, iUltimaImpresa - t.iDesde + 1);
     }
   }
   EXPECT_GT(iSinFin, 0);
+  EXPECT_GT(iPasados, 0);
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST(Ejecutar, TresOrganismosDelEjemplo) {
   const Corrida c = CorrerEntero(d);
   EXPECT_EQ(c.sTexto, "\n\nSobreviven: [1,5] [2,7] \n\nSobreviven: [2,8] \n\nSobreviven: \n");
   EXPECT_EQ(c.oRecorrido.eFinal, Final::kExtinta);
-  EXPECT_EQ(c.oRecorrido.iUltimaLinea, 2U);
+  EXPECT_EQ(c.oRecorrido.oUltimaLinea, 2U);
   // Only the living have a fate; the dead keep the value they died at.
   ASSERT_EQ(d.Todos().size(), 2U);
   EXPECT_EQ(d.Todos()[0].iOrganismo, 1U);

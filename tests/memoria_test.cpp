@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // The sanitizers' runtime keeps the count (its header does not come with
@@ -107,30 +108,71 @@ TEST(Memoria, DisponibleDeLosTextosDelSistema) {
   const std::string sSinAvailable = "MemTotal:       16000000 kB\nMemFree:         1000000 kB\n";
   struct Caso {
     const char* sNombre;
-    std::string sMeminfo, sV2, sV1;
+    std::string sMeminfo;
+    std::vector<Grupo> oGrupos;
     std::optional<std::uint64_t> iEsperado;
   };
   const Caso kCasos[] = {
-      {"SoloMeminfo", sMeminfo, "", "", 8000000 * kKiB},
-      {"SinMemAvailableValeMemTotal", sSinAvailable, "", "", 16000000 * kKiB},
-      {"LimiteV2Menor", sMeminfo, "536870912\n", "", 536870912},
-      {"LimiteV2Mayor", sMeminfo, "17179869184000\n", "", 8000000 * kKiB},
-      {"LimiteV2SinLimite", sMeminfo, "max\n", "", 8000000 * kKiB},
-      {"LimiteV1Menor", sMeminfo, "", "1073741824\n", 1073741824},
+      {"SoloMeminfo", sMeminfo, {}, 8000000 * kKiB},
+      {"SinMemAvailableValeMemTotal", sSinAvailable, {}, 16000000 * kKiB},
+      {"LimiteV2Menor", sMeminfo, {{"536870912\n", ""}}, 536870912},
+      {"LimiteV2Mayor", sMeminfo, {{"17179869184000\n", ""}}, 8000000 * kKiB},
+      {"LimiteV2SinLimite", sMeminfo, {{"max\n", ""}}, 8000000 * kKiB},
+      {"LimiteV1Menor", sMeminfo, {{"1073741824\n", ""}}, 1073741824},
       // What v1 reports when no limit is set: a number beyond any machine.
-      {"LimiteV1SinLimite", sMeminfo, "", "9223372036854771712\n", 8000000 * kKiB},
-      {"ElMenorDeLosDos", sMeminfo, "2000000000", "1000000000", 1000000000},
-      {"SinMeminfoValeElLimite", "", "300000000\n", "", 300000000},
-      {"NadaQueLeer", "", "", "", std::nullopt},
-      {"LimiteIlegible", sMeminfo, "12abc\n", "-5\n", 8000000 * kKiB},
+      {"LimiteV1SinLimite", sMeminfo, {{"9223372036854771712\n", ""}}, 8000000 * kKiB},
+      {"ElMenorDeLosDos", sMeminfo, {{"2000000000", ""}, {"1000000000", ""}}, 1000000000},
+      {"SinMeminfoValeElLimite", "", {{"300000000\n", ""}}, 300000000},
+      {"NadaQueLeer", "", {}, std::nullopt},
+      {"LimiteIlegible", sMeminfo, {{"12abc\n", ""}, {"-5\n", ""}}, 8000000 * kKiB},
       // A name that merely starts like the one looked for is another line.
-      {"NombreParecido", "MemAvailableX: 5 kB\nMemTotal: 7 kB\n", "", "", 7 * kKiB},
+      {"NombreParecido", "MemAvailableX: 5 kB\nMemTotal: 7 kB\n", {}, 7 * kKiB},
       // Saturates instead of wrapping.
-      {"Enorme", "MemAvailable: 18446744073709551615 kB\n", "", "", UINT64_MAX},
+      {"Enorme", "MemAvailable: 18446744073709551615 kB\n", {}, UINT64_MAX},
+      // What a group has in use is not there to be had; a group above,
+      // fuller, binds too.
+      {"LimiteMenosLoUsado", sMeminfo, {{"1000000000\n", "400000000\n"}}, 600000000},
+      {"UsadoMasQueElLimite", sMeminfo, {{"1000000000\n", "1000004096\n"}}, 0},
+      {"ElGrupoDeArriba",
+       sMeminfo,
+       {{"1000000000\n", "100000000\n"}, {"2000000000\n", "1800000000\n"}},
+       200000000},
+      {"UsoSinLimite", sMeminfo, {{"max\n", "7000000000\n"}}, 8000000 * kKiB},
   };
   for (const Caso& c : kCasos) {
     SCOPED_TRACE(c.sNombre);
-    EXPECT_EQ(MemoriaDisponibleDe(c.sMeminfo, c.sV2, c.sV1), c.iEsperado);
+    EXPECT_EQ(MemoriaDisponibleDe(c.sMeminfo, c.oGrupos), c.iEsperado);
+  }
+}
+
+// The process's own groups, and the ones above them, whatever the version.
+TEST(Memoria, CarpetasDeLosGruposDelProceso) {
+  struct Caso {
+    const char* sNombre;
+    std::string sProcCgroup;
+    std::vector<std::string> oEsperadas;
+  };
+  const Caso kCasos[] = {
+      {"V2",
+       "0::/user.slice/tarea.scope\n",
+       {"/sys/fs/cgroup/user.slice/tarea.scope", "/sys/fs/cgroup/user.slice", "/sys/fs/cgroup"}},
+      {"V2EnLaRaiz", "0::/\n", {"/sys/fs/cgroup"}},
+      {"V1",
+       "5:devices:/\n4:memory:/lote/7\n3:cpu,cpuacct:/lote/7\n",
+       {"/sys/fs/cgroup/memory/lote/7", "/sys/fs/cgroup/memory/lote", "/sys/fs/cgroup/memory"}},
+      {"V1ConOtrosControles",
+       "2:cpuset,memory:/a\n",
+       {"/sys/fs/cgroup/memory/a", "/sys/fs/cgroup/memory"}},
+      {"Mixto",
+       "4:memory:/m\n0::/u\n",
+       {"/sys/fs/cgroup/memory/m", "/sys/fs/cgroup/memory", "/sys/fs/cgroup/u", "/sys/fs/cgroup"}},
+      // A controller whose name only contains "memory" is another.
+      {"NombreParecido", "3:memory_x:/z\n1:name=systemd:/\n", {}},
+      {"NadaQueLeer", "", {}},
+  };
+  for (const Caso& c : kCasos) {
+    SCOPED_TRACE(c.sNombre);
+    EXPECT_EQ(CarpetasDeLosGrupos(c.sProcCgroup), c.oEsperadas);
   }
 }
 

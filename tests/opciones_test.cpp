@@ -95,6 +95,11 @@ TEST(Opciones, UnBarridoEsSilencioso) {
   EXPECT_EQ(Leer({"-n", "007"}).oOpciones.oMaxCiclos, 7U);
   // The last seed of the range may be the very last one.
   EXPECT_EQ(Leer({"--replicates", "2", "--seed", "4294967294"}).eAnalisis, Analisis::kCorrer);
+  EXPECT_EQ(Leer({"--replicates", "4294967296", "--seed", "0"}).oOpciones.oReplicas,
+            std::uint64_t{1} << 32);
+  // A file really named like an option, and one file on standard output.
+  EXPECT_EQ(Leer({"--fates=./-q"}).oOpciones.sDestinos, "./-q");
+  EXPECT_EQ(Leer({"-q", "--stats", "-", "--fates", "f.csv"}).eAnalisis, Analisis::kCorrer);
 }
 
 struct Error {
@@ -143,6 +148,30 @@ const Error kErrores[] = {
     {{"--replicates", "3", "-j", "-1"}, "-1"},
     {{"--jobs", "2"}, "--jobs"},
     {{"--shard", "0/2"}, "--shard"},
+    // The option or key most likely meant; none for one that is like no other.
+    {{"--sed", "42"}, "opcion desconocida '--sed' (quiza quiso decir --seed)"},
+    {{"--sumary=r.json"}, "opcion desconocida '--sumary' (quiza quiso decir --summary)"},
+    {{"--no-such-option"}, "opcion desconocida '--no-such-option'"},
+    {{"--set", "iTotalorg=5"}, "la clave 'iTotalorg' no existe; quiza quiso decir iTotalOrg"},
+    // The next option taken as a file's name, and values left empty.
+    {{"--fates", "-q"}, "--fates=./-q"},
+    {{"--summary", "--"}, "--summary=./--"},
+    {{"--map=-n"}, "--map=./-n"},
+    {{"--summary", ""}, "--summary"},
+    {{"--stats", ""}, "--stats"},
+    {{""}, "SETTINGS_FILE"},
+    {{"--replicates", "3", "--shard", ""}, "--shard"},
+    // Seeds past the last, however many are asked for; the range said is
+    // the one taken.
+    {{"--seed", "4294967290", "--replicates", "18446744073709551613"}, "18446744073709551613"},
+    {{"--seed", "4294967290", "--replicates", "7"}, "como mucho 6"},
+    {{"--replicates", "-3"}, "de 1 a 4294967296"},
+    {{"--replicates", "4294967297"}, "de 1 a 4294967296"},
+    // Standard output holds the run's text, a sweep's rows or one file.
+    {{"--stats", "-"}, "--stats -"},
+    {{"--fates", "-", "-n", "3"}, "--fates -"},
+    {{"--replicates", "2", "--plot", "-"}, "--plot -"},
+    {{"-q", "--summary", "-", "--fates", "-"}, "--summary"},
 };
 
 TEST(Opciones, ErroresNombranElValor) {

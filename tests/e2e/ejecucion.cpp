@@ -5,9 +5,11 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -18,6 +20,7 @@
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -58,20 +61,32 @@ std::vector<std::string> Entorno(const Ejecucion& e) {
 }
 
 // In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void Hijo(const char* sDirectorio, Destino eDestino, bool bSinPrivilegios, int iSalida,
-                       int iErrores, char* const* pArgumentos, char* const* pEntorno) {
+[[noreturn]] void Hijo(const char* sDirectorio, const Ejecucion& e, int iSalida, int iErrores,
+                       char* const* pArgumentos, char* const* pEntorno) {
   std::signal(SIGPIPE, SIG_DFL);  // the program decides for itself
-  if (bSinPrivilegios && geteuid() == 0) {
+  if (e.bSinPrivilegios && geteuid() == 0) {
     constexpr uid_t kNadie = 65534;
     if (setgroups(0, nullptr) != 0 || setgid(kNadie) != 0 || setuid(kNadie) != 0) _exit(126);
   }
   if (chdir(sDirectorio) != 0) _exit(126);
+  for (const auto& [oTope, iRecurso] :
+       {std::pair{e.oTopeMemoria, RLIMIT_AS}, std::pair{e.oTopeArchivo, RLIMIT_FSIZE}}) {
+    if (!oTope) continue;
+    const rlimit oLimite{*oTope, *oTope};
+    if (setrlimit(iRecurso, &oLimite) != 0) _exit(126);
+  }
   const int iNulo = open("/dev/null", O_RDONLY);
   if (iNulo < 0 || dup2(iNulo, STDIN_FILENO) < 0) _exit(126);
-  switch (eDestino) {
+  switch (e.eDestino) {
     case Destino::kTubo:
     case Destino::kTuboQueSeCierra:
       if (dup2(iSalida, STDOUT_FILENO) < 0) _exit(126);
+      break;
+    case Destino::kTuboSinEspera:
+      if (dup2(iSalida, STDOUT_FILENO) < 0) _exit(126);
+      if (fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK) != 0) {
+        _exit(126);
+      }
       break;
     case Destino::kCerrada: close(STDOUT_FILENO); break;
     case Destino::kLleno: {
@@ -80,7 +95,11 @@ std::vector<std::string> Entorno(const Ejecucion& e) {
       break;
     }
   }
-  if (dup2(iErrores, STDERR_FILENO) < 0) _exit(126);
+  if (e.bErroresCerrados) {
+    close(STDERR_FILENO);
+  } else if (dup2(iErrores, STDERR_FILENO) < 0) {
+    _exit(126);
+  }
   execve(pArgumentos[0], pArgumentos, pEntorno);
   _exit(127);
 }
@@ -106,14 +125,16 @@ Resultado Correr(const Ejecucion& e) {
   const pid_t iHijo = fork();
   if (iHijo < 0) FallaDelSistema("fork");
   if (iHijo == 0) {
-    Hijo(sDirectorio.c_str(), e.eDestino, e.bSinPrivilegios, iSalida[1], iErrores[1],
-         pArgumentos.data(), pEntorno.data());
+    Hijo(sDirectorio.c_str(), e, iSalida[1], iErrores[1], pArgumentos.data(), pEntorno.data());
   }
   close(iSalida[1]);
   close(iErrores[1]);
 
   Resultado r;
-  const auto tLimite = std::chrono::steady_clock::now() + std::chrono::seconds(e.iPlazoSegundos);
+  const auto tInicio = std::chrono::steady_clock::now();
+  const auto tLimite = tInicio + std::chrono::seconds(e.iPlazoSegundos);
+  const auto tSenal = tInicio + std::chrono::milliseconds(e.iSenalTrasMs);
+  bool bSenalPendiente = e.iSenal != 0;
   auto Matar = [&](bool& bPorQue) {
     if (!r.bVencido && !r.bCortado) kill(iHijo, SIGKILL);
     bPorQue = true;
@@ -124,9 +145,17 @@ Resultado Correr(const Ejecucion& e) {
   std::vector<char> cBloque(std::size_t{1} << 16);
   while (iAbiertos[0] >= 0 || iAbiertos[1] >= 0) {
     pollfd oSondeo[2] = {{iAbiertos[0], POLLIN, 0}, {iAbiertos[1], POLLIN, 0}};
-    const auto iFalta = std::chrono::duration_cast<std::chrono::milliseconds>(
-        tLimite - std::chrono::steady_clock::now());
+    const auto tAhora = std::chrono::steady_clock::now();
+    if (bSenalPendiente && tAhora >= tSenal) {
+      kill(iHijo, e.iSenal);
+      bSenalPendiente = false;
+    }
+    auto iFalta = std::chrono::duration_cast<std::chrono::milliseconds>(tLimite - tAhora);
     if (iFalta.count() <= 0 && !r.bVencido) Matar(r.bVencido);
+    if (bSenalPendiente) {
+      iFalta = std::min(iFalta, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    tSenal - tAhora + std::chrono::milliseconds(1)));
+    }
     if (poll(oSondeo, 2, r.bVencido ? 1000 : static_cast<int>(iFalta.count())) < 0) {
       if (errno == EINTR) continue;
       FallaDelSistema("poll");

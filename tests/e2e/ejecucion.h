@@ -22,6 +22,7 @@ enum class Destino {
   kTuboQueSeCierra,  // a pipe whose reader goes away after iTope bytes
   kCerrada,          // no standard output at all (descriptor 1 closed)
   kLleno,            // /dev/full: every write fails with "no space left"
+  kTuboSinEspera,    // a pipe that is read, whose writing end does not wait (O_NONBLOCK)
 };
 
 struct Ejecucion {
@@ -36,6 +37,15 @@ struct Ejecucion {
   // When the tests run as root, the program runs as the unprivileged user
   // 65534 instead, so that file permissions apply to it.
   bool bSinPrivilegios = false;
+  // Descriptor 2 closed instead of read (sErrores stays empty).
+  bool bErroresCerrados = false;
+  // The program's address space, in bytes (ulimit -v); none: no limit.
+  std::optional<std::uint64_t> oTopeMemoria{};
+  // The largest file the program may write, in bytes (ulimit -f).
+  std::optional<std::uint64_t> oTopeArchivo{};
+  // A signal sent to the program iSenalTrasMs milliseconds after it starts.
+  int iSenal = 0;
+  int iSenalTrasMs = 0;
 };
 
 struct Resultado {

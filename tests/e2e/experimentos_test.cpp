@@ -563,7 +563,7 @@ TEST_F(Experimento, MalUsoEstado2) {
       {{"--vary", "iXmax=1,2", "--resume"}, "--output"},
       {{"--vary", "iXmax=1,2", "--aggregate", "a.csv", "--shard", "0/2"}, "--aggregate-rows"},
       {{"--vary", "iXmax=1,2", "--fates", "f.csv"}, "--fates"},
-      {{"--vary", "iXmax=1,2", "--replicates", "0"}, "al menos 1"},
+      {{"--vary", "iXmax=1,2", "--replicates", "0"}, "de 1 a 4294967296"},
       {{"--vary", "iXmax=1,2", "--until-ci", "5"}, "--replicates"},
       {{"--vary", "iXmax=1,2", "--until-ci", "0", "--replicates", "9"}, "mayor que 0"},
       {{"--vary", "iXmax=1,2", "--until-ci", "5", "--replicates", "9", "--output", "x", "--resume"},

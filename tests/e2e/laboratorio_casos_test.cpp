@@ -52,8 +52,10 @@ class Laboratorio : public testing::TestWithParam<std::string> {
   std::uint64_t Parada(std::uint64_t iDesde, std::uint64_t iHasta) const {
     return c.Final() ? std::min(iHasta, std::max(*c.Final(), iDesde)) : iHasta;
   }
-  // What a run printing lines iDesde to iParada shows after the banner.
+  // What a run printing lines iDesde to iParada shows after the banner:
+  // past the end of a run that ends, the reports and the last line end only.
   std::string Esperado(std::uint64_t iDesde, std::uint64_t iParada) const {
+    if (c.Final() && iDesde > *c.Final()) return c.sInformes + "\n";
     return c.sInformes + c.Lineas(iDesde, iParada) + "\n";
   }
 

@@ -41,6 +41,20 @@ TEST(Revisar, ValidaORechazaSinConstruir) {
   EXPECT_EQ(m.iEstado, 2);
   EXPECT_EQ(m.sSalida, "");
   EXPECT_NE(m.sErrores.find("iTotalEsp"), std::string::npos) << m.sErrores;
+  // What it does not do is said, not silently skipped.
+  const Resultado o = CorrerEn(c, {"--check", "--fates", "f.csv", "-n", "3"});
+  EXPECT_EQ(o.iEstado, 0);
+  EXPECT_NE(o.sErrores.find("aviso: --check no construye el mundo: no se tiene en cuenta --fates "
+                            "f.csv, -n 3\n"),
+            std::string::npos)
+      << o.sErrores;
+  // Sound is also that it fits: recipes of 32768 types for two billion
+  // species fit in no machine.
+  const Resultado g = CorrerEn(c, {"--check", "--set", "iTotalTip=32768", "--set",
+                                   "iTipMatEsp=32768", "--set", "iTotalEsp=2000000000"});
+  EXPECT_EQ(g.iEstado, 3) << g.sErrores;
+  EXPECT_EQ(g.sSalida, "");
+  EXPECT_NE(g.sErrores.find("memoria insuficiente"), std::string::npos) << g.sErrores;
   const Resultado f = CorrerEn(c, {"--check", "no-such-file.ini"});
   EXPECT_EQ(f.iEstado, 1);
   EXPECT_NE(f.sErrores.find("no-such-file.ini"), std::string::npos) << f.sErrores;
@@ -53,6 +67,16 @@ TEST(MostrarAjustes, ConLosCambiosDeSet) {
   ASSERT_EQ(r.iEstado, 0) << r.sErrores;
   EXPECT_NE(r.sSalida.find("\niTotalOrg = 7;\n"), std::string::npos) << r.sSalida;
   EXPECT_TRUE(r.sSalida.starts_with("iXmin = -2147483648;\n")) << r.sSalida;
+  // Settings a run would refuse are refused here too, a value past 32 bits
+  // among them, rather than written out clamped.
+  Caso d = c;
+  d.sAjustes += "\niTotalOrg = 99999999999;\n";
+  for (const Resultado& o : {CorrerEn(d, {"--print-settings"}),
+                             CorrerEn(c, {"--print-settings", "--set", "iTotalEsp=0"})}) {
+    EXPECT_EQ(o.iEstado, 2);
+    EXPECT_EQ(o.sSalida, "");
+    EXPECT_NE(o.sErrores.find("configuracion rechazada"), std::string::npos) << o.sErrores;
+  }
   // And a run with them builds that world.
   const Resultado m = CorrerEn(c, {"--seed", "1", "-q", "--summary", "-", "--set", "iTotalOrg=7"});
   ASSERT_EQ(m.iEstado, 0) << m.sErrores;
@@ -135,6 +159,77 @@ TEST_F(Barrido, ElBitAltoNoCambiaElMundo) {
   }
 }
 
+// Only the seeds a process runs count: a shard wholly below 2^31 repeats no
+// world and gives no warning.
+TEST_F(Barrido, AvisoSoloSiSusSemillasLleganAlBitAlto) {
+  const std::string sDesde = std::to_string((std::uint64_t{1} << 31) - 5);
+  for (const auto& [sFragmento, bAviso] :
+       {std::pair{"0/2", false}, std::pair{"1/2", true}, std::pair{"0/1", true}}) {
+    SCOPED_TRACE(sFragmento);
+    const Resultado r =
+        CorrerEn(c, {"--seed", sDesde, "--replicates", "10", "--shard", sFragmento});
+    EXPECT_EQ(r.iEstado, 0) << r.sErrores;
+    EXPECT_EQ(r.sErrores.find("2147483648") != std::string::npos, bAviso) << r.sErrores;
+  }
+}
+
+// From a line past the end of a run that ends: the reports and no line, the
+// statistics' header alone, a summary whose cycles are none, and a word
+// that says why.
+TEST(DesdeMasAllaDelFinal, NingunaLinea) {
+  const Caso c = LeerCaso("case037");
+  ASSERT_TRUE(c.Final());
+  const std::string sDesde = std::to_string(*c.Final() + 1);
+  CorridaDeCaso oCorrida;
+  CorrerCaso(c,
+             {"--seed", std::to_string(c.iSemilla), "--from-cycle", sDesde, "--stats", "s.csv",
+              "--summary", "r.json"},
+             oCorrida);
+  const Resultado& r = oCorrida.r;
+  EXPECT_EQ(r.iEstado, 0) << r.sErrores;
+  EXPECT_EQ(SinPresentacion(r.sSalida), c.sInformes + "\n");
+  EXPECT_NE(r.sErrores.find("aviso: --from-cycle " + sDesde + ": la corrida termina antes"),
+            std::string::npos)
+      << r.sErrores;
+  EXPECT_EQ(LeerArchivo(oCorrida.oDirectorio.Ruta() / "s.csv"),
+            "line,alive,deaths,min_stability,mean_stability,max_stability\n");
+  const std::string sResumen = LeerArchivo(oCorrida.oDirectorio.Ruta() / "r.json");
+  EXPECT_NE(sResumen.find("\"ends_after\":" + std::to_string(*c.Final()) + ","), std::string::npos)
+      << sResumen;
+  EXPECT_NE(sResumen.find("\"stop\":\"extinct\",\"cycles\":null,"), std::string::npos) << sResumen;
+}
+
+// A world that never ends, from near the last line that has a number: it
+// stops there, as at a cap, and never numbers a line 0 again.
+TEST(UltimaLinea, ParaSinDarLaVuelta) {
+  const Caso c = LeerCaso("case001");
+  CorridaDeCaso oCorrida;
+  CorrerCaso(c,
+             {"--seed", "7", "--from-cycle", "18446744073709551613", "--stats", "s.csv",
+              "--summary", "r.json"},
+             oCorrida);
+  const Resultado& r = oCorrida.r;
+  ASSERT_FALSE(r.bVencido || r.bCortado);
+  EXPECT_EQ(r.iEstado, 0) << r.sErrores;
+  // Lines 2^64 - 3 to 2^64 - 1, on standard output and as statistics rows.
+  const std::string sMarca = "\n\nSobreviven: ";
+  std::size_t iLineas = 0;
+  for (std::size_t i = r.sSalida.find(sMarca); i != std::string::npos;
+       i = r.sSalida.find(sMarca, i + 1)) {
+    ++iLineas;
+  }
+  EXPECT_EQ(iLineas, 3U);
+  std::istringstream oFilas(LeerArchivo(oCorrida.oDirectorio.Ruta() / "s.csv"));
+  std::vector<std::string> oNumeros;
+  for (std::string sFila; std::getline(oFilas, sFila);)
+    oNumeros.push_back(sFila.substr(0, sFila.find(',')));
+  EXPECT_EQ(oNumeros, (std::vector<std::string>{"line", "18446744073709551613",
+                                                "18446744073709551614", "18446744073709551615"}));
+  const std::string sResumen = LeerArchivo(oCorrida.oDirectorio.Ruta() / "r.json");
+  EXPECT_NE(sResumen.find("\"stop\":\"cap\",\"cycles\":18446744073709551615,"), std::string::npos)
+      << sResumen;
+}
+
 // ---------------------------------------------------------------------------
 // A failed write of any output ends the run with status 4 and says why.
 
@@ -156,6 +251,9 @@ const Escritura kEscrituras[] = {
     {"SalidaLlena", {"-n", "5"}, Destino::kLleno},
     {"BarridoEnSalidaLlena", {"--replicates", "4"}, Destino::kLleno},
     {"AjustesEnSalidaLlena", {"--print-settings"}, Destino::kLleno},
+    {"RevisarEnSalidaLlena", {"--check"}, Destino::kLleno},
+    {"AyudaEnSalidaLlena", {"--help"}, Destino::kLleno},
+    {"VersionEnSalidaLlena", {"--version"}, Destino::kLleno},
 };
 
 class EscrituraFallida : public testing::TestWithParam<Escritura> {};
@@ -197,6 +295,10 @@ TEST(MalUso, Estado2YLineaDeUso) {
       {{"-n", "5", "--from-cycle", "6"}, "--from-cycle 6"},
       {{"--replicates", "2", "--fates", "f.csv"}, "--fates"},
       {{"a.ini", "b.ini"}, "b.ini"},
+      {{"--sed", "42"}, "opcion desconocida '--sed' (quiza quiso decir --seed)"},
+      {{"--fates", "-q"}, "--fates=./-q"},
+      {{"--stats", "-", "-n", "3"}, "--stats -"},
+      {{"--summary", ""}, "--summary"},
   };
   for (const Malo& o : kMalos) {
     SCOPED_TRACE(o.sNombrado);

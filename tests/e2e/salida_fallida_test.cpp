@@ -3,6 +3,7 @@
 // closed, full, or a pipe whose reader has gone away.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -65,6 +66,55 @@ TEST_P(SalidaFallida, TerminaConEstado4) {
 
 INSTANTIATE_TEST_SUITE_P(Destinos, SalidaFallida, testing::ValuesIn(kFallas),
                          [](const testing::TestParamInfo<Falla>& i) { return i.param.sNombre; });
+
+// A standard descriptor left closed is never taken by a file the run opens:
+// closed standard output is a failed write (status 4) and the file receives
+// none of its text; closed standard error loses the warnings, and the file
+// holds only its rows.
+TEST(SalidaFallida, UnDescriptorCerradoNoEsUnArchivo) {
+  DirectorioTemporal oDirectorio;
+  // An unknown key: a warning on standard error.
+  oDirectorio.Escribir("Quimeral.ini", std::string(kSinFin) + "iTotalorg = 1;\n");
+  const std::filesystem::path oEstadisticas = oDirectorio.Ruta() / "s.csv";
+  Ejecucion e;
+  e.oDirectorio = oDirectorio.Ruta();
+  e.oArgumentos = {"-n", "2", "--stats", "s.csv"};
+  e.iPlazoSegundos = 10;
+
+  e.eDestino = Destino::kCerrada;
+  const Resultado r = Correr(e);
+  EXPECT_EQ(r.iEstado, 4);
+  EXPECT_NE(r.sErrores.find("salida estandar"), std::string::npos) << r.sErrores;
+  EXPECT_EQ(std::filesystem::exists(oEstadisticas) ? LeerArchivo(oEstadisticas) : "", "");
+
+  e.eDestino = Destino::kTubo;
+  e.bErroresCerrados = true;
+  const Resultado m = Correr(e);
+  EXPECT_EQ(m.iEstado, 0);
+  EXPECT_NE(m.sSalida.find("\n\nSobreviven: [0,-1] \n"), std::string::npos) << m.sSalida;
+  EXPECT_EQ(LeerArchivo(oEstadisticas),
+            "line,alive,deaths,min_stability,mean_stability,max_stability\n"
+            "0,1,0,-1,-1,-1\n1,1,0,-1,-1,-1\n2,1,0,-1,-1,-1\n");
+}
+
+// A standard output that does not wait (O_NONBLOCK), as a caller may hand
+// one over, is waited on: megabytes through a pipe come out whole.
+TEST(SalidaFallida, SalidaQueNoEsperaSeEspera) {
+  DirectorioTemporal oDirectorio;
+  oDirectorio.Escribir("Quimeral.ini", kSinFinGrande);
+  Ejecucion e;
+  e.oDirectorio = oDirectorio.Ruta();
+  e.oArgumentos = {"-s", "1", "-n", "2"};
+  e.iPlazoSegundos = 30;
+  const Resultado oEsperada = Correr(e);
+  ASSERT_EQ(oEsperada.iEstado, 0) << oEsperada.sErrores;
+  e.eDestino = Destino::kTuboSinEspera;
+  const Resultado r = Correr(e);
+  ASSERT_FALSE(r.bVencido);
+  EXPECT_EQ(r.iEstado, 0) << r.sErrores;
+  EXPECT_EQ(r.sSalida.size(), oEsperada.sSalida.size());
+  EXPECT_TRUE(r.sSalida == oEsperada.sSalida);
+}
 
 // The same world on a pipe that is read: it goes on printing its one
 // survivor, cycle after cycle, until it is stopped.

@@ -1,0 +1,155 @@
+#include "lab/rutas.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace quimeral::lab {
+
+namespace {
+
+// What a file is, whatever its name: the device and inode of one that
+// exists, else the absolute path it would be created at.
+struct Identidad {
+  bool bExiste = false;
+  dev_t iDispositivo = 0;
+  ino_t iNodo = 0;
+  std::string sRuta;
+  mode_t iTipo = 0;
+
+  bool operator==(const Identidad& o) const {
+    if (bExiste != o.bExiste) return false;
+    return bExiste ? iDispositivo == o.iDispositivo && iNodo == o.iNodo : sRuta == o.sRuta;
+  }
+};
+
+Identidad De(const std::string& sRuta) {
+  Identidad o;
+  struct stat oEstado {};
+  if (stat(sRuta.c_str(), &oEstado) == 0) {
+    o.bExiste = true;
+    o.iDispositivo = oEstado.st_dev;
+    o.iNodo = oEstado.st_ino;
+    o.iTipo = oEstado.st_mode & S_IFMT;
+    return o;
+  }
+  // A relative path is made absolute first: weakly_canonical leaves a
+  // relative one whose first part does not exist as it is.
+  std::error_code e;
+  const std::filesystem::path oRuta =
+      std::filesystem::weakly_canonical(std::filesystem::absolute(sRuta, e), e);
+  o.sRuta = e ? sRuta : oRuta.string();
+  return o;
+}
+
+std::optional<Identidad> DeLaSalidaEstandar() {
+  struct stat oEstado {};
+  if (fstat(STDOUT_FILENO, &oEstado) != 0 || !S_ISREG(oEstado.st_mode)) return std::nullopt;
+  Identidad o;
+  o.bExiste = true;
+  o.iDispositivo = oEstado.st_dev;
+  o.iNodo = oEstado.st_ino;
+  return o;
+}
+
+// Rows go to regular files, FIFOs and character devices (a terminal,
+// /dev/null); anything else is refused by name.
+const char* TipoQueNoSirve(mode_t iTipo) {
+  switch (iTipo) {
+    case S_IFDIR: return "es una carpeta";
+    case S_IFSOCK: return "es un socket";
+    case S_IFBLK: return "es un dispositivo de bloques";
+    default: return nullptr;
+  }
+}
+
+using Pedidos = std::vector<std::pair<const char*, const std::string*>>;
+
+// Every file a run may write: a single run's and a sweep's, then an
+// experiment's.
+Pedidos Salidas(const Opciones& o) {
+  Pedidos oPedidos = ArchivosPedidos(o);
+  const OpcionesDeExperimento& e = o.oExperimento;
+  for (const auto& [sOpcion, pRuta] :
+       {std::pair{"--output", &e.sSalida}, std::pair{"--aggregate", &e.sAgregado},
+        std::pair{"--curves", &e.sCurvas}}) {
+    if (!pRuta->empty()) oPedidos.emplace_back(sOpcion, pRuta);
+  }
+  return oPedidos;
+}
+
+// The files a run reads besides the settings file, which no output may be.
+Pedidos Entradas(const Opciones& o) {
+  Pedidos oEntradas;
+  const OpcionesDeExperimento& e = o.oExperimento;
+  for (const auto& [sOpcion, pRuta] :
+       {std::pair{"--design", &e.sDiseno}, std::pair{"--aggregate-rows", &e.sFilasAAgregar}}) {
+    if (!pRuta->empty() && *pRuta != "-") oEntradas.emplace_back(sOpcion, pRuta);
+  }
+  return oEntradas;
+}
+
+}  // namespace
+
+std::string RevisarArchivos(const Opciones& o) {
+  const Identidad oAjustes = De(o.sArchivo);
+  const std::optional<Identidad> oSalidaEstandar = DeLaSalidaEstandar();
+  std::vector<std::pair<std::string, Identidad>> oLeidos;
+  for (const auto& [sOpcion, pRuta] : Entradas(o)) {
+    oLeidos.emplace_back(std::string(sOpcion) + " " + *pRuta, De(*pRuta));
+  }
+  std::vector<std::pair<std::string, Identidad>> oVistos;
+  for (const auto& [sOpcion, pRuta] : Salidas(o)) {
+    if (*pRuta == "-") continue;  // standard output: one at most, checked with the options
+    const std::string sCual = std::string(sOpcion) + " " + *pRuta;
+    const Identidad oIdentidad = De(*pRuta);
+    if (const char* s = TipoQueNoSirve(oIdentidad.iTipo)) {
+      return sCual + ": " + s + ", no un archivo donde escribir";
+    }
+    if (oIdentidad == oAjustes) {
+      return sCual + ": es el archivo de ajustes, " + o.sArchivo +
+             ", que no se sobrescribe; elija otro nombre";
+    }
+    const auto pLeido = std::find_if(oLeidos.begin(), oLeidos.end(), [&](const auto& oLeido) {
+      return oLeido.second == oIdentidad;
+    });
+    if (pLeido != oLeidos.end()) {
+      return sCual + ": es el archivo que lee " + pLeido->first + "; elija otro nombre";
+    }
+    if (oSalidaEstandar && oIdentidad == *oSalidaEstandar) {
+      return sCual + ": es el archivo de la salida estandar; elija otro nombre";
+    }
+    const auto pAntes = std::find_if(oVistos.begin(), oVistos.end(), [&](const auto& oVisto) {
+      return oVisto.second == oIdentidad;
+    });
+    if (pAntes != oVistos.end()) return sCual + ": es el mismo archivo que " + pAntes->first;
+    oVistos.emplace_back(sCual, oIdentidad);
+  }
+  return {};
+}
+
+std::string ArchivosQueNoSePuedenEscribir(const Opciones& o) {
+  for (const auto& [sOpcion, pRuta] : Salidas(o)) {
+    if (*pRuta == "-") continue;
+    const std::filesystem::path oRuta(*pRuta);
+    std::error_code e;
+    const bool bExiste = std::filesystem::exists(oRuta, e);
+    const std::filesystem::path oCarpeta =
+        oRuta.has_parent_path() ? oRuta.parent_path() : std::filesystem::path(".");
+    if (access(bExiste ? oRuta.c_str() : oCarpeta.c_str(), bExiste ? W_OK : W_OK | X_OK) != 0) {
+      return std::string("no se pudo escribir ") + *pRuta + " (" + sOpcion +
+             "): " + std::strerror(errno);
+    }
+  }
+  return {};
+}
+
+}  // namespace quimeral::lab

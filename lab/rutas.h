@@ -1,0 +1,23 @@
+// The files a run is asked to write, checked before anything is written:
+// none may be the settings file, standard output's file or another output
+// (the same file, whatever the name it is given by), and each must be
+// something a run can write rows to.
+#pragma once
+
+#include <string>
+
+#include "lab/opciones.h"
+
+namespace quimeral::lab {
+
+// Empty when every file asked for can be written without harm to another;
+// else why not, naming the options and the files.
+std::string RevisarArchivos(const Opciones& o);
+
+// Empty when each file asked for can be written (its folder is there and
+// lets it be created, or it is there and may be written); else why not,
+// naming the option, the file and the system's reason. Nothing is created:
+// the files are opened only once the world is built.
+std::string ArchivosQueNoSePuedenEscribir(const Opciones& o);
+
+}  // namespace quimeral::lab

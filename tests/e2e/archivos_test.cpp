@@ -1,0 +1,161 @@
+// Files a run is asked to write that would harm another: the settings file
+// (by any name), another output, or something that is not a file at all.
+// Each is refused with status 2 before anything is written, and every file
+// is left as it was.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "e2e/ejecucion.h"
+
+namespace quimeral::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Choque {
+  const char* sNombre;
+  std::vector<std::string> oArgumentos;
+  const char* sNombrado;  // what the message must say
+};
+
+void PrintTo(const Choque& o, std::ostream* pSalida) { *pSalida << o.sNombre; }
+
+const Choque kChoques[] = {
+    {"DestinosSobreLosAjustes",
+     {"-s", "1", "-q", "--fates", "v.ini", "--summary", "-", "v.ini"},
+     "--fates v.ini: es el archivo de ajustes"},
+    {"ResumenSobreLosAjustesPorDefecto",
+     {"-q", "--summary", "Quimeral.ini"},
+     "--summary Quimeral.ini: es el archivo de ajustes"},
+    {"EnlaceDuroALosAjustes",
+     {"-q", "--fates", "enlace.ini", "v.ini"},
+     "--fates enlace.ini: es el archivo de ajustes"},
+    {"EnlaceSimbolicoALosAjustes",
+     {"-q", "--stats", "simbolico.ini", "v.ini"},
+     "--stats simbolico.ini: es el archivo de ajustes"},
+    {"GraficoDeUnBarridoSobreLosAjustes",
+     {"--replicates", "2", "--plot", "v.ini", "v.ini"},
+     "--plot v.ini: es el archivo de ajustes"},
+    {"DosSalidasEnUnArchivo",
+     {"-q", "--fates", "previo.csv", "--stats", "./previo.csv", "v.ini"},
+     "--stats ./previo.csv: es el mismo archivo que --fates previo.csv"},
+    {"DosSalidasEnUnArchivoNuevo",
+     {"-q", "--fates", "nuevo.csv", "--summary", "otra/../nuevo.csv", "v.ini"},
+     "--fates nuevo.csv: es el mismo archivo que --summary otra/../nuevo.csv"},
+    {"FilasDeUnExperimentoSobreLosAjustes",
+     {"--vary", "iTotalOrg=1,2", "--output", "v.ini", "v.ini"},
+     "--output v.ini: es el archivo de ajustes"},
+    {"AgregadoSobreElDiseno",
+     {"--design", "previo.csv", "--aggregate", "previo.csv", "v.ini"},
+     "--aggregate previo.csv: es el archivo que lee --design previo.csv"},
+    {"AgregadoSobreLasFilasQueLee",
+     {"--aggregate-rows", "previo.csv", "--aggregate", "previo.csv"},
+     "--aggregate previo.csv: es el archivo que lee --aggregate-rows previo.csv"},
+    {"CurvasYAgregadoEnUnArchivo",
+     {"--vary", "iTotalOrg=1,2", "--aggregate", "nuevo.csv", "--curves", "./nuevo.csv", "v.ini"},
+     "--curves ./nuevo.csv: es el mismo archivo que --aggregate nuevo.csv"},
+    {"UnaCarpeta", {"-q", "--fates", "carpeta", "v.ini"}, "--fates carpeta: es una carpeta"},
+    {"UnSocket", {"-q", "--stats", "socket", "v.ini"}, "--stats socket: es un socket"},
+};
+
+class Choques : public testing::TestWithParam<Choque> {};
+
+TEST_P(Choques, RechazadoSinTocarNada) {
+  DirectorioTemporal oDirectorio;
+  const fs::path& d = oDirectorio.Ruta();
+  const std::string sAjustes = LeerArchivo(fs::path(QUIMERAL_EJEMPLOS) / "pequeno.ini");
+  oDirectorio.Escribir("v.ini", sAjustes);
+  oDirectorio.Escribir("Quimeral.ini", sAjustes);
+  oDirectorio.Escribir("previo.csv", "resultados de antes\n");
+  fs::create_hard_link(d / "v.ini", d / "enlace.ini");
+  fs::create_symlink("v.ini", d / "simbolico.ini");
+  fs::create_directory(d / "carpeta");
+  fs::create_directory(d / "otra");
+  const int iSocket = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(iSocket, 0);
+  sockaddr_un oDireccion{};
+  oDireccion.sun_family = AF_UNIX;
+  const std::string sSocket = (d / "socket").string();
+  ASSERT_LT(sSocket.size(), sizeof oDireccion.sun_path);
+  std::memcpy(oDireccion.sun_path, sSocket.c_str(), sSocket.size() + 1);
+  ASSERT_EQ(bind(iSocket, reinterpret_cast<const sockaddr*>(&oDireccion), sizeof oDireccion), 0);
+  std::map<std::string, std::string> oAntes;
+  for (const char* s : {"v.ini", "Quimeral.ini", "previo.csv"}) oAntes[s] = LeerArchivo(d / s);
+
+  Ejecucion e;
+  e.oDirectorio = d;
+  e.oArgumentos = GetParam().oArgumentos;
+  const Resultado r = Correr(e);
+  close(iSocket);
+  ASSERT_FALSE(r.bVencido);
+  EXPECT_EQ(r.iEstado, 2);
+  EXPECT_EQ(r.sSalida, "");
+  EXPECT_NE(r.sErrores.find(GetParam().sNombrado), std::string::npos) << r.sErrores;
+  for (const auto& [sNombre, sBytes] : oAntes)
+    EXPECT_EQ(LeerArchivo(d / sNombre), sBytes) << sNombre;
+  EXPECT_FALSE(fs::exists(d / "nuevo.csv"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Archivos, Choques, testing::ValuesIn(kChoques),
+                         [](const testing::TestParamInfo<Choque>& i) { return i.param.sNombre; });
+
+// A run refused for its settings or its memory opens no file: the results
+// of an earlier run are still there.
+TEST(Archivos, UnaCorridaRechazadaNoBorraNada) {
+  struct Rechazo {
+    std::vector<std::string> oAjustes;
+    int iEstado;
+  };
+  const Rechazo kRechazos[] = {
+      {{"--set", "iTotalEsp=0"}, 2},
+      // Recipes of 32768 types for two billion species: more than any machine.
+      {{"--set", "iTotalTip=32768", "--set", "iTipMatEsp=32768", "--set", "iTotalEsp=2000000000"},
+       3},
+  };
+  for (const Rechazo& o : kRechazos) {
+    SCOPED_TRACE(o.iEstado);
+    DirectorioTemporal oDirectorio;
+    oDirectorio.Escribir("Quimeral.ini", LeerArchivo(fs::path(QUIMERAL_EJEMPLOS) / "pequeno.ini"));
+    for (const char* s : {"f.csv", "s.csv", "r.json", "m.svg"}) oDirectorio.Escribir(s, "antes\n");
+    Ejecucion e;
+    e.oDirectorio = oDirectorio.Ruta();
+    e.oArgumentos = {"-s",    "1",         "--fates", "f.csv", "--stats",
+                     "s.csv", "--summary", "r.json",  "--map", "m.svg"};
+    e.oArgumentos.insert(e.oArgumentos.end(), o.oAjustes.begin(), o.oAjustes.end());
+    const Resultado r = Correr(e);
+    EXPECT_EQ(r.iEstado, o.iEstado) << r.sErrores;
+    for (const char* s : {"f.csv", "s.csv", "r.json", "m.svg"}) {
+      EXPECT_EQ(LeerArchivo(oDirectorio.Ruta() / s), "antes\n") << s;
+    }
+  }
+}
+
+// A FIFO that nobody reads: refused at once (status 4), not waited on for
+// ever.
+TEST(Archivos, FifoSinLector) {
+  DirectorioTemporal oDirectorio;
+  oDirectorio.Escribir("Quimeral.ini", LeerArchivo(fs::path(QUIMERAL_EJEMPLOS) / "pequeno.ini"));
+  ASSERT_EQ(mkfifo((oDirectorio.Ruta() / "fifo").c_str(), 0600), 0);
+  Ejecucion e;
+  e.oDirectorio = oDirectorio.Ruta();
+  e.oArgumentos = {"-s", "1", "-q", "--fates", "fifo"};
+  e.iPlazoSegundos = 10;
+  const Resultado r = Correr(e);
+  ASSERT_FALSE(r.bVencido) << "waited for a reader";
+  EXPECT_EQ(r.iEstado, 4);
+  EXPECT_NE(r.sErrores.find("fifo: es una FIFO que nadie lee"), std::string::npos) << r.sErrores;
+}
+
+}  // namespace
+}  // namespace quimeral::e2e
