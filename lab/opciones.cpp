@@ -2,13 +2,13 @@
 
 #include <CLI/CLI.hpp>
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <limits>
 #include <string_view>
 
+#include "common/numero.h"
 #include "lab/experimentos/dibujo.h"
 #include "settings/configuracion.h"
 #include "settings/revisor.h"
@@ -21,15 +21,6 @@ constexpr char kVersion[] = "quimeral " QUIMERAL_VERSION;
 // Seeds are 32-bit: 0 to 4294967295.
 constexpr std::uint64_t kSemillas = std::uint64_t{1} << 32;
 
-template <typename T>
-std::optional<T> Numero(const std::string& sTexto) {
-  T v{};
-  const char* pFin = sTexto.data() + sTexto.size();
-  const auto [p, ec] = std::from_chars(sTexto.data(), pFin, v);
-  if (ec != std::errc() || p != pFin || sTexto.empty()) return std::nullopt;
-  return v;
-}
-
 // CLI11 reads numbers with strtoull in base 0, so "-3" would wrap around,
 // "010" would be octal and too many digits would saturate. Only plain
 // decimal digits of a value from iMinimo to iMaximo are taken, handed on in
@@ -38,7 +29,7 @@ template <typename T>
 CLI::Validator Natural(T iMinimo = 0, T iMaximo = std::numeric_limits<T>::max()) {
   return CLI::Validator(
       [iMinimo, iMaximo](std::string& sTexto) -> std::string {
-        const std::optional<T> o = Numero<T>(sTexto);
+        const std::optional<T> o = NumeroExacto<T>(sTexto);
         if (!o || *o < iMinimo || *o > iMaximo) {
           return "'" + sTexto + "' no es un entero de " + std::to_string(iMinimo) + " a " +
                  std::to_string(iMaximo);
@@ -108,7 +99,7 @@ std::string AnalizarAjuste(const std::string& sTexto, Opciones& o) {
                 ? "; quiza quiso decir " + std::string(kClaves[static_cast<std::size_t>(k)].sNombre)
                 : "");
   }
-  const auto oValor = Numero<std::int32_t>(sValor);
+  const auto oValor = NumeroExacto<std::int32_t>(sValor);
   if (!oValor) {
     return "--set " + sTexto + ": el valor '" + sValor +
            "' no es un entero de 32 bits (-2147483648 a 2147483647)";
@@ -120,10 +111,12 @@ std::string AnalizarAjuste(const std::string& sTexto, Opciones& o) {
 // "I/T" with 0 <= I < T.
 std::string AnalizarFragmento(const std::string& sTexto, Opciones& o) {
   const std::size_t iBarra = sTexto.find('/');
-  const auto oI =
-      iBarra == std::string::npos ? std::nullopt : Numero<std::uint64_t>(sTexto.substr(0, iBarra));
-  const auto oT =
-      iBarra == std::string::npos ? std::nullopt : Numero<std::uint64_t>(sTexto.substr(iBarra + 1));
+  const auto oI = iBarra == std::string::npos
+                      ? std::nullopt
+                      : NumeroExacto<std::uint64_t>(sTexto.substr(0, iBarra));
+  const auto oT = iBarra == std::string::npos
+                      ? std::nullopt
+                      : NumeroExacto<std::uint64_t>(sTexto.substr(iBarra + 1));
   if (!oI || !oT || *oT == 0 || *oI >= *oT || *oT > kMaxFragmentos) {
     return "--shard " + sTexto +
            ": se espera I/T con 0 <= I < T <= " + std::to_string(kMaxFragmentos);

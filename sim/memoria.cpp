@@ -3,7 +3,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -11,6 +10,7 @@
 #include <utility>
 
 #include "common/arreglo.h"
+#include "common/numero.h"
 #include "salida/salida.h"
 #include "sim/arranque.h"
 #include "sim/destinos.h"
@@ -76,14 +76,6 @@ std::string_view SinBlancos(std::string_view s) {
   return s;
 }
 
-// A decimal number filling all of `s`.
-std::optional<std::uint64_t> Numero(std::string_view s) {
-  std::uint64_t v = 0;
-  const auto [pFin, eError] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (s.empty() || eError != std::errc() || pFin != s.data() + s.size()) return std::nullopt;
-  return v;
-}
-
 // The bytes of a "Name:   N kB" line of /proc/meminfo.
 std::optional<std::uint64_t> Campo(std::string_view sMeminfo, std::string_view sNombre) {
   while (!sMeminfo.empty()) {
@@ -93,20 +85,20 @@ std::optional<std::uint64_t> Campo(std::string_view sMeminfo, std::string_view s
     if (!sLinea.starts_with(sNombre) || !sLinea.substr(sNombre.size()).starts_with(':')) continue;
     sLinea = SinBlancos(sLinea.substr(sNombre.size() + 1));
     if (sLinea.ends_with("kB")) sLinea = SinBlancos(sLinea.substr(0, sLinea.size() - 2));
-    if (const auto v = Numero(sLinea)) return ProductoSaturado(*v, 1024);
+    if (const auto v = NumeroExacto<std::uint64_t>(sLinea)) return ProductoSaturado(*v, 1024);
   }
   return std::nullopt;
 }
 
 std::optional<std::uint64_t> Limite(std::string_view sLimite) {
-  return Numero(SinBlancos(sLimite));  // "max", or nothing read: no limit
+  return NumeroExacto<std::uint64_t>(SinBlancos(sLimite));  // "max", or nothing read: no limit
 }
 
 // What a group's limit leaves beyond its use (none read: all of it).
 std::optional<std::uint64_t> Holgura(const Grupo& o) {
   const std::optional<std::uint64_t> iLimite = Limite(o.sLimite);
   if (!iLimite) return std::nullopt;
-  const std::uint64_t iUso = Numero(SinBlancos(o.sUso)).value_or(0);
+  const std::uint64_t iUso = NumeroExacto<std::uint64_t>(SinBlancos(o.sUso)).value_or(0);
   return iUso < *iLimite ? *iLimite - iUso : 0;
 }
 

@@ -1,23 +1,14 @@
 #include "lab/experimentos/diseno.h"
 
 #include <algorithm>
-#include <charconv>
 #include <utility>
 
+#include "common/numero.h"
 #include "settings/configuracion.h"
 
 namespace quimeral::lab {
 
 namespace {
-
-template <typename T>
-std::optional<T> Entero(std::string_view s) {
-  T v{};
-  const char* pFin = s.data() + s.size();
-  const auto [p, ec] = std::from_chars(s.data(), pFin, v);
-  if (s.empty() || ec != std::errc() || p != pFin) return std::nullopt;
-  return v;
-}
 
 std::vector<std::string_view> Partir(std::string_view s, char c) {
   std::vector<std::string_view> o;
@@ -44,7 +35,7 @@ bool Rango(std::string_view sTexto, Variacion& v, std::string& sError) {
   }
   std::int64_t iPartes[3] = {0, 0, 0};
   for (std::size_t i = 0; i < oPartes.size(); ++i) {
-    const auto o = Entero<std::int32_t>(oPartes[i]);
+    const auto o = NumeroExacto<std::int32_t>(oPartes[i]);
     if (!o) {
       sError = NoEsEntero(oPartes[i]);
       return false;
@@ -89,7 +80,7 @@ bool Lista(std::string_view sTexto, Variacion& v, std::string& sError) {
     return false;
   }
   for (const std::string_view s : oPartes) {
-    const auto o = Entero<std::int32_t>(s);
+    const auto o = NumeroExacto<std::int32_t>(s);
     if (!o) {
       sError = NoEsEntero(s);
       return false;
@@ -216,7 +207,7 @@ std::optional<Diseno> LeerDisenoCsv(std::string_view sTexto, std::string& sError
       return std::nullopt;
     }
     for (const std::string_view s : oCampos) {
-      const auto o = Entero<std::int32_t>(s);
+      const auto o = NumeroExacto<std::int32_t>(s);
       if (!o) {
         sError = sLinea + NoEsEntero(s);
         return std::nullopt;

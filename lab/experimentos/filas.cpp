@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "common/numero.h"
+
 namespace quimeral::lab {
 
 namespace {
@@ -13,19 +15,10 @@ void AgregarOpcional(std::string& s, const std::optional<std::uint64_t>& o) {
   if (o) s += std::to_string(*o);
 }
 
-template <typename T>
-std::optional<T> Entero(std::string_view s) {
-  T v{};
-  const char* pFin = s.data() + s.size();
-  const auto [p, ec] = std::from_chars(s.data(), pFin, v);
-  if (s.empty() || ec != std::errc() || p != pFin) return std::nullopt;
-  return v;
-}
-
 // An empty field is no value; anything else must be a number.
 bool Opcional(std::string_view s, std::optional<std::uint64_t>& o) {
   if (s.empty()) return true;
-  o = Entero<std::uint64_t>(s);
+  o = NumeroExacto<std::uint64_t>(s);
   return o.has_value();
 }
 
@@ -90,13 +83,13 @@ std::optional<FilaDeCorrida> LeerFila(std::string_view sFila, std::size_t iClave
   const std::vector<std::string_view> c = Campos(sFila);
   if (c.size() != iClaves + 8) return std::nullopt;
   FilaDeCorrida f;
-  const auto oPunto = Entero<std::uint64_t>(c[0]);
-  const auto oSemilla = Entero<std::uint32_t>(c[iClaves + 1]);
+  const auto oPunto = NumeroExacto<std::uint64_t>(c[0]);
+  const auto oSemilla = NumeroExacto<std::uint32_t>(c[iClaves + 1]);
   if (!oPunto || !oSemilla) return std::nullopt;
   f.iPunto = *oPunto;
   f.oFiguras.iSemilla = *oSemilla;
   for (std::size_t k = 0; k < iClaves; ++k) {
-    const auto o = Entero<std::int32_t>(c[1 + k]);
+    const auto o = NumeroExacto<std::int32_t>(c[1 + k]);
     if (!o) return std::nullopt;
     f.oValores.push_back(*o);
   }
@@ -115,8 +108,8 @@ std::optional<FilaDeCorrida> LeerFila(std::string_view sFila, std::size_t iClave
     }
     return f;
   }
-  const auto oArmados = Entero<std::uint64_t>(c[iFiguras]);
-  const auto oInmortales = Entero<std::uint64_t>(c[iFiguras + 1]);
+  const auto oArmados = NumeroExacto<std::uint64_t>(c[iFiguras]);
+  const auto oInmortales = NumeroExacto<std::uint64_t>(c[iFiguras + 1]);
   if (!oArmados || !oInmortales) return std::nullopt;
   f.oFiguras.iArmados = *oArmados;
   f.oFiguras.iInmortales = *oInmortales;

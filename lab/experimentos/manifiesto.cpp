@@ -1,8 +1,8 @@
 #include "lab/experimentos/manifiesto.h"
 
-#include <charconv>
 #include <cstdio>
 
+#include "common/numero.h"
 #include "lab/experimentos/filas.h"
 
 namespace quimeral::lab {
@@ -77,9 +77,7 @@ std::optional<std::uint64_t> SemillaDeManifiesto(std::string_view sTexto) {
   for (const std::string_view l : Lineas(sTexto)) {
     if (!l.starts_with("seeds ")) continue;
     const std::string_view s = l.substr(6, l.find(' ', 6) - 6);
-    std::uint64_t v = 0;
-    const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec == std::errc() && p == s.data() + s.size()) return v;
+    if (const auto v = NumeroExacto<std::uint64_t>(s)) return v;
   }
   return std::nullopt;
 }
