@@ -99,7 +99,7 @@ std::string AnalizarAjuste(const std::string& sTexto, Opciones& o) {
                 ? "; quiza quiso decir " + std::string(kClaves[static_cast<std::size_t>(k)].sNombre)
                 : "");
   }
-  const auto oValor = NumeroExacto<std::int32_t>(sValor);
+  const auto oValor = NumeroExacto<std::int32_t>(std::string_view(sTexto).substr(iIgual + 1));
   if (!oValor) {
     return "--set " + sTexto + ": el valor '" + sValor +
            "' no es un entero de 32 bits (-2147483648 a 2147483647)";

@@ -52,7 +52,7 @@ fi
 if command -v cppcheck >/dev/null 2>&1; then
   echo "== cppcheck"
   cppcheck --enable=warning,performance,portability --std=c++20 --language=c++ -I . \
-    --inline-suppr --quiet --error-exitcode=1 -j "$jobs" common settings random expr sim lab viz app ||
+    --inline-suppr --quiet --error-exitcode=1 -j "$jobs" common hilos salida settings random expr sim lab viz app ||
     status=1
 else
   echo "== cppcheck not installed: skipped"
