@@ -12,21 +12,12 @@
 #include <vector>
 
 #include "e2e/ejecucion.h"
+#include "e2e/mundos_sin_fin.h"
 
 namespace quimeral::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-// One organism with no materials, which lives for ever: a statistics row
-// for every line, as fast as they can be written.
-const char kSinFin[] =
-    "iTotalEsp = 1;\niTotalOrg = 1;\niTipMatEsp = 0;\niTolVivoMin = -1;\niTolVivoMax = 1;\n";
-// 100000 such organisms: a fates file of some MB.
-const char kSinFinGrande[] =
-    "iXmax = 10;\niYmax = 10;\niTotalTip = 1;\niLongExprTip = 1;\niTipProbN = 100;\n"
-    "iTotalMat = 1;\niTotalEsp = 1;\niTotalOrg = 100000;\niTipMatEsp = 0;\n"
-    "iTolVivoMin = -1;\niTolVivoMax = 1;\n";
 
 constexpr std::size_t kCamposEstadisticas = 6;
 constexpr std::size_t kCamposDestinos = 9;

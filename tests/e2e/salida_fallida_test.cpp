@@ -9,21 +9,10 @@
 #include <string>
 
 #include "e2e/ejecucion.h"
+#include "e2e/mundos_sin_fin.h"
 
 namespace quimeral::e2e {
 namespace {
-
-// One organism with no materials: its stability never moves, so it lives
-// for ever and a survivors line follows every cycle.
-const char kSinFin[] =
-    "iTotalEsp = 1;\niTotalOrg = 1;\niTipMatEsp = 0;\niTolVivoMin = -1;\niTolVivoMax = 1;\n";
-// The same with 100000 of them (and a type and a material that none uses):
-// about 9.5 MB of organism report and 1 MB a survivors line, long enough to
-// be formatted in blocks on threads.
-const char kSinFinGrande[] =
-    "iXmax = 10;\niYmax = 10;\niTotalTip = 1;\niLongExprTip = 1;\niTipProbN = 100;\n"
-    "iTotalMat = 1;\niTotalEsp = 1;\niTotalOrg = 100000;\niTipMatEsp = 0;\n"
-    "iTolVivoMin = -1;\niTolVivoMax = 1;\n";
 
 struct Falla {
   const char* sNombre;
