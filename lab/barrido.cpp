@@ -21,7 +21,6 @@
 #include "random/reloj.h"
 #include "salida/salida.h"
 #include "settings/validacion.h"
-#include "sim/arranque.h"
 #include "sim/destinos.h"
 #include "sim/memoria.h"
 #include "sim/mundo.h"
@@ -44,16 +43,12 @@ struct Fila {
 };
 
 Fila CorrerMundo(const Configuracion& oConfig, std::uint32_t iSemilla) {
-  Salida oSalida{Salida::Descarte{}};
-  Mundo oMundo;
-  oMundo.oConfig = oConfig;
-  // The sweep's threads are busy with worlds of their own.
-  Arranque oArranque(oMundo, oSalida, 1);
-  oArranque.MemoriaYaRevisada();  // for all the sweep's worlds at once: CaberEnMemoria
-  if (Resultado r = oArranque.Construir(Semilla(iSemilla)); !r.Bien()) return {std::move(r), {}};
-  Destinos oDestinos;
-  if (!oDestinos.Construir(oMundo, 1)) return {SinMemoriaParaDestinos(), {}};
-  return {{}, FigurasDe(oMundo, oDestinos)};
+  Fila f;
+  // Room for all the sweep's worlds at once was found first: CaberEnMemoria.
+  f.oResultado = MedirMundo(oConfig, iSemilla, true, [&f](const Mundo& m, const Destinos& d) {
+    f.oFiguras = FigurasDe(m, d);
+  });
+  return f;
 }
 
 // A world that runs out of memory on a sweep's thread is a row that says so.

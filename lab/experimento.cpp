@@ -128,6 +128,20 @@ Resultado SinMemoriaParaDestinos() {
                           "no hay memoria para los destinos de los organismos (iTotalOrg)");
 }
 
+Resultado MedirMundo(const Configuracion& oConfig, std::uint32_t iSemilla, bool bMemoriaRevisada,
+                     const std::function<void(const Mundo&, const Destinos&)>& fMedir) {
+  Salida oSalida{Salida::Descarte{}};
+  Mundo oMundo;
+  oMundo.oConfig = oConfig;
+  Arranque oArranque(oMundo, oSalida, 1);
+  if (bMemoriaRevisada) oArranque.MemoriaYaRevisada();
+  if (Resultado r = oArranque.Construir(Semilla(iSemilla)); !r.Bien()) return r;
+  Destinos oDestinos;
+  if (!oDestinos.Construir(oMundo, 1)) return SinMemoriaParaDestinos();
+  fMedir(oMundo, oDestinos);
+  return {};
+}
+
 Resultado Explicar(const Opciones& oOpciones, const Resultado& r, const Salida* pSalida) {
   switch (r.eEstado) {
     case Estado::kRechazado: return Rechazar(oOpciones, r.sMotivos);

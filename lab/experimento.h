@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,8 @@
 #include "lab/opciones.h"
 #include "salida/salida.h"
 #include "settings/configuracion.h"
+#include "sim/destinos.h"
+#include "sim/mundo.h"
 
 namespace quimeral::lab {
 
@@ -24,6 +27,13 @@ namespace quimeral::lab {
                                  const Salida* pSalida = nullptr);
 // The fates' table that could not be had.
 Resultado SinMemoriaParaDestinos();
+// One world of a sweep or an experiment: built, and its fates worked out, on
+// the calling thread alone (their threads are busy with worlds of their
+// own), then handed to fMedir. bMemoriaRevisada: the caller has already
+// found room for it (a sweep counts all its worlds in flight at once).
+[[nodiscard]] Resultado MedirMundo(
+    const Configuracion& oConfig, std::uint32_t iSemilla, bool bMemoriaRevisada,
+    const std::function<void(const Mundo&, const Destinos&)>& fMedir);
 // Each broken rule, a line; kRechazado.
 [[nodiscard]] Resultado Rechazar(const Opciones& oOpciones,
                                  const std::vector<std::string>& sMotivos);

@@ -4,9 +4,6 @@
 
 #include "common/resultados.h"
 #include "lab/experimento.h"
-#include "random/reloj.h"
-#include "salida/salida.h"
-#include "sim/arranque.h"
 #include "sim/destinos.h"
 #include "sim/mundo.h"
 
@@ -15,22 +12,17 @@ namespace quimeral::lab {
 Corrida CorrerMundo(const Configuracion& oConfig, std::uint32_t iSemilla, bool bMuertes) {
   Corrida c;
   c.oFiguras.iSemilla = iSemilla;
-  Salida oSalida{Salida::Descarte{}};
-  Mundo oMundo;
-  oMundo.oConfig = oConfig;
-  // The experiment's threads are busy with worlds of their own.
-  Arranque oArranque(oMundo, oSalida, 1);
-  Resultado r = oArranque.Construir(Semilla(iSemilla));
-  Destinos oDestinos;
-  if (r.Bien() && !oDestinos.Construir(oMundo, 1)) r = SinMemoriaParaDestinos();
+  // Each point's worlds check their own room: points differ in size.
+  Resultado r =
+      MedirMundo(oConfig, iSemilla, false, [&c, bMuertes](const Mundo& m, const Destinos& d) {
+        c.oFiguras = FigurasDe(m, d);
+        if (bMuertes) c.oMuertes = MuertesDe(d);
+      });
   if (!r.Bien()) {
     c.eEstado = r.eEstado == Estado::kRechazado ? EstadoDeCorrida::kRechazada
                                                 : EstadoDeCorrida::kSinMemoria;
     c.sMotivos = std::move(r.sMotivos);
-    return c;
   }
-  c.oFiguras = FigurasDe(oMundo, oDestinos);
-  if (bMuertes) c.oMuertes = MuertesDe(oDestinos);
   return c;
 }
 
