@@ -308,7 +308,7 @@ class Recogida {
   // Run i; a failure when the experiment must stop.
   Resultado Tomar(std::uint64_t i, const Corrida& c) {
     const std::uint64_t iPunto = p_.Punto(i);
-    if (i == p_.iDesde || iPunto != iPunto_) Empezar(iPunto);
+    if (iPunto != iPunto_) Empezar(iPunto);
     FilaDeCorrida f{iPunto, oValores_, c.eEstado, c.oFiguras};
     oTotales_.Contar(p_, iPunto, c, bAvisado_);
     if (i >= p_.iDesde + r_.iFilas) {
@@ -365,7 +365,7 @@ class Recogida {
   Avisador oAvisador_;
   Avance oAvance_;
   Totales oTotales_;
-  std::uint64_t iPunto_ = 0;
+  std::optional<std::uint64_t> iPunto_;  // none before the first run taken
   std::vector<std::int32_t> oValores_;
   Agregado oAgregado_;
   Curvas oCurvas_;
