@@ -35,7 +35,7 @@ std::string HuellaDeDiseno(const Diseno& oDiseno) {
 }
 
 std::string TextoDeManifiesto(const Planilla& p) {
-  std::string s = "quimeral experiment 1\nsettings";
+  std::string s = "quimeral experiment 2\nsettings";
   for (const Clave& c : kClaves) {
     s += ' ';
     s += c.sNombre;
@@ -54,6 +54,8 @@ std::string TextoDeManifiesto(const Planilla& p) {
       "\nshard " + std::to_string(p.oFragmento.iIndice) + "/" + std::to_string(p.oFragmento.iTotal);
   s += "\nuntil_ci ";
   if (p.oAnchoIc) AgregarDecimal(s, *p.oAnchoIc);
+  s += "\nmax_cycles ";
+  if (p.oTope) s += std::to_string(*p.oTope);
   return s + "\n";
 }
 

@@ -2,7 +2,7 @@
 // so that --resume can tell that a file holds rows of this very experiment:
 // the settings in effect, the --set options, the design (its keys, size
 // and a hash of its points), the seeds and replicates, the shard and what
-// else changes the runs.
+// else changes the rows or the curves.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,7 @@ struct Planilla {
   std::uint64_t iReplicas = 1;
   Fragmento oFragmento;
   std::optional<double> oAnchoIc;
+  std::optional<std::uint64_t> oTope;  // -n: the curves' last line
 };
 
 // The manifest's text: one "name value" line each.

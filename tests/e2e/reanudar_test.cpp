@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,6 +66,107 @@ TEST_F(Reanudar, FilasCortadasEnCualquierPuntoVuelvenEnteras) {
     ASSERT_EQ(r.iEstado, 0) << r.sErrores;
     EXPECT_EQ(Archivo("rows.csv"), sEntero);
   }
+}
+
+// Line iLinea (from 1) of s replaced by sNueva.
+std::string Cambiar(const std::string& s, std::size_t iLinea, const std::string& sNueva) {
+  const std::string sAntes = Primeras(s, iLinea - 1);
+  const std::size_t iFin = s.find('\n', sAntes.size());
+  return sAntes + sNueva + s.substr(iFin);
+}
+
+// The row of a run made with the fields after the seed emptied, as a run
+// that did not fit in memory writes it.
+std::string SinMemoria(const std::string& sFila) {
+  std::size_t i = 0;
+  for (int k = 0; k < 3; ++k) i = sFila.find(',', i) + 1;  // point,KEY,seed,
+  return sFila.substr(0, i) + "memory,,,,,";
+}
+
+const std::vector<std::string> kTres = {"--vary", "iTotalOrg=10,20,30", "--replicates", "20",
+                                        "--output", "rows.csv", "--no-progress"};
+const std::vector<std::string> kArchivos = {"--aggregate", "agg.csv", "--curves", "cur.csv",
+                                            "--summary", "s.json"};
+
+// Another experiment's aggregate and curves in place (same keys, other
+// seeds): the resumed files are this experiment's, and its summary counts
+// every run of it, not only those of the process that resumed it.
+TEST_F(Reanudar, LosDemasArchivosSalenDeLasFilas) {
+  const std::vector<std::string> a = Con(Con({"--seed", "1"}, kTres), kArchivos);
+  ASSERT_EQ(Correr(a).iEstado, 0);
+  const std::string sFilas = Archivo("rows.csv"), sManifiesto = Archivo("rows.csv.manifest");
+  const std::string sAgregado = Archivo("agg.csv"), sCurvas = Archivo("cur.csv");
+  nlohmann::json oResumen = nlohmann::json::parse(Archivo("s.json"));
+  oResumen.erase("seconds");
+  for (const std::size_t iLineas : {1, 15, 30, 41, 61}) {
+    SCOPED_TRACE(iLineas);
+    ASSERT_EQ(Correr(Con(Con({"--seed", "2"}, kTres), kArchivos)).iEstado, 0);
+    ASSERT_NE(Archivo("agg.csv"), sAgregado);
+    Poner("rows.csv", Primeras(sFilas, iLineas));
+    Poner("rows.csv.manifest", sManifiesto);
+    const Resultado r = Correr(Con(a, {"--resume"}));
+    ASSERT_EQ(r.iEstado, 0) << r.sErrores;
+    EXPECT_EQ(Archivo("rows.csv"), sFilas);
+    EXPECT_EQ(Archivo("agg.csv"), sAgregado);
+    EXPECT_EQ(Archivo("cur.csv"), sCurvas);
+    nlohmann::json j = nlohmann::json::parse(Archivo("s.json"));
+    j.erase("seconds");
+    EXPECT_EQ(j, oResumen);
+  }
+}
+
+// What changes the curves is part of the manifest: a resume with another
+// -n is another experiment, and leaves every file as it was.
+TEST_F(Reanudar, OtroTopeEsOtroExperimento) {
+  const std::vector<std::string> a = Con(Con({"--seed", "1", "-n", "30"}, kTres), kArchivos);
+  ASSERT_EQ(Correr(a).iEstado, 0);
+  Poner("rows.csv", Primeras(Archivo("rows.csv"), 30));
+  const std::string sFilas = Archivo("rows.csv"), sCurvas = Archivo("cur.csv");
+  for (std::vector<std::string> c : {Con(Con({"--seed", "1", "-n", "40"}, kTres), kArchivos),
+                                     Con(Con({"--seed", "1"}, kTres), kArchivos)}) {
+    const Resultado r = Correr(Con(c, {"--resume"}));
+    EXPECT_EQ(r.iEstado, 2);
+    EXPECT_NE(r.sErrores.find("'max_cycles 30' / 'max_cycles"), std::string::npos) << r.sErrores;
+    EXPECT_EQ(Archivo("rows.csv"), sFilas);
+    EXPECT_EQ(Archivo("cur.csv"), sCurvas);
+  }
+}
+
+// Rows whose runs would come out otherwise now (a memory limit that was
+// tighter then): the aggregate is that of the rows, as --aggregate-rows
+// gives it, and curves, which must make those runs again, are refused,
+// naming the run.
+TEST_F(Reanudar, ElAgregadoEsElDeLasFilas) {
+  ASSERT_EQ(Correr(Con({"--seed", "1"}, kTres)).iEstado, 0);
+  const std::string sLinea5 = Primeras(Archivo("rows.csv"), 5).substr(
+      Primeras(Archivo("rows.csv"), 4).size());
+  const std::string sLinea25 = Primeras(Archivo("rows.csv"), 25).substr(
+      Primeras(Archivo("rows.csv"), 24).size());
+  ASSERT_NE(sLinea5.find(",ok,"), std::string::npos);
+  std::string sCortadas = Primeras(Archivo("rows.csv"), 30);
+  sCortadas = Cambiar(sCortadas, 5, SinMemoria(sLinea5.substr(0, sLinea5.size() - 1)));
+  sCortadas = Cambiar(sCortadas, 25, SinMemoria(sLinea25.substr(0, sLinea25.size() - 1)));
+  const std::string sManifiesto = Archivo("rows.csv.manifest");
+
+  Poner("rows.csv", sCortadas);
+  Resultado r = Correr(Con(Con({"--seed", "1"}, kTres), {"--aggregate", "agg.csv", "--resume"}));
+  ASSERT_EQ(r.iEstado, 0) << r.sErrores;
+  EXPECT_TRUE(Archivo("rows.csv").starts_with(sCortadas));
+  Ejecucion e;
+  e.oDirectorio = d.Ruta();
+  e.oArgumentos = {"--aggregate-rows", Ruta("rows.csv")};
+  const Resultado g = e2e::Correr(e);
+  ASSERT_EQ(g.iEstado, 0) << g.sErrores;
+  EXPECT_EQ(Archivo("agg.csv"), g.sSalida);
+  EXPECT_NE(g.sSalida.find(",memory,19,"), std::string::npos) << g.sSalida;
+
+  Poner("rows.csv", sCortadas);
+  Poner("rows.csv.manifest", sManifiesto);
+  r = Correr(Con(Con({"--seed", "1"}, kTres), {"--curves", "cur.csv", "--resume"}));
+  EXPECT_EQ(r.iEstado, 2);
+  EXPECT_NE(r.sErrores.find("la corrida 3 (punto 0 (iTotalOrg=10), semilla 4)"),
+            std::string::npos)
+      << r.sErrores;
 }
 
 }  // namespace
