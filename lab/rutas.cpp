@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "lab/experimentos/manifiesto.h"
+
 namespace quimeral::lab {
 
 namespace {
@@ -71,17 +73,28 @@ const char* TipoQueNoSirve(mode_t iTipo) {
   }
 }
 
-using Pedidos = std::vector<std::pair<const char*, const std::string*>>;
+// Each file: how a message names it, and its path.
+using Pedidos = std::vector<std::pair<std::string, std::string>>;
 
 // Every file a run may write: a single run's and a sweep's, then an
-// experiment's.
+// experiment's, with the manifest written beside its rows.
 Pedidos Salidas(const Opciones& o) {
-  Pedidos oPedidos = ArchivosPedidos(o);
+  Pedidos oPedidos;
+  for (const auto& [sOpcion, pRuta] : ArchivosPedidos(o)) {
+    oPedidos.emplace_back(std::string(sOpcion) + " " + *pRuta, *pRuta);
+  }
   const OpcionesDeExperimento& e = o.oExperimento;
   for (const auto& [sOpcion, pRuta] :
        {std::pair{"--output", &e.sSalida}, std::pair{"--aggregate", &e.sAgregado},
         std::pair{"--curves", &e.sCurvas}}) {
-    if (!pRuta->empty()) oPedidos.emplace_back(sOpcion, pRuta);
+    if (pRuta->empty()) continue;
+    const std::string sCual = std::string(sOpcion) + " " + *pRuta;
+    oPedidos.emplace_back(sCual, *pRuta);
+    if (pRuta == &e.sSalida && *pRuta != "-") {
+      for (const auto& [sNombre, s] : ArchivosDeLasFilas(*pRuta)) {
+        oPedidos.emplace_back(sCual + " (su " + sNombre + " " + s + ")", s);
+      }
+    }
   }
   return oPedidos;
 }
@@ -92,7 +105,9 @@ Pedidos Entradas(const Opciones& o) {
   const OpcionesDeExperimento& e = o.oExperimento;
   for (const auto& [sOpcion, pRuta] :
        {std::pair{"--design", &e.sDiseno}, std::pair{"--aggregate-rows", &e.sFilasAAgregar}}) {
-    if (!pRuta->empty() && *pRuta != "-") oEntradas.emplace_back(sOpcion, pRuta);
+    if (!pRuta->empty() && *pRuta != "-") {
+      oEntradas.emplace_back(std::string(sOpcion) + " " + *pRuta, *pRuta);
+    }
   }
   return oEntradas;
 }
@@ -103,14 +118,11 @@ std::string RevisarArchivos(const Opciones& o) {
   const Identidad oAjustes = De(o.sArchivo);
   const std::optional<Identidad> oSalidaEstandar = DeLaSalidaEstandar();
   std::vector<std::pair<std::string, Identidad>> oLeidos;
-  for (const auto& [sOpcion, pRuta] : Entradas(o)) {
-    oLeidos.emplace_back(std::string(sOpcion) + " " + *pRuta, De(*pRuta));
-  }
+  for (const auto& [sCual, sRuta] : Entradas(o)) oLeidos.emplace_back(sCual, De(sRuta));
   std::vector<std::pair<std::string, Identidad>> oVistos;
-  for (const auto& [sOpcion, pRuta] : Salidas(o)) {
-    if (*pRuta == "-") continue;  // standard output: one at most, checked with the options
-    const std::string sCual = std::string(sOpcion) + " " + *pRuta;
-    const Identidad oIdentidad = De(*pRuta);
+  for (const auto& [sCual, sRuta] : Salidas(o)) {
+    if (sRuta == "-") continue;  // standard output: one at most, checked with the options
+    const Identidad oIdentidad = De(sRuta);
     if (const char* s = TipoQueNoSirve(oIdentidad.iTipo)) {
       return sCual + ": " + s + ", no un archivo donde escribir";
     }
@@ -137,16 +149,15 @@ std::string RevisarArchivos(const Opciones& o) {
 }
 
 std::string ArchivosQueNoSePuedenEscribir(const Opciones& o) {
-  for (const auto& [sOpcion, pRuta] : Salidas(o)) {
-    if (*pRuta == "-") continue;
-    const std::filesystem::path oRuta(*pRuta);
+  for (const auto& [sCual, sRuta] : Salidas(o)) {
+    if (sRuta == "-") continue;
+    const std::filesystem::path oRuta(sRuta);
     std::error_code e;
     const bool bExiste = std::filesystem::exists(oRuta, e);
     const std::filesystem::path oCarpeta =
         oRuta.has_parent_path() ? oRuta.parent_path() : std::filesystem::path(".");
     if (access(bExiste ? oRuta.c_str() : oCarpeta.c_str(), bExiste ? W_OK : W_OK | X_OK) != 0) {
-      return std::string("no se pudo escribir ") + *pRuta + " (" + sOpcion +
-             "): " + std::strerror(errno);
+      return "no se pudo escribir " + sRuta + " (" + sCual + "): " + std::strerror(errno);
     }
   }
   return {};

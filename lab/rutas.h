@@ -1,7 +1,8 @@
 // The files a run is asked to write, checked before anything is written:
 // none may be the settings file, standard output's file or another output
-// (the same file, whatever the name it is given by), and each must be
-// something a run can write rows to.
+// (the same file, whatever the name it is given by; an experiment's rows
+// bring the files written beside them), and each must be something a run
+// can write rows to.
 #pragma once
 
 #include <string>

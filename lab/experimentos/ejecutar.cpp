@@ -162,7 +162,7 @@ Resultado AbrirSalidas(const Opciones& o, const Plan& p, const Registro& r,
   const OpcionesDeExperimento& e = o.oExperimento;
   if (!e.sSalida.empty() && e.sSalida != "-" && !r.bCabecera) {
     Archivo a;
-    if (Resultado x = a.Abrir(e.sSalida + ".manifest"); !x.Bien()) return x;
+    if (Resultado x = a.Abrir(RutaDeManifiesto(e.sSalida)); !x.Bien()) return x;
     a.Escribir(sManifiesto);
     if (Resultado x = a.Cerrar(); !x.Bien()) return x;
   }
@@ -341,7 +341,7 @@ Resultado EjecutarDiseno(const Opciones& o, std::uint32_t iNucleos) {
   Dibujo* pDibujo = o.sGrafico.empty() ? nullptr : &oDibujo;
   p.bCurvas = !e.sCurvas.empty() || (pDibujo != nullptr && oDibujo.NecesitaCurvas());
   p.oTope = o.oMaxCiclos;
-  const std::string sManifiesto = e.sSalida + ".manifest";
+  const std::string sManifiesto = RutaDeManifiesto(e.sSalida);
   if (Resultado x = ElegirSemillas(o, sManifiesto, p); !x.Bien()) return x;
 
   Planilla oPlanilla{p.oBase,     o.oAjustes,   &p.oDiseno, p.iSemilla,

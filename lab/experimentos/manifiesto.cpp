@@ -22,6 +22,12 @@ std::vector<std::string_view> Lineas(std::string_view s) {
 
 }  // namespace
 
+std::string RutaDeManifiesto(const std::string& sFilas) { return sFilas + ".manifest"; }
+
+std::vector<std::pair<std::string, std::string>> ArchivosDeLasFilas(const std::string& sFilas) {
+  return {{"manifiesto", RutaDeManifiesto(sFilas)}};
+}
+
 std::string HuellaDeDiseno(const Diseno& oDiseno) {
   std::uint64_t h = 0xCBF29CE484222325ULL;
   const auto Mezclar = [&h](std::string_view s) {

@@ -18,6 +18,11 @@
 
 namespace quimeral::lab {
 
+// FILE.manifest, beside the rows FILE.
+std::string RutaDeManifiesto(const std::string& sFilas);
+// The files written beside the rows sFilas, each with how a message names it.
+std::vector<std::pair<std::string, std::string>> ArchivosDeLasFilas(const std::string& sFilas);
+
 struct Planilla {
   Configuracion oConfig;  // the settings file, then --set
   std::vector<std::pair<std::string, std::int32_t>> oAjustes;
