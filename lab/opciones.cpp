@@ -312,6 +312,31 @@ std::string DeLasSalidas(const Pregunta& Dado, const OpcionesDeExperimento& e) {
   return DelDibujo(Dado, e);
 }
 
+// Standard output holds one CSV: an experiment's rows, unless --output
+// sends them to a file, and then one file at most.
+std::string EnLaSalidaDelExperimento(const Opciones& o) {
+  const OpcionesDeExperimento& e = o.oExperimento;
+  const bool bFilas = e.sSalida.empty() || e.sSalida == "-";
+  const char* sAntes = nullptr;
+  for (const auto& [sOpcion, pRuta] :
+       {std::pair{"--aggregate", &e.sAgregado}, std::pair{"--curves", &e.sCurvas},
+        std::pair{"--summary", &o.sResumen}, std::pair{"--plot", &o.sGrafico}}) {
+    if (*pRuta != "-") continue;
+    const std::string sCual = std::string(sOpcion) + " -: ";
+    if (bFilas) {
+      return sCual +
+             "la salida estandar lleva las filas del experimento; use un archivo (o "
+             "--output FILE para las filas)";
+    }
+    if (sAntes != nullptr) {
+      return sCual + "la salida estandar ya es la de " + sAntes +
+             "; use un archivo para uno de los dos";
+    }
+    sAntes = sOpcion;
+  }
+  return {};
+}
+
 std::string DeLasReplicas(const Pregunta& Dado, const Opciones& o) {
   const OpcionesDeExperimento& e = o.oExperimento;
   if (e.oAnchoIc) {
@@ -339,7 +364,8 @@ std::string IncompatiblesDeExperimento(const CLI::App& oApp, const Opciones& o) 
   for (const auto& oRevisar :
        {std::function<std::string()>([&] { return DelDiseno(oDado, e); }),
         std::function<std::string()>([&] { return DeLasSalidas(oDado, e); }),
-        std::function<std::string()>([&] { return DeLasReplicas(oDado, o); })}) {
+        std::function<std::string()>([&] { return DeLasReplicas(oDado, o); }),
+        std::function<std::string()>([&] { return EnLaSalidaDelExperimento(o); })}) {
     if (std::string s = oRevisar(); !s.empty()) return s;
   }
   return {};
@@ -387,8 +413,8 @@ constexpr char kPieDeAyuda[] =
     "  -j or --shard without --replicates\n"
     "  --check with --print-settings\n"
     "  --from-cycle K with -n N below K\n"
-    "  a FILE of - without -q, in a sweep (its rows are on standard output), or for\n"
-    "    two files at once\n"
+    "  a FILE of - without -q, in a sweep or an experiment whose rows are on standard\n"
+    "    output, or for two files at once\n"
     "  a FILE that starts with -: most likely the next option taken as a name (write\n"
     "    --fates=./-q for a file so named)\n"
     "  a FILE that is the settings file, a file the run reads (--design,\n"

@@ -109,7 +109,8 @@ Resultado Retomar(const OpcionesDeExperimento& e, const Plan& p, const std::stri
   if (Resultado x = LeerRegistro(e.sSalida, p, r); !x.Bien()) return x;
   std::string sMotivo;
   if (r.bCabecera && !Recortar(e.sSalida, r.iFin, sMotivo)) {
-    return Fallo(Estado::kSalidaFallida, "--resume " + e.sSalida, "no se pudo recortar: " + sMotivo);
+    return Fallo(Estado::kSalidaFallida, "--resume " + e.sSalida,
+                 "no se pudo recortar: " + sMotivo);
   }
   return {};
 }
@@ -187,7 +188,11 @@ Resultado AbrirSalidas(const Opciones& o, const Plan& p, const Registro& r,
 class Recogida {
  public:
   Recogida(const Opciones& o, const Plan& p, std::uint64_t iNuevas, Salidas& s, Dibujo* pDibujo)
-      : p_(p), iNuevas_(iNuevas), s_(s), pDibujo_(pDibujo), sFilas_(o.oExperimento.sSalida),
+      : p_(p),
+        iNuevas_(iNuevas),
+        s_(s),
+        pDibujo_(pDibujo),
+        sFilas_(o.oExperimento.sSalida),
         oAvisador_(o.oExperimento.eProgreso) {
     oAvance_.iTotal = p.iHasta - p.iDesde;
     oAvance_.iPuntos = p.iHasta == p.iDesde ? 0 : p.Punto(p.iHasta - 1) - p.Punto(p.iDesde) + 1;
@@ -278,8 +283,8 @@ class Recogida {
   // its curve would not be the curve of its row.
   Resultado Distinta(std::uint64_t i, const std::string& sFila, const std::string& sAhora) const {
     return Fallo(Estado::kRechazado, "--resume " + sFilas_,
-                 "la corrida " + std::to_string(i) + " (" + p_.Nombre(p_.Punto(i)) +
-                     ", semilla " + std::to_string(p_.Semilla(i)) + "), hecha de nuevo para " +
+                 "la corrida " + std::to_string(i) + " (" + p_.Nombre(p_.Punto(i)) + ", semilla " +
+                     std::to_string(p_.Semilla(i)) + "), hecha de nuevo para " +
                      "las curvas, da '" + sAhora.substr(0, sAhora.size() - 1) +
                      "' y su fila dice '" + sFila.substr(0, sFila.size() - 1) +
                      "' (otra memoria libre, otro programa): las curvas no serian las de sus " +

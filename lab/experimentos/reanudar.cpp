@@ -109,9 +109,10 @@ Resultado LeerRegistro(const std::string& sRuta, const Plan& p, Registro& r) {
   };
   for (std::optional<std::string_view> s; (s = l.Siguiente());) {
     if (l.ConRetorno()) {
-      return Mala("termina en \\r\\n (CRLF), y las filas se escriben con \\n: devuelva sus "
-                  "finales de linea a \\n",
-                  *s);
+      return Mala(
+          "termina en \\r\\n (CRLF), y las filas se escriben con \\n: devuelva sus "
+          "finales de linea a \\n",
+          *s);
     }
     if (l.Numero() == 1) {
       if (std::string(*s) + "\n" != CabeceraDeFilas(p.oDiseno.Claves())) {

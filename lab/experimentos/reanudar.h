@@ -31,7 +31,7 @@ bool LeerPequeno(const std::string& sRuta, std::size_t iTope, std::string& sText
                                         const std::string& sEste);
 
 struct Registro {
-  bool bCabecera = false;   // the header is in: the file is written on at its end
+  bool bCabecera = false;    // the header is in: the file is written on at its end
   std::uint64_t iFilas = 0;  // the whole rows, each a run of this experiment
   std::uint64_t iFin = 0;    // the bytes up to the end of the last of them
 };

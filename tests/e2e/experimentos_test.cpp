@@ -570,6 +570,15 @@ TEST_F(Experimento, MalUsoEstado2) {
        "--resume"},
       {{"--vary", "iXmax=1,2", "--progress", "--no-progress"}, "se excluyen"},
       {{"--output", "x.csv"}, "solo vale con --vary"},
+      // Standard output holds one CSV: the rows, or one file when they go elsewhere.
+      {{"--vary", "iXmax=1,2", "--aggregate", "-"},
+       "--aggregate -: la salida estandar lleva las filas"},
+      {{"--vary", "iXmax=1,2", "--summary", "-"},
+       "--summary -: la salida estandar lleva las filas"},
+      {{"--vary", "iXmax=1,2", "--output", "-", "--curves", "-"},
+       "--curves -: la salida estandar lleva las filas"},
+      {{"--vary", "iXmax=1,2", "--output", "f.csv", "--plot", "-", "--aggregate", "-"},
+       "--plot -: la salida estandar ya es la de --aggregate"},
       {{"--design", "no-hay.csv"}, "no-hay.csv"},
       {{"--aggregate-rows", "x.csv", "--vary", "iXmax=1"}, "--aggregate-rows"},
   };

@@ -51,8 +51,9 @@ std::vector<std::string> Con(std::vector<std::string> a, const std::vector<std::
   return a;
 }
 
-const std::vector<std::string> kDos = {"--seed", "1", "--vary", "iTotalOrg=10,20", "--replicates",
-                                       "100",    "--output", "rows.csv", "--no-progress"};
+const std::vector<std::string> kDos = {"--seed",       "1",   "--vary",   "iTotalOrg=10,20",
+                                       "--replicates", "100", "--output", "rows.csv",
+                                       "--no-progress"};
 
 // Cut anywhere, the rows file alone resumes to the uninterrupted one: inside
 // the first point too, and on the line of the header.
@@ -83,10 +84,10 @@ std::string SinMemoria(const std::string& sFila) {
   return sFila.substr(0, i) + "memory,,,,,";
 }
 
-const std::vector<std::string> kTres = {"--vary", "iTotalOrg=10,20,30", "--replicates", "20",
-                                        "--output", "rows.csv", "--no-progress"};
-const std::vector<std::string> kArchivos = {"--aggregate", "agg.csv", "--curves", "cur.csv",
-                                            "--summary", "s.json"};
+const std::vector<std::string> kTres = {"--vary",   "iTotalOrg=10,20,30", "--replicates", "20",
+                                        "--output", "rows.csv",           "--no-progress"};
+const std::vector<std::string> kArchivos = {"--aggregate", "agg.csv",   "--curves",
+                                            "cur.csv",     "--summary", "s.json"};
 
 // Another experiment's aggregate and curves in place (same keys, other
 // seeds): the resumed files are this experiment's, and its summary counts
@@ -138,10 +139,10 @@ TEST_F(Reanudar, OtroTopeEsOtroExperimento) {
 // naming the run.
 TEST_F(Reanudar, ElAgregadoEsElDeLasFilas) {
   ASSERT_EQ(Correr(Con({"--seed", "1"}, kTres)).iEstado, 0);
-  const std::string sLinea5 = Primeras(Archivo("rows.csv"), 5).substr(
-      Primeras(Archivo("rows.csv"), 4).size());
-  const std::string sLinea25 = Primeras(Archivo("rows.csv"), 25).substr(
-      Primeras(Archivo("rows.csv"), 24).size());
+  const std::string sLinea5 =
+      Primeras(Archivo("rows.csv"), 5).substr(Primeras(Archivo("rows.csv"), 4).size());
+  const std::string sLinea25 =
+      Primeras(Archivo("rows.csv"), 25).substr(Primeras(Archivo("rows.csv"), 24).size());
   ASSERT_NE(sLinea5.find(",ok,"), std::string::npos);
   std::string sCortadas = Primeras(Archivo("rows.csv"), 30);
   sCortadas = Cambiar(sCortadas, 5, SinMemoria(sLinea5.substr(0, sLinea5.size() - 1)));
@@ -164,8 +165,7 @@ TEST_F(Reanudar, ElAgregadoEsElDeLasFilas) {
   Poner("rows.csv.manifest", sManifiesto);
   r = Correr(Con(Con({"--seed", "1"}, kTres), {"--curves", "cur.csv", "--resume"}));
   EXPECT_EQ(r.iEstado, 2);
-  EXPECT_NE(r.sErrores.find("la corrida 3 (punto 0 (iTotalOrg=10), semilla 4)"),
-            std::string::npos)
+  EXPECT_NE(r.sErrores.find("la corrida 3 (punto 0 (iTotalOrg=10), semilla 4)"), std::string::npos)
       << r.sErrores;
 }
 
