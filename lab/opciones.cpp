@@ -168,7 +168,9 @@ void DeclararExperimento(CLI::App& oApp, OpcionesDeExperimento& e, TextosDeExper
       ->type_name("D");
   oApp.add_flag("--print-design", e.bMostrarDiseno,
                 "write the experiment's points as a --design file and stop");
-  oApp.add_option("--output", e.sSalida, "write an experiment's rows to FILE as runs finish")
+  oApp.add_option("--output", e.sSalida,
+                  "write an experiment's rows to FILE as runs finish (and FILE.manifest; "
+                  "FILE.lock while it runs: one process at a time)")
       ->check(Ruta("--output"))
       ->type_name("FILE");
   oApp.add_flag("--resume", e.bReanudar,

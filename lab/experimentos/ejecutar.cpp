@@ -18,6 +18,7 @@
 #include "lab/archivo.h"
 #include "lab/experimento.h"
 #include "lab/experimentos/agregado.h"
+#include "lab/experimentos/cerrojo.h"
 #include "lab/experimentos/corrida.h"
 #include "lab/experimentos/curvas.h"
 #include "lab/experimentos/dibujo.h"
@@ -352,6 +353,11 @@ Resultado EjecutarDiseno(const Opciones& o, std::uint32_t iNucleos) {
   Planilla oPlanilla{p.oBase,     o.oAjustes,   &p.oDiseno, p.iSemilla,
                      p.iReplicas, o.oFragmento, e.oAnchoIc, p.oTope};
   const std::string sManifiestoEste = TextoDeManifiesto(oPlanilla);
+  // Held until every file is closed: one process at a time on these rows.
+  Cerrojo oCerrojo;
+  if (!e.sSalida.empty() && e.sSalida != "-") {
+    if (Resultado x = oCerrojo.Tomar(e.sSalida); !x.Bien()) return x;
+  }
   Registro r;
   if (Resultado x = Retomar(e, p, sManifiesto, sManifiestoEste, r); !x.Bien()) return x;
   Salidas s;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/numero.h"
+#include "lab/experimentos/cerrojo.h"
 #include "lab/experimentos/filas.h"
 
 namespace quimeral::lab {
@@ -25,7 +26,7 @@ std::vector<std::string_view> Lineas(std::string_view s) {
 std::string RutaDeManifiesto(const std::string& sFilas) { return sFilas + ".manifest"; }
 
 std::vector<std::pair<std::string, std::string>> ArchivosDeLasFilas(const std::string& sFilas) {
-  return {{"manifiesto", RutaDeManifiesto(sFilas)}};
+  return {{"manifiesto", RutaDeManifiesto(sFilas)}, {"cerrojo", RutaDeCerrojo(sFilas)}};
 }
 
 std::string HuellaDeDiseno(const Diseno& oDiseno) {

@@ -20,7 +20,8 @@ namespace quimeral::lab {
 
 // FILE.manifest, beside the rows FILE.
 std::string RutaDeManifiesto(const std::string& sFilas);
-// The files written beside the rows sFilas, each with how a message names it.
+// The files written beside the rows sFilas (the manifest, the lock), each
+// with how a message names it.
 std::vector<std::pair<std::string, std::string>> ArchivosDeLasFilas(const std::string& sFilas);
 
 struct Planilla {

@@ -1,15 +1,25 @@
 // --resume as a user meets it: the rows file is the record, and every other
 // file a resumed experiment writes comes from it and from the manifest,
 // never from what those files held before.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/ejecucion.h"
+
+extern char** environ;
 
 namespace quimeral::e2e {
 namespace {
@@ -167,6 +177,71 @@ TEST_F(Reanudar, ElAgregadoEsElDeLasFilas) {
   EXPECT_EQ(r.iEstado, 2);
   EXPECT_NE(r.sErrores.find("la corrida 3 (punto 0 (iTotalOrg=10), semilla 4)"), std::string::npos)
       << r.sErrores;
+}
+
+// Starts quimeral with a (its outputs to /dev/null) and gives its pid.
+pid_t Empezar(std::vector<std::string> a) {
+  a.insert(a.begin(), QUIMERAL_BIN);
+  a.push_back(kMundo);
+  std::vector<char*> v;
+  for (std::string& s : a) v.push_back(s.data());
+  v.push_back(nullptr);
+  posix_spawn_file_actions_t o;
+  posix_spawn_file_actions_init(&o);
+  posix_spawn_file_actions_addopen(&o, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&o, 2, "/dev/null", O_WRONLY, 0);
+  pid_t iHijo = -1;
+  const int e = posix_spawn(&iHijo, v[0], &o, nullptr, v.data(), environ);
+  posix_spawn_file_actions_destroy(&o);
+  return e == 0 ? iHijo : -1;
+}
+
+// Two processes on one rows file: the second is refused, naming the first,
+// and leaves the first's files alone; once the first is killed its lock
+// holds no one back, and a finished run leaves no lock behind.
+TEST_F(Reanudar, UnProcesoALaVezEnUnasFilas) {
+  const std::vector<std::string> a = {"--seed",       "21",
+                                      "--vary",       "iTotalOrg=20000,30000",
+                                      "--set",        "iTotalMat=200000",
+                                      "--set",        "iTotalAmb=200",
+                                      "--replicates", "4000",
+                                      "-j",           "1",
+                                      "--output",     Ruta("rows.csv"),
+                                      "--aggregate",  Ruta("agg.csv"),
+                                      "--no-progress"};
+  const pid_t iPrimero = Empezar(a);
+  ASSERT_GT(iPrimero, 0);
+  // Bounded wait for its first rows: it holds the lock from before them.
+  const auto Filas = [this] {
+    const std::string s =
+        std::filesystem::exists(Ruta("rows.csv")) ? Archivo("rows.csv") : std::string();
+    return std::count(s.begin(), s.end(), '\n');
+  };
+  for (int i = 0; i < 3000 && Filas() < 3; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  for (const bool bReanudar : {false, true}) {
+    const Resultado r = Correr(bReanudar ? Con(a, {"--resume"}) : a);
+    EXPECT_EQ(r.iEstado, 2) << r.sErrores;
+    EXPECT_NE(r.sErrores.find("el proceso " + std::to_string(iPrimero)), std::string::npos)
+        << r.sErrores;
+  }
+  EXPECT_EQ(Archivo("agg.csv").find("point,"), 0U) << "the second run touched the first's files";
+  kill(iPrimero, SIGKILL);
+  int iEstado = 0;
+  ASSERT_EQ(waitpid(iPrimero, &iEstado, 0), iPrimero);
+  ASSERT_TRUE(std::filesystem::exists(Ruta("rows.csv.lock")));
+
+  const std::vector<std::string> b = {"--seed",        "21",           "--vary",
+                                      "iTotalOrg=5,6", "--replicates", "3",
+                                      "--output",      "rows.csv",     "--no-progress"};
+  Resultado r = Correr(b);
+  ASSERT_EQ(r.iEstado, 0) << r.sErrores;
+  EXPECT_FALSE(std::filesystem::exists(Ruta("rows.csv.lock")));
+  Poner("rows.csv", Primeras(Archivo("rows.csv"), 3));
+  r = Correr(Con(b, {"--resume"}));
+  EXPECT_EQ(r.iEstado, 0) << r.sErrores;
+  EXPECT_FALSE(std::filesystem::exists(Ruta("rows.csv.lock")));
 }
 
 }  // namespace
