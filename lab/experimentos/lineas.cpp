@@ -1,6 +1,10 @@
 #include "lab/experimentos/lineas.h"
 
 #include <stdio.h>  // getc_unlocked
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace quimeral::lab {
 
@@ -30,6 +34,20 @@ std::optional<std::string_view> LectorDeLineas::Siguiente() {
   }
   sCortada_ = sLinea_;
   return std::nullopt;
+}
+
+std::string NoSeLee(const std::string& sRuta) {
+  struct stat oEstado {};
+  if (stat(sRuta.c_str(), &oEstado) != 0) return std::strerror(errno);
+  if (S_ISDIR(oEstado.st_mode)) return "es una carpeta";
+  return {};
+}
+
+void AvisarCortada(const std::string& sQue, const LectorDeLineas& l) {
+  if (l.Cortada().empty()) return;
+  std::fprintf(stderr,
+               "quimeral: %s: se descarta su ultima linea, cortada (sin fin de linea): %s\n",
+               sQue.c_str(), l.Cortada().substr(0, 200).c_str());
 }
 
 }  // namespace quimeral::lab

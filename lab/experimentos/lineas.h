@@ -43,4 +43,12 @@ class LectorDeLineas {
   std::string sCortada_;
 };
 
+// Why sRuta is no file to read lines from (it is a folder, it is not
+// there); empty when it is one.
+std::string NoSeLee(const std::string& sRuta);
+
+// Says on standard error, for sQue ("--resume FILE"), that l dropped a cut
+// last line, when it did.
+void AvisarCortada(const std::string& sQue, const LectorDeLineas& l);
+
 }  // namespace quimeral::lab

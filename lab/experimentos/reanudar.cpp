@@ -21,10 +21,11 @@ Resultado Negar(const std::string& sRuta, const std::string& sPorque) {
 
 // Why what is at sRuta is no file to read text from; empty when it is one.
 std::string NoEsArchivo(const std::string& sRuta) {
+  if (std::string s = NoSeLee(sRuta); !s.empty()) return s;
   struct stat oEstado {};
-  if (stat(sRuta.c_str(), &oEstado) != 0) return std::strerror(errno);
-  if (S_ISDIR(oEstado.st_mode)) return "es una carpeta";
-  if (!S_ISREG(oEstado.st_mode)) return "no es un archivo regular";
+  if (stat(sRuta.c_str(), &oEstado) != 0 || !S_ISREG(oEstado.st_mode)) {
+    return "no es un archivo regular";
+  }
   return {};
 }
 
@@ -132,10 +133,7 @@ Resultado LeerRegistro(const std::string& sRuta, const Plan& p, Registro& r) {
                             std::to_string(kMaxLinea) + " bytes: no es un archivo de filas");
   }
   if (l.Error()) return Negar(sRuta, "no se pudo leer");
-  if (!l.Cortada().empty()) {
-    std::fprintf(stderr, "quimeral: --resume %s: se descarta su ultima linea, cortada: %s\n",
-                 sRuta.c_str(), l.Cortada().substr(0, 200).c_str());
-  }
+  AvisarCortada("--resume " + sRuta, l);
   return {};
 }
 
