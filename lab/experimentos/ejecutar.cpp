@@ -362,6 +362,7 @@ Resultado EjecutarDiseno(const Opciones& o, std::uint32_t iNucleos) {
   if (Resultado x = Retomar(e, p, sManifiesto, sManifiestoEste, r); !x.Bien()) return x;
   Salidas s;
   if (Resultado x = AbrirSalidas(o, p, r, sManifiestoEste, s); !x.Bien()) return x;
+  DiferirParadas();  // rows go out from here: a stop leaves whole ones
 
   const std::size_t iHilos = o.iHilos != 0 ? o.iHilos : iNucleos;
   Totales t;

@@ -244,5 +244,50 @@ TEST_F(Reanudar, UnProcesoALaVezEnUnasFilas) {
   EXPECT_FALSE(std::filesystem::exists(Ruta("rows.csv.lock")));
 }
 
+// Asked to stop (SIGTERM, SIGINT), any experiment stops between two rows:
+// 128 + the signal, a line that says so, and whole rows in run order.
+TEST_F(Reanudar, DetenidoEntreDosFilas) {
+  const std::vector<std::string> a = {"--seed",       "21",
+                                      "--vary",       "iTotalOrg=20000:22000",
+                                      "--set",        "iTotalMat=200000",
+                                      "--set",        "iTotalAmb=200",
+                                      "-j",           "2",
+                                      "--output",     "rows.csv",
+                                      "--aggregate",  "agg.csv",
+                                      "--no-progress"};
+  for (const auto& [iSenal, b] :
+       {std::pair{SIGTERM, a}, std::pair{SIGINT, Con(a, {"--replicates", "3"})},
+        std::pair{SIGTERM, Con(a, {"--replicates", "20", "--until-ci", "0.001"})}}) {
+    SCOPED_TRACE(b.back());
+    std::vector<std::string> c = b;
+    for (std::string& s : c) {
+      if (s.ends_with(".csv")) s = Ruta(s);
+    }
+    c.push_back(kMundo);
+    Ejecucion e;
+    e.oDirectorio = d.Ruta();
+    e.oArgumentos = c;
+    e.iSenal = iSenal;
+    e.iSenalTrasMs = 400;
+    e.iPlazoSegundos = 60;
+    const Resultado r = e2e::Correr(e);
+    ASSERT_FALSE(r.bVencido);
+    EXPECT_EQ(r.iSenal, 0) << "ended by the signal itself";
+    EXPECT_EQ(r.iEstado, 128 + iSenal);
+    EXPECT_NE(r.sErrores.find("detenido por SIG"), std::string::npos) << r.sErrores;
+    const std::string sFilas = Archivo("rows.csv");
+    ASSERT_TRUE(sFilas.ends_with("\n"));
+    std::istringstream oFilas(sFilas);
+    std::string sFila;
+    std::getline(oFilas, sFila);  // the header
+    std::size_t k = 0;
+    for (; std::getline(oFilas, sFila); ++k) {
+      EXPECT_EQ(std::count(sFila.begin(), sFila.end(), ','), 8) << sFila;
+    }
+    EXPECT_GT(k, 0U) << "no row before the stop";
+    EXPECT_TRUE(Archivo("agg.csv").ends_with("\n"));
+  }
+}
+
 }  // namespace
 }  // namespace quimeral::e2e
