@@ -30,6 +30,7 @@
 #include "lab/experimentos/progreso.h"
 #include "lab/experimentos/reanudar.h"
 #include "random/reloj.h"
+#include "sim/memoria.h"
 
 namespace quimeral::lab {
 
@@ -365,6 +366,9 @@ Resultado EjecutarDiseno(const Opciones& o, std::uint32_t iNucleos) {
   DiferirParadas();  // rows go out from here: a stop leaves whole ones
 
   const std::size_t iHilos = o.iHilos != 0 ? o.iHilos : iNucleos;
+  // Measured before the first world: then a row never depends on -j.
+  Presupuesto oMemoria(MemoriaDisponible(), iHilos);
+  p.pMemoria = &oMemoria;
   Totales t;
   if (Resultado x = e.oAnchoIc ? CorrerHastaIc(p, *e.oAnchoIc, iHilos, e.eProgreso, s, t, pDibujo)
                                : CorrerEnOrden(o, p, r, iHilos, s, t, pDibujo);

@@ -108,7 +108,9 @@ TEST_F(AgregarFilas, SinFinDeLineaRechazadoEnSeguida) {
   e.oDirectorio = d.Ruta();
   e.oArgumentos = {"--aggregate-rows", "/dev/zero"};
   e.iPlazoSegundos = 20;
-  e.oTopeMemoria = std::uint64_t{1} << 30;
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  e.oTopeMemoria = std::uint64_t{1} << 30;  // the sanitizers reserve more than that
+#endif
   const Resultado r = e2e::Correr(e);
   ASSERT_FALSE(r.bVencido);
   EXPECT_EQ(r.iEstado, 2);

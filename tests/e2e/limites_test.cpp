@@ -90,6 +90,27 @@ TEST(Limites, BarridoQueCabeConMenosHilos) {
   EXPECT_EQ(std::count(r.sSalida.begin(), r.sSalida.end(), '\n'), 13) << r.sSalida;
 }
 
+// An experiment's points that fit one by one but not eight at once (about
+// 230 MB each under 1.2 GB): the rows are those of -j 1, whatever -j, as
+// the worlds in flight are counted together.
+TEST(Limites, ExperimentoIgualConCualquierJ) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+#endif
+  std::string sFilas;
+  for (const char* j : {"1", "8"}) {
+    SCOPED_TRACE(j);
+    const Resultado r = CorrerPequeno({"--seed", "1", "--vary", "iTotalOrg=1000000:1000007",
+                                       "--set", "iTotalMat=10000000", "-j", j, "--no-progress"},
+                                      std::uint64_t{1200} << 20);
+    ASSERT_FALSE(r.bVencido);
+    EXPECT_EQ(r.iEstado, 0) << r.sErrores;
+    EXPECT_EQ(r.sSalida.find(",memory,"), std::string::npos) << r.sSalida;
+    if (sFilas.empty()) sFilas = r.sSalida;
+    EXPECT_EQ(r.sSalida, sFilas);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Limites, Excesos, testing::ValuesIn(kExcesos),
                          [](const testing::TestParamInfo<Exceso>& i) { return i.param.sNombre; });
 
