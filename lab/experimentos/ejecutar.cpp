@@ -24,6 +24,7 @@
 #include "lab/experimentos/dibujo.h"
 #include "lab/experimentos/diseno.h"
 #include "lab/experimentos/filas.h"
+#include "lab/experimentos/hacer_diseno.h"
 #include "lab/experimentos/hasta_ic.h"
 #include "lab/experimentos/manifiesto.h"
 #include "lab/experimentos/plan.h"
@@ -37,28 +38,6 @@ namespace quimeral::lab {
 namespace {
 
 constexpr std::uint64_t kBitAlto = std::uint64_t{1} << 31;
-
-Resultado HacerDiseno(const OpcionesDeExperimento& e, Diseno& d) {
-  std::string sError;
-  std::optional<Diseno> o;
-  if (!e.sDiseno.empty()) {
-    std::ifstream oArchivo(e.sDiseno, std::ios::binary);
-    std::ostringstream oTexto;
-    oTexto << oArchivo.rdbuf();
-    if (!oArchivo) {
-      return Fallo(Estado::kRechazado, "--design " + e.sDiseno, "no se pudo leer el archivo");
-    }
-    o = LeerDisenoCsv(oTexto.str(), sError);
-    if (!o) return Fallo(Estado::kRechazado, "--design " + e.sDiseno, sError);
-  } else if (e.oMuestra) {
-    o = MuestraLatina(e.oVariaciones, *e.oMuestra, e.oSemillaDiseno.value_or(0), sError);
-    if (!o) return Fallo(Estado::kRechazado, "--sample", sError);
-  } else {
-    o = Diseno::Rejilla(e.oVariaciones);
-  }
-  d = std::move(*o);
-  return {};
-}
 
 Resultado MostrarDiseno(const Diseno& d) {
   Archivo oSalida;
@@ -343,6 +322,10 @@ Resultado EjecutarDiseno(const Opciones& o, std::uint32_t iNucleos) {
   if (Resultado x = LeerAjustes(o, p.oBase); !x.Bien()) return x;
   if (Resultado x = HacerDiseno(e, p.oDiseno); !x.Bien()) return x;
   if (e.bMostrarDiseno) return MostrarDiseno(p.oDiseno);
+  if (e.oAnchoIc) {
+    const std::uint64_t iBytes = MemoriaHastaIc(p.oDiseno.Puntos());
+    if (Resultado x = CabeElDiseno("--until-ci", iBytes, MemoriaDisponible()); !x.Bien()) return x;
+  }
   for (const std::string& c : p.oDiseno.Claves()) p.piCampos.push_back(IndiceClave(c));
   Dibujo oDibujo(p, e);
   Dibujo* pDibujo = o.sGrafico.empty() ? nullptr : &oDibujo;

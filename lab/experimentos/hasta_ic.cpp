@@ -30,6 +30,11 @@ bool Cerrado(const Punto& u, double fAncho, std::uint64_t iHechas, std::uint64_t
 
 }  // namespace
 
+std::uint64_t MemoriaHastaIc(std::uint64_t iPuntos) {
+  const std::uint64_t iPorPunto = sizeof(Punto) + sizeof(std::uint64_t);
+  return iPuntos > UINT64_MAX / iPorPunto ? UINT64_MAX : iPuntos * iPorPunto;
+}
+
 Resultado CorrerHastaIc(const Plan& p, double fAncho, std::size_t iHilos, Progreso eProgreso,
                         Salidas& s, Totales& t, Dibujo* pDibujo) {
   const std::uint64_t P = p.oDiseno.Puntos();

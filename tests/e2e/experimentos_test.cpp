@@ -580,6 +580,9 @@ TEST_F(Experimento, MalUsoEstado2) {
       {{"--vary", "iXmax=1,2", "--output", "f.csv", "--plot", "-", "--aggregate", "-"},
        "--plot -: la salida estandar ya es la de --aggregate"},
       {{"--design", "no-hay.csv"}, "no-hay.csv"},
+      // No design: a file with no line end, a folder.
+      {{"--design", "/dev/zero"}, "--design /dev/zero: linea 1: pasa de 65536 bytes"},
+      {{"--design", QUIMERAL_EJEMPLOS}, "es una carpeta"},
       {{"--aggregate-rows", "x.csv", "--vary", "iXmax=1"}, "--aggregate-rows"},
   };
   for (const auto& c : kCasos) {

@@ -55,6 +55,12 @@ const Exceso kExcesos[] = {
      "--plot guarda 8 bytes por semilla"},
     {"MaterialesSinSitio", {"-q", "--set", "iTotalMat=100000000"}, "iTotalMat"},
     {"BarridoDeMundosSinSitio", {"--replicates", "3", "--set", "iTotalMat=100000000"}, "iTotalMat"},
+    // An experiment's design is refused before it is built: here, every
+    // point's counts kept to the end for a billion points.
+    {"HastaIcDeMilMillonesDePuntos",
+     {"--vary", "iXmax=1:1000", "--vary", "iYmax=1:1000", "--vary", "iTotalOrg=1:1000",
+      "--replicates", "20", "--until-ci", "1"},
+     "--until-ci: los puntos del diseno necesitan"},
     // Sound is also that it fits.
     {"RevisarMundoSinSitio", {"--check", "--set", "iTotalMat=100000000"}, "iTotalMat"},
 };
@@ -109,6 +115,24 @@ TEST(Limites, ExperimentoIgualConCualquierJ) {
     if (sFilas.empty()) sFilas = r.sSalida;
     EXPECT_EQ(r.sSalida, sFilas);
   }
+}
+
+// A design file larger than the memory its values could take: refused
+// before a line of it is read.
+TEST(Limites, DisenoQueNoCabe) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+#endif
+  DirectorioTemporal d;
+  const std::filesystem::path oDiseno = d.Ruta() / "d.csv";
+  d.Escribir("d.csv", "iXmax\n");
+  std::filesystem::resize_file(oDiseno, std::uint64_t{600} << 20);  // sparse: takes no disk
+  const Resultado r = CorrerPequeno({"--design", oDiseno.string()}, std::uint64_t{1} << 30);
+  ASSERT_FALSE(r.bVencido);
+  EXPECT_EQ(r.iEstado, 3) << r.sErrores;
+  EXPECT_NE(r.sErrores.find("--design " + oDiseno.string() + ": los puntos del diseno necesitan"),
+            std::string::npos)
+      << r.sErrores;
 }
 
 INSTANTIATE_TEST_SUITE_P(Limites, Excesos, testing::ValuesIn(kExcesos),
