@@ -13,10 +13,10 @@
 
 #include "common/parada.h"
 #include "hilos/hilos.h"
-#include "lab/barrido.h"
-#include "lab/experimento.h"
+#include "lab/barridos/barrido.h"
+#include "lab/corridas/correr.h"
 #include "lab/experimentos/ejecutar.h"
-#include "lab/rutas.h"
+#include "archivos/rutas.h"
 
 namespace quimeral::lab {
 

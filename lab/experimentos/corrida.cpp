@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "common/resultados.h"
-#include "lab/experimento.h"
+#include "lab/corridas/correr.h"
 #include "sim/destinos.h"
 #include "sim/mundo.h"
 

@@ -9,7 +9,7 @@
 
 #include "lab/experimentos/curvas.h"
 #include "lab/experimentos/filas.h"
-#include "lab/informes.h"
+#include "lab/corridas/informes.h"
 #include "settings/configuracion.h"
 
 namespace quimeral::lab {

@@ -15,8 +15,8 @@
 #include <tuple>
 #include <vector>
 
-#include "lab/archivo.h"
-#include "lab/experimento.h"
+#include "archivos/archivo.h"
+#include "lab/corridas/correr.h"
 #include "lab/experimentos/agregado.h"
 #include "lab/experimentos/corrida.h"
 #include "lab/experimentos/curvas.h"

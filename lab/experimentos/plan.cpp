@@ -5,7 +5,7 @@
 
 #include "hilos/equipo.h"
 #include "hilos/ventana.h"
-#include "lab/experimento.h"
+#include "lab/corridas/correr.h"
 
 namespace quimeral::lab {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/resultados.h"
-#include "lab/archivo.h"
+#include "archivos/archivo.h"
 #include "lab/experimentos/corrida.h"
 #include "lab/experimentos/diseno.h"
 #include "settings/configuracion.h"

@@ -14,7 +14,7 @@ trap 'rm -rf "$obra"' EXIT
 copiar() {
   rm -rf "$obra/arbol"
   mkdir -p "$obra/arbol"
-  (cd "$fuente" && cp -R CMakeLists.txt tools common hilos random expr salida settings sim viz lab app \
+  (cd "$fuente" && cp -R CMakeLists.txt tools common hilos random expr salida settings archivos sim viz lab app \
     "$obra/arbol/")
 }
 
@@ -46,7 +46,7 @@ caso hilos/hilos.cpp '#include "salida/salida.h"' falla
 caso random/azar.cpp '#include "expr/evaluador.h"' falla
 caso sim/mundo.cpp '  #  include <lab/programa.h>' falla
 caso viz/svg.cpp '#include "lab/opciones.h"' falla
-caso lab/archivo.cpp '#include "app/x.h"' falla
+caso archivos/archivo.cpp '#include "app/x.h"' falla
 caso sim/mundo.cpp '#include "sim/destino.h"' pasa
 caso viz/svg.cpp '#include "settings/configuracion.h"' pasa
 caso common/texto.cpp '#include <random>' pasa

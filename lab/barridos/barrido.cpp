@@ -1,4 +1,4 @@
-#include "lab/barrido.h"
+#include "lab/barridos/barrido.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,10 +14,10 @@
 #include "common/parada.h"
 #include "hilos/equipo.h"
 #include "hilos/ventana.h"
-#include "lab/archivo.h"
-#include "lab/dibujos.h"
-#include "lab/experimento.h"
-#include "lab/informes.h"
+#include "archivos/archivo.h"
+#include "lab/corridas/dibujos.h"
+#include "lab/corridas/correr.h"
+#include "lab/corridas/informes.h"
 #include "random/reloj.h"
 #include "salida/salida.h"
 #include "settings/validacion.h"

@@ -1,4 +1,4 @@
-#include "lab/rutas.h"
+#include "archivos/rutas.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "lab/escriba.h"
+#include "archivos/escriba.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

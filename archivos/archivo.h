@@ -14,7 +14,7 @@
 
 #include "common/parada.h"
 #include "common/resultados.h"
-#include "lab/escriba.h"
+#include "archivos/escriba.h"
 #include "salida/salida.h"
 
 namespace quimeral::lab {

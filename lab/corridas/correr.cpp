@@ -1,4 +1,4 @@
-#include "lab/experimento.h"
+#include "lab/corridas/correr.h"
 
 #include <cerrno>
 #include <chrono>
@@ -10,9 +10,9 @@
 #include <unistd.h>
 
 #include "common/parada.h"
-#include "lab/archivo.h"
-#include "lab/dibujos.h"
-#include "lab/informes.h"
+#include "archivos/archivo.h"
+#include "lab/corridas/dibujos.h"
+#include "lab/corridas/informes.h"
 #include "random/reloj.h"
 #include "salida/escritura.h"
 #include "salida/salida.h"

@@ -6,7 +6,7 @@
 #include <span>
 
 #include "common/resultados.h"
-#include "lab/archivo.h"
+#include "archivos/archivo.h"
 #include "lab/opciones.h"
 #include "sim/destinos.h"
 #include "sim/mundo.h"

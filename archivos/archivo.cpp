@@ -1,4 +1,4 @@
-#include "lab/archivo.h"
+#include "archivos/archivo.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

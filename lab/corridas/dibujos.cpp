@@ -1,4 +1,4 @@
-#include "lab/dibujos.h"
+#include "lab/corridas/dibujos.h"
 
 #include "viz/grafico.h"
 #include "viz/mapa.h"
