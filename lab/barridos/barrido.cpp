@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "archivos/archivo.h"
 #include "common/parada.h"
 #include "hilos/equipo.h"
 #include "hilos/ventana.h"
-#include "archivos/archivo.h"
-#include "lab/corridas/dibujos.h"
 #include "lab/corridas/correr.h"
+#include "lab/corridas/dibujos.h"
 #include "lab/corridas/informes.h"
 #include "random/reloj.h"
 #include "salida/salida.h"
@@ -86,7 +86,7 @@ using Entrega = std::function<Resultado(const Figuras&)>;
 // figures to oEntregar in seed order, on the calling thread. A thread may
 // run only so far ahead of the row going out, so a sweep of millions of
 // seeds holds a few rows at a time.
-Resultado RecorrerSemillas(const Opciones& oOpciones, const Configuracion& oConfig,
+Resultado RecorrerSemillas(const OpcionesDeBarrido& oOpciones, const Configuracion& oConfig,
                            Semillas oSemillas, std::size_t iHilos, const Entrega& oEntregar) {
   iHilos = std::clamp<std::uint64_t>(iHilos, 1, std::max<std::uint64_t>(oSemillas.iCuantas, 1));
   VentanaOrdenada<Fila> oFilas(4 * iHilos);
@@ -128,7 +128,7 @@ Resultado RecorrerSemillas(const Opciones& oOpciones, const Configuracion& oConf
 // opened only when the rows are all there.
 class Finales {
  public:
-  explicit Finales(const Opciones& o) : bPedido_(!o.sGrafico.empty()) {}
+  explicit Finales(const OpcionesDeBarrido& o) : bPedido_(!o.sGrafico.empty()) {}
   // Room for iCuantas of them, set aside before the first world: a plot
   // of billions of seeds is refused at once rather than after hours.
   Resultado Reservar(std::uint64_t iCuantas) {
@@ -153,7 +153,7 @@ class Finales {
     if (bPedido_) piFinales_.push_back(oFinal.value_or(kNunca));
   }
   // Draws the plot when one was asked for.
-  Resultado Dibujar(std::uint64_t iPrimera, const Opciones& o) {
+  Resultado Dibujar(std::uint64_t iPrimera, const OpcionesDeBarrido& o) {
     if (!bPedido_) return {};
     if (oGrafico_.Abrir(o.sGrafico).Bien() &&
         DibujarBarrido(oGrafico_, piFinales_, iPrimera, o).Bien()) {
@@ -219,7 +219,7 @@ Resultado CaberEnMemoria(const Configuracion& oConfig, std::size_t& iHilos) {
 }
 
 // The seeds of the sweep asked for, once they are known to be seeds.
-Resultado ElegirSemillas(const Opciones& oOpciones, Semillas& oSemillas) {
+Resultado ElegirSemillas(const OpcionesDeBarrido& oOpciones, Semillas& oSemillas) {
   const std::uint64_t iDesde =
       oOpciones.oSemilla ? *oOpciones.oSemilla
                          : static_cast<std::uint32_t>(Segundos(RelojDelSistema().Milisegundos()));
@@ -242,7 +242,7 @@ Resultado ElegirSemillas(const Opciones& oOpciones, Semillas& oSemillas) {
 
 }  // namespace
 
-Resultado Barrer(const Opciones& oOpciones, std::uint32_t iNucleos) {
+Resultado Barrer(const OpcionesDeBarrido& oOpciones, std::uint32_t iNucleos) {
   Configuracion oConfig;
   if (Resultado r = LeerAjustes(oOpciones, oConfig); !r.Bien()) return r;
   if (const auto s = ValidarConfiguracion(oConfig); !s.empty()) return Rechazar(oOpciones, s);

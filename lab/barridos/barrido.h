@@ -4,14 +4,33 @@
 // seeds, so T shards together print exactly the rows of the whole sweep.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "common/resultados.h"
-#include "lab/opciones.h"
+#include "lab/corridas/opciones_de_corrida.h"
 #include "settings/configuracion.h"
 
 namespace quimeral::lab {
+
+// Most shares a sweep can be cut into.
+inline constexpr std::uint64_t kMaxFragmentos = std::uint64_t{1} << 31;
+
+// One of T equal shares of a sweep's seeds, counted from 0.
+struct Fragmento {
+  std::uint64_t iIndice = 0;
+  std::uint64_t iTotal = 1;
+};
+
+// A sweep: a run's options for every world, and how many seeds, on how many
+// threads, and which share of them.
+struct OpcionesDeBarrido : OpcionesDeCorrida {
+  std::optional<std::uint64_t> oReplicas;
+  std::size_t iHilos = 0;  // 0: every core
+  Fragmento oFragmento;
+};
 
 inline constexpr char kCabeceraBarrido[] =
     "seed,assembled,immortal,ends_after,steady_from,longest_life\n";
@@ -24,6 +43,6 @@ struct Semillas {
 Semillas SemillasDelFragmento(std::uint64_t iDesde, std::uint64_t iReplicas, Fragmento f);
 
 // A sweep on -j threads, else on iNucleos.
-[[nodiscard]] Resultado Barrer(const Opciones& oOpciones, std::uint32_t iNucleos);
+[[nodiscard]] Resultado Barrer(const OpcionesDeBarrido& oOpciones, std::uint32_t iNucleos);
 
 }  // namespace quimeral::lab

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "lab/corridas/informes.h"
 #include "lab/experimentos/curvas.h"
 #include "lab/experimentos/filas.h"
-#include "lab/corridas/informes.h"
 #include "settings/configuracion.h"
 
 namespace quimeral::lab {

@@ -66,7 +66,7 @@ Resultado MostrarDiseno(const Diseno& d) {
   return oSalida.Cerrar();
 }
 
-Resultado ElegirSemillas(const Opciones& o, const std::string& sManifiesto, Plan& p) {
+Resultado ElegirSemillas(const PedidoDeExperimento& o, const std::string& sManifiesto, Plan& p) {
   const OpcionesDeExperimento& e = o.oExperimento;
   std::optional<std::uint64_t> oSemilla = o.oSemilla;
   if (!oSemilla && e.bReanudar) {
@@ -231,7 +231,7 @@ Resultado Retomar(const OpcionesDeExperimento& e, const Plan& p, const std::stri
   return {};
 }
 
-std::string ResumenDeExperimento(const Opciones& o, const Plan& p, const Totales& t,
+std::string ResumenDeExperimento(const PedidoDeExperimento& o, const Plan& p, const Totales& t,
                                  double fSegundos) {
   const OpcionesDeExperimento& e = o.oExperimento;
   nlohmann::ordered_json oAjustes = nlohmann::ordered_json::object();
@@ -273,7 +273,7 @@ Resultado Abrir(Archivo& a, const std::string& sRuta, bool bAlFinal, const std::
 
 // The manifest of a new rows file, then every file asked for, each with
 // its header unless it is being resumed.
-Resultado AbrirSalidas(const Opciones& o, const Plan& p, const Retoma& r,
+Resultado AbrirSalidas(const PedidoDeExperimento& o, const Plan& p, const Retoma& r,
                        const std::string& sManifiesto, Salidas& s) {
   const OpcionesDeExperimento& e = o.oExperimento;
   if (!e.sSalida.empty() && e.sSalida != "-" && !r.bFilas) {
@@ -299,7 +299,8 @@ Resultado AbrirSalidas(const Opciones& o, const Plan& p, const Retoma& r,
 // aggregate row and curves once its last run is in, and progress.
 class Recogida {
  public:
-  Recogida(const Opciones& o, const Plan& p, const Retoma& r, Salidas& s, Dibujo* pDibujo)
+  Recogida(const PedidoDeExperimento& o, const Plan& p, const Retoma& r, Salidas& s,
+           Dibujo* pDibujo)
       : p_(p), r_(r), s_(s), pDibujo_(pDibujo), oAvisador_(o.oExperimento.eProgreso) {
     oAvance_.iTotal = p.iHasta - p.iDesde;
     oAvance_.iPuntos = p.iHasta == p.iDesde ? 0 : p.Punto(p.iHasta - 1) - p.Punto(p.iDesde) + 1;
@@ -373,8 +374,8 @@ class Recogida {
 };
 
 // The runs in point order; on a resume, from where the files need them.
-Resultado CorrerEnOrden(const Opciones& o, const Plan& p, const Retoma& r, std::size_t iHilos,
-                        Salidas& s, Totales& t, Dibujo* pDibujo) {
+Resultado CorrerEnOrden(const PedidoDeExperimento& o, const Plan& p, const Retoma& r,
+                        std::size_t iHilos, Salidas& s, Totales& t, Dibujo* pDibujo) {
   // Runs whose rows are in are run again only as far as the aggregate or
   // the curves still need them.
   std::uint64_t iPrimera = p.iDesde + r.iFilas;
@@ -400,7 +401,7 @@ Resultado CorrerEnOrden(const Opciones& o, const Plan& p, const Retoma& r, std::
 
 }  // namespace
 
-Resultado EjecutarDiseno(const Opciones& o, std::uint32_t iNucleos) {
+Resultado EjecutarDiseno(const PedidoDeExperimento& o, std::uint32_t iNucleos) {
   const auto tInicio = std::chrono::steady_clock::now();
   const OpcionesDeExperimento& e = o.oExperimento;
   Plan p;
@@ -459,7 +460,7 @@ std::string ValoresDe(const std::vector<std::string>& sClaves,
 
 }  // namespace
 
-Resultado AgregarFilas(const Opciones& o) {
+Resultado AgregarFilas(const PedidoDeExperimento& o) {
   const OpcionesDeExperimento& e = o.oExperimento;
   std::ifstream oArchivo;
   std::istream* pEntrada = &std::cin;

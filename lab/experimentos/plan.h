@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "common/resultados.h"
 #include "archivos/archivo.h"
+#include "common/resultados.h"
 #include "lab/experimentos/corrida.h"
 #include "lab/experimentos/diseno.h"
 #include "settings/configuracion.h"
