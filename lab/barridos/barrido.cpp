@@ -1,7 +1,6 @@
 #include "lab/barridos/barrido.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,8 +12,7 @@
 
 #include "archivos/archivo.h"
 #include "common/parada.h"
-#include "hilos/equipo.h"
-#include "hilos/ventana.h"
+#include "hilos/en_orden.h"
 #include "lab/corridas/correr.h"
 #include "lab/corridas/dibujos.h"
 #include "lab/corridas/informes.h"
@@ -29,7 +27,6 @@ namespace quimeral::lab {
 
 namespace {
 
-constexpr std::uint64_t kBitAlto = std::uint64_t{1} << 31;
 constexpr std::uint64_t kSemillas = std::uint64_t{1} << 32;
 
 std::string Opcional(const std::optional<std::uint64_t>& o) {
@@ -64,6 +61,15 @@ Fila Correr(const Configuracion& oConfig, std::uint32_t iSemilla) {
 
 }  // namespace
 
+void AvisarSemillasAltas(std::uint64_t iPrimera, std::uint64_t iCuantas) {
+  constexpr std::uint64_t kBitAlto = std::uint64_t{1} << 31;
+  if (iCuantas > 0 && iPrimera + iCuantas > kBitAlto) {
+    std::fprintf(stderr,
+                 "quimeral: aviso: las semillas desde 2147483648 dan los mismos mundos que las "
+                 "semillas 2^31 menores (el bit alto no llega a ningun sorteo)\n");
+  }
+}
+
 Semillas SemillasDelFragmento(std::uint64_t iDesde, std::uint64_t iReplicas, Fragmento f) {
   // Share I holds the seeds from floor(K*I/T) to floor(K*(I+1)/T); K is at
   // most 2^32 and T at most kMaxFragmentos, so K*I fits in 64 bits.
@@ -88,39 +94,17 @@ using Entrega = std::function<Resultado(const Figuras&)>;
 // seeds holds a few rows at a time.
 Resultado RecorrerSemillas(const OpcionesDeBarrido& oOpciones, const Configuracion& oConfig,
                            Semillas oSemillas, std::size_t iHilos, const Entrega& oEntregar) {
-  iHilos = std::clamp<std::uint64_t>(iHilos, 1, std::max<std::uint64_t>(oSemillas.iCuantas, 1));
-  VentanaOrdenada<Fila> oFilas(4 * iHilos);
-  std::atomic<std::uint64_t> iSiguiente{0};
-  Equipo oEquipo;
-  const std::size_t iEmpezados = oEquipo.Empezar(iHilos, [&] {
-    // A world that throws stops the sweep: no row would ever take its place.
-    try {
-      for (std::uint64_t i; !oFilas.Parado() && (i = iSiguiente++) < oSemillas.iCuantas;) {
-        if (!oFilas.Poner(i, Correr(oConfig, static_cast<std::uint32_t>(oSemillas.iPrimera + i)))) {
-          return;
-        }
-      }
-    } catch (...) {
-      oFilas.Parar();
-      throw;
-    }
-  });
-  if (iEmpezados == 0) {
-    return Fallo(Estado::kSinMemoria, "memoria insuficiente", "no se pudo empezar ningun hilo");
-  }
   Resultado oFin;
-  for (std::uint64_t i = 0; i < oSemillas.iCuantas && oFin.Bien(); ++i) {
-    std::optional<Fila> f = oFilas.Tomar();
-    if (!f) break;  // a thread threw: Unir carries it on
-    if (!f->oResultado.Bien()) {
-      oFin = Explicar(oOpciones, f->oResultado);
-    } else {
-      oFin = oEntregar(f->oFiguras);
-    }
-  }
-  oFilas.Parar();
-  oEquipo.Unir();
-  return oFin;
+  const bool bEmpezado = HacerEnOrden<Fila>(
+      oSemillas.iCuantas, iHilos,
+      [&](std::uint64_t i) {
+        return Correr(oConfig, static_cast<std::uint32_t>(oSemillas.iPrimera + i));
+      },
+      [&](std::uint64_t, const Fila& f) {
+        oFin = f.oResultado.Bien() ? oEntregar(f.oFiguras) : Explicar(oOpciones, f.oResultado);
+        return oFin.Bien();
+      });
+  return bEmpezado ? oFin : SinHilos();
 }
 
 // Each world's ends_after, kept only when the sweep is to be plotted (a
@@ -232,11 +216,7 @@ Resultado ElegirSemillas(const OpcionesDeBarrido& oOpciones, Semillas& oSemillas
   }
   oSemillas = SemillasDelFragmento(iDesde, iReplicas, oOpciones.oFragmento);
   // Only the seeds this process runs: a shard below 2^31 repeats no world.
-  if (oSemillas.iCuantas > 0 && oSemillas.iPrimera + oSemillas.iCuantas > kBitAlto) {
-    std::fprintf(stderr,
-                 "quimeral: aviso: las semillas desde 2147483648 dan los mismos mundos que las "
-                 "semillas 2^31 menores (el bit alto no llega a ningun sorteo)\n");
-  }
+  AvisarSemillasAltas(oSemillas.iPrimera, oSemillas.iCuantas);
   return {};
 }
 

@@ -40,6 +40,11 @@ struct Semillas {
   std::uint64_t iPrimera;
   std::uint64_t iCuantas;
 };
+// Seeds from 2^31 up give the worlds of the seeds 2^31 below them (no draw
+// reaches the high bit): the seeds [iPrimera, iPrimera + iCuantas) are
+// told so on standard error when they reach that far.
+void AvisarSemillasAltas(std::uint64_t iPrimera, std::uint64_t iCuantas);
+
 Semillas SemillasDelFragmento(std::uint64_t iDesde, std::uint64_t iReplicas, Fragmento f);
 
 // A sweep on -j threads, else on iNucleos.

@@ -135,6 +135,10 @@ Resultado Imprimir(std::string_view sTexto) {
                std::string("no se pudo escribir en la salida estandar: ") + std::strerror(iError));
 }
 
+Resultado SinHilos() {
+  return Fallo(Estado::kSinMemoria, "memoria insuficiente", "no se pudo empezar ningun hilo");
+}
+
 Resultado SinMemoriaParaDestinos() {
   return Resultado::Fallo(Estado::kSinMemoria,
                           "no hay memoria para los destinos de los organismos (iTotalOrg)");

@@ -27,6 +27,8 @@ namespace quimeral::lab {
                                  const Salida* pSalida = nullptr);
 // The fates' table that could not be had.
 Resultado SinMemoriaParaDestinos();
+// Not one thread for a sweep's or an experiment's worlds could be started.
+Resultado SinHilos();
 // One world of a sweep or an experiment: built, and its fates worked out, on
 // the calling thread alone (their threads are busy with worlds of their
 // own), then handed to fMedir. bMemoriaRevisada: the caller has already

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "archivos/archivo.h"
+#include "lab/barridos/barrido.h"
 #include "lab/corridas/correr.h"
 #include "lab/experimentos/agregado.h"
 #include "lab/experimentos/corrida.h"
@@ -33,8 +34,6 @@
 namespace quimeral::lab {
 
 namespace {
-
-constexpr std::uint64_t kBitAlto = std::uint64_t{1} << 31;
 
 Resultado HacerDiseno(const OpcionesDeExperimento& e, Diseno& d) {
   std::string sError;
@@ -84,11 +83,7 @@ Resultado ElegirSemillas(const PedidoDeExperimento& o, const std::string& sManif
                  std::to_string(p.iReplicas) + " semillas desde " + std::to_string(p.iSemilla) +
                      " pasan de la ultima semilla, 4294967295");
   }
-  if (p.iSemilla + p.iReplicas > kBitAlto) {
-    std::fprintf(stderr,
-                 "quimeral: aviso: las semillas desde 2147483648 dan los mismos mundos que las "
-                 "semillas 2^31 menores (el bit alto no llega a ningun sorteo)\n");
-  }
+  AvisarSemillasAltas(p.iSemilla, p.iReplicas);
   const std::uint64_t P = p.oDiseno.Puntos();
   if (P > std::numeric_limits<std::uint64_t>::max() / p.iReplicas) {
     return Fallo(Estado::kRechazado, "--replicates",
