@@ -39,7 +39,7 @@ struct Fila {
   Figuras oFiguras;
 };
 
-Fila CorrerMundo(const Configuracion& oConfig, std::uint32_t iSemilla) {
+Fila FilaDe(const Configuracion& oConfig, std::uint32_t iSemilla) {
   Fila f;
   // Room for all the sweep's worlds at once was found first: CaberEnMemoria.
   f.oResultado = MedirMundo(oConfig, iSemilla, true, [&f](const Mundo& m, const Destinos& d) {
@@ -49,9 +49,9 @@ Fila CorrerMundo(const Configuracion& oConfig, std::uint32_t iSemilla) {
 }
 
 // A world that runs out of memory on a sweep's thread is a row that says so.
-Fila Correr(const Configuracion& oConfig, std::uint32_t iSemilla) {
+Fila FilaDeLaSemilla(const Configuracion& oConfig, std::uint32_t iSemilla) {
   try {
-    return CorrerMundo(oConfig, iSemilla);
+    return FilaDe(oConfig, iSemilla);
   } catch (const std::bad_alloc&) {
     return {Resultado::Fallo(Estado::kSinMemoria, "no hay memoria para el mundo de la semilla " +
                                                       std::to_string(iSemilla)),
@@ -98,7 +98,7 @@ Resultado RecorrerSemillas(const OpcionesDeBarrido& oOpciones, const Configuraci
   const bool bEmpezado = HacerEnOrden<Fila>(
       oSemillas.iCuantas, iHilos,
       [&](std::uint64_t i) {
-        return Correr(oConfig, static_cast<std::uint32_t>(oSemillas.iPrimera + i));
+        return FilaDeLaSemilla(oConfig, static_cast<std::uint32_t>(oSemillas.iPrimera + i));
       },
       [&](std::uint64_t, const Fila& f) {
         oFin = f.oResultado.Bien() ? oEntregar(f.oFiguras) : Explicar(oOpciones, f.oResultado);

@@ -9,7 +9,7 @@
 
 namespace quimeral::lab {
 
-Corrida CorrerMundo(const Configuracion& oConfig, std::uint32_t iSemilla, bool bMuertes) {
+Corrida CorridaDe(const Configuracion& oConfig, std::uint32_t iSemilla, bool bMuertes) {
   Corrida c;
   c.oFiguras.iSemilla = iSemilla;
   // Each point's worlds check their own room: points differ in size.

@@ -21,6 +21,6 @@ struct Corrida {
   Muertes oMuertes;  // only when asked for
 };
 
-Corrida CorrerMundo(const Configuracion& oConfig, std::uint32_t iSemilla, bool bMuertes);
+Corrida CorridaDe(const Configuracion& oConfig, std::uint32_t iSemilla, bool bMuertes);
 
 }  // namespace quimeral::lab

@@ -43,7 +43,7 @@ struct Plan {
   std::string Nombre(std::uint64_t p) const;
   // Point p's run under seed offset k.
   Corrida Correr(std::uint64_t p, std::uint64_t k) const {
-    return CorrerMundo(ConfigDe(p), static_cast<std::uint32_t>(iSemilla + k), bCurvas);
+    return CorridaDe(ConfigDe(p), static_cast<std::uint32_t>(iSemilla + k), bCurvas);
   }
 };
 
