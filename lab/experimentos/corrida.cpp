@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "common/resultados.h"
-#include "lab/experimento.h"
+#include "lab/corridas/correr.h"
 #include "settings/validacion.h"
 #include "sim/destinos.h"
 #include "sim/memoria.h"
@@ -11,8 +11,8 @@
 
 namespace quimeral::lab {
 
-Corrida CorrerMundo(const Configuracion& oConfig, std::uint32_t iSemilla, bool bMuertes,
-                    Presupuesto& oMemoria) {
+Corrida CorridaDe(const Configuracion& oConfig, std::uint32_t iSemilla, bool bMuertes,
+                  Presupuesto& oMemoria) {
   Corrida c;
   c.oFiguras.iSemilla = iSemilla;
   const auto Medir = [&c, bMuertes](const Mundo& m, const Destinos& d) {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "lab/corridas/informes.h"
 #include "lab/experimentos/curvas.h"
 #include "lab/experimentos/filas.h"
 #include "lab/experimentos/presupuesto.h"
-#include "lab/informes.h"
 #include "settings/configuracion.h"
 
 namespace quimeral::lab {
@@ -24,7 +24,7 @@ struct Corrida {
 
 // A world that does not fit alone in the memory of oMemoria is a row that
 // says so; one that fits waits until it fits beside the others in flight.
-Corrida CorrerMundo(const Configuracion& oConfig, std::uint32_t iSemilla, bool bMuertes,
-                    Presupuesto& oMemoria);
+Corrida CorridaDe(const Configuracion& oConfig, std::uint32_t iSemilla, bool bMuertes,
+                  Presupuesto& oMemoria);
 
 }  // namespace quimeral::lab

@@ -14,9 +14,10 @@
 #include <tuple>
 #include <vector>
 
+#include "archivos/archivo.h"
 #include "common/parada.h"
-#include "lab/archivo.h"
-#include "lab/experimento.h"
+#include "lab/barridos/barrido.h"
+#include "lab/corridas/correr.h"
 #include "lab/experimentos/agregado.h"
 #include "lab/experimentos/cerrojo.h"
 #include "lab/experimentos/corrida.h"
@@ -37,7 +38,6 @@ namespace quimeral::lab {
 
 namespace {
 
-constexpr std::uint64_t kBitAlto = std::uint64_t{1} << 31;
 
 Resultado MostrarDiseno(const Diseno& d) {
   Archivo oSalida;
@@ -47,7 +47,7 @@ Resultado MostrarDiseno(const Diseno& d) {
   return oSalida.Cerrar();
 }
 
-Resultado ElegirSemillas(const Opciones& o, const std::string& sManifiesto, Plan& p) {
+Resultado ElegirSemillas(const PedidoDeExperimento& o, const std::string& sManifiesto, Plan& p) {
   const OpcionesDeExperimento& e = o.oExperimento;
   std::optional<std::uint64_t> oSemilla = o.oSemilla;
   if (!oSemilla && e.bReanudar) {
@@ -65,11 +65,7 @@ Resultado ElegirSemillas(const Opciones& o, const std::string& sManifiesto, Plan
                  std::to_string(p.iReplicas) + " semillas desde " + std::to_string(p.iSemilla) +
                      " pasan de la ultima semilla, 4294967295");
   }
-  if (p.iSemilla + p.iReplicas > kBitAlto) {
-    std::fprintf(stderr,
-                 "quimeral: aviso: las semillas desde 2147483648 dan los mismos mundos que las "
-                 "semillas 2^31 menores (el bit alto no llega a ningun sorteo)\n");
-  }
+  AvisarSemillasAltas(p.iSemilla, p.iReplicas);
   const std::uint64_t P = p.oDiseno.Puntos();
   if (P > std::numeric_limits<std::uint64_t>::max() / p.iReplicas) {
     return Fallo(Estado::kRechazado, "--replicates",
@@ -96,7 +92,7 @@ Resultado Retomar(const OpcionesDeExperimento& e, const Plan& p, const std::stri
   return {};
 }
 
-std::string ResumenDeExperimento(const Opciones& o, const Plan& p, const Totales& t,
+std::string ResumenDeExperimento(const PedidoDeExperimento& o, const Plan& p, const Totales& t,
                                  double fSegundos) {
   const OpcionesDeExperimento& e = o.oExperimento;
   nlohmann::ordered_json oAjustes = nlohmann::ordered_json::object();
@@ -139,7 +135,7 @@ Resultado Abrir(Archivo& a, const std::string& sRuta, bool bAlFinal, const std::
 // The manifest of a new rows file, then every file asked for, each with
 // its header; resumed rows are written on at their end, and every other
 // file is made anew from them.
-Resultado AbrirSalidas(const Opciones& o, const Plan& p, const Registro& r,
+Resultado AbrirSalidas(const PedidoDeExperimento& o, const Plan& p, const Registro& r,
                        const std::string& sManifiesto, Salidas& s) {
   const OpcionesDeExperimento& e = o.oExperimento;
   if (!e.sSalida.empty() && e.sSalida != "-" && !r.bCabecera) {
@@ -168,7 +164,7 @@ Resultado AbrirSalidas(const Opciones& o, const Plan& p, const Registro& r,
 // must give its row.
 class Recogida {
  public:
-  Recogida(const Opciones& o, const Plan& p, std::uint64_t iNuevas, Salidas& s, Dibujo* pDibujo)
+  Recogida(const PedidoDeExperimento& o, const Plan& p, std::uint64_t iNuevas, Salidas& s, Dibujo* pDibujo)
       : p_(p),
         iNuevas_(iNuevas),
         s_(s),
@@ -290,7 +286,7 @@ class Recogida {
 
 // The runs in point order; on a resume, the rows' runs first, from the
 // rows, then the missing ones.
-Resultado CorrerEnOrden(const Opciones& o, const Plan& p, const Registro& r, std::size_t iHilos,
+Resultado CorrerEnOrden(const PedidoDeExperimento& o, const Plan& p, const Registro& r, std::size_t iHilos,
                         Salidas& s, Totales& t, Dibujo* pDibujo) {
   const std::uint64_t iNuevas = p.iDesde + r.iFilas;
   Recogida oRecogida(o, p, iNuevas, s, pDibujo);
@@ -315,7 +311,7 @@ Resultado CorrerEnOrden(const Opciones& o, const Plan& p, const Registro& r, std
 
 }  // namespace
 
-Resultado EjecutarDiseno(const Opciones& o, std::uint32_t iNucleos) {
+Resultado EjecutarDiseno(const PedidoDeExperimento& o, std::uint32_t iNucleos) {
   const auto tInicio = std::chrono::steady_clock::now();
   const OpcionesDeExperimento& e = o.oExperimento;
   Plan p;

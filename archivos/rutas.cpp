@@ -1,4 +1,4 @@
-#include "lab/rutas.h"
+#include "archivos/rutas.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,9 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "lab/experimentos/manifiesto.h"
-
-namespace quimeral::lab {
+namespace quimeral {
 
 namespace {
 
@@ -73,61 +71,22 @@ const char* TipoQueNoSirve(mode_t iTipo) {
   }
 }
 
-// Each file: how a message names it, and its path.
-using Pedidos = std::vector<std::pair<std::string, std::string>>;
-
-// Every file a run may write: a single run's and a sweep's, then an
-// experiment's, with the manifest written beside its rows.
-Pedidos Salidas(const Opciones& o) {
-  Pedidos oPedidos;
-  for (const auto& [sOpcion, pRuta] : ArchivosPedidos(o)) {
-    oPedidos.emplace_back(std::string(sOpcion) + " " + *pRuta, *pRuta);
-  }
-  const OpcionesDeExperimento& e = o.oExperimento;
-  for (const auto& [sOpcion, pRuta] :
-       {std::pair{"--output", &e.sSalida}, std::pair{"--aggregate", &e.sAgregado},
-        std::pair{"--curves", &e.sCurvas}}) {
-    if (pRuta->empty()) continue;
-    const std::string sCual = std::string(sOpcion) + " " + *pRuta;
-    oPedidos.emplace_back(sCual, *pRuta);
-    if (pRuta == &e.sSalida && *pRuta != "-") {
-      for (const auto& [sNombre, s] : ArchivosDeLasFilas(*pRuta)) {
-        oPedidos.emplace_back(sCual + " (su " + sNombre + " " + s + ")", s);
-      }
-    }
-  }
-  return oPedidos;
-}
-
-// The files a run reads besides the settings file, which no output may be.
-Pedidos Entradas(const Opciones& o) {
-  Pedidos oEntradas;
-  const OpcionesDeExperimento& e = o.oExperimento;
-  for (const auto& [sOpcion, pRuta] :
-       {std::pair{"--design", &e.sDiseno}, std::pair{"--aggregate-rows", &e.sFilasAAgregar}}) {
-    if (!pRuta->empty() && *pRuta != "-") {
-      oEntradas.emplace_back(std::string(sOpcion) + " " + *pRuta, *pRuta);
-    }
-  }
-  return oEntradas;
-}
-
 }  // namespace
 
-std::string RevisarArchivos(const Opciones& o) {
-  const Identidad oAjustes = De(o.sArchivo);
+std::string RevisarArchivos(const ArchivosDeLaCorrida& a) {
+  const Identidad oAjustes = De(a.sAjustes);
   const std::optional<Identidad> oSalidaEstandar = DeLaSalidaEstandar();
   std::vector<std::pair<std::string, Identidad>> oLeidos;
-  for (const auto& [sCual, sRuta] : Entradas(o)) oLeidos.emplace_back(sCual, De(sRuta));
+  for (const auto& [sCual, sRuta] : a.oEntradas) oLeidos.emplace_back(sCual, De(sRuta));
   std::vector<std::pair<std::string, Identidad>> oVistos;
-  for (const auto& [sCual, sRuta] : Salidas(o)) {
+  for (const auto& [sCual, sRuta] : a.oSalidas) {
     if (sRuta == "-") continue;  // standard output: one at most, checked with the options
     const Identidad oIdentidad = De(sRuta);
     if (const char* s = TipoQueNoSirve(oIdentidad.iTipo)) {
       return sCual + ": " + s + ", no un archivo donde escribir";
     }
     if (oIdentidad == oAjustes) {
-      return sCual + ": es el archivo de ajustes, " + o.sArchivo +
+      return sCual + ": es el archivo de ajustes, " + a.sAjustes +
              ", que no se sobrescribe; elija otro nombre";
     }
     const auto pLeido = std::find_if(oLeidos.begin(), oLeidos.end(), [&](const auto& oLeido) {
@@ -148,8 +107,8 @@ std::string RevisarArchivos(const Opciones& o) {
   return {};
 }
 
-std::string ArchivosQueNoSePuedenEscribir(const Opciones& o) {
-  for (const auto& [sCual, sRuta] : Salidas(o)) {
+std::string ArchivosQueNoSePuedenEscribir(const Pedidos& oSalidas) {
+  for (const auto& [sCual, sRuta] : oSalidas) {
     if (sRuta == "-") continue;
     const std::filesystem::path oRuta(sRuta);
     std::error_code e;
@@ -163,4 +122,4 @@ std::string ArchivosQueNoSePuedenEscribir(const Opciones& o) {
   return {};
 }
 
-}  // namespace quimeral::lab
+}  // namespace quimeral
