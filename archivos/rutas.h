@@ -11,8 +11,9 @@
 
 namespace quimeral {
 
-// Files by the options that name them: each option and its path.
-using Pedidos = std::vector<std::pair<const char*, const std::string*>>;
+// Files, each with how a message names it (the option that asks for it,
+// and its path) and its path.
+using Pedidos = std::vector<std::pair<std::string, std::string>>;
 
 struct ArchivosDeLaCorrida {
   std::string sAjustes;  // the settings file, which nothing may overwrite

@@ -10,6 +10,7 @@
 
 #include "common/numero.h"
 #include "lab/experimentos/dibujo.h"
+#include "lab/experimentos/manifiesto.h"
 #include "settings/configuracion.h"
 #include "settings/revisor.h"
 
@@ -433,19 +434,30 @@ constexpr char kPieDeAyuda[] =
 ArchivosDeLaCorrida ArchivosDe(const Opciones& o) {
   ArchivosDeLaCorrida a;
   a.sAjustes = o.sArchivo;
+  const auto Nombrado = [](const char* sOpcion, const std::string& sRuta) {
+    return std::pair{std::string(sOpcion) + " " + sRuta, sRuta};
+  };
   // Every file a run may write: a single run's and a sweep's, then an
-  // experiment's.
-  a.oSalidas = ArchivosPedidos(o);
+  // experiment's, with the files written beside its rows.
+  for (const auto& [sOpcion, pRuta] : ArchivosPedidos(o)) {
+    a.oSalidas.push_back(Nombrado(sOpcion, *pRuta));
+  }
   const OpcionesDeExperimento& e = o.oExperimento;
   for (const auto& [sOpcion, pRuta] :
        {std::pair{"--output", &e.sSalida}, std::pair{"--aggregate", &e.sAgregado},
         std::pair{"--curves", &e.sCurvas}}) {
-    if (!pRuta->empty()) a.oSalidas.emplace_back(sOpcion, pRuta);
+    if (pRuta->empty()) continue;
+    a.oSalidas.push_back(Nombrado(sOpcion, *pRuta));
+    if (pRuta != &e.sSalida || *pRuta == "-") continue;
+    const std::string sFilas = a.oSalidas.back().first;
+    for (const auto& [sNombre, s] : ArchivosDeLasFilas(*pRuta)) {
+      a.oSalidas.emplace_back(sFilas + " (su " + sNombre + " " + s + ")", s);
+    }
   }
   // The files a run reads besides the settings file, which no output may be.
   for (const auto& [sOpcion, pRuta] :
        {std::pair{"--design", &e.sDiseno}, std::pair{"--aggregate-rows", &e.sFilasAAgregar}}) {
-    if (!pRuta->empty() && *pRuta != "-") a.oEntradas.emplace_back(sOpcion, pRuta);
+    if (!pRuta->empty() && *pRuta != "-") a.oEntradas.push_back(Nombrado(sOpcion, *pRuta));
   }
   return a;
 }

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "lab/archivo.h"
-#include "lab/experimento.h"
+#include "archivos/archivo.h"
+#include "lab/corridas/correr.h"
 #include "lab/experimentos/agregado.h"
 #include "lab/experimentos/ejecutar.h"
 #include "lab/experimentos/filas.h"
@@ -114,7 +114,7 @@ Resultado Copiar(std::FILE* t, const std::string& sRuta) {
 
 }  // namespace
 
-Resultado AgregarFilas(const Opciones& o) {
+Resultado AgregarFilas(const PedidoDeExperimento& o) {
   const OpcionesDeExperimento& e = o.oExperimento;
   const std::string& sEntrada = e.sFilasAAgregar;
   Flujo pArchivo(nullptr, &std::fclose);

@@ -38,7 +38,6 @@ namespace quimeral::lab {
 
 namespace {
 
-
 Resultado MostrarDiseno(const Diseno& d) {
   Archivo oSalida;
   if (Resultado r = oSalida.Abrir("-"); !r.Bien()) return r;
@@ -164,7 +163,8 @@ Resultado AbrirSalidas(const PedidoDeExperimento& o, const Plan& p, const Regist
 // must give its row.
 class Recogida {
  public:
-  Recogida(const PedidoDeExperimento& o, const Plan& p, std::uint64_t iNuevas, Salidas& s, Dibujo* pDibujo)
+  Recogida(const PedidoDeExperimento& o, const Plan& p, std::uint64_t iNuevas, Salidas& s,
+           Dibujo* pDibujo)
       : p_(p),
         iNuevas_(iNuevas),
         s_(s),
@@ -286,8 +286,8 @@ class Recogida {
 
 // The runs in point order; on a resume, the rows' runs first, from the
 // rows, then the missing ones.
-Resultado CorrerEnOrden(const PedidoDeExperimento& o, const Plan& p, const Registro& r, std::size_t iHilos,
-                        Salidas& s, Totales& t, Dibujo* pDibujo) {
+Resultado CorrerEnOrden(const PedidoDeExperimento& o, const Plan& p, const Registro& r,
+                        std::size_t iHilos, Salidas& s, Totales& t, Dibujo* pDibujo) {
   const std::uint64_t iNuevas = p.iDesde + r.iFilas;
   Recogida oRecogida(o, p, iNuevas, s, pDibujo);
   if (Resultado x = oRecogida.AbrirRegistro(); !x.Bien()) return x;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "lab/experimento.h"
+#include "lab/corridas/correr.h"
 #include "lab/experimentos/lineas.h"
 #include "sim/memoria.h"
 

@@ -9,7 +9,7 @@
 
 #include "common/resultados.h"
 #include "lab/experimentos/diseno.h"
-#include "lab/opciones.h"
+#include "lab/experimentos/opciones_de_experimento.h"
 
 namespace quimeral::lab {
 

@@ -21,13 +21,13 @@ class AgregarFilas : public testing::Test {
     Ejecucion e;
     e.oDirectorio = d.Ruta();
     e.oArgumentos = {"--seed", "5", "--vary", "iTotalOrg=4,9", "--replicates", "3", kMundo};
-    const Resultado r = e2e::Correr(e);
+    const Proceso r = e2e::Correr(e);
     ASSERT_EQ(r.iEstado, 0) << r.sErrores;
     sFilas = r.sSalida;
     sAgregado = Agregar(sFilas, {}).sSalida;
     ASSERT_EQ(sAgregado.find("point,iTotalOrg,status,runs,"), 0U) << sAgregado;
   }
-  Resultado Agregar(const std::string& sTexto, std::vector<std::string> a) {
+  Proceso Agregar(const std::string& sTexto, std::vector<std::string> a) {
     Ejecucion e;
     e.oDirectorio = d.Ruta();
     e.oArgumentos = {"--aggregate-rows", d.Escribir("filas.csv", sTexto)};
@@ -70,7 +70,7 @@ TEST_F(AgregarFilas, RechazadasSinDejarNada) {
   };
   for (const auto& c : kCasos) {
     SCOPED_TRACE(c.sCaso);
-    Resultado r = Agregar(c.sTexto, {});
+    Proceso r = Agregar(c.sTexto, {});
     EXPECT_EQ(r.iEstado, 2);
     EXPECT_EQ(r.sSalida, "");
     EXPECT_NE(r.sErrores.find(c.sDice), std::string::npos) << r.sErrores;
@@ -88,7 +88,7 @@ TEST_F(AgregarFilas, RechazadasSinDejarNada) {
 TEST_F(AgregarFilas, FilasLegiblesComoEran) {
   // A last row cut by a kill: dropped, and said so.
   std::string sSinUltima = sFilas.substr(0, sFilas.rfind('\n', sFilas.size() - 2) + 1);
-  Resultado r = Agregar(sFilas.substr(0, sFilas.size() - 4), {});
+  Proceso r = Agregar(sFilas.substr(0, sFilas.size() - 4), {});
   EXPECT_EQ(r.iEstado, 0) << r.sErrores;
   EXPECT_EQ(r.sSalida, Agregar(sSinUltima, {}).sSalida);
   EXPECT_NE(r.sErrores.find("se descarta su ultima linea, cortada"), std::string::npos)
@@ -111,7 +111,7 @@ TEST_F(AgregarFilas, SinFinDeLineaRechazadoEnSeguida) {
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   e.oTopeMemoria = std::uint64_t{1} << 30;  // the sanitizers reserve more than that
 #endif
-  const Resultado r = e2e::Correr(e);
+  const Proceso r = e2e::Correr(e);
   ASSERT_FALSE(r.bVencido);
   EXPECT_EQ(r.iEstado, 2);
   EXPECT_NE(r.sErrores.find("linea 1: pasa de 65536 bytes"), std::string::npos) << r.sErrores;

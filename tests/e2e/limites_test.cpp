@@ -106,9 +106,9 @@ TEST(Limites, ExperimentoIgualConCualquierJ) {
   std::string sFilas;
   for (const char* j : {"1", "8"}) {
     SCOPED_TRACE(j);
-    const Resultado r = CorrerPequeno({"--seed", "1", "--vary", "iTotalOrg=1000000:1000007",
-                                       "--set", "iTotalMat=10000000", "-j", j, "--no-progress"},
-                                      std::uint64_t{1200} << 20);
+    const Proceso r = CorrerPequeno({"--seed", "1", "--vary", "iTotalOrg=1000000:1000007", "--set",
+                                     "iTotalMat=10000000", "-j", j, "--no-progress"},
+                                    std::uint64_t{1200} << 20);
     ASSERT_FALSE(r.bVencido);
     EXPECT_EQ(r.iEstado, 0) << r.sErrores;
     EXPECT_EQ(r.sSalida.find(",memory,"), std::string::npos) << r.sSalida;
@@ -127,7 +127,7 @@ TEST(Limites, DisenoQueNoCabe) {
   const std::filesystem::path oDiseno = d.Ruta() / "d.csv";
   d.Escribir("d.csv", "iXmax\n");
   std::filesystem::resize_file(oDiseno, std::uint64_t{600} << 20);  // sparse: takes no disk
-  const Resultado r = CorrerPequeno({"--design", oDiseno.string()}, std::uint64_t{1} << 30);
+  const Proceso r = CorrerPequeno({"--design", oDiseno.string()}, std::uint64_t{1} << 30);
   ASSERT_FALSE(r.bVencido);
   EXPECT_EQ(r.iEstado, 3) << r.sErrores;
   EXPECT_NE(r.sErrores.find("--design " + oDiseno.string() + ": los puntos del diseno necesitan"),

@@ -38,7 +38,7 @@ std::string Primeras(const std::string& s, std::size_t iLineas) {
 
 class Reanudar : public testing::Test {
  protected:
-  Resultado Correr(std::vector<std::string> a) {
+  Proceso Correr(std::vector<std::string> a) {
     for (std::string& s : a) {
       if (s.ends_with(".csv") || s.ends_with(".json") || s.ends_with(".svg")) s = Ruta(s);
     }
@@ -73,7 +73,7 @@ TEST_F(Reanudar, FilasCortadasEnCualquierPuntoVuelvenEnteras) {
   for (const std::size_t iLineas : {1, 2, 51, 101, 102, 150}) {
     SCOPED_TRACE(iLineas);
     Poner("rows.csv", Primeras(sEntero, iLineas));
-    const Resultado r = Correr(Con(kDos, {"--resume"}));
+    const Proceso r = Correr(Con(kDos, {"--resume"}));
     ASSERT_EQ(r.iEstado, 0) << r.sErrores;
     EXPECT_EQ(Archivo("rows.csv"), sEntero);
   }
@@ -115,7 +115,7 @@ TEST_F(Reanudar, LosDemasArchivosSalenDeLasFilas) {
     ASSERT_NE(Archivo("agg.csv"), sAgregado);
     Poner("rows.csv", Primeras(sFilas, iLineas));
     Poner("rows.csv.manifest", sManifiesto);
-    const Resultado r = Correr(Con(a, {"--resume"}));
+    const Proceso r = Correr(Con(a, {"--resume"}));
     ASSERT_EQ(r.iEstado, 0) << r.sErrores;
     EXPECT_EQ(Archivo("rows.csv"), sFilas);
     EXPECT_EQ(Archivo("agg.csv"), sAgregado);
@@ -135,7 +135,7 @@ TEST_F(Reanudar, OtroTopeEsOtroExperimento) {
   const std::string sFilas = Archivo("rows.csv"), sCurvas = Archivo("cur.csv");
   for (std::vector<std::string> c : {Con(Con({"--seed", "1", "-n", "40"}, kTres), kArchivos),
                                      Con(Con({"--seed", "1"}, kTres), kArchivos)}) {
-    const Resultado r = Correr(Con(c, {"--resume"}));
+    const Proceso r = Correr(Con(c, {"--resume"}));
     EXPECT_EQ(r.iEstado, 2);
     EXPECT_NE(r.sErrores.find("'max_cycles 30' / 'max_cycles"), std::string::npos) << r.sErrores;
     EXPECT_EQ(Archivo("rows.csv"), sFilas);
@@ -160,13 +160,13 @@ TEST_F(Reanudar, ElAgregadoEsElDeLasFilas) {
   const std::string sManifiesto = Archivo("rows.csv.manifest");
 
   Poner("rows.csv", sCortadas);
-  Resultado r = Correr(Con(Con({"--seed", "1"}, kTres), {"--aggregate", "agg.csv", "--resume"}));
+  Proceso r = Correr(Con(Con({"--seed", "1"}, kTres), {"--aggregate", "agg.csv", "--resume"}));
   ASSERT_EQ(r.iEstado, 0) << r.sErrores;
   EXPECT_TRUE(Archivo("rows.csv").starts_with(sCortadas));
   Ejecucion e;
   e.oDirectorio = d.Ruta();
   e.oArgumentos = {"--aggregate-rows", Ruta("rows.csv")};
-  const Resultado g = e2e::Correr(e);
+  const Proceso g = e2e::Correr(e);
   ASSERT_EQ(g.iEstado, 0) << g.sErrores;
   EXPECT_EQ(Archivo("agg.csv"), g.sSalida);
   EXPECT_NE(g.sSalida.find(",memory,19,"), std::string::npos) << g.sSalida;
@@ -221,7 +221,7 @@ TEST_F(Reanudar, UnProcesoALaVezEnUnasFilas) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   for (const bool bReanudar : {false, true}) {
-    const Resultado r = Correr(bReanudar ? Con(a, {"--resume"}) : a);
+    const Proceso r = Correr(bReanudar ? Con(a, {"--resume"}) : a);
     EXPECT_EQ(r.iEstado, 2) << r.sErrores;
     EXPECT_NE(r.sErrores.find("el proceso " + std::to_string(iPrimero)), std::string::npos)
         << r.sErrores;
@@ -235,7 +235,7 @@ TEST_F(Reanudar, UnProcesoALaVezEnUnasFilas) {
   const std::vector<std::string> b = {"--seed",        "21",           "--vary",
                                       "iTotalOrg=5,6", "--replicates", "3",
                                       "--output",      "rows.csv",     "--no-progress"};
-  Resultado r = Correr(b);
+  Proceso r = Correr(b);
   ASSERT_EQ(r.iEstado, 0) << r.sErrores;
   EXPECT_FALSE(std::filesystem::exists(Ruta("rows.csv.lock")));
   Poner("rows.csv", Primeras(Archivo("rows.csv"), 3));
@@ -270,7 +270,7 @@ TEST_F(Reanudar, DetenidoEntreDosFilas) {
     e.iSenal = iSenal;
     e.iSenalTrasMs = 400;
     e.iPlazoSegundos = 60;
-    const Resultado r = e2e::Correr(e);
+    const Proceso r = e2e::Correr(e);
     ASSERT_FALSE(r.bVencido);
     EXPECT_EQ(r.iSenal, 0) << "ended by the signal itself";
     EXPECT_EQ(r.iEstado, 128 + iSenal);
