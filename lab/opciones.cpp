@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -36,6 +37,22 @@ CLI::Validator Natural(T iMinimo = 0, T iMaximo = std::numeric_limits<T>::max())
                  std::to_string(iMaximo);
         }
         sTexto = std::to_string(*o);
+        return {};
+      },
+      "");
+}
+
+// A decimal number (as "0.5" or "2e-3"): CLI11 would read "0x10" as 16 and
+// take "" for no value at all.
+CLI::Validator Decimal() {
+  return CLI::Validator(
+      [](std::string& sTexto) -> std::string {
+        double f = 0;
+        const char* pFin = sTexto.data() + sTexto.size();
+        const auto [p, ec] = std::from_chars(sTexto.data(), pFin, f);
+        if (sTexto.empty() || ec != std::errc() || p != pFin) {
+          return "'" + sTexto + "' no es un numero decimal";
+        }
         return {};
       },
       "");
@@ -195,6 +212,7 @@ void DeclararExperimento(CLI::App& oApp, OpcionesDeExperimento& e, TextosDeExper
   oApp.add_option("--until-ci", e.oAnchoIc,
                   "experiment: add replicates in rounds until the 95% interval of ends_after is "
                   "at most W wide (--replicates: the most)")
+      ->check(Decimal())
       ->type_name("W");
 }
 

@@ -330,12 +330,15 @@ Resultado EjecutarDiseno(const PedidoDeExperimento& o, std::uint32_t iNucleos) {
   const std::string sManifiesto = RutaDeManifiesto(e.sSalida);
   if (Resultado x = ElegirSemillas(o, sManifiesto, p); !x.Bien()) return x;
 
-  Planilla oPlanilla{p.oBase,     o.oAjustes,   &p.oDiseno, p.iSemilla,
-                     p.iReplicas, o.oFragmento, e.oAnchoIc, p.oTope};
-  const std::string sManifiestoEste = TextoDeManifiesto(oPlanilla);
+  // The manifest hashes every point: only rows in a file need it.
+  const bool bArchivoDeFilas = !e.sSalida.empty() && e.sSalida != "-";
+  const std::string sManifiestoEste =
+      bArchivoDeFilas ? TextoDeManifiesto({p.oBase, o.oAjustes, &p.oDiseno, p.iSemilla, p.iReplicas,
+                                           o.oFragmento, e.oAnchoIc, p.oTope})
+                      : std::string();
   // Held until every file is closed: one process at a time on these rows.
   Cerrojo oCerrojo;
-  if (!e.sSalida.empty() && e.sSalida != "-") {
+  if (bArchivoDeFilas) {
     if (Resultado x = oCerrojo.Tomar(e.sSalida); !x.Bien()) return x;
   }
   Registro r;

@@ -568,6 +568,11 @@ TEST_F(Experimento, MalUsoEstado2) {
       {{"--vary", "iXmax=1,2", "--until-ci", "5", "--replicates", "9", "--output", "x", "--resume"},
        "--resume"},
       {{"--vary", "iXmax=1,2", "--progress", "--no-progress"}, "se excluyen"},
+      // Numbers are decimal, and an empty value is no value.
+      {{"--vary", "iXmax=1,2", "--replicates", "9", "--until-ci", ""},
+       "'' no es un numero decimal"},
+      {{"--vary", "iXmax=1,2", "--replicates", "9", "--until-ci", "0x10"},
+       "'0x10' no es un numero decimal"},
       {{"--output", "x.csv"}, "solo vale con --vary"},
       // Standard output holds one CSV: the rows, or one file when they go elsewhere.
       {{"--vary", "iXmax=1,2", "--aggregate", "-"},

@@ -179,6 +179,42 @@ TEST_F(Reanudar, ElAgregadoEsElDeLasFilas) {
       << r.sErrores;
 }
 
+// What stands in the way of a resume is named: a manifest that is a
+// folder, line ends turned into \r\n (a file passed through Windows).
+TEST_F(Reanudar, LaCausaSeNombra) {
+  ASSERT_EQ(Correr(kDos).iEstado, 0);
+  const std::string sFilas = Primeras(Archivo("rows.csv"), 30);
+  const std::string sManifiesto = Archivo("rows.csv.manifest");
+  const auto Crlf = [](const std::string& s) {
+    std::string o;
+    for (const char c : s) o += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return o;
+  };
+  const struct {
+    const char* sCaso;
+    std::string sFilas, sManifiesto;  // an empty manifest: a folder in its place
+    const char* sDice;
+  } kCasos[] = {
+      {"manifiesto carpeta", sFilas, "", "rows.csv.manifest): es una carpeta"},
+      {"manifiesto CRLF", sFilas, Crlf(sManifiesto), "tiene finales de linea CRLF"},
+      {"filas CRLF", Crlf(sFilas), sManifiesto, "linea 1: termina en \\r\\n (CRLF)"},
+  };
+  for (const auto& c : kCasos) {
+    SCOPED_TRACE(c.sCaso);
+    std::filesystem::remove_all(Ruta("rows.csv.manifest"));
+    if (c.sManifiesto.empty()) {
+      std::filesystem::create_directory(Ruta("rows.csv.manifest"));
+    } else {
+      Poner("rows.csv.manifest", c.sManifiesto);
+    }
+    Poner("rows.csv", c.sFilas);
+    const Proceso r = Correr(Con(kDos, {"--resume"}));
+    EXPECT_EQ(r.iEstado, 2);
+    EXPECT_NE(r.sErrores.find(c.sDice), std::string::npos) << r.sErrores;
+    EXPECT_EQ(Archivo("rows.csv"), c.sFilas);
+  }
+}
+
 // Starts quimeral with a (its outputs to /dev/null) and gives its pid.
 pid_t Empezar(std::vector<std::string> a) {
   a.insert(a.begin(), QUIMERAL_BIN);
