@@ -67,15 +67,20 @@ const std::vector<std::string> kDos = {"--seed",       "1",   "--vary",   "iTota
 
 // Cut anywhere, the rows file alone resumes to the uninterrupted one: inside
 // the first point too, and on the line of the header.
+// A shard's too, whose runs start inside a point.
 TEST_F(Reanudar, FilasCortadasEnCualquierPuntoVuelvenEnteras) {
-  ASSERT_EQ(Correr(kDos).iEstado, 0);
-  const std::string sEntero = Archivo("rows.csv");
-  for (const std::size_t iLineas : {1, 2, 51, 101, 102, 150}) {
-    SCOPED_TRACE(iLineas);
-    Poner("rows.csv", Primeras(sEntero, iLineas));
-    const Proceso r = Correr(Con(kDos, {"--resume"}));
-    ASSERT_EQ(r.iEstado, 0) << r.sErrores;
-    EXPECT_EQ(Archivo("rows.csv"), sEntero);
+  for (const std::vector<std::string>& a :
+       {kDos, Con(kDos, {"--shard", "0/3"}), Con(kDos, {"--shard", "1/3"})}) {
+    SCOPED_TRACE(a.back());
+    ASSERT_EQ(Correr(a).iEstado, 0);
+    const std::string sEntero = Archivo("rows.csv");
+    for (const std::size_t iLineas : {1, 2, 51, 101, 102, 150}) {
+      SCOPED_TRACE(iLineas);
+      Poner("rows.csv", Primeras(sEntero, iLineas));
+      const Proceso r = Correr(Con(a, {"--resume"}));
+      ASSERT_EQ(r.iEstado, 0) << r.sErrores;
+      EXPECT_EQ(Archivo("rows.csv"), sEntero);
+    }
   }
 }
 
