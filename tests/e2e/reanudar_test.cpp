@@ -221,7 +221,8 @@ TEST_F(Reanudar, LaCausaSeNombra) {
 }
 
 // Starts quimeral with a (its outputs to /dev/null) and gives its pid.
-pid_t Empezar(std::vector<std::string> a) {
+// sErrores: where its standard error goes.
+pid_t Empezar(std::vector<std::string> a, const std::string& sErrores = "/dev/null") {
   a.insert(a.begin(), QUIMERAL_BIN);
   a.push_back(kMundo);
   std::vector<char*> v;
@@ -230,11 +231,22 @@ pid_t Empezar(std::vector<std::string> a) {
   posix_spawn_file_actions_t o;
   posix_spawn_file_actions_init(&o);
   posix_spawn_file_actions_addopen(&o, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&o, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&o, 2, sErrores.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t iHijo = -1;
   const int e = posix_spawn(&iHijo, v[0], &o, nullptr, v.data(), environ);
   posix_spawn_file_actions_destroy(&o);
   return e == 0 ? iHijo : -1;
+}
+
+// Waits (60 s at most) until rows.csv holds iLineas lines.
+void EsperarLineas(const std::filesystem::path& oFilas, long iLineas) {
+  const auto Lineas = [&oFilas] {
+    const std::string s = std::filesystem::exists(oFilas) ? LeerArchivo(oFilas) : std::string();
+    return std::count(s.begin(), s.end(), '\n');
+  };
+  for (int i = 0; i < 6000 && Lineas() < iLineas; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 // Two processes on one rows file: the second is refused, naming the first,
@@ -252,15 +264,7 @@ TEST_F(Reanudar, UnProcesoALaVezEnUnasFilas) {
                                       "--no-progress"};
   const pid_t iPrimero = Empezar(a);
   ASSERT_GT(iPrimero, 0);
-  // Bounded wait for its first rows: it holds the lock from before them.
-  const auto Filas = [this] {
-    const std::string s =
-        std::filesystem::exists(Ruta("rows.csv")) ? Archivo("rows.csv") : std::string();
-    return std::count(s.begin(), s.end(), '\n');
-  };
-  for (int i = 0; i < 3000 && Filas() < 3; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  EsperarLineas(Ruta("rows.csv"), 3);  // it holds the lock from before its rows
   for (const bool bReanudar : {false, true}) {
     const Proceso r = Correr(bReanudar ? Con(a, {"--resume"}) : a);
     EXPECT_EQ(r.iEstado, 2) << r.sErrores;
@@ -304,18 +308,24 @@ TEST_F(Reanudar, DetenidoEntreDosFilas) {
     for (std::string& s : c) {
       if (s.ends_with(".csv")) s = Ruta(s);
     }
-    c.push_back(kMundo);
-    Ejecucion e;
-    e.oDirectorio = d.Ruta();
-    e.oArgumentos = c;
-    e.iSenal = iSenal;
-    e.iSenalTrasMs = 400;
-    e.iPlazoSegundos = 60;
-    const Proceso r = e2e::Correr(e);
-    ASSERT_FALSE(r.bVencido);
-    EXPECT_EQ(r.iSenal, 0) << "ended by the signal itself";
-    EXPECT_EQ(r.iEstado, 128 + iSenal);
-    EXPECT_NE(r.sErrores.find("detenido por SIG"), std::string::npos) << r.sErrores;
+    std::filesystem::remove(Ruta("rows.csv"));
+    const pid_t iHijo = Empezar(c, Ruta("errores.txt"));
+    ASSERT_GT(iHijo, 0);
+    EsperarLineas(Ruta("rows.csv"), 3);
+    kill(iHijo, iSenal);
+    int iEstado = 0;
+    for (int i = 0; i < 6000 && waitpid(iHijo, &iEstado, WNOHANG) == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (kill(iHijo, 0) == 0 && waitpid(iHijo, &iEstado, WNOHANG) == 0) {
+      kill(iHijo, SIGKILL);
+      waitpid(iHijo, &iEstado, 0);
+      FAIL() << "still running 60 s after the signal";
+    }
+    ASSERT_TRUE(WIFEXITED(iEstado)) << "ended by the signal itself";
+    EXPECT_EQ(WEXITSTATUS(iEstado), 128 + iSenal);
+    EXPECT_NE(Archivo("errores.txt").find("detenido por SIG"), std::string::npos)
+        << Archivo("errores.txt");
     const std::string sFilas = Archivo("rows.csv");
     ASSERT_TRUE(sFilas.ends_with("\n"));
     std::istringstream oFilas(sFilas);
