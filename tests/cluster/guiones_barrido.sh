@@ -8,7 +8,7 @@
 # Exits 77 (skipped) after the rest when GNU parallel is not installed.
 set -eu
 absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
-quimeral=$(absolute "$1") settings=$(absolute "$2") scripts=$3
+quimeral=$(absolute "$1") settings=$(absolute "$2") scripts=$(cd "$3" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -274,6 +274,20 @@ cp "$settings" "$work/a b/it's.ini"
 (cd "$work" && sh copy/parallel.sh 3 --replicates "$count" --seed "$first" "a b/it's.ini" \
   >"$work/parallel.csv" 2>"$work/err") || bad "parallel.sh: $(cat "$work/err")"
 same "parallel.sh, awkward path, no run bits" "$work/parallel.csv" "$work/whole.csv"
+# An argument that ends in a newline, a temporary folder of an odd name, and
+# GNU parallel's own relative paths, which are the caller's.
+cp "$settings" "$work/a b/ends in a newline
+"
+mkdir "$work/caller"
+(cd "$work/caller" && TMPDIR=$odd PARALLEL="--joblog jobs.tsv" sh "$scripts/parallel.sh" 3 \
+  --replicates "$count" --seed "$first" "../a b/ends in a newline
+" >"$work/parallel.csv" 2>"$work/err") || bad "parallel.sh, odd names: $(cat "$work/err")"
+same "parallel.sh, odd names" "$work/parallel.csv" "$work/whole.csv"
+[ "$(tail -n +2 "$work/caller/jobs.tsv" 2>/dev/null | wc -l)" -eq 3 ] || bad "parallel.sh: no joblog in the caller's folder"
+for o in "--output rows.csv" --aggregate=agg.csv "--fates f.csv"; do
+  # shellcheck disable=SC2086
+  refused "parallel.sh $o" "${o%%[= ]*} is not for a sweep in shards" sh "$scripts/parallel.sh" 2 $args $o "$settings"
+done
 # This machine named in the login list: no working folder to bring rows back from.
 # shellcheck disable=SC2086
 sh "$scripts/parallel.sh" -S 2/: 3 $args "$settings" >"$work/local.csv" 2>"$work/err" ||
