@@ -14,7 +14,10 @@
 # ssh options go in ~/.ssh/config or PARALLEL_SSH (e.g. "ssh -F my_config").
 # Every shard uses all the cores of its host unless the arguments say -j.
 # Only the merged rows reach standard output; any failed shard fails the
-# sweep (status 1) and nothing is merged.
+# sweep (status 1) and nothing is merged. A failed or stopped sweep (INT,
+# TERM, HUP) stops its shards on every host before it exits. Options that
+# write files (--output, --curves, ...) are refused: every shard would
+# write the same one.
 set -eu
 
 fail() {
@@ -28,7 +31,7 @@ if [ "${1:-}" = "-S" ] && [ "$#" -ge 2 ]; then
   shift 2
 fi
 case ${1:-} in
-  '' | *[!0-9]* | 0) sed -n '2,17s/^# \{0,1\}//p' "$0" >&2 && exit 2 ;;
+  '' | *[!0-9]* | 0) sed -n '2,20s/^# \{0,1\}//p' "$0" >&2 && exit 2 ;;
 esac
 shards=$1
 shift
