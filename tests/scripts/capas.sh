@@ -14,7 +14,7 @@ trap 'rm -rf "$obra"' EXIT
 copiar() {
   rm -rf "$obra/arbol"
   mkdir -p "$obra/arbol"
-  (cd "$fuente" && cp -R CMakeLists.txt tools common hilos random expr salida settings sim viz lab app \
+  (cd "$fuente" && cp -R CMakeLists.txt tools common hilos random expr salida settings sim viz lab app python \
     "$obra/arbol/")
 }
 
@@ -47,6 +47,11 @@ caso random/azar.cpp '#include "expr/evaluador.h"' falla
 caso sim/mundo.cpp '  #  include <lab/programa.h>' falla
 caso viz/svg.cpp '#include "lab/opciones.h"' falla
 caso lab/archivo.cpp '#include "app/x.h"' falla
+caso lab/archivo.cpp '#include "python/espera.h"' falla
+caso python/nucleo.cpp '#include "app/x.h"' falla
+caso python/nucleo.cpp '#include "lab/opciones.h"' pasa
+caso python/CMakeLists.txt 'target_link_libraries(quimeral_python PRIVATE quimeral_lab)' pasa
+caso CMakeLists.txt 'target_link_libraries(quimeral_lab PUBLIC quimeral_python)' falla
 caso sim/mundo.cpp '#include "sim/destino.h"' pasa
 caso viz/svg.cpp '#include "settings/configuracion.h"' pasa
 caso common/texto.cpp '#include <random>' pasa

@@ -1,0 +1,57 @@
+"""The lab's CSV text and column arrays as DataFrames with exact types.
+
+Counts and lines are int64 (a line can be 10**12); a column that may be
+empty in the program's files is nullable (Int64 / Float64), an empty field
+being pandas.NA, never 0. Decimals are read back to the very double the
+program wrote (shortest round-trip text).
+"""
+
+import io
+
+import numpy as np
+import pandas as pd
+
+FATES = {
+    "organism": "int64",
+    "species": "Int64",
+    "alive": "int64",
+    "materials": "Int64",
+    "stability": "Int64",
+    "tol_min": "Int64",
+    "tol_max": "Int64",
+    "change": "Int64",
+    "last_line": "Int64",
+}
+STATS = {
+    "line": "int64",
+    "alive": "int64",
+    "deaths": "int64",
+    "min_stability": "Int64",
+    "mean_stability": "Float64",
+    "max_stability": "Int64",
+}
+SWEEP = ("seed", "assembled", "immortal", "ends_after", "steady_from", "longest_life")
+
+
+def from_csv(data, dtypes):
+    """A DataFrame of the program's CSV bytes, with these column types."""
+    frame = pd.read_csv(
+        io.BytesIO(data), dtype=dtypes, float_precision="round_trip", keep_default_na=False,
+        na_values=[""],
+    )
+    if list(frame.columns) != list(dtypes):
+        raise RuntimeError(f"unexpected columns {list(frame.columns)}")
+    return frame
+
+
+def nullable(values, present):
+    """An Int64 column over the int64 array ``values`` (no copy); NA where
+    ``present`` is 0."""
+    return pd.arrays.IntegerArray(values, present == 0)
+
+
+def as_int64(a):
+    """Unsigned lab counts as int64: a view when the width allows it."""
+    if a.dtype == np.uint64:
+        return a.view(np.int64)
+    return a.astype(np.int64)
