@@ -7,12 +7,16 @@
 #include "lab/archivo.h"
 #include "lab/dibujos.h"
 #include "lab/experimento.h"
+#include "lab/experimentos/corrida.h"
+#include "lab/experimentos/plan.h"
 #include "lab/informes.h"
 #include "random/reloj.h"
 #include "salida/salida.h"
 #include "sim/arranque.h"
 #include "sim/corrida.h"
 #include "sim/destinos.h"
+#include "sim/memoria.h"
+#include "settings/validacion.h"
 
 namespace quimeral::lab {
 
@@ -85,6 +89,35 @@ Resultado CorrerEnMemoria(const Configuracion& oConfig, const PedidoDeCorrida& p
   r.fSegundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - tInicio).count();
   c.sResumen = ResumenJson(r);
   return {};
+}
+
+Resultado BarrerEnMemoria(const Configuracion& oConfig, std::span<const std::uint32_t> piSemillas,
+                          std::size_t iHilos, const std::function<bool(const Figuras&)>& fTomar) {
+  if (std::vector<std::string> s = ValidarConfiguracion(oConfig); !s.empty()) {
+    return {Estado::kRechazado, std::move(s)};
+  }
+  if (const auto s = FaltaDeMemoria(MemoriaDeLosAjustes(oConfig))) {
+    return Resultado::Fallo(Estado::kSinMemoria, *s);
+  }
+  const auto Hacer = [&](std::uint64_t i) {
+    try {
+      return CorrerMundo(oConfig, piSemillas[i], false);
+    } catch (const std::bad_alloc&) {
+      Corrida c;
+      c.eEstado = EstadoDeCorrida::kSinMemoria;
+      c.sMotivos = {"no hay memoria para el mundo de la semilla " + std::to_string(piSemillas[i])};
+      return c;
+    }
+  };
+  const auto Tomar = [&](std::uint64_t, const Corrida& c) -> Resultado {
+    if (c.eEstado != EstadoDeCorrida::kBien) {
+      return {c.eEstado == EstadoDeCorrida::kRechazada ? Estado::kRechazado : Estado::kSinMemoria,
+              c.sMotivos};
+    }
+    if (!fTomar(c.oFiguras)) return {Estado::kSalidaFallida, {}};
+    return {};
+  };
+  return Recorrer(piSemillas.size(), iHilos, Hacer, Tomar);
 }
 
 }  // namespace quimeral::lab

@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <functional>
+#include <span>
+
 #include "common/resultados.h"
+#include "lab/informes.h"
 #include "settings/configuracion.h"
 
 namespace quimeral::lab {
@@ -40,5 +44,15 @@ struct CorridaEnMemoria {
 // (SenalDeParada) ends it between two lines with kSalidaFallida.
 [[nodiscard]] Resultado CorrerEnMemoria(const Configuracion& oConfig, const PedidoDeCorrida& p,
                                         CorridaEnMemoria& c);
+
+// A sweep over the seeds piSemillas, in their order, on up to iHilos
+// threads, each world checking its own room as an experiment's do; each
+// world's figures go to fTomar in order, and false from it stops the
+// sweep (kSalidaFallida). Settings that break a rule are kRechazado, a
+// world that does not fit kSinMemoria, as for the program's sweep.
+[[nodiscard]] Resultado BarrerEnMemoria(const Configuracion& oConfig,
+                                        std::span<const std::uint32_t> piSemillas,
+                                        std::size_t iHilos,
+                                        const std::function<bool(const Figuras&)>& fTomar);
 
 }  // namespace quimeral::lab

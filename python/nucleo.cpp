@@ -11,9 +11,21 @@
 #include <utility>
 #include <vector>
 
+#include <atomic>
+#include <functional>
+#include <span>
+#include <tuple>
+
 #include "hilos/hilos.h"
+#include "lab/archivo.h"
+#include "lab/dibujos.h"
 #include "lab/en_memoria.h"
 #include "lab/experimento.h"
+#include "lab/experimentos/diseno.h"
+#include "lab/experimentos/ejecutar.h"
+#include "lab/experimentos/plan.h"
+#include "lab/opciones.h"
+#include "sim/destino.h"
 #include "python/columnas.h"
 #include "python/espera.h"
 #include "settings/configuracion.h"
@@ -109,6 +121,176 @@ py::dict Correr(const Valores& v, std::uint32_t iSemilla, std::optional<std::uin
   return d;
 }
 
+// A sweep's figures, column by column: each optional one with its "?"
+// column, 1 where the figure is there.
+struct ColumnasDeFiguras {
+  std::vector<std::uint64_t> piArmados, piInmortales, piFinal, piEstable, piVida;
+  std::vector<std::uint8_t> pbFinal, pbEstable, pbVida;
+
+  void Anotar(const lab::Figuras& f) {
+    piArmados.push_back(f.iArmados);
+    piInmortales.push_back(f.iInmortales);
+    for (auto [o, pi, pb] : {std::tuple{&f.oFinal, &piFinal, &pbFinal},
+                             std::tuple{&f.oEstable, &piEstable, &pbEstable},
+                             std::tuple{&f.oVidaMasLarga, &piVida, &pbVida}}) {
+      pi->push_back(o->value_or(0));
+      pb->push_back(o->has_value() ? 1 : 0);
+    }
+  }
+  void Poner(py::dict& d) {
+    d["assembled"] = Arreglo(std::move(piArmados));
+    d["immortal"] = Arreglo(std::move(piInmortales));
+    d["ends_after"] = Arreglo(std::move(piFinal));
+    d["ends_after?"] = Arreglo(std::move(pbFinal));
+    d["steady_from"] = Arreglo(std::move(piEstable));
+    d["steady_from?"] = Arreglo(std::move(pbEstable));
+    d["longest_life"] = Arreglo(std::move(piVida));
+    d["longest_life?"] = Arreglo(std::move(pbVida));
+  }
+};
+
+// fAvance(done) for the caller's progress, when it gave one.
+std::function<void()> Avance(const py::object& fAvance, const std::atomic<std::uint64_t>& iHechas) {
+  if (fAvance.is_none()) return {};
+  return [&fAvance, &iHechas] { fAvance(iHechas.load()); };
+}
+
+py::dict Barrer(const Valores& v, py::array_t<std::uint32_t, py::array::c_style> oSemillas,
+                std::optional<std::uint32_t> oHilos, const py::object& fAvance) {
+  const Configuracion c = ConfigDe(v);
+  const std::span<const std::uint32_t> piSemillas(oSemillas.data(),
+                                                  static_cast<std::size_t>(oSemillas.size()));
+  ColumnasDeFiguras oColumnas;
+  std::atomic<std::uint64_t> iHechas{0};
+  Lanzar(Esperar(
+      [&] {
+        return lab::BarrerEnMemoria(c, piSemillas, Hilos(oHilos), [&](const lab::Figuras& f) {
+          oColumnas.Anotar(f);
+          ++iHechas;
+          return SenalDeParada() == 0;
+        });
+      },
+      Avance(fAvance, iHechas)));
+  py::dict d;
+  oColumnas.Poner(d);
+  return d;
+}
+
+py::bytes DibujarBarrido(py::array_t<double, py::array::c_style> oFinales, std::uint32_t iPrimera,
+                         const std::string& sNombre) {
+  std::vector<std::uint64_t> piFinales;
+  for (py::ssize_t i = 0; i < oFinales.size(); ++i) {
+    const double f = oFinales.data()[i];
+    piFinales.push_back(f == f ? static_cast<std::uint64_t>(f) : kNunca);
+  }
+  lab::Opciones o;
+  o.sArchivo = sNombre;
+  std::string sSvg;
+  lab::Archivo a;
+  a.Guardar(sSvg, "plot");
+  Lanzar(lab::DibujarBarrido(a, piFinales, iPrimera, o));
+  return py::bytes(sSvg);
+}
+
+// The experiment's options, as the command line would give them.
+lab::Opciones OpcionesDeExperimento(const std::string& sNombre, const std::vector<std::string>& sVariaciones,
+                                    std::optional<std::uint64_t> oMuestra, std::uint64_t iSemillaDiseno,
+                                    std::uint64_t iReplicas, std::optional<std::uint32_t> oSemilla,
+                                    std::optional<double> oAnchoIc, std::optional<std::uint64_t> oLineas,
+                                    bool bDiseno, bool bCurvas, bool bDibujo) {
+  lab::Opciones o;
+  o.sArchivo = sNombre;
+  lab::OpcionesDeExperimento& e = o.oExperimento;
+  std::vector<std::string> sErrores;
+  for (const std::string& s : sVariaciones) {
+    std::string sError;
+    if (std::optional<lab::Variacion> v = lab::AnalizarVariacion(s, sError)) {
+      e.oVariaciones.push_back(std::move(*v));
+    } else {
+      sErrores.push_back("--vary " + s + ": " + sError);
+    }
+  }
+  if (!sErrores.empty()) Lanzar({Estado::kRechazado, sErrores});
+  e.oMuestra = oMuestra;
+  if (oMuestra) e.oSemillaDiseno = iSemillaDiseno;
+  e.oAnchoIc = oAnchoIc;
+  e.eProgreso = lab::Progreso::kNada;  // the caller's own bar
+  // Names only: the files are the caller's (EjecutarEnMemoria).
+  if (bDiseno) e.sDiseno = "design";
+  if (bCurvas) e.sCurvas = "curves";
+  if (bDibujo) o.sGrafico = "plot";
+  e.sAgregado = "aggregate";
+  o.sResumen = "summary";
+  o.oSemilla = oSemilla;
+  o.oReplicas = iReplicas;
+  o.oMaxCiclos = oLineas;
+  return o;
+}
+
+py::dict Experimentar(const Valores& v, const std::string& sNombre,
+                      const std::vector<std::string>& sVariaciones,
+                      std::optional<std::string> oDisenoCsv, std::optional<std::uint64_t> oMuestra,
+                      std::uint64_t iSemillaDiseno, std::uint64_t iReplicas,
+                      std::optional<std::uint32_t> oSemilla, std::optional<std::uint32_t> oHilos,
+                      std::optional<double> oAnchoIc, std::optional<std::uint64_t> oLineas,
+                      bool bCurvas, bool bDibujo, const py::object& fHacerAvance) {
+  const Configuracion c = ConfigDe(v);
+  lab::Opciones o = OpcionesDeExperimento(sNombre, sVariaciones, oMuestra, iSemillaDiseno, iReplicas,
+                                          oSemilla, oAnchoIc, oLineas, oDisenoCsv.has_value(),
+                                          bCurvas, bDibujo);
+  lab::Diseno oDiseno;
+  if (oDisenoCsv) {
+    std::string sError;
+    std::optional<lab::Diseno> d = lab::LeerDisenoCsv(*oDisenoCsv, sError);
+    if (!d) Lanzar(Resultado::Fallo(Estado::kRechazado, "design: " + sError));
+    oDiseno = std::move(*d);
+  } else {
+    Lanzar(lab::HacerDiseno(o.oExperimento, oDiseno));
+  }
+  const std::vector<std::string> sClaves = oDiseno.Claves();
+  const py::object fAvance = fHacerAvance.is_none()
+                                 ? py::none()
+                                 : fHacerAvance(oDiseno.Puntos() * iReplicas);
+
+  std::string sAgregado, sCurvas, sResumen, sDibujo;
+  lab::Salidas s;
+  s.oAgregado.Guardar(sAgregado, o.oExperimento.sAgregado);
+  if (bCurvas) s.oCurvas.Guardar(sCurvas, o.oExperimento.sCurvas);
+  s.oResumen.Guardar(sResumen, o.sResumen);
+  if (bDibujo) s.oGrafico.Guardar(sDibujo, o.sGrafico);
+  std::vector<std::uint64_t> piPuntos, piSemillas;
+  std::vector<std::int32_t> piValores;
+  std::vector<std::uint8_t> piEstados;
+  ColumnasDeFiguras oColumnas;
+  std::atomic<std::uint64_t> iHechas{0};
+  s.fFila = [&](const lab::FilaDeCorrida& f) {
+    piPuntos.push_back(f.iPunto);
+    piValores.insert(piValores.end(), f.oValores.begin(), f.oValores.end());
+    piSemillas.push_back(f.oFiguras.iSemilla);
+    piEstados.push_back(static_cast<std::uint8_t>(f.eEstado));
+    oColumnas.Anotar(f.oFiguras);
+    ++iHechas;
+    return SenalDeParada() == 0;
+  };
+  const std::uint32_t iHilos = Hilos(oHilos);
+  Lanzar(Esperar([&] { return lab::EjecutarEnMemoria(o, c, std::move(oDiseno), s, iHilos); },
+                 Avance(fAvance, iHechas)));
+  py::dict d;
+  d["keys"] = sClaves;
+  const std::size_t n = piPuntos.size();
+  d["point"] = Arreglo(std::move(piPuntos));
+  py::array_t<std::int32_t> oValores = Arreglo(std::move(piValores));
+  d["values"] = oValores.attr("reshape")(n, sClaves.size());
+  d["seed"] = Arreglo(std::move(piSemillas));
+  d["status"] = Arreglo(std::move(piEstados));
+  oColumnas.Poner(d);
+  d["aggregate"] = py::bytes(sAgregado);
+  d["curves"] = py::bytes(sCurvas);
+  d["summary"] = py::bytes(sResumen);
+  d["plot"] = py::bytes(sDibujo);
+  return d;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_core, m) {
@@ -119,6 +301,9 @@ PYBIND11_MODULE(_core, m) {
   m.def("check", &RevisarValores);
   m.def("settings_text", &TextoDeValores);
   m.def("run", &Correr);
+  m.def("sweep", &Barrer);
+  m.def("survival_plot", &DibujarBarrido);
+  m.def("experiment", &Experimentar);
 }
 
 }  // namespace quimeral::python

@@ -36,6 +36,8 @@ namespace {
 
 constexpr std::uint64_t kBitAlto = std::uint64_t{1} << 31;
 
+}  // namespace
+
 Resultado HacerDiseno(const OpcionesDeExperimento& e, Diseno& d) {
   std::string sError;
   std::optional<Diseno> o;
@@ -57,6 +59,8 @@ Resultado HacerDiseno(const OpcionesDeExperimento& e, Diseno& d) {
   d = std::move(*o);
   return {};
 }
+
+namespace {
 
 Resultado MostrarDiseno(const Diseno& d) {
   Archivo oSalida;
@@ -312,9 +316,7 @@ class Recogida {
     FilaDeCorrida f{iPunto, oValores_, c.eEstado, c.oFiguras};
     oTotales_.Contar(p_, iPunto, c, bAvisado_);
     if (i >= p_.iDesde + r_.iFilas) {
-      s_.oFilas.Escribir(TextoDeFila(f));
-      // Rows go out as they are known, so a stopped experiment keeps them.
-      if (Resultado x = s_.oFilas.Vaciar(); !x.Bien()) return x;
+      if (Resultado x = EntregarFila(s_, f); !x.Bien()) return x;
       ++oAvance_.iHechas;
     }
     oAgregado_.Anotar(f);
@@ -400,13 +402,13 @@ Resultado CorrerEnOrden(const Opciones& o, const Plan& p, const Retoma& r, std::
 
 }  // namespace
 
-Resultado EjecutarDiseno(const Opciones& o, std::uint32_t iNucleos) {
-  const auto tInicio = std::chrono::steady_clock::now();
+namespace {
+
+// The experiment of p, whose settings and design are made, from where its
+// files (opened here, or by the caller: pEnMemoria) need it.
+Resultado EjecutarPlan(const Opciones& o, Plan& p, std::uint32_t iNucleos, Salidas* pEnMemoria,
+                       std::chrono::steady_clock::time_point tInicio) {
   const OpcionesDeExperimento& e = o.oExperimento;
-  Plan p;
-  if (Resultado x = LeerAjustes(o, p.oBase); !x.Bien()) return x;
-  if (Resultado x = HacerDiseno(e, p.oDiseno); !x.Bien()) return x;
-  if (e.bMostrarDiseno) return MostrarDiseno(p.oDiseno);
   for (const std::string& c : p.oDiseno.Claves()) p.piCampos.push_back(IndiceClave(c));
   Dibujo oDibujo(p, e);
   Dibujo* pDibujo = o.sGrafico.empty() ? nullptr : &oDibujo;
@@ -419,9 +421,18 @@ Resultado EjecutarDiseno(const Opciones& o, std::uint32_t iNucleos) {
                      p.iReplicas, o.oFragmento, e.oAnchoIc};
   const std::string sManifiestoEste = TextoDeManifiesto(oPlanilla);
   Retoma r;
-  if (Resultado x = Retomar(e, p, sManifiesto, sManifiestoEste, r); !x.Bien()) return x;
-  Salidas s;
-  if (Resultado x = AbrirSalidas(o, p, r, sManifiestoEste, s); !x.Bien()) return x;
+  Salidas oArchivos;
+  if (pEnMemoria == nullptr) {
+    if (Resultado x = Retomar(e, p, sManifiesto, sManifiestoEste, r); !x.Bien()) return x;
+    if (Resultado x = AbrirSalidas(o, p, r, sManifiestoEste, oArchivos); !x.Bien()) return x;
+  } else {
+    r.iPuntoAgregado = r.iPuntoCurvas = p.Punto(p.iDesde);
+    if (pEnMemoria->oAgregado.Abierto()) {
+      pEnMemoria->oAgregado.Escribir(CabeceraDeAgregado(p.oDiseno.Claves()));
+    }
+    if (pEnMemoria->oCurvas.Abierto()) pEnMemoria->oCurvas.Escribir(kCabeceraDeCurvas);
+  }
+  Salidas& s = pEnMemoria != nullptr ? *pEnMemoria : oArchivos;
 
   const std::size_t iHilos = o.iHilos != 0 ? o.iHilos : iNucleos;
   Totales t;
@@ -443,6 +454,26 @@ Resultado EjecutarDiseno(const Opciones& o, std::uint32_t iNucleos) {
     if (Resultado x = a->Cerrar(); !x.Bien()) return x;
   }
   return {};
+}
+
+}  // namespace
+
+Resultado EjecutarDiseno(const Opciones& o, std::uint32_t iNucleos) {
+  const auto tInicio = std::chrono::steady_clock::now();
+  Plan p;
+  if (Resultado x = LeerAjustes(o, p.oBase); !x.Bien()) return x;
+  if (Resultado x = HacerDiseno(o.oExperimento, p.oDiseno); !x.Bien()) return x;
+  if (o.oExperimento.bMostrarDiseno) return MostrarDiseno(p.oDiseno);
+  return EjecutarPlan(o, p, iNucleos, nullptr, tInicio);
+}
+
+Resultado EjecutarEnMemoria(const Opciones& o, const Configuracion& oBase, Diseno oDiseno,
+                            Salidas& s, std::uint32_t iNucleos) {
+  const auto tInicio = std::chrono::steady_clock::now();
+  Plan p;
+  p.oBase = oBase;
+  p.oDiseno = std::move(oDiseno);
+  return EjecutarPlan(o, p, iNucleos, &s, tInicio);
 }
 
 namespace {

@@ -19,15 +19,28 @@ world that does not fit, OSError for files.
 """
 
 import json
+import operator
 import os
 import tempfile
 import warnings
 
+import numpy as np
 import pandas as pd
 
 from . import _core
 from ._ajustes import KEYS, Settings, refuse, settings_of, values_of
-from ._tablas import FATES, STATS, as_int64, from_csv
+from ._progreso import bar
+from ._tablas import (
+    AGGREGATE_FIGURES,
+    CURVES,
+    FATES,
+    STATS,
+    STATUSES,
+    SWEEP,
+    as_int64,
+    figure_columns,
+    from_csv,
+)
 
 __all__ = [
     "KEYS",
@@ -39,6 +52,10 @@ __all__ = [
     "write_settings",
     "check_settings",
     "run",
+    "sweep",
+    "survival_plot",
+    "Experiment",
+    "experiment",
 ]
 
 _SEEDS = (0, 2**32 - 1)
@@ -230,3 +247,186 @@ def run(settings, seed, lines=None, until_steady=False, text=False, pictures=Tru
         _jobs(jobs),
     )
     return Run(raw, text, pictures)
+
+
+def _seeds(seeds):
+    a = np.asarray(seeds if isinstance(seeds, (np.ndarray, list, tuple, range)) else list(seeds))
+    if a.ndim != 1 or (a.size and a.dtype.kind not in "iu"):
+        raise ValueError("seeds: enteros de 0 a 4294967295")
+    if a.size and (a.min() < _SEEDS[0] or a.max() > _SEEDS[1]):
+        raise ValueError("seeds: de 0 a 4294967295")
+    return np.ascontiguousarray(a, dtype=np.uint32)
+
+
+def _closed(b):
+    if b is not None:
+        b.close()
+
+
+def sweep(settings, seeds, jobs=None, progress=False):
+    """One settings under many seeds: a row per seed, as ``quimeral
+    --replicates`` prints them.
+
+    Parameters:
+    - ``settings``: a dict of the 22 keys, or a settings file's path;
+    - ``seeds``: any iterable of seeds (0 to 4294967295), in the rows' order;
+    - ``jobs``: threads (default: every core, cut to what memory holds);
+    - ``progress``: True for a progress bar, or a callable (done, total).
+
+    Returns a DataFrame with the sweep's columns ``seed, assembled,
+    immortal, ends_after, steady_from, longest_life`` (int64; the last three
+    Int64, NA where the program's field is empty), one row per seed in the
+    order given, the same for any ``jobs``. Raises ValueError for settings
+    that break rules, MemoryError when a world does not fit.
+    """
+    values, _ = values_of(settings)
+    s = _seeds(seeds)
+    update, b = bar(progress, len(s), "world")
+    try:
+        raw = _core.sweep(values, s, _jobs(jobs), update)
+    finally:
+        _closed(b)
+    columns = {"seed": s.astype(np.int64)}
+    columns.update(figure_columns(raw, SWEEP[1:]))
+    return pd.DataFrame(columns, copy=False)
+
+
+def survival_plot(rows, name="settings"):
+    """The survival plot of a sweep's rows (``--plot`` with
+    ``--replicates``): the share of worlds with someone alive after each
+    number of cycles, and how many end after each. ``rows``: a DataFrame
+    of ``sweep`` (seeds in a run from the first); ``name``: the title's
+    settings name. Returns an ``Svg``."""
+    ends = rows["ends_after"].to_numpy(dtype=np.float64, na_value=np.nan)
+    first = int(rows["seed"].iloc[0]) if len(rows) else 0
+    return Svg(_core.survival_plot(ends, first, str(name)).decode())
+
+
+def _vary_text(key, v):
+    if isinstance(v, str):
+        return f"{key}={v}"
+    if isinstance(v, tuple) and len(v) == 2:
+        return f"{key}={int(v[0])}:{int(v[1])}"
+    return f"{key}=" + ",".join(str(operator.index(x)) for x in v)
+
+
+def _design_csv(design):
+    if not isinstance(design, pd.DataFrame):
+        design = pd.DataFrame(design)
+    return design.to_csv(index=False).encode()
+
+
+class Experiment:
+    """An experiment's results, as ``quimeral --vary/--design/--sample``
+    writes them:
+
+    - ``rows``: DataFrame, one row per run in run order, ``point, KEY1, ...,
+      KEYm, seed, status, assembled, immortal, ends_after, steady_from,
+      longest_life`` (``status`` ok, refused or memory; the last five
+      Int64, NA unless ok);
+    - ``aggregate``: DataFrame, one row per point, ``point, KEY1, ...,
+      status, runs, never_end, never_end_low, never_end_high,
+      ends_after_mean, ends_after_sd, ends_after_low, ends_after_high,
+      assembled_mean, immortal_mean, longest_life_mean`` (Float64, NA where
+      the file's field is empty);
+    - ``curves``: DataFrame ``point, line, alive_share, alive_mean``, each
+      point's exact survival curve (when asked for);
+    - ``plot``: the experiment's ``Svg`` picture (when asked for);
+    - ``summary``: dict, the experiment's ``--summary`` JSON;
+    - ``keys``: the varied keys.
+    """
+
+    def __init__(self, raw, curves, plot):
+        self.keys = list(raw["keys"])
+        columns = {"point": as_int64(raw["point"])}
+        for k, key in enumerate(self.keys):
+            columns[key] = as_int64(raw["values"][:, k])
+        columns["seed"] = as_int64(raw["seed"])
+        columns["status"] = pd.Categorical.from_codes(raw["status"], STATUSES)
+        columns.update(figure_columns(raw, SWEEP[1:]))
+        self.rows = pd.DataFrame(columns, copy=False)
+        key_types = {"point": "int64", **{k: "int64" for k in self.keys}}
+        self.aggregate = from_csv(raw["aggregate"], {**key_types, **AGGREGATE_FIGURES})
+        self.curves = from_csv(raw["curves"], CURVES) if curves else None
+        self.plot = Svg(raw["plot"].decode()) if plot else None
+        self.summary = json.loads(raw["summary"])
+
+    def __repr__(self):
+        return (
+            f"<Experiment keys={self.keys} points={self.summary['design']['points']} "
+            f"runs={self.summary['runs']} ok={self.summary['runs_ok']}>"
+        )
+
+    def _repr_svg_(self):
+        return self.plot.text if self.plot is not None else None
+
+
+def experiment(
+    settings,
+    vary=None,
+    design=None,
+    sample=None,
+    design_seed=0,
+    replicates=1,
+    seed=None,
+    jobs=None,
+    until_ci=None,
+    lines=None,
+    curves=True,
+    plot=True,
+    progress=False,
+):
+    """Settings varied over a design, the same seeds at every point.
+
+    Parameters:
+    - ``settings``: the base settings, a dict of the 22 keys or a path;
+    - ``vary``: {KEY: values} for a full grid over the keys in order (the
+      last changing fastest); values a list or range of ints, a
+      ``"FIRST:LAST[:STEP]"`` text as ``--vary`` takes, or, with
+      ``sample``, a (LO, HI) pair;
+    - ``design``: instead, a DataFrame (or dict of columns) of setting keys,
+      one row per point (``--design``);
+    - ``sample``: N points of a Latin hypercube over ``vary``'s ranges
+      (``--sample``), drawn with ``design_seed`` (``--design-seed``);
+    - ``replicates``: seeds per point (``--replicates``); ``seed``: the
+      first (default: the clock second, as the program);
+    - ``jobs``: threads (default: every core);
+    - ``until_ci``: add rounds of 10 replicates to each point until the 95 %
+      interval of its ends_after is at most this wide (``--until-ci``);
+    - ``lines``: the curves' last line (``-n``);
+    - ``curves``, ``plot``: compute the curves, draw the picture;
+    - ``progress``: True for a progress bar, or a callable (done, total).
+
+    Returns an ``Experiment`` (``rows``, ``aggregate``, ``curves``,
+    ``plot``, ``summary``). A point that breaks a rule or does not fit is
+    rows saying ``refused`` or ``memory``, as in the program; a design that
+    cannot be made raises ValueError with the program's reasons.
+    """
+    values, name = values_of(settings)
+    if (vary is None) == (design is None):
+        raise ValueError("experiment: vary o design, uno de los dos")
+    if sample is not None and vary is None:
+        raise ValueError("experiment: sample necesita vary con rangos LO:HI")
+    texts = [_vary_text(k, v) for k, v in (vary or {}).items()]
+    csv = _design_csv(design) if design is not None else None
+    if isinstance(replicates, bool) or int(replicates) < 1:
+        raise ValueError(f"replicates {replicates!r}: al menos 1")
+    bars = []
+
+    def start(total):
+        update, b = bar(progress, total, "run")
+        bars.append(b)
+        return update
+
+    try:
+        raw = _core.experiment(
+            values, name, texts, csv.decode() if csv is not None else None,
+            None if sample is None else int(sample), int(design_seed), int(replicates),
+            None if seed is None else _seed(seed), _jobs(jobs),
+            None if until_ci is None else float(until_ci), _lines(lines), bool(curves),
+            bool(plot), start if progress else None,
+        )
+    finally:
+        for b in bars:
+            _closed(b)
+    return Experiment(raw, curves, plot)

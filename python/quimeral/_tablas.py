@@ -55,3 +55,37 @@ def as_int64(a):
     if a.dtype == np.uint64:
         return a.view(np.int64)
     return a.astype(np.int64)
+
+
+def figure_columns(raw, names):
+    """Columns of the lab's arrays: ``raw[name]`` int64 values, and for a
+    figure that may be missing ``raw[name + '?']``, 1 where it is there."""
+    columns = {}
+    for name in names:
+        values = as_int64(raw[name])
+        present = raw.get(name + "?")
+        columns[name] = values if present is None else nullable(values, present)
+    return columns
+
+
+AGGREGATE_FIGURES = {
+    "status": "object",
+    "runs": "int64",
+    **{
+        c: "Float64"
+        for c in (
+            "never_end",
+            "never_end_low",
+            "never_end_high",
+            "ends_after_mean",
+            "ends_after_sd",
+            "ends_after_low",
+            "ends_after_high",
+            "assembled_mean",
+            "immortal_mean",
+            "longest_life_mean",
+        )
+    },
+}
+CURVES = {"point": "int64", "line": "int64", "alive_share": "float64", "alive_mean": "float64"}
+STATUSES = ("ok", "refused", "memory")
