@@ -343,7 +343,7 @@ class Experiment:
             columns[key] = as_int64(raw["values"][:, k])
         columns["seed"] = as_int64(raw["seed"])
         columns["status"] = pd.Categorical.from_codes(raw["status"], STATUSES)
-        columns.update(figure_columns(raw, SWEEP[1:]))
+        columns.update(figure_columns(raw, SWEEP[1:], ok=raw["status"] == 0))
         self.rows = pd.DataFrame(columns, copy=False)
         key_types = {"point": "int64", **{k: "int64" for k in self.keys}}
         self.aggregate = from_csv(raw["aggregate"], {**key_types, **AGGREGATE_FIGURES})

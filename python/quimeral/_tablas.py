@@ -35,12 +35,18 @@ SWEEP = ("seed", "assembled", "immortal", "ends_after", "steady_from", "longest_
 
 def from_csv(data, dtypes):
     """A DataFrame of the program's CSV bytes, with these column types."""
+    # Nullable floats are read as plain doubles first: only that parser
+    # gives back the very double of each shortest text; NaN is then NA.
+    plain = {c: "float64" if t == "Float64" else t for c, t in dtypes.items()}
     frame = pd.read_csv(
-        io.BytesIO(data), dtype=dtypes, float_precision="round_trip", keep_default_na=False,
+        io.BytesIO(data), dtype=plain, float_precision="round_trip", keep_default_na=False,
         na_values=[""],
     )
     if list(frame.columns) != list(dtypes):
         raise RuntimeError(f"unexpected columns {list(frame.columns)}")
+    for c, t in dtypes.items():
+        if t == "Float64":
+            frame[c] = frame[c].astype("Float64")
     return frame
 
 
@@ -57,13 +63,17 @@ def as_int64(a):
     return a.astype(np.int64)
 
 
-def figure_columns(raw, names):
+def figure_columns(raw, names, ok=None):
     """Columns of the lab's arrays: ``raw[name]`` int64 values, and for a
-    figure that may be missing ``raw[name + '?']``, 1 where it is there."""
+    figure that may be missing ``raw[name + '?']``, 1 where it is there.
+    With ``ok``, every figure is missing where ``ok`` is False (a run that
+    did not go well has none)."""
     columns = {}
     for name in names:
         values = as_int64(raw[name])
         present = raw.get(name + "?")
+        if ok is not None:
+            present = ok if present is None else (present != 0) & ok
         columns[name] = values if present is None else nullable(values, present)
     return columns
 

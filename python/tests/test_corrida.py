@@ -37,10 +37,12 @@ def iguales(tabla, datos):
         for a, b in zip(nuestra, suya):
             if b is None:
                 assert a is None
-            elif "." in b or "e" in b:
+            elif b.lstrip("-").isdigit():
+                assert a == int(b)
+            elif b[:1].isdigit() or b[:1] == "-":
                 assert float(a) == float(b)
             else:
-                assert a == int(b)
+                assert a == b
 
 
 def sobreviven(texto):
