@@ -430,3 +430,8 @@ def experiment(
         for b in bars:
             _closed(b)
     return Experiment(raw, curves, plot)
+
+
+# The sensitivity analysis gets its door here, beside experiment(): the same
+# shape (settings and a design in; DataFrames with the program's column
+# names, and its picture, out), over its own entry point in the lab.
