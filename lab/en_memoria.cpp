@@ -4,12 +4,12 @@
 #include <memory>
 
 #include "common/parada.h"
-#include "lab/archivo.h"
-#include "lab/dibujos.h"
-#include "lab/experimento.h"
+#include "archivos/archivo.h"
+#include "lab/corridas/dibujos.h"
+#include "lab/corridas/correr.h"
 #include "lab/experimentos/corrida.h"
 #include "lab/experimentos/plan.h"
-#include "lab/informes.h"
+#include "lab/corridas/informes.h"
 #include "random/reloj.h"
 #include "salida/salida.h"
 #include "sim/arranque.h"
@@ -57,7 +57,7 @@ Resultado CorrerEnMemoria(const Configuracion& oConfig, const PedidoDeCorrida& p
     Archivo oMapa, oGrafico;
     oMapa.Guardar(c.sMapa, "map");
     oGrafico.Guardar(c.sGrafico, "plot");
-    Opciones o;
+    OpcionesDeCorrida o;
     o.sArchivo = p.sNombre;
     o.oMaxCiclos = p.oMaxCiclos;
     if (Resultado r = DibujarCorrida(oMapa, oGrafico, oMundo, oDestinos, o, p.iHilos); !r.Bien()) {
@@ -101,7 +101,7 @@ Resultado BarrerEnMemoria(const Configuracion& oConfig, std::span<const std::uin
   }
   const auto Hacer = [&](std::uint64_t i) {
     try {
-      return CorrerMundo(oConfig, piSemillas[i], false);
+      return CorridaDe(oConfig, piSemillas[i], false);
     } catch (const std::bad_alloc&) {
       Corrida c;
       c.eEstado = EstadoDeCorrida::kSinMemoria;

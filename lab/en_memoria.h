@@ -12,7 +12,7 @@
 #include <span>
 
 #include "common/resultados.h"
-#include "lab/informes.h"
+#include "lab/corridas/informes.h"
 #include "settings/configuracion.h"
 
 namespace quimeral::lab {

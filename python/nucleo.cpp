@@ -17,14 +17,13 @@
 #include <tuple>
 
 #include "hilos/hilos.h"
-#include "lab/archivo.h"
-#include "lab/dibujos.h"
+#include "archivos/archivo.h"
+#include "lab/corridas/dibujos.h"
 #include "lab/en_memoria.h"
-#include "lab/experimento.h"
+#include "lab/corridas/correr.h"
 #include "lab/experimentos/diseno.h"
 #include "lab/experimentos/ejecutar.h"
 #include "lab/experimentos/plan.h"
-#include "lab/opciones.h"
 #include "sim/destino.h"
 #include "python/columnas.h"
 #include "python/espera.h"
@@ -183,22 +182,22 @@ py::bytes DibujarBarrido(py::array_t<double, py::array::c_style> oFinales, std::
     const double f = oFinales.data()[i];
     piFinales.push_back(f == f ? static_cast<std::uint64_t>(f) : kNunca);
   }
-  lab::Opciones o;
+  lab::OpcionesDeCorrida o;
   o.sArchivo = sNombre;
   std::string sSvg;
-  lab::Archivo a;
+  Archivo a;
   a.Guardar(sSvg, "plot");
   Lanzar(lab::DibujarBarrido(a, piFinales, iPrimera, o));
   return py::bytes(sSvg);
 }
 
 // The experiment's options, as the command line would give them.
-lab::Opciones OpcionesDeExperimento(const std::string& sNombre, const std::vector<std::string>& sVariaciones,
+lab::PedidoDeExperimento PedidoDeExperimento(const std::string& sNombre, const std::vector<std::string>& sVariaciones,
                                     std::optional<std::uint64_t> oMuestra, std::uint64_t iSemillaDiseno,
                                     std::uint64_t iReplicas, std::optional<std::uint32_t> oSemilla,
                                     std::optional<double> oAnchoIc, std::optional<std::uint64_t> oLineas,
                                     bool bDiseno, bool bCurvas, bool bDibujo) {
-  lab::Opciones o;
+  lab::PedidoDeExperimento o;
   o.sArchivo = sNombre;
   lab::OpcionesDeExperimento& e = o.oExperimento;
   std::vector<std::string> sErrores;
@@ -235,7 +234,7 @@ py::dict Experimentar(const Valores& v, const std::string& sNombre,
                       std::optional<double> oAnchoIc, std::optional<std::uint64_t> oLineas,
                       bool bCurvas, bool bDibujo, const py::object& fHacerAvance) {
   const Configuracion c = ConfigDe(v);
-  lab::Opciones o = OpcionesDeExperimento(sNombre, sVariaciones, oMuestra, iSemillaDiseno, iReplicas,
+  lab::PedidoDeExperimento o = PedidoDeExperimento(sNombre, sVariaciones, oMuestra, iSemillaDiseno, iReplicas,
                                           oSemilla, oAnchoIc, oLineas, oDisenoCsv.has_value(),
                                           bCurvas, bDibujo);
   lab::Diseno oDiseno;

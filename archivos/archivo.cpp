@@ -1,4 +1,4 @@
-#include "lab/archivo.h"
+#include "archivos/archivo.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <utility>
 
-namespace quimeral::lab {
+namespace quimeral {
 
 // Whoever needed to know of a failure asked Cerrar() already.
 Archivo::~Archivo() { Soltar(); }
@@ -102,4 +102,4 @@ void Archivo::Soltar() {
   bPropio_ = false;
 }
 
-}  // namespace quimeral::lab
+}  // namespace quimeral
