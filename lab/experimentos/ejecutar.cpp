@@ -15,8 +15,9 @@
 #include <tuple>
 #include <vector>
 
-#include "lab/archivo.h"
-#include "lab/experimento.h"
+#include "archivos/archivo.h"
+#include "lab/barridos/barrido.h"
+#include "lab/corridas/correr.h"
 #include "lab/experimentos/agregado.h"
 #include "lab/experimentos/corrida.h"
 #include "lab/experimentos/curvas.h"
@@ -31,10 +32,6 @@
 #include "random/reloj.h"
 
 namespace quimeral::lab {
-
-namespace {
-
-constexpr std::uint64_t kBitAlto = std::uint64_t{1} << 31;
 
 Resultado HacerDiseno(const OpcionesDeExperimento& e, Diseno& d) {
   std::string sError;
@@ -58,6 +55,8 @@ Resultado HacerDiseno(const OpcionesDeExperimento& e, Diseno& d) {
   return {};
 }
 
+namespace {
+
 Resultado MostrarDiseno(const Diseno& d) {
   Archivo oSalida;
   if (Resultado r = oSalida.Abrir("-"); !r.Bien()) return r;
@@ -66,7 +65,7 @@ Resultado MostrarDiseno(const Diseno& d) {
   return oSalida.Cerrar();
 }
 
-Resultado ElegirSemillas(const Opciones& o, const std::string& sManifiesto, Plan& p) {
+Resultado ElegirSemillas(const PedidoDeExperimento& o, const std::string& sManifiesto, Plan& p) {
   const OpcionesDeExperimento& e = o.oExperimento;
   std::optional<std::uint64_t> oSemilla = o.oSemilla;
   if (!oSemilla && e.bReanudar) {
@@ -84,11 +83,7 @@ Resultado ElegirSemillas(const Opciones& o, const std::string& sManifiesto, Plan
                  std::to_string(p.iReplicas) + " semillas desde " + std::to_string(p.iSemilla) +
                      " pasan de la ultima semilla, 4294967295");
   }
-  if (p.iSemilla + p.iReplicas > kBitAlto) {
-    std::fprintf(stderr,
-                 "quimeral: aviso: las semillas desde 2147483648 dan los mismos mundos que las "
-                 "semillas 2^31 menores (el bit alto no llega a ningun sorteo)\n");
-  }
+  AvisarSemillasAltas(p.iSemilla, p.iReplicas);
   const std::uint64_t P = p.oDiseno.Puntos();
   if (P > std::numeric_limits<std::uint64_t>::max() / p.iReplicas) {
     return Fallo(Estado::kRechazado, "--replicates",
@@ -231,7 +226,7 @@ Resultado Retomar(const OpcionesDeExperimento& e, const Plan& p, const std::stri
   return {};
 }
 
-std::string ResumenDeExperimento(const Opciones& o, const Plan& p, const Totales& t,
+std::string ResumenDeExperimento(const PedidoDeExperimento& o, const Plan& p, const Totales& t,
                                  double fSegundos) {
   const OpcionesDeExperimento& e = o.oExperimento;
   nlohmann::ordered_json oAjustes = nlohmann::ordered_json::object();
@@ -273,7 +268,7 @@ Resultado Abrir(Archivo& a, const std::string& sRuta, bool bAlFinal, const std::
 
 // The manifest of a new rows file, then every file asked for, each with
 // its header unless it is being resumed.
-Resultado AbrirSalidas(const Opciones& o, const Plan& p, const Retoma& r,
+Resultado AbrirSalidas(const PedidoDeExperimento& o, const Plan& p, const Retoma& r,
                        const std::string& sManifiesto, Salidas& s) {
   const OpcionesDeExperimento& e = o.oExperimento;
   if (!e.sSalida.empty() && e.sSalida != "-" && !r.bFilas) {
@@ -299,7 +294,8 @@ Resultado AbrirSalidas(const Opciones& o, const Plan& p, const Retoma& r,
 // aggregate row and curves once its last run is in, and progress.
 class Recogida {
  public:
-  Recogida(const Opciones& o, const Plan& p, const Retoma& r, Salidas& s, Dibujo* pDibujo)
+  Recogida(const PedidoDeExperimento& o, const Plan& p, const Retoma& r, Salidas& s,
+           Dibujo* pDibujo)
       : p_(p), r_(r), s_(s), pDibujo_(pDibujo), oAvisador_(o.oExperimento.eProgreso) {
     oAvance_.iTotal = p.iHasta - p.iDesde;
     oAvance_.iPuntos = p.iHasta == p.iDesde ? 0 : p.Punto(p.iHasta - 1) - p.Punto(p.iDesde) + 1;
@@ -312,9 +308,7 @@ class Recogida {
     FilaDeCorrida f{iPunto, oValores_, c.eEstado, c.oFiguras};
     oTotales_.Contar(p_, iPunto, c, bAvisado_);
     if (i >= p_.iDesde + r_.iFilas) {
-      s_.oFilas.Escribir(TextoDeFila(f));
-      // Rows go out as they are known, so a stopped experiment keeps them.
-      if (Resultado x = s_.oFilas.Vaciar(); !x.Bien()) return x;
+      if (Resultado x = EntregarFila(s_, f); !x.Bien()) return x;
       ++oAvance_.iHechas;
     }
     oAgregado_.Anotar(f);
@@ -373,8 +367,8 @@ class Recogida {
 };
 
 // The runs in point order; on a resume, from where the files need them.
-Resultado CorrerEnOrden(const Opciones& o, const Plan& p, const Retoma& r, std::size_t iHilos,
-                        Salidas& s, Totales& t, Dibujo* pDibujo) {
+Resultado CorrerEnOrden(const PedidoDeExperimento& o, const Plan& p, const Retoma& r,
+                        std::size_t iHilos, Salidas& s, Totales& t, Dibujo* pDibujo) {
   // Runs whose rows are in are run again only as far as the aggregate or
   // the curves still need them.
   std::uint64_t iPrimera = p.iDesde + r.iFilas;
@@ -400,13 +394,13 @@ Resultado CorrerEnOrden(const Opciones& o, const Plan& p, const Retoma& r, std::
 
 }  // namespace
 
-Resultado EjecutarDiseno(const Opciones& o, std::uint32_t iNucleos) {
-  const auto tInicio = std::chrono::steady_clock::now();
+namespace {
+
+// The experiment of p, whose settings and design are made, from where its
+// files (opened here, or by the caller: pEnMemoria) need it.
+Resultado EjecutarPlan(const PedidoDeExperimento& o, Plan& p, std::uint32_t iNucleos, Salidas* pEnMemoria,
+                       std::chrono::steady_clock::time_point tInicio) {
   const OpcionesDeExperimento& e = o.oExperimento;
-  Plan p;
-  if (Resultado x = LeerAjustes(o, p.oBase); !x.Bien()) return x;
-  if (Resultado x = HacerDiseno(e, p.oDiseno); !x.Bien()) return x;
-  if (e.bMostrarDiseno) return MostrarDiseno(p.oDiseno);
   for (const std::string& c : p.oDiseno.Claves()) p.piCampos.push_back(IndiceClave(c));
   Dibujo oDibujo(p, e);
   Dibujo* pDibujo = o.sGrafico.empty() ? nullptr : &oDibujo;
@@ -419,9 +413,18 @@ Resultado EjecutarDiseno(const Opciones& o, std::uint32_t iNucleos) {
                      p.iReplicas, o.oFragmento, e.oAnchoIc};
   const std::string sManifiestoEste = TextoDeManifiesto(oPlanilla);
   Retoma r;
-  if (Resultado x = Retomar(e, p, sManifiesto, sManifiestoEste, r); !x.Bien()) return x;
-  Salidas s;
-  if (Resultado x = AbrirSalidas(o, p, r, sManifiestoEste, s); !x.Bien()) return x;
+  Salidas oArchivos;
+  if (pEnMemoria == nullptr) {
+    if (Resultado x = Retomar(e, p, sManifiesto, sManifiestoEste, r); !x.Bien()) return x;
+    if (Resultado x = AbrirSalidas(o, p, r, sManifiestoEste, oArchivos); !x.Bien()) return x;
+  } else {
+    r.iPuntoAgregado = r.iPuntoCurvas = p.Punto(p.iDesde);
+    if (pEnMemoria->oAgregado.Abierto()) {
+      pEnMemoria->oAgregado.Escribir(CabeceraDeAgregado(p.oDiseno.Claves()));
+    }
+    if (pEnMemoria->oCurvas.Abierto()) pEnMemoria->oCurvas.Escribir(kCabeceraDeCurvas);
+  }
+  Salidas& s = pEnMemoria != nullptr ? *pEnMemoria : oArchivos;
 
   const std::size_t iHilos = o.iHilos != 0 ? o.iHilos : iNucleos;
   Totales t;
@@ -445,6 +448,26 @@ Resultado EjecutarDiseno(const Opciones& o, std::uint32_t iNucleos) {
   return {};
 }
 
+}  // namespace
+
+Resultado EjecutarDiseno(const PedidoDeExperimento& o, std::uint32_t iNucleos) {
+  const auto tInicio = std::chrono::steady_clock::now();
+  Plan p;
+  if (Resultado x = LeerAjustes(o, p.oBase); !x.Bien()) return x;
+  if (Resultado x = HacerDiseno(o.oExperimento, p.oDiseno); !x.Bien()) return x;
+  if (o.oExperimento.bMostrarDiseno) return MostrarDiseno(p.oDiseno);
+  return EjecutarPlan(o, p, iNucleos, nullptr, tInicio);
+}
+
+Resultado EjecutarEnMemoria(const PedidoDeExperimento& o, const Configuracion& oBase, Diseno oDiseno,
+                            Salidas& s, std::uint32_t iNucleos) {
+  const auto tInicio = std::chrono::steady_clock::now();
+  Plan p;
+  p.oBase = oBase;
+  p.oDiseno = std::move(oDiseno);
+  return EjecutarPlan(o, p, iNucleos, &s, tInicio);
+}
+
 namespace {
 
 // "iTotalOrg=5,iTipMatEsp=3": a point's values with their keys.
@@ -459,7 +482,7 @@ std::string ValoresDe(const std::vector<std::string>& sClaves,
 
 }  // namespace
 
-Resultado AgregarFilas(const Opciones& o) {
+Resultado AgregarFilas(const PedidoDeExperimento& o) {
   const OpcionesDeExperimento& e = o.oExperimento;
   std::ifstream oArchivo;
   std::istream* pEntrada = &std::cin;
