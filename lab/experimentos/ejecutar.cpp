@@ -204,9 +204,7 @@ class Recogida {
       }
       return Anotar(i, *g, c);
     }
-    s_.oFilas.Escribir(TextoDeFila(f));
-    // Rows go out as they are known, so a stopped experiment keeps them.
-    if (Resultado x = s_.oFilas.Vaciar(); !x.Bien()) return x;
+    if (Resultado x = EntregarFila(s_, f); !x.Bien()) return x;
     ++oAvance_.iHechas;
     return Anotar(i, f, c);
   }
@@ -311,13 +309,13 @@ Resultado CorrerEnOrden(const PedidoDeExperimento& o, const Plan& p, const Regis
 
 }  // namespace
 
-Resultado EjecutarDiseno(const PedidoDeExperimento& o, std::uint32_t iNucleos) {
-  const auto tInicio = std::chrono::steady_clock::now();
+namespace {
+
+// The experiment of p, whose settings and design are made, from where its
+// files (opened here, or by the caller: pEnMemoria) need it.
+Resultado EjecutarPlan(const PedidoDeExperimento& o, Plan& p, std::uint32_t iNucleos,
+                       Salidas* pEnMemoria, std::chrono::steady_clock::time_point tInicio) {
   const OpcionesDeExperimento& e = o.oExperimento;
-  Plan p;
-  if (Resultado x = LeerAjustes(o, p.oBase); !x.Bien()) return x;
-  if (Resultado x = HacerDiseno(e, p.oDiseno); !x.Bien()) return x;
-  if (e.bMostrarDiseno) return MostrarDiseno(p.oDiseno);
   if (e.oAnchoIc) {
     const std::uint64_t iBytes = MemoriaHastaIc(p.oDiseno.Puntos());
     if (Resultado x = CabeElDiseno("--until-ci", iBytes, MemoriaDisponible()); !x.Bien()) return x;
@@ -331,21 +329,29 @@ Resultado EjecutarDiseno(const PedidoDeExperimento& o, std::uint32_t iNucleos) {
   if (Resultado x = ElegirSemillas(o, sManifiesto, p); !x.Bien()) return x;
 
   // The manifest hashes every point: only rows in a file need it.
-  const bool bArchivoDeFilas = !e.sSalida.empty() && e.sSalida != "-";
+  const bool bArchivoDeFilas = pEnMemoria == nullptr && !e.sSalida.empty() && e.sSalida != "-";
   const std::string sManifiestoEste =
       bArchivoDeFilas ? TextoDeManifiesto({p.oBase, o.oAjustes, &p.oDiseno, p.iSemilla, p.iReplicas,
                                            o.oFragmento, e.oAnchoIc, p.oTope})
                       : std::string();
   // Held until every file is closed: one process at a time on these rows.
   Cerrojo oCerrojo;
-  if (bArchivoDeFilas) {
-    if (Resultado x = oCerrojo.Tomar(e.sSalida); !x.Bien()) return x;
-  }
   Registro r;
-  if (Resultado x = Retomar(e, p, sManifiesto, sManifiestoEste, r); !x.Bien()) return x;
-  Salidas s;
-  if (Resultado x = AbrirSalidas(o, p, r, sManifiestoEste, s); !x.Bien()) return x;
-  DiferirParadas();  // rows go out from here: a stop leaves whole ones
+  Salidas oArchivos;
+  if (pEnMemoria == nullptr) {
+    if (bArchivoDeFilas) {
+      if (Resultado x = oCerrojo.Tomar(e.sSalida); !x.Bien()) return x;
+    }
+    if (Resultado x = Retomar(e, p, sManifiesto, sManifiestoEste, r); !x.Bien()) return x;
+    if (Resultado x = AbrirSalidas(o, p, r, sManifiestoEste, oArchivos); !x.Bien()) return x;
+    DiferirParadas();  // rows go out from here: a stop leaves whole ones
+  } else {
+    if (pEnMemoria->oAgregado.Abierto()) {
+      pEnMemoria->oAgregado.Escribir(CabeceraDeAgregado(p.oDiseno.Claves()));
+    }
+    if (pEnMemoria->oCurvas.Abierto()) pEnMemoria->oCurvas.Escribir(kCabeceraDeCurvas);
+  }
+  Salidas& s = pEnMemoria != nullptr ? *pEnMemoria : oArchivos;
 
   const std::size_t iHilos = o.iHilos != 0 ? o.iHilos : iNucleos;
   // Measured before the first world: then a row never depends on -j.
@@ -370,6 +376,26 @@ Resultado EjecutarDiseno(const PedidoDeExperimento& o, std::uint32_t iNucleos) {
     if (Resultado x = a->Cerrar(); !x.Bien()) return x;
   }
   return {};
+}
+
+}  // namespace
+
+Resultado EjecutarDiseno(const PedidoDeExperimento& o, std::uint32_t iNucleos) {
+  const auto tInicio = std::chrono::steady_clock::now();
+  Plan p;
+  if (Resultado x = LeerAjustes(o, p.oBase); !x.Bien()) return x;
+  if (Resultado x = HacerDiseno(o.oExperimento, p.oDiseno); !x.Bien()) return x;
+  if (o.oExperimento.bMostrarDiseno) return MostrarDiseno(p.oDiseno);
+  return EjecutarPlan(o, p, iNucleos, nullptr, tInicio);
+}
+
+Resultado EjecutarEnMemoria(const PedidoDeExperimento& o, const Configuracion& oBase,
+                            Diseno oDiseno, Salidas& s, std::uint32_t iNucleos) {
+  const auto tInicio = std::chrono::steady_clock::now();
+  Plan p;
+  p.oBase = oBase;
+  p.oDiseno = std::move(oDiseno);
+  return EjecutarPlan(o, p, iNucleos, &s, tInicio);
 }
 
 }  // namespace quimeral::lab
