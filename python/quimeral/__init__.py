@@ -286,6 +286,8 @@ def sweep(settings, seeds, jobs=None, progress=False):
         raw = _core.sweep(values, s, _jobs(jobs), update)
     finally:
         _closed(b)
+    for notice in raw["notices"]:
+        warnings.warn(notice, RuntimeWarning, stacklevel=2)
     columns = {"seed": s.astype(np.int64)}
     columns.update(figure_columns(raw, SWEEP[1:]))
     return pd.DataFrame(columns, copy=False)
