@@ -4,19 +4,19 @@
 #include <chrono>
 #include <memory>
 
-#include "common/parada.h"
 #include "archivos/archivo.h"
-#include "lab/corridas/dibujos.h"
-#include "lab/corridas/correr.h"
+#include "common/parada.h"
 #include "lab/barridos/barrido.h"
+#include "lab/corridas/correr.h"
+#include "lab/corridas/dibujos.h"
 #include "lab/corridas/informes.h"
 #include "random/reloj.h"
 #include "salida/salida.h"
+#include "settings/validacion.h"
 #include "sim/arranque.h"
 #include "sim/corrida.h"
 #include "sim/destinos.h"
 #include "sim/memoria.h"
-#include "settings/validacion.h"
 
 namespace quimeral::lab {
 

@@ -227,14 +227,16 @@ Resultado Barrer(const OpcionesDeBarrido& oOpciones, std::uint32_t iNucleos) {
   const auto Semilla = [&oSemillas](std::uint64_t i) {
     return static_cast<std::uint32_t>(oSemillas.iPrimera + i);
   };
-  Resultado e = RecorrerSemillas(
-      oConfig, oSemillas.iCuantas, Semilla, iHilos, [&](const FilaDeSemilla& f) -> Resultado {
-        if (!f.oResultado.Bien()) return Explicar(oOpciones, f.oResultado);
-        oSalida.Escribir(FilaDeBarrido(f.oFiguras));
-        oFinales.Anotar(f.oFiguras.oFinal);
-        // Rows go out as they are known, so a stopped sweep keeps what it did.
-        return FalloDeSalida();
-      });
+  Resultado e = RecorrerSemillas(oConfig, oSemillas.iCuantas, Semilla, iHilos,
+                                 [&](const FilaDeSemilla& f) -> Resultado {
+                                   if (!f.oResultado.Bien())
+                                     return Explicar(oOpciones, f.oResultado);
+                                   oSalida.Escribir(FilaDeBarrido(f.oFiguras));
+                                   oFinales.Anotar(f.oFiguras.oFinal);
+                                   // Rows go out as they are known, so a stopped sweep keeps what
+                                   // it did.
+                                   return FalloDeSalida();
+                                 });
   if (!e.Bien()) return e;
   return oFinales.Dibujar(oSemillas.iPrimera, oOpciones);
 }
