@@ -277,7 +277,10 @@ def sweep(settings, seeds, jobs=None, progress=False):
     immortal, ends_after, steady_from, longest_life`` (int64; the last three
     Int64, NA where the program's field is empty), one row per seed in the
     order given, the same for any ``jobs``. Raises ValueError for settings
-    that break rules, MemoryError when a world does not fit.
+    that break rules, MemoryError when a world does not fit. Warns
+    (RuntimeWarning) as the program does: of seeds from 2**31, whose worlds
+    are those of the seeds 2**31 below, and of fewer threads than ``jobs``
+    when no more worlds fit in memory at once.
     """
     values, _ = values_of(settings)
     s = _seeds(seeds)
