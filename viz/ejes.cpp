@@ -94,6 +94,19 @@ bool Caben(const std::vector<Marca>& r, double fPasoEnPixeles, bool bHorizontal)
 
 }  // namespace
 
+std::string TresCifras(double f) {
+  char c[32];
+  const double a = std::fabs(f);
+  std::snprintf(c, sizeof c, "%.*f", a < 10 ? 2 : a < 100 ? 1 : 0, f);
+  return c;
+}
+
+std::string Porcentaje(double f) {
+  char c[16];
+  std::snprintf(c, sizeof c, f * 100 < 10 && f > 0 ? "%.1f%%" : "%.0f%%", f * 100);
+  return c;
+}
+
 double AnchoDeTexto(std::string_view s, double fLetra) {
   // Letters of a sans-serif face are about 0.6 of their size wide.
   return static_cast<double>(s.size()) * fLetra * 0.6;

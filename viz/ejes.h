@@ -58,6 +58,11 @@ std::vector<Marca> Marcas(double fDesde, double fHasta, Unidad eUnidad, double f
 // so that the axis ends on a labelled value (19 organisms: an axis to 20).
 double TopeRedondo(double f, Unidad eUnidad, double fPixeles);
 
+// A figure as a cell or a note prints it: three significant figures ("3.81",
+// "50.9", "509"), a share as a percentage ("37%", "4.5%").
+std::string TresCifras(double f);
+std::string Porcentaje(double f);
+
 // How wide a label of kLetra is drawn, near enough to lay text out by.
 double AnchoDeTexto(std::string_view s, double fLetra = kLetra);
 

@@ -166,24 +166,47 @@ LaminaDeMapas LaminaDe(const Rejilla& r) {
   l.fAltoCelda = kAltoMapa / static_cast<double>(std::max<std::size_t>(r.oFilas.size(), 1));
   l.fYFinal = kPanelArriba;
   l.fYNunca = kPanelArriba + kAltoMapa + kHueco;
-  bool bPrimero = true;
+  double fMayor = 0;
   for (const PuntoDeExperimento& p : r.oPuntos) {
-    if (!p.oMedia) continue;
-    l.fMenor = bPrimero ? *p.oMedia : std::min(l.fMenor, *p.oMedia);
-    l.fMayor = bPrimero ? *p.oMedia : std::max(l.fMayor, *p.oMedia);
-    bPrimero = false;
+    if (p.oMedia) fMayor = std::max(fMayor, *p.oMedia);
   }
+  l.fMenor = 0;
+  l.fMayor = fMayor > 0 ? TopeRedondo(fMayor, Unidad::kReal, kAltoMapa) : 1;
   return l;
 }
 
 namespace {
 
-// One heat map: a cell a point, coloured by fValor's place in [fMenor,
-// fMayor]; grey where the point has no value, crossed where it did not run.
-template <typename Valor>
-void Mapa(Svg& oSvg, const Rejilla& r, const LaminaDeMapas& l, double fY, double fMenor,
-          double fMayor, Valor fValor, const std::string& sTitulo, bool bPorcentaje) {
-  oSvg.Texto(l.fX, fY - 8, sTitulo, kLetra, Ancla::kInicio, "font-weight=\"bold\"");
+// What one heat map shows of a point: its value (none: a grey cell) and
+// the two lines a cell prints of it where they fit.
+struct Capa {
+  std::string sTitulo;
+  double fMenor, fMayor;
+  bool bPorcentaje;
+  std::optional<double> (*fValor)(const PuntoDeExperimento&);
+  std::string (*sCuantos)(const PuntoDeExperimento&);
+};
+
+// Dark cells take white text, light ones black.
+const char* TintaSobre(double fParte) { return fParte < 0.45 ? "#FFFFFF" : kNegro; }
+
+void TextoDeCelda(Svg& oSvg, const LaminaDeMapas& l, double cx, double cy, double fParte,
+                  const std::string& sValor, const std::string& sCuantos) {
+  const bool bAncho = AnchoDeTexto(sValor, kLetraChica) + 6 <= l.fAnchoCelda;
+  if (!bAncho || kLetraChica + 4 > l.fAltoCelda) return;
+  const std::string sTinta = std::string("fill=\"") + TintaSobre(fParte) + "\"";
+  const bool bDos = 2 * kLetraChica + 8 <= l.fAltoCelda &&
+                    AnchoDeTexto(sCuantos, kLetraChica) + 6 <= l.fAnchoCelda;
+  const double y = bDos ? cy - 2 : cy + kLetraChica * 0.35;
+  oSvg.Texto(cx, y, sValor, kLetraChica, Ancla::kMedio, sTinta);
+  if (bDos) oSvg.Texto(cx, y + kLetraChica + 2, sCuantos, kLetraChica, Ancla::kMedio, sTinta);
+}
+
+// One heat map: a cell a point, coloured by its value's place in [fMenor,
+// fMayor] and carrying it as text; grey where the point has no value,
+// crossed where it did not run.
+void Mapa(Svg& oSvg, const Rejilla& r, const LaminaDeMapas& l, double fY, const Capa& c) {
+  oSvg.Texto(l.fX, fY - 8, c.sTitulo, kLetra, Ancla::kInicio, "font-weight=\"bold\"");
   const std::size_t iColumnas = std::max<std::size_t>(r.oColumnas.size(), 1);
   for (std::size_t i = 0; i < r.oPuntos.size(); ++i) {
     const PuntoDeExperimento& p = r.oPuntos[i];
@@ -191,13 +214,15 @@ void Mapa(Svg& oSvg, const Rejilla& r, const LaminaDeMapas& l, double fY, double
     const std::size_t iColumna = i % iColumnas;
     const double x = l.fX + static_cast<double>(iColumna) * l.fAnchoCelda;
     const double y = fY + static_cast<double>(iFila) * l.fAltoCelda;
-    const std::optional<double> o = fValor(p);
-    const double fParte = fMayor > fMenor && o ? (*o - fMenor) / (fMayor - fMenor) : 0;
+    const std::optional<double> o = c.fValor(p);
+    const double fParte = o ? (*o - c.fMenor) / (c.fMayor - c.fMenor) : 0;
     oSvg.Rectangulo(x, y, l.fAnchoCelda, l.fAltoCelda,
                     Relleno(o ? Hex(Viridis(fParte)) : kGrisVacio));
-    if (!p.bCorrio) {
-      const auto [cx, cy] = l.Centro(iFila, iColumna, fY);
-      Cruz(oSvg, cx, cy, std::min({l.fAnchoCelda, l.fAltoCelda, 16.0}) / 3);
+    const auto [cx, cy] = l.Centro(iFila, iColumna, fY);
+    if (!p.bCorrio) Cruz(oSvg, cx, cy, std::min({l.fAnchoCelda, l.fAltoCelda, 16.0}) / 3);
+    if (o) {
+      TextoDeCelda(oSvg, l, cx, cy, fParte, c.bPorcentaje ? Porcentaje(*o) : TresCifras(*o),
+                   c.sCuantos(p));
     }
   }
   // Row and column labels, as many as fit.
@@ -210,8 +235,8 @@ void Mapa(Svg& oSvg, const Rejilla& r, const LaminaDeMapas& l, double fY, double
   const std::size_t iCadaColumna =
       std::max<std::size_t>(1, static_cast<std::size_t>(48 / l.fAnchoCelda) + 1);
   const double fAbajo = fY + kAltoMapa;
-  for (std::size_t c = 0; c < r.oColumnas.size(); c += iCadaColumna) {
-    oSvg.Texto(l.Centro(0, c, fY).first, fAbajo + 16, std::to_string(r.oColumnas[c]), kLetraChica,
+  for (std::size_t k = 0; k < r.oColumnas.size(); k += iCadaColumna) {
+    oSvg.Texto(l.Centro(0, k, fY).first, fAbajo + 16, std::to_string(r.oColumnas[k]), kLetraChica,
                Ancla::kMedio);
   }
   oSvg.Texto(l.fX + kPanelAncho / 2, fAbajo + 34, r.sColumnas, kLetra, Ancla::kMedio);
@@ -224,9 +249,9 @@ void Mapa(Svg& oSvg, const Rejilla& r, const LaminaDeMapas& l, double fY, double
     oSvg.Rectangulo(xBarra, fY + kAltoMapa * (1 - static_cast<double>(i + 1) / kTramos),
                     kAnchoBarra, kAltoMapa / kTramos + 0.5, Relleno(Hex(Viridis(t))));
   }
-  const Escala oBarra{fMenor, fMayor, fY + kAltoMapa, fY};
+  const Escala oBarra{c.fMenor, c.fMayor, fY + kAltoMapa, fY};
   EjeY(oSvg, oBarra, xBarra + kAnchoBarra + 46, "",
-       bPorcentaje ? Unidad::kPorcentaje : Unidad::kReal);
+       c.bPorcentaje ? Unidad::kPorcentaje : Unidad::kReal);
 }
 
 }  // namespace
@@ -237,15 +262,18 @@ std::string MapasDeDosClaves(const Rejilla& r, const Rotulo& oRotulo) {
   Svg oSvg(fAncho, l.fYNunca + kAltoMapa + kPanelAbajo);
   Titulo(oSvg, "Experiment over " + r.sFilas + " and " + r.sColumnas, oRotulo,
          std::to_string(r.oPuntos.size()) + " points, " + Semillas(oRotulo));
-  Mapa(
-      oSvg, r, l, l.fYFinal, l.fMenor, l.fMayor,
-      [](const PuntoDeExperimento& p) { return p.oMedia; }, "mean ends_after", false);
-  Mapa(
-      oSvg, r, l, l.fYNunca, 0, 1,
-      [](const PuntoDeExperimento& p) {
-        return p.bCorrio ? std::optional<double>(p.fNunca) : std::nullopt;
-      },
-      "share never ending", true);
+  Mapa(oSvg, r, l, l.fYFinal,
+       {"colour: mean ends_after of the runs that end (cycles, scale from 0); n: runs that end",
+        l.fMenor, l.fMayor, false, [](const PuntoDeExperimento& p) { return p.oMedia; },
+        [](const PuntoDeExperimento& p) { return "n=" + std::to_string(p.iTerminan); }});
+  Mapa(oSvg, r, l, l.fYNunca,
+       {"colour: share of runs that never end (never ending / runs)", 0, 1, true,
+        [](const PuntoDeExperimento& p) {
+          return p.bCorrio ? std::optional<double>(p.fNunca) : std::nullopt;
+        },
+        [](const PuntoDeExperimento& p) {
+          return std::to_string(p.iCorridas - p.iTerminan) + "/" + std::to_string(p.iCorridas);
+        }});
   const double fXLeyenda = l.fX + kPanelAncho + 20 + kAnchoBarra + 60;
   double y = kPanelArriba;
   oSvg.Texto(fXLeyenda, y + kLetra, "Legend", kLetra, Ancla::kInicio, "font-weight=\"bold\"");

@@ -24,6 +24,8 @@ struct PuntoDeExperimento {
   bool bCorrio = false;                        // some run went well
   std::optional<double> oMedia, oBajo, oAlto;  // ends_after
   double fNunca = 0, fNuncaBajo = 0, fNuncaAlto = 0;
+  std::uint64_t iCorridas = 0;  // runs that went well
+  std::uint64_t iTerminan = 0;  // of them, those that end: what ends_after is over
 };
 
 // --- one key -------------------------------------------------------------
@@ -46,7 +48,10 @@ struct Rejilla {
 struct LaminaDeMapas {
   double fX, fAnchoCelda, fAltoCelda;
   double fYFinal, fYNunca;  // tops of the two maps
-  double fMenor, fMayor;    // the range of mean ends_after coloured
+  // The range of mean ends_after coloured: from 0 (a count of cycles), to a
+  // labelled value at or above the largest mean, so that colours compare
+  // values with the amount they are and not with one another only.
+  double fMenor, fMayor;
   // The centre of cell (fila, columna) on the map whose top is fY.
   std::pair<double, double> Centro(std::size_t iFila, std::size_t iColumna, double fY) const {
     return {fX + (static_cast<double>(iColumna) + 0.5) * fAnchoCelda,

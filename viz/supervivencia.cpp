@@ -1,7 +1,6 @@
 #include "viz/supervivencia.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "sim/destinos.h"
 #include "viz/ejes.h"
@@ -16,12 +15,6 @@ namespace {
 constexpr double kAltoVivos = 300;
 constexpr double kHueco = 75;
 constexpr double kAltoBarras = 160;
-
-std::string Porcentaje(double f) {
-  char c[16];
-  std::snprintf(c, sizeof c, f * 100 < 10 && f > 0 ? "%.1f%%" : "%.0f%%", f * 100);
-  return c;
-}
 
 // A round width for the bars, so that at most kMaxBarras cover 0..iMayor.
 std::uint64_t AnchoDeBarra(std::uint64_t iMayor) {

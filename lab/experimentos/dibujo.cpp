@@ -15,7 +15,7 @@ void Dibujo::Anotar(std::uint64_t iPunto, const Agregado& a, const Curvas& c) {
   if (eLamina_ != Lamina::kCurvas) {
     const CifrasDePunto f = a.Cifras();
     oPuntos_.push_back({p_.Valores(iPunto), f.bCorrio, f.oMedia, f.oBajo, f.oAlto, f.fNunca,
-                        f.fNuncaBajo, f.fNuncaAlto});
+                        f.fNuncaBajo, f.fNuncaAlto, a.Corridas(), a.Finales().Cuantos()});
     return;
   }
   if (c.Corridas() == 0) return;

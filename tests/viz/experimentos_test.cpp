@@ -14,6 +14,7 @@
 #include "tests/prueba.h"
 #include "viz/paleta.h"
 #include "viz/png_prueba.h"
+#include "viz/textos_svg.h"
 
 namespace quimeral::viz {
 namespace {
@@ -44,7 +45,14 @@ Color SobreBlanco(Color c, double f) {
 
 PuntoDeExperimento Punto(std::int32_t v, double m, double lo, double hi, double n, double nlo,
                          double nhi) {
-  return {{v}, true, m, lo, hi, n, nlo, nhi};
+  return {{v}, true, m, lo, hi, n, nlo, nhi, 20, static_cast<std::uint64_t>(20 * (1 - n) + 0.5)};
+}
+
+// A point somewhere in cell (f, c) of the map at fY, away from its text.
+std::pair<double, double> EnLaCelda(const LaminaDeMapas& l, std::size_t f, std::size_t c,
+                                    double fY) {
+  const auto [x, y] = l.Centro(f, c, fY);
+  return {x + l.fAnchoCelda * 0.4, y + l.fAltoCelda * 0.35};
 }
 
 TEST(GraficoDeUnaClave, MediasYBandasALaAltura) {
@@ -88,25 +96,73 @@ TEST(MapasDeDosClaves, CeldasDelColorDeSuValor) {
   const std::optional<Imagen> o = prueba::Renderizar(MapasDeDosClaves(r, {"w.ini", 1, 3}));
   ASSERT_TRUE(o);
   const LaminaDeMapas l = LaminaDe(r);
-  EXPECT_EQ(l.fMenor, 2);
+  EXPECT_EQ(l.fMenor, 0);
   EXPECT_EQ(l.fMayor, 10);
   const struct {
     std::size_t f, c;
     double fFinal, fNunca;  // the shares of the scale; < 0: grey
-  } kCeldas[] = {{0, 0, 0, 0}, {0, 1, 0.5, 0.5}, {0, 2, 1, 1}, {1, 1, -1, 1}, {1, 2, 0.25, 0.25}};
+  } kCeldas[] = {{0, 0, 0.2, 0}, {0, 1, 0.6, 0.5}, {0, 2, 1, 1}, {1, 1, -1, 1}, {1, 2, 0.4, 0.25}};
   for (const auto& k : kCeldas) {
     SCOPED_TRACE(testing::Message() << "celda " << k.f << "," << k.c);
-    const auto [x, y] = l.Centro(k.f, k.c, l.fYFinal);
+    const auto [x, y] = EnLaCelda(l, k.f, k.c, l.fYFinal);
     const Color kFinal = k.fFinal < 0 ? Color{0xDD, 0xDD, 0xDD} : DeHex(Hex(Viridis(k.fFinal)));
-    EXPECT_CERCA(*o, x + 10, y + 10, kFinal, 4);
-    const auto [xn, yn] = l.Centro(k.f, k.c, l.fYNunca);
-    EXPECT_CERCA(*o, xn + 10, yn + 10, DeHex(Hex(Viridis(k.fNunca))), 4);
+    EXPECT_CERCA(*o, x, y, kFinal, 4);
+    const auto [xn, yn] = EnLaCelda(l, k.f, k.c, l.fYNunca);
+    EXPECT_CERCA(*o, xn, yn, DeHex(Hex(Viridis(k.fNunca))), 4);
   }
   // The refused point: grey, crossed in black through its centre.
   for (const double fY : {l.fYFinal, l.fYNunca}) {
     const auto [x, y] = l.Centro(1, 0, fY);
     EXPECT_CERCA(*o, x, y, (Color{0, 0, 0}), 90);
     EXPECT_CERCA(*o, x + 20, y - 4, (Color{0xDD, 0xDD, 0xDD}), 4);
+  }
+}
+
+// Means of 3.81 and 5.09 whose intervals overlap are not drawn darkest and
+// brightest: ends_after is a count, its colours start at 0; each cell prints
+// its value and how many runs it rests on, and the titles say what the
+// colours are.
+TEST(MapasDeDosClaves, ColoresDesdeCeroYCadaCeldaConSuValor) {
+  SALTAR_SIN("rsvg-convert");
+  Rejilla r;
+  r.sFilas = "iTotalOrg";
+  r.sColumnas = "iXmax";
+  r.oFilas = {5};
+  r.oColumnas = {1, 2};
+  r.oPuntos = {{{0}, true, 3.81, 2.9, 4.7, 0.4, 0.2, 0.6, 20, 12},
+               {{0}, true, 5.09, 4.1, 6.1, 0.75, 0.53, 0.89, 20, 5}};
+  const std::string sSvg = MapasDeDosClaves(r, {"w.ini", 1, 20});
+  const std::optional<Imagen> o = prueba::Renderizar(sSvg);
+  ASSERT_TRUE(o);
+  const LaminaDeMapas l = LaminaDe(r);
+  EXPECT_EQ(l.fMenor, 0);
+  EXPECT_GE(l.fMayor, 5.09);
+  for (std::size_t c = 0; c < 2; ++c) {
+    const auto [x, y] = EnLaCelda(l, 0, c, l.fYFinal);
+    EXPECT_CERCA(*o, x, y, DeHex(Hex(Viridis(*r.oPuntos[c].oMedia / l.fMayor))), 4);
+    EXPECT_GT(Distancia(o->En(x, y), DeHex(Hex(Viridis(c)))), 40) << "an end of the scale";
+  }
+  // Each text inside its own cell, on the map it belongs to.
+  const struct {
+    const char* sTexto;
+    std::size_t c;
+    double fY;
+  } kTextos[] = {{"3.81", 0, l.fYFinal}, {"n=12", 0, l.fYFinal}, {"5.09", 1, l.fYFinal},
+                 {"n=5", 1, l.fYFinal},  {"40%", 0, l.fYNunca},  {"8/20", 0, l.fYNunca},
+                 {"75%", 1, l.fYNunca},  {"15/20", 1, l.fYNunca}};
+  const std::vector<prueba::TextoSvg> oTextos = prueba::TextosSvg(sSvg);
+  for (const auto& k : kTextos) {
+    SCOPED_TRACE(k.sTexto);
+    const auto t = std::find_if(oTextos.begin(), oTextos.end(),
+                                [&](const prueba::TextoSvg& t) { return t.sTexto == k.sTexto; });
+    ASSERT_NE(t, oTextos.end());
+    const auto [cx, cy] = l.Centro(0, k.c, k.fY);
+    EXPECT_LT(std::abs(t->x - cx), l.fAnchoCelda / 2);
+    EXPECT_LT(std::abs(t->y - cy), l.fAltoCelda / 2);
+  }
+  for (const char* s : {"colour: mean ends_after of the runs that end", "scale from 0",
+                        "colour: share of runs that never end"}) {
+    EXPECT_NE(sSvg.find(s), std::string::npos) << s;
   }
 }
 
