@@ -17,6 +17,11 @@ constexpr double kAltoNunca = 180;
 constexpr double kAltoMapa = 240;
 constexpr double kAnchoBarra = 18;
 constexpr char kGrisVacio[] = "#DDDDDD";
+constexpr char kGrisFranja[] = "#F2F2F2";
+constexpr char kOpacidadDeBanda[] = " fill-opacity=\"0.3\" stroke=\"none\"";
+// Above each panel of one key: its heading, the counts, the refused strip.
+constexpr double kCabecera = 58;
+constexpr double kAltoFranja = 14;
 
 std::string Relleno(const std::string& sColor, const char* sMas = "") {
   return "fill=\"" + sColor + "\"" + sMas;
@@ -75,11 +80,58 @@ LaminaDeUnaClave LaminaDe(const std::vector<PuntoDeExperimento>& oPuntos) {
     bPrimero = false;
     if (p.oMedia) fTecho = std::max(fTecho, p.oAlto.value_or(*p.oMedia));
   }
-  const double fArribaNunca = kPanelArriba + kAltoFinal + kHueco;
+  const double fArribaFinal = kPanelArriba + kCabecera;
+  const double fArribaNunca = fArribaFinal + kAltoFinal + kHueco + kCabecera;
   return {{fMenor, fMayor, kPanelIzquierda, kPanelIzquierda + kPanelAncho},
-          {0, fTecho > 0 ? fTecho * 1.05 : 1, kPanelArriba + kAltoFinal, kPanelArriba},
-          {0, 1, fArribaNunca + kAltoNunca, fArribaNunca}};
+          {0, fTecho > 0 ? fTecho * 1.05 : 1, fArribaFinal + kAltoFinal, fArribaFinal},
+          {0, 1, fArribaNunca + kAltoNunca, fArribaNunca},
+          fArribaFinal - kAltoFranja / 2 - 7,
+          fArribaNunca - kAltoFranja / 2 - 7};
 }
+
+namespace {
+
+// Above a panel: what it shows, then how many runs each point's figure
+// rests on (those of the points that do not crowd the one before), then
+// the strip of the refused points, apart from the data.
+void Cabecera(Svg& oSvg, const Escala& x, double fArriba, double fFranja, const std::string& sQue,
+              const char* sCuantos, const std::vector<std::pair<double, std::uint64_t>>& oCuantos,
+              const std::vector<double>& oRechazados) {
+  oSvg.Texto(x.fPx0, fArriba - kCabecera + 12, sQue, kLetra, Ancla::kInicio,
+             "font-weight=\"bold\"");
+  const double yCuantos = fArriba - kCabecera + 29;
+  oSvg.Texto(x.fPx0 - 8, yCuantos, sCuantos, kLetraChica, Ancla::kFin);
+  double fLibreDesde = -1e300;
+  for (const auto& [px, n] : oCuantos) {
+    const std::string s = std::to_string(n);
+    const double fMedio = AnchoDeTexto(s, kLetraChica) / 2;
+    if (px - fMedio < fLibreDesde) continue;
+    oSvg.Texto(px, yCuantos, s, kLetraChica, Ancla::kMedio);
+    fLibreDesde = px + fMedio + 4;
+  }
+  if (oRechazados.empty()) return;
+  oSvg.Rectangulo(x.fPx0, fFranja - kAltoFranja / 2, x.fPx1 - x.fPx0, kAltoFranja,
+                  Relleno(kGrisFranja));
+  oSvg.Texto(x.fPx0 - 8, fFranja + kLetraChica * 0.35, "refused", kLetraChica, Ancla::kFin);
+  for (const double px : oRechazados) Cruz(oSvg, px, fFranja, 5);
+}
+
+// A legend's entry: a line with a dot as the series is drawn, or a swatch
+// of a band as translucent as the band.
+void EntradaDeLinea(Svg& oSvg, double x, double y, const char* sColor, const std::string& s) {
+  oSvg.Linea(x, y + 8, x + 26, y + 8,
+             std::string("stroke=\"") + sColor + "\" stroke-width=\"2.5\"");
+  oSvg.AbrirGrupo(Relleno(sColor));
+  oSvg.Circulo(x + 13, y + 8, 3.5);
+  oSvg.CerrarGrupo();
+  oSvg.Texto(x + 34, y + 12, s);
+}
+void EntradaDeBanda(Svg& oSvg, double x, double y, const char* sColor, const std::string& s) {
+  oSvg.Rectangulo(x, y + 1, 26, 14, Relleno(sColor, kOpacidadDeBanda));
+  oSvg.Texto(x + 34, y + 12, s);
+}
+
+}  // namespace
 
 std::string GraficoDeUnaClave(const std::string& sClave,
                               const std::vector<PuntoDeExperimento>& oPuntos,
@@ -103,14 +155,18 @@ std::string GraficoDeUnaClave(const std::string& sClave,
   Puntos oNunca;
   Puntos oNuncaAlto;
   Puntos oNuncaBajo;
+  std::vector<std::pair<double, std::uint64_t>> oTerminan;
+  std::vector<std::pair<double, std::uint64_t>> oCorridas;
+  std::vector<double> oRechazados;
   for (const std::size_t i : oOrden) {
     const PuntoDeExperimento& p = oPuntos[i];
     const double x = l.x(p.oValores[0]);
     if (!p.bCorrio) {
-      Cruz(oSvg, x, l.yFinal.fPx0 - 8, 5);
-      Cruz(oSvg, x, l.yNunca.fPx0 - 8, 5);
+      oRechazados.push_back(x);
       continue;
     }
+    oTerminan.emplace_back(x, p.iTerminan);
+    oCorridas.emplace_back(x, p.iCorridas);
     if (p.oMedia) {
       oMedia.emplace_back(x, l.yFinal(*p.oMedia));
       oAlto.emplace_back(x, l.yFinal(p.oAlto.value_or(*p.oMedia)));
@@ -123,7 +179,7 @@ std::string GraficoDeUnaClave(const std::string& sClave,
   const auto Banda = [&](std::vector<std::pair<double, double>> a,
                          const std::vector<std::pair<double, double>>& b, const char* sColor) {
     a.insert(a.end(), b.rbegin(), b.rend());
-    Camino(oSvg, a, true, Relleno(sColor, " fill-opacity=\"0.3\" stroke=\"none\""));
+    Camino(oSvg, a, true, Relleno(sColor, kOpacidadDeBanda));
   };
   Banda(oAlto, oBajo, kCeleste);
   Banda(oNuncaAlto, oNuncaBajo, kNaranja);
@@ -136,22 +192,25 @@ std::string GraficoDeUnaClave(const std::string& sClave,
   };
   Linea(oMedia, kAzul);
   Linea(oNunca, kBermellon);
+  Cabecera(oSvg, l.x, l.yFinal.fPx1, l.fFranjaFinal,
+           "ends_after of the runs that end: mean and 95% t interval", "runs that end",
+           oTerminan, oRechazados);
+  Cabecera(oSvg, l.x, l.yNunca.fPx1, l.fFranjaNunca,
+           "share of runs that never end, with its Wilson 95% interval", "runs", oCorridas,
+           oRechazados);
   EjeX(oSvg, l.x, l.yFinal.fPx0, sClave);
-  EjeY(oSvg, l.yFinal, l.x.fPx0, "ends_after (mean, 95% interval)", Unidad::kReal);
+  EjeY(oSvg, l.yFinal, l.x.fPx0, "ends_after of the runs that end", Unidad::kReal);
   EjeX(oSvg, l.x, l.yNunca.fPx0, sClave);
-  EjeY(oSvg, l.yNunca, l.x.fPx0, "never end (Wilson 95%)", Unidad::kPorcentaje);
+  EjeY(oSvg, l.yNunca, l.x.fPx0, "runs that never end", Unidad::kPorcentaje);
 
-  double y = kPanelArriba;
+  double y = l.yFinal.fPx1;
   oSvg.Texto(fXLeyenda, y + kLetra, "Legend", kLetra, Ancla::kInicio, "font-weight=\"bold\"");
   y += 24;
-  for (const auto& [sColor, sTexto] : {std::pair{kAzul, "mean ends_after"},
-                                       {kCeleste, "its 95% t interval"},
-                                       {kBermellon, "share never ending"},
-                                       {kNaranja, "its Wilson 95% interval"}}) {
-    oSvg.Rectangulo(fXLeyenda, y + 2, 26, 12, Relleno(sColor));
-    oSvg.Texto(fXLeyenda + 34, y + 12, sTexto);
-    y += 20;
-  }
+  EntradaDeLinea(oSvg, fXLeyenda, y, kAzul, "mean ends_after of those ending");
+  EntradaDeBanda(oSvg, fXLeyenda, y += 20, kCeleste, "its 95% t interval");
+  EntradaDeLinea(oSvg, fXLeyenda, y += 20, kBermellon, "share never ending");
+  EntradaDeBanda(oSvg, fXLeyenda, y += 20, kNaranja, "its Wilson 95% interval");
+  y += 20;
   Cruz(oSvg, fXLeyenda + 13, y + 8, 5);
   oSvg.Texto(fXLeyenda + 34, y + 12, "refused or out of memory");
   return std::move(oSvg).Terminar();

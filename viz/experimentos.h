@@ -31,6 +31,9 @@ struct PuntoDeExperimento {
 // --- one key -------------------------------------------------------------
 struct LaminaDeUnaClave {
   Escala x, yFinal, yNunca;
+  // Where the refused points are crossed, above each panel: a strip of
+  // their own, not at a height that reads as a value.
+  double fFranjaFinal, fFranjaNunca;
 };
 LaminaDeUnaClave LaminaDe(const std::vector<PuntoDeExperimento>& oPuntos);
 std::string GraficoDeUnaClave(const std::string& sClave,

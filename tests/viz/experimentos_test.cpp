@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/prueba.h"
@@ -75,11 +76,54 @@ TEST(GraficoDeUnaClave, MediasYBandasALaAltura) {
   EXPECT_CERCA(*o, l.x(12.5), l.yFinal(7.6), (Color{255, 255, 255}), 4);
   // The never-end line from 0.5 at 10 to 0.1 at 20 passes 0.3 at 15.
   EXPECT_CERCA(*o, l.x(15), l.yNunca(0.3), DeHex(kBermellon), 50);
-  // The refused point is crossed at the foot of both panels, and the line
-  // goes from 20 straight to 40 (7 at 30), above it.
-  EXPECT_CERCA(*o, l.x(30), l.yFinal.fPx0 - 8, (Color{0, 0, 0}), 90);
-  EXPECT_CERCA(*o, l.x(30), l.yNunca.fPx0 - 8, (Color{0, 0, 0}), 90);
+  // The refused point is crossed in the strip above each panel, not at its
+  // foot where it would read as a value of 0, and the line goes from 20
+  // straight to 40 (7 at 30).
+  for (const auto& [fFranja, y] : {std::pair{l.fFranjaFinal, l.yFinal}, {l.fFranjaNunca, l.yNunca}}) {
+    EXPECT_LT(fFranja, y.fPx1);
+    EXPECT_CERCA(*o, l.x(30), fFranja, (Color{0, 0, 0}), 90);
+    EXPECT_CERCA(*o, l.x(30), y.fPx0 - 6, (Color{255, 255, 255}), 4);
+  }
   EXPECT_CERCA(*o, l.x(30), l.yFinal(7), kLinea, 40);
+}
+
+// ends_after is over the runs that end: the panel and its axis say so and
+// print how many ended at each point; the legend's swatches look like what
+// they name (a band is 30 % opaque, a swatch of it too).
+TEST(GraficoDeUnaClave, SobreCuantasCorridasYConSuLeyenda) {
+  SALTAR_SIN("rsvg-convert");
+  std::vector<PuntoDeExperimento> oPuntos = {Punto(10, 4, 2, 6, 0.5, 0.3, 0.7),
+                                             Punto(20, 8, 6, 10, 0.1, 0.05, 0.3)};
+  oPuntos[0].iTerminan = 13;
+  oPuntos[1].iTerminan = 17;
+  const std::string sSvg = GraficoDeUnaClave("iXmax", oPuntos, {"w.ini", 1, 20});
+  const std::optional<Imagen> o = prueba::Renderizar(sSvg);
+  ASSERT_TRUE(o);
+  const LaminaDeUnaClave l = LaminaDe(oPuntos);
+  const std::vector<prueba::TextoSvg> oTextos = prueba::TextosSvg(sSvg);
+  const auto Buscar = [&](const std::string& s) {
+    return std::find_if(oTextos.begin(), oTextos.end(),
+                        [&](const prueba::TextoSvg& t) { return t.sTexto == s; });
+  };
+  for (const auto& [sCuantos, v] : {std::pair{"13", 10}, {"17", 20}}) {
+    const auto t = Buscar(sCuantos);
+    ASSERT_NE(t, oTextos.end()) << sCuantos;
+    EXPECT_NEAR(t->x, l.x(v), 0.1);
+    EXPECT_LT(t->y, l.yFinal.fPx1);
+    EXPECT_GT(t->y, kPanelArriba);
+  }
+  EXPECT_NE(Buscar("ends_after of the runs that end"), oTextos.end()) << "the y axis";
+  EXPECT_NE(sSvg.find("ends_after of the runs that end: mean"), std::string::npos);
+  // Each band's swatch is the colour of the band as drawn.
+  for (const auto& [sEntrada, x, y, sColor] :
+       {std::tuple{"its 95% t interval", l.x(12.5), l.yFinal(6), kCeleste},
+        {"its Wilson 95% interval", l.x(15), l.yNunca(0.2), kNaranja}}) {
+    SCOPED_TRACE(sEntrada);
+    const auto t = Buscar(sEntrada);
+    ASSERT_NE(t, oTextos.end());
+    EXPECT_CERCA(*o, x, y, SobreBlanco(DeHex(sColor), 0.3), 8);
+    EXPECT_CERCA(*o, t->x - 21, t->y - 4, o->En(x, y), 4);
+  }
 }
 
 TEST(MapasDeDosClaves, CeldasDelColorDeSuValor) {
