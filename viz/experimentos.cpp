@@ -68,7 +68,7 @@ void Cruz(Svg& oSvg, double x, double y, double r) {
 
 // ---------------------------------------------------------------------------
 
-LaminaDeUnaClave LaminaDe(const std::vector<PuntoDeExperimento>& oPuntos) {
+LaminaDeUnaClave LaminaDe(const std::vector<PuntoDeExperimento>& oPuntos, bool bLogX) {
   double fMenor = 0;
   double fMayor = 0;
   double fTecho = 0;
@@ -82,7 +82,7 @@ LaminaDeUnaClave LaminaDe(const std::vector<PuntoDeExperimento>& oPuntos) {
   }
   const double fArribaFinal = kPanelArriba + kCabecera;
   const double fArribaNunca = fArribaFinal + kAltoFinal + kHueco + kCabecera;
-  return {{fMenor, fMayor, kPanelIzquierda, kPanelIzquierda + kPanelAncho},
+  return {EscalaDeClave(fMenor, fMayor, kPanelIzquierda, kPanelIzquierda + kPanelAncho, bLogX),
           {0, fTecho > 0 ? fTecho * 1.05 : 1, fArribaFinal + kAltoFinal, fArribaFinal},
           {0, 1, fArribaNunca + kAltoNunca, fArribaNunca},
           fArribaFinal - kAltoFranja / 2 - 7,
@@ -100,7 +100,7 @@ void Cabecera(Svg& oSvg, const Escala& x, double fArriba, double fFranja, const 
   oSvg.Texto(x.fPx0, fArriba - kCabecera + 12, sQue, kLetra, Ancla::kInicio,
              "font-weight=\"bold\"");
   const double yCuantos = fArriba - kCabecera + 29;
-  oSvg.Texto(x.fPx0 - 8, yCuantos, sCuantos, kLetraChica, Ancla::kFin);
+  oSvg.Texto(x.fPx0 - 14, yCuantos, sCuantos, kLetraChica, Ancla::kFin);
   double fLibreDesde = -1e300;
   for (const auto& [px, n] : oCuantos) {
     const std::string s = std::to_string(n);
@@ -112,7 +112,7 @@ void Cabecera(Svg& oSvg, const Escala& x, double fArriba, double fFranja, const 
   if (oRechazados.empty()) return;
   oSvg.Rectangulo(x.fPx0, fFranja - kAltoFranja / 2, x.fPx1 - x.fPx0, kAltoFranja,
                   Relleno(kGrisFranja));
-  oSvg.Texto(x.fPx0 - 8, fFranja + kLetraChica * 0.35, "refused", kLetraChica, Ancla::kFin);
+  oSvg.Texto(x.fPx0 - 12, fFranja + kLetraChica * 0.35, "refused", kLetraChica, Ancla::kFin);
   for (const double px : oRechazados) Cruz(oSvg, px, fFranja, 5);
 }
 
@@ -135,8 +135,8 @@ void EntradaDeBanda(Svg& oSvg, double x, double y, const char* sColor, const std
 
 std::string GraficoDeUnaClave(const std::string& sClave,
                               const std::vector<PuntoDeExperimento>& oPuntos,
-                              const Rotulo& oRotulo) {
-  const LaminaDeUnaClave l = LaminaDe(oPuntos);
+                              const Rotulo& oRotulo, bool bLogX) {
+  const LaminaDeUnaClave l = LaminaDe(oPuntos, bLogX);
   const double fXLeyenda = kPanelIzquierda + kPanelAncho + kPanelHuecoLeyenda;
   Svg oSvg(fXLeyenda + kPanelAnchoLeyenda, l.yNunca.fPx0 + kPanelAbajo);
   Titulo(oSvg, "Experiment over " + sClave, oRotulo,

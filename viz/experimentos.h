@@ -35,10 +35,11 @@ struct LaminaDeUnaClave {
   // their own, not at a height that reads as a value.
   double fFranjaFinal, fFranjaNunca;
 };
-LaminaDeUnaClave LaminaDe(const std::vector<PuntoDeExperimento>& oPuntos);
+// bLogX: the key on a log axis (it is anyway when its values ask for it).
+LaminaDeUnaClave LaminaDe(const std::vector<PuntoDeExperimento>& oPuntos, bool bLogX = false);
 std::string GraficoDeUnaClave(const std::string& sClave,
                               const std::vector<PuntoDeExperimento>& oPuntos,
-                              const Rotulo& oRotulo);
+                              const Rotulo& oRotulo, bool bLogX = false);
 
 // --- two keys ------------------------------------------------------------
 // The grid: the first key's values down the rows, the second's across, and

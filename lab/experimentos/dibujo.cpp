@@ -11,6 +11,20 @@ Lamina LaminaDelExperimento(const OpcionesDeExperimento& e) {
   return e.oVariaciones.size() == 1 ? Lamina::kUnaClave : Lamina::kDosClaves;
 }
 
+Resultado Dibujo::Revisar() const {
+  if (!bLogX_) return {};
+  for (std::uint64_t i = 0; i < p_.oDiseno.Puntos(); ++i) {
+    const std::int32_t v = p_.oDiseno.Valor(i, 0);
+    if (v <= 0) {
+      return Resultado::Fallo(Estado::kRechazado,
+                              "--log-x: " + p_.oDiseno.Claves()[0] + " = " + std::to_string(v) +
+                                  " en el punto " + std::to_string(i) +
+                                  "; un eje logaritmico necesita valores mayores que 0");
+    }
+  }
+  return {};
+}
+
 void Dibujo::Anotar(std::uint64_t iPunto, const Agregado& a, const Curvas& c) {
   if (eLamina_ != Lamina::kCurvas) {
     const CifrasDePunto f = a.Cifras();
@@ -37,7 +51,8 @@ void Dibujo::Anotar(std::uint64_t iPunto, const Agregado& a, const Curvas& c) {
 
 std::string Dibujo::Svg(const viz::Rotulo& r) const {
   switch (eLamina_) {
-    case Lamina::kUnaClave: return viz::GraficoDeUnaClave(p_.oDiseno.Claves()[0], oPuntos_, r);
+    case Lamina::kUnaClave:
+      return viz::GraficoDeUnaClave(p_.oDiseno.Claves()[0], oPuntos_, r, bLogX_);
     case Lamina::kDosClaves: {
       viz::Rejilla g;
       g.sFilas = p_.oDiseno.Claves()[0];

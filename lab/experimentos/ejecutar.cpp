@@ -406,6 +406,9 @@ Resultado EjecutarDiseno(const PedidoDeExperimento& o, std::uint32_t iNucleos) {
   for (const std::string& c : p.oDiseno.Claves()) p.piCampos.push_back(IndiceClave(c));
   Dibujo oDibujo(p, e);
   Dibujo* pDibujo = o.sGrafico.empty() ? nullptr : &oDibujo;
+  if (pDibujo != nullptr) {
+    if (Resultado x = oDibujo.Revisar(); !x.Bien()) return x;
+  }
   p.bCurvas = !e.sCurvas.empty() || (pDibujo != nullptr && oDibujo.NecesitaCurvas());
   p.oTope = o.oMaxCiclos;
   const std::string sManifiesto = e.sSalida + ".manifest";

@@ -359,6 +359,8 @@ TEST_F(Experimento, UnDibujoSegunElDiseno) {
        "Survival at each point: "},
       {{"--vary", "iTotalOrg=5,9,13,17", "--vary", "iMaxMatTip=1,2", "--vary", "iXmax=50,60"},
        "4 more points left out"},
+      {{"--vary", "iTotalMat=30,300,3000"}, "iTotalMat (log scale)"},
+      {{"--vary", "iXmax=50,60", "--log-x"}, "iXmax (log scale)"},
   };
   for (const auto& c : kCasos) {
     std::vector<std::string> a = {"--seed", "2", "--replicates", "3", "--plot", "p.svg"};
@@ -571,6 +573,10 @@ TEST_F(Experimento, MalUsoEstado2) {
       {{"--output", "x.csv"}, "solo vale con --vary"},
       {{"--design", "no-hay.csv"}, "no-hay.csv"},
       {{"--aggregate-rows", "x.csv", "--vary", "iXmax=1"}, "--aggregate-rows"},
+      {{"--vary", "iXmax=1,2", "--log-x"}, "--log-x necesita --plot"},
+      {{"--vary", "iXmax=0,20", "--log-x", "--plot", "p.svg"}, "iXmax = 0"},
+      {{"--vary", "iXmax=1,2", "--vary", "iYmax=1,2", "--log-x", "--plot", "p.svg"}, "dos claves"},
+      {{"--log-x"}, "solo vale con --vary"},
   };
   for (const auto& c : kCasos) {
     const Proceso r = Correr(c.a);

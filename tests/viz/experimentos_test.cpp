@@ -126,6 +126,31 @@ TEST(GraficoDeUnaClave, SobreCuantasCorridasYConSuLeyenda) {
   }
 }
 
+// Keys over orders of magnitude do not crowd at the left: 30, 300 and 3000
+// stand evenly apart on a log axis; one asked for (bLogX) is drawn so even
+// over a narrow range, and a key that does not ask stays linear.
+TEST(GraficoDeUnaClave, ClavesDeVariosOrdenesEnEjeLog) {
+  SALTAR_SIN("rsvg-convert");
+  const std::vector<PuntoDeExperimento> oPuntos = {Punto(30, 4, 3, 5, 0, 0, 0.2),
+                                                   Punto(300, 8, 7, 9, 0, 0, 0.2),
+                                                   Punto(3000, 6, 5, 7, 0, 0, 0.2)};
+  const std::optional<Imagen> o = prueba::Renderizar(GraficoDeUnaClave("iTotalMat", oPuntos, {"w.ini", 1, 5}));
+  ASSERT_TRUE(o);
+  const LaminaDeUnaClave l = LaminaDe(oPuntos);
+  EXPECT_NEAR(l.x(300), (l.x.fPx0 + l.x.fPx1) / 2, 0.5);
+  EXPECT_CERCA(*o, l.x(300), l.yFinal(8), DeHex(kAzul), 40);
+  // Halfway from 30 to 300 on the page is the mean 6 of the line between.
+  EXPECT_CERCA(*o, (l.x(30) + l.x(300)) / 2, l.yFinal(6), DeHex(kAzul), 40);
+  const std::vector<PuntoDeExperimento> oCerca = {Punto(5, 4, 3, 5, 0, 0, 0.2),
+                                                  Punto(9, 8, 7, 9, 0, 0, 0.2)};
+  for (const bool bLogX : {false, true}) {
+    EXPECT_EQ(LaminaDe(oCerca, bLogX).x.bLog, bLogX);
+    EXPECT_EQ(GraficoDeUnaClave("iXmax", oCerca, {"w.ini", 1, 5}, bLogX).find("(log scale)") !=
+                  std::string::npos,
+              bLogX);
+  }
+}
+
 TEST(MapasDeDosClaves, CeldasDelColorDeSuValor) {
   SALTAR_SIN("rsvg-convert");
   Rejilla r;
