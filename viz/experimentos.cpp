@@ -352,32 +352,117 @@ std::string MapasDeDosClaves(const Rejilla& r, const Rotulo& oRotulo) {
 namespace {
 constexpr std::size_t kColumnasDeCurvas = 4;
 constexpr double kAnchoCurva = 190, kAltoCurva = 120, kHuecoX = 60, kHuecoY = 80;
+constexpr double kLadoRespuesta = 320;  // the response view's square
+constexpr double kMargenDePunto = 8;
 }  // namespace
 
-LaminaDeCurvas LaminaDe(const std::vector<CurvaDePunto>& oCurvas) {
+LaminaDeCurvas LaminaDe(const std::vector<CurvaDePunto>& oCurvas, const Respuesta* pRespuesta,
+                        bool bLogX) {
   LaminaDeCurvas l;
+  // One x range for all: the longest curve's. A curve's share holds after
+  // its last line (no run of its point changes later), so it is drawn on.
+  double fUltima = 1;
+  for (const CurvaDePunto& c : oCurvas) {
+    if (!c.piLineas.empty()) fUltima = std::max(fUltima, static_cast<double>(c.piLineas.back()));
+  }
   for (std::size_t i = 0; i < oCurvas.size(); ++i) {
     const double x =
         kPanelIzquierda + static_cast<double>(i % kColumnasDeCurvas) * (kAnchoCurva + kHuecoX);
     const double y = kPanelArriba + 20 +
                      static_cast<double>(static_cast<std::size_t>(i / kColumnasDeCurvas)) *
                          (kAltoCurva + kHuecoY);
-    const double fUltima =
-        oCurvas[i].piLineas.empty() ? 1 : static_cast<double>(oCurvas[i].piLineas.back());
-    l.x.push_back({0, std::max(fUltima, 1.0), x, x + kAnchoCurva});
+    l.x.push_back({0, fUltima, x, x + kAnchoCurva});
     l.y.push_back({0, 1, y + kAltoCurva, y});
   }
+  if (pRespuesta == nullptr || pRespuesta->oPuntos.empty()) return l;
+  double fMenorX = 0, fMayorX = 0, fMenorY = 0, fMayorY = 0;
+  for (std::size_t i = 0; i < pRespuesta->oPuntos.size(); ++i) {
+    const std::vector<std::int32_t>& v = pRespuesta->oPuntos[i].oValores;
+    const double x = v.at(0);
+    const double y = v.at(1);
+    fMenorX = i == 0 ? x : std::min(fMenorX, x);
+    fMayorX = i == 0 ? x : std::max(fMayorX, x);
+    fMenorY = i == 0 ? y : std::min(fMenorY, y);
+    fMayorY = i == 0 ? y : std::max(fMayorY, y);
+  }
+  // Inside the frame by a dot's width, so no dot sits on an axis.
+  const double fIzquierda = kPanelIzquierda + kColumnasDeCurvas * (kAnchoCurva + kHuecoX) + 50;
+  const double fArriba = kPanelArriba + 20;
+  l.oRespuestaX = EscalaDeClave(fMenorX, fMayorX, fIzquierda + kMargenDePunto,
+                                fIzquierda + kLadoRespuesta - kMargenDePunto, bLogX);
+  l.oRespuestaY = EscalaDeClave(fMenorY, fMayorY, fArriba + kLadoRespuesta - kMargenDePunto,
+                                fArriba + kMargenDePunto, false);
   return l;
 }
 
+namespace {
+
+// The response view: each point at its first two keys' values, coloured by
+// the share of its runs that never end (crossed where it was refused).
+void VistaDeRespuesta(Svg& oSvg, const LaminaDeCurvas& l, const Respuesta& r) {
+  const Escala& x = *l.oRespuestaX;
+  const Escala& y = *l.oRespuestaY;
+  const double fIzquierda = x.fPx0 - kMargenDePunto;
+  const double fAbajo = y.fPx0 + kMargenDePunto;
+  const double fArriba = y.fPx1 - kMargenDePunto;
+  oSvg.Texto(fIzquierda, fArriba - 22, "share of runs that never end (colour)", kLetraChica,
+             Ancla::kInicio, "font-weight=\"bold\"");
+  oSvg.Texto(fIzquierda, fArriba - 8,
+             r.iClaves > 2 ? "over the first two of " + std::to_string(r.iClaves) + " keys"
+                         : "at each point of the design",
+             kLetraChica);
+  oSvg.AbrirGrupo("stroke=\"#333333\" stroke-width=\"0.6\"");
+  for (const PuntoDeExperimento& p : r.oPuntos) {
+    if (!p.bCorrio) continue;
+    oSvg.Crudo("<circle fill=\"" + Hex(Viridis(p.fNunca)) + "\" cx=\"");
+    oSvg.Numero(x(p.oValores[0]));
+    oSvg.Crudo("\" cy=\"");
+    oSvg.Numero(y(p.oValores[1]));
+    oSvg.Crudo("\" r=\"4.5\"/>\n");
+  }
+  oSvg.CerrarGrupo();
+  for (const PuntoDeExperimento& p : r.oPuntos) {
+    if (!p.bCorrio) Cruz(oSvg, x(p.oValores[0]), y(p.oValores[1]), 4.5);
+  }
+  const Escala oMarcoX{x.fDesde, x.fHasta, x.fPx0, x.fPx1, x.bLog};
+  oSvg.Linea(fIzquierda, fAbajo, fIzquierda + kLadoRespuesta, fAbajo,
+             "stroke=\"#000000\" stroke-width=\"1\"");
+  EjeX(oSvg, oMarcoX, fAbajo, r.sX);
+  oSvg.Linea(fIzquierda, fArriba, fIzquierda, fAbajo, "stroke=\"#000000\" stroke-width=\"1\"");
+  EjeY(oSvg, y, fIzquierda, r.sY);
+  // The colour bar, 0 to 100 %.
+  const double xBarra = fIzquierda + kLadoRespuesta + 16;
+  constexpr int kTramos = 32;
+  for (int i = 0; i < kTramos; ++i) {
+    const double t = (i + 0.5) / kTramos;
+    oSvg.Rectangulo(xBarra, fArriba + kLadoRespuesta * (1 - static_cast<double>(i + 1) / kTramos),
+                    kAnchoBarra, kLadoRespuesta / kTramos + 0.5, Relleno(Hex(Viridis(t))));
+  }
+  EjeY(oSvg, {0, 1, fAbajo, fArriba}, xBarra + kAnchoBarra + 46, "", Unidad::kPorcentaje);
+  if (r.iOmitidos > 0) {
+    oSvg.Texto(fIzquierda, fAbajo + 60,
+               "the first " + std::to_string(r.oPuntos.size()) + " points; " +
+                   std::to_string(r.iOmitidos) + " more in --aggregate",
+               kLetraChica);
+  }
+}
+
+}  // namespace
+
 std::string CurvasDePuntos(const std::vector<CurvaDePunto>& oCurvas, std::uint64_t iOmitidos,
-                           const Rotulo& oRotulo) {
-  const LaminaDeCurvas l = LaminaDe(oCurvas);
+                           const Rotulo& oRotulo, const Respuesta* pRespuesta, bool bLogX) {
+  const LaminaDeCurvas l = LaminaDe(oCurvas, pRespuesta, bLogX);
   const std::size_t iFilas = (oCurvas.size() + kColumnasDeCurvas - 1) / kColumnasDeCurvas;
   const double fAbajo =
       kPanelArriba + 20 +
       static_cast<double>(std::max<std::size_t>(iFilas, 1)) * (kAltoCurva + kHuecoY);
-  Svg oSvg(kPanelIzquierda + kColumnasDeCurvas * (kAnchoCurva + kHuecoX), fAbajo + kPanelAbajo);
+  double fAncho = kPanelIzquierda + kColumnasDeCurvas * (kAnchoCurva + kHuecoX);
+  double fAlto = fAbajo + kPanelAbajo;
+  if (l.oRespuestaX) {
+    fAncho = l.oRespuestaX->fPx1 + kMargenDePunto + 16 + kAnchoBarra + 60;
+    fAlto = std::max(fAlto, l.oRespuestaY->fPx0 + kMargenDePunto + 60 + kPanelAbajo);
+  }
+  Svg oSvg(fAncho, fAlto);
   Titulo(oSvg, "Survival at each point", oRotulo,
          std::to_string(oCurvas.size() + iOmitidos) + " points that ran, " + Semillas(oRotulo) +
              "; share of runs with someone alive after k cycles");
@@ -388,7 +473,7 @@ std::string CurvasDePuntos(const std::vector<CurvaDePunto>& oCurvas, std::uint64
     oSvg.Texto(l.x[i].fPx0, l.y[i].fPx1 - 8,
                c.sValores.size() > 32 ? c.sValores.substr(0, 30) + "..." : c.sValores, kLetraChica);
     if (!c.piLineas.empty()) {
-      Escalones(oSvg, l.x[i], l.y[i], c.piLineas, c.pfVivos, static_cast<double>(c.piLineas.back()),
+      Escalones(oSvg, l.x[i], l.y[i], c.piLineas, c.pfVivos, l.x[i].fHasta,
                 std::string("stroke=\"") + kAzul + "\" stroke-width=\"2\"");
     }
     EjeX(oSvg, l.x[i], l.y[i].fPx0, "cycles run (k)");
@@ -398,6 +483,7 @@ std::string CurvasDePuntos(const std::vector<CurvaDePunto>& oCurvas, std::uint64
     oSvg.Texto(kPanelIzquierda, fAbajo + 20,
                std::to_string(iOmitidos) + " more points left out: their curves are in --curves");
   }
+  if (l.oRespuestaX) VistaDeRespuesta(oSvg, l, *pRespuesta);
   return std::move(oSvg).Terminar();
 }
 

@@ -2,7 +2,8 @@
 // mean ends_after with its 95 % band against the key's values and the
 // never-end share with its Wilson band below; with two, heat maps over the
 // grid on the viridis scale with refused points marked; otherwise the
-// survival curves of up to kMaxCurvas points as small multiples.
+// survival curves of up to kMaxCurvas points as small multiples over one x
+// range, beside a view of the response over the first two keys.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +18,8 @@
 namespace quimeral::viz {
 
 inline constexpr std::size_t kMaxCurvas = 12;
+// Most points the response view places.
+inline constexpr std::size_t kMaxPuntosDeRespuesta = 10000;
 
 // One point's aggregate, as the aggregate file gives it.
 struct PuntoDeExperimento {
@@ -72,12 +75,25 @@ struct CurvaDePunto {
   std::vector<std::uint64_t> piLineas;
   std::vector<double> pfVivos;  // share of runs with someone alive
 };
-struct LaminaDeCurvas {
-  std::vector<Escala> x, y;  // each panel's
+// The response over a design of two keys or more: every point (the first
+// kMaxPuntosDeRespuesta, run or refused; iOmitidos more), placed at
+// its first two keys' values sX and sY. iClaves: the design's keys.
+struct Respuesta {
+  std::string sX, sY;
+  std::size_t iClaves = 2;
+  std::vector<PuntoDeExperimento> oPuntos;
+  std::uint64_t iOmitidos = 0;
 };
-LaminaDeCurvas LaminaDe(const std::vector<CurvaDePunto>& oCurvas);
-// iOmitidos: the points that ran but are not drawn.
+struct LaminaDeCurvas {
+  std::vector<Escala> x, y;  // each panel's; one x range for all
+  std::optional<Escala> oRespuestaX, oRespuestaY;  // the response view's, if any
+};
+LaminaDeCurvas LaminaDe(const std::vector<CurvaDePunto>& oCurvas,
+                        const Respuesta* pRespuesta = nullptr, bool bLogX = false);
+// iOmitidos: the points that ran but are not drawn. pRespuesta: the view of
+// the response beside the curves, none for a design of one key.
 std::string CurvasDePuntos(const std::vector<CurvaDePunto>& oCurvas, std::uint64_t iOmitidos,
-                           const Rotulo& oRotulo);
+                           const Rotulo& oRotulo, const Respuesta* pRespuesta = nullptr,
+                           bool bLogX = false);
 
 }  // namespace quimeral::viz

@@ -26,11 +26,23 @@ Resultado Dibujo::Revisar() const {
 }
 
 void Dibujo::Anotar(std::uint64_t iPunto, const Agregado& a, const Curvas& c) {
-  if (eLamina_ != Lamina::kCurvas) {
+  const auto Punto = [&] {
     const CifrasDePunto f = a.Cifras();
-    oPuntos_.push_back({p_.Valores(iPunto), f.bCorrio, f.oMedia, f.oBajo, f.oAlto, f.fNunca,
-                        f.fNuncaBajo, f.fNuncaAlto, a.Corridas(), a.Finales().Cuantos()});
+    return viz::PuntoDeExperimento{p_.Valores(iPunto), f.bCorrio,    f.oMedia,
+                                   f.oBajo,            f.oAlto,      f.fNunca,
+                                   f.fNuncaBajo,       f.fNuncaAlto, a.Corridas(),
+                                   a.Finales().Cuantos()};
+  };
+  if (eLamina_ != Lamina::kCurvas) {
+    oPuntos_.push_back(Punto());
     return;
+  }
+  if (p_.oDiseno.Claves().size() >= 2) {
+    if (oRespuesta_.oPuntos.size() < viz::kMaxPuntosDeRespuesta) {
+      oRespuesta_.oPuntos.push_back(Punto());
+    } else {
+      ++oRespuesta_.iOmitidos;
+    }
   }
   if (c.Corridas() == 0) return;
   if (oCurvas_.size() == viz::kMaxCurvas) {
@@ -64,7 +76,12 @@ std::string Dibujo::Svg(const viz::Rotulo& r) const {
     }
     case Lamina::kCurvas: break;
   }
-  return viz::CurvasDePuntos(oCurvas_, iOmitidos_, r);
+  if (oRespuesta_.oPuntos.empty()) return viz::CurvasDePuntos(oCurvas_, iOmitidos_, r);
+  viz::Respuesta v = oRespuesta_;
+  v.sX = p_.oDiseno.Claves()[0];
+  v.sY = p_.oDiseno.Claves()[1];
+  v.iClaves = p_.oDiseno.Claves().size();
+  return viz::CurvasDePuntos(oCurvas_, iOmitidos_, r, &v, bLogX_);
 }
 
 }  // namespace quimeral::lab

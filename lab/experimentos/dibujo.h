@@ -41,6 +41,7 @@ class Dibujo {
   std::vector<viz::PuntoDeExperimento> oPuntos_;
   std::vector<viz::CurvaDePunto> oCurvas_;
   std::uint64_t iOmitidos_ = 0;
+  viz::Respuesta oRespuesta_;  // beside the curves, for two keys or more
 };
 
 }  // namespace quimeral::lab

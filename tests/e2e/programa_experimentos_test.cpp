@@ -357,6 +357,8 @@ TEST_F(Experimento, UnDibujoSegunElDiseno) {
        "Experiment over iTotalEsp and iMaxMatTip: "},
       {{"--vary", "iTotalOrg=5:50", "--vary", "iMaxMatTip=1:4", "--sample", "3"},
        "Survival at each point: "},
+      {{"--vary", "iTotalOrg=5:50", "--vary", "iMaxMatTip=1:4", "--sample", "3"},
+       "share of runs that never end (colour)"},
       {{"--vary", "iTotalOrg=5,9,13,17", "--vary", "iMaxMatTip=1,2", "--vary", "iXmax=50,60"},
        "4 more points left out"},
       {{"--vary", "iTotalMat=30,300,3000"}, "iTotalMat (log scale)"},

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <numeric>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -256,6 +257,66 @@ TEST(CurvasDePuntos, CadaCurvaEnSusCuotas) {
   }
 }
 
+// Small multiples share one x range, so curves compare at a glance: a curve
+// that ends sooner is drawn on at its last share to the longest one's end.
+TEST(CurvasDePuntos, UnMismoRangoDeCiclos) {
+  SALTAR_SIN("rsvg-convert");
+  std::vector<std::uint64_t> piLargas(21);
+  std::iota(piLargas.begin(), piLargas.end(), 0);
+  std::vector<double> pfLargas(21, 0.5);
+  pfLargas[0] = 1;
+  const std::vector<CurvaDePunto> oCurvas = {
+      {0, "iXmax=1", {0, 1, 2, 3, 4, 5, 6}, {1, 1, 0.75, 0.75, 0.25, 0.25, 0.25}},
+      {1, "iXmax=2", piLargas, pfLargas}};
+  const std::optional<Imagen> o = prueba::Renderizar(CurvasDePuntos(oCurvas, 0, {"w.ini", 1, 4}));
+  ASSERT_TRUE(o);
+  const LaminaDeCurvas l = LaminaDe(oCurvas);
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(testing::Message() << "panel " << i);
+    EXPECT_EQ(l.x[i].fDesde, 0);
+    EXPECT_EQ(l.x[i].fHasta, 20);
+    EXPECT_EQ(l.x[i].fPx1 - l.x[i].fPx0, l.x[0].fPx1 - l.x[0].fPx0);
+  }
+  EXPECT_CERCA(*o, l.x[0](3.5), l.y[0](0.75), DeHex(kAzul), 50);
+  EXPECT_CERCA(*o, l.x[0](15), l.y[0](0.25), DeHex(kAzul), 50);
+  EXPECT_CERCA(*o, l.x[1](15), l.y[1](0.5), DeHex(kAzul), 50);
+}
+
+// Beside the curves of a design of two keys or more, each point stands at
+// its first two keys' values in the viridis colour of its never-end share;
+// a refused one is crossed there.
+TEST(CurvasDePuntos, LaRespuestaSobreLasDosPrimerasClaves) {
+  SALTAR_SIN("rsvg-convert");
+  Respuesta r;
+  r.sX = "iTotalMat";
+  r.sY = "iTotalOrg";
+  r.iClaves = 3;
+  r.oPuntos = {Punto(0, 4, 3, 5, 0.1, 0, 0.3), Punto(0, 4, 3, 5, 0.5, 0.3, 0.7),
+               Punto(0, 4, 3, 5, 0.9, 0.7, 1), {{0}, false, {}, {}, {}, 0, 0, 0}};
+  const std::vector<std::vector<std::int32_t>> oValores = {
+      {30, 10, 1}, {300, 40, 1}, {3000, 25, 2}, {1000, 12, 2}};
+  for (std::size_t i = 0; i < 4; ++i) r.oPuntos[i].oValores = oValores[i];
+  const std::vector<CurvaDePunto> oCurvas = {{0, "iTotalMat=30", {0, 1}, {1, 0}}};
+  const std::string sSvg = CurvasDePuntos(oCurvas, 0, {"w.ini", 1, 4}, &r);
+  const std::optional<Imagen> o = prueba::Renderizar(sSvg);
+  ASSERT_TRUE(o);
+  const LaminaDeCurvas l = LaminaDe(oCurvas, &r);
+  ASSERT_TRUE(l.oRespuestaX && l.oRespuestaY);
+  EXPECT_TRUE(l.oRespuestaX->bLog) << "30 to 3000 asks for a log axis";
+  EXPECT_GT(l.oRespuestaX->fPx0, l.x[0].fPx1) << "beside the curves";
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const double x = (*l.oRespuestaX)(oValores[i][0]);
+    const double y = (*l.oRespuestaY)(oValores[i][1]);
+    EXPECT_CERCA(*o, x, y, DeHex(Hex(Viridis(r.oPuntos[i].fNunca))), 6);
+  }
+  const double x = (*l.oRespuestaX)(1000);
+  const double y = (*l.oRespuestaY)(12);
+  EXPECT_CERCA(*o, x, y, (Color{0, 0, 0}), 90);
+  EXPECT_NE(sSvg.find("share of runs that never end (colour)"), std::string::npos);
+  EXPECT_NE(sSvg.find("over the first two of 3 keys"), std::string::npos);
+}
+
 TEST(Svg, ExperimentosEnXmlBienFormado) {
   SALTAR_SIN("xmllint");
   const Rotulo r{"a&b<c>\"d\xF3\x01.ini", 7, 3};
@@ -266,8 +327,10 @@ TEST(Svg, ExperimentosEnXmlBienFormado) {
   g.oColumnas = {2};
   g.oPuntos = {Punto(1, 1, 0, 2, 0, 0, 0.5)};
   const prueba::DirectorioTemporal oDir;
+  Respuesta v{"iXmax", "iYmax", 2, {Punto(1, 1, 0, 2, 0, 0, 0.5)}, 0};
+  v.oPuntos[0].oValores = {1, 2};
   for (const std::string& s : {GraficoDeUnaClave("iXmax", g.oPuntos, r), MapasDeDosClaves(g, r),
-                               CurvasDePuntos({{3, "iXmax=1", {0, 1}, {1, 0}}}, 0, r)}) {
+                               CurvasDePuntos({{3, "iXmax=1", {0, 1}, {1, 0}}}, 0, r, &v)}) {
     EXPECT_EQ(std::system(("xmllint --noout '" + oDir.Escribir("p.svg", s) + "'").c_str()), 0)
         << s.substr(0, 400);
   }
