@@ -141,9 +141,9 @@ std::string UltimaSemilla(const Opciones& o) {
 // rest.
 
 constexpr const char* kOpcionesDeExperimento[] = {
-    "--vary",   "--design",    "--sample", "--design-seed", "--print-design", "--output",
-    "--resume", "--aggregate", "--curves", "--progress",    "--no-progress",  "--until-ci",
-    "--log-x"};
+    "--vary",        "--design",   "--sample",    "--design-seed", "--print-design",
+    "--output",      "--resume",   "--aggregate", "--curves",      "--progress",
+    "--no-progress", "--until-ci", "--log-x"};
 
 struct TextosDeExperimento {
   std::vector<std::string> sVariaciones;

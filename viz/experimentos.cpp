@@ -134,8 +134,8 @@ void EntradaDeBanda(Svg& oSvg, double x, double y, const char* sColor, const std
 }  // namespace
 
 std::string GraficoDeUnaClave(const std::string& sClave,
-                              const std::vector<PuntoDeExperimento>& oPuntos,
-                              const Rotulo& oRotulo, bool bLogX) {
+                              const std::vector<PuntoDeExperimento>& oPuntos, const Rotulo& oRotulo,
+                              bool bLogX) {
   const LaminaDeUnaClave l = LaminaDe(oPuntos, bLogX);
   const double fXLeyenda = kPanelIzquierda + kPanelAncho + kPanelHuecoLeyenda;
   Svg oSvg(fXLeyenda + kPanelAnchoLeyenda, l.yNunca.fPx0 + kPanelAbajo);
@@ -193,8 +193,8 @@ std::string GraficoDeUnaClave(const std::string& sClave,
   Linea(oMedia, kAzul);
   Linea(oNunca, kBermellon);
   Cabecera(oSvg, l.x, l.yFinal.fPx1, l.fFranjaFinal,
-           "ends_after of the runs that end: mean and 95% t interval", "runs that end",
-           oTerminan, oRechazados);
+           "ends_after of the runs that end: mean and 95% t interval", "runs that end", oTerminan,
+           oRechazados);
   Cabecera(oSvg, l.x, l.yNunca.fPx1, l.fFranjaNunca,
            "share of runs that never end, with its Wilson 95% interval", "runs", oCorridas,
            oRechazados);
@@ -409,7 +409,7 @@ void VistaDeRespuesta(Svg& oSvg, const LaminaDeCurvas& l, const Respuesta& r) {
              Ancla::kInicio, "font-weight=\"bold\"");
   oSvg.Texto(fIzquierda, fArriba - 8,
              r.iClaves > 2 ? "over the first two of " + std::to_string(r.iClaves) + " keys"
-                         : "at each point of the design",
+                           : "at each point of the design",
              kLetraChica);
   oSvg.AbrirGrupo("stroke=\"#333333\" stroke-width=\"0.6\"");
   for (const PuntoDeExperimento& p : r.oPuntos) {

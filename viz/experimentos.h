@@ -41,8 +41,8 @@ struct LaminaDeUnaClave {
 // bLogX: the key on a log axis (it is anyway when its values ask for it).
 LaminaDeUnaClave LaminaDe(const std::vector<PuntoDeExperimento>& oPuntos, bool bLogX = false);
 std::string GraficoDeUnaClave(const std::string& sClave,
-                              const std::vector<PuntoDeExperimento>& oPuntos,
-                              const Rotulo& oRotulo, bool bLogX = false);
+                              const std::vector<PuntoDeExperimento>& oPuntos, const Rotulo& oRotulo,
+                              bool bLogX = false);
 
 // --- two keys ------------------------------------------------------------
 // The grid: the first key's values down the rows, the second's across, and
@@ -85,7 +85,7 @@ struct Respuesta {
   std::uint64_t iOmitidos = 0;
 };
 struct LaminaDeCurvas {
-  std::vector<Escala> x, y;  // each panel's; one x range for all
+  std::vector<Escala> x, y;                        // each panel's; one x range for all
   std::optional<Escala> oRespuestaX, oRespuestaY;  // the response view's, if any
 };
 LaminaDeCurvas LaminaDe(const std::vector<CurvaDePunto>& oCurvas,

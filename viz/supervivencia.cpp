@@ -127,8 +127,7 @@ std::string GraficoDeBarrido(const Supervivencia& s, const Rotulo& oRotulo) {
   for (std::size_t i = 0; i < s.piBarras.size(); ++i) {
     if (s.piBarras[i] == 0) continue;
     const double x0 = std::max(l.x(static_cast<double>(i * s.iAnchoBarra) - 0.5), l.x.fPx0);
-    const double x1 =
-        std::min(l.x(static_cast<double>((i + 1) * s.iAnchoBarra) - 0.5), l.x.fPx1);
+    const double x1 = std::min(l.x(static_cast<double>((i + 1) * s.iAnchoBarra) - 0.5), l.x.fPx1);
     const double y = l.yBarras(static_cast<double>(s.piBarras[i]));
     oSvg.Rectangulo(x0, y, x1 - x0, l.yBarras.fPx0 - y, "");
   }
@@ -137,8 +136,8 @@ std::string GraficoDeBarrido(const Supervivencia& s, const Rotulo& oRotulo) {
        s.iAnchoBarra == 1
            ? "ends_after (cycles until nobody is alive), a bar on each value"
            : "ends_after, a bar for every " + std::to_string(s.iAnchoBarra) + " values (0 to " +
-                 std::to_string(s.iAnchoBarra - 1) + ", " + std::to_string(s.iAnchoBarra) +
-                 " to " + std::to_string(2 * s.iAnchoBarra - 1) + ", ...)");
+                 std::to_string(s.iAnchoBarra - 1) + ", " + std::to_string(s.iAnchoBarra) + " to " +
+                 std::to_string(2 * s.iAnchoBarra - 1) + ", ...)");
   EjeY(oSvg, l.yBarras, l.x.fPx0, "worlds");
 
   double y = kPanelArriba;

@@ -28,10 +28,9 @@ Resultado Dibujo::Revisar() const {
 void Dibujo::Anotar(std::uint64_t iPunto, const Agregado& a, const Curvas& c) {
   const auto Punto = [&] {
     const CifrasDePunto f = a.Cifras();
-    return viz::PuntoDeExperimento{p_.Valores(iPunto), f.bCorrio,    f.oMedia,
-                                   f.oBajo,            f.oAlto,      f.fNunca,
-                                   f.fNuncaBajo,       f.fNuncaAlto, a.Corridas(),
-                                   a.Finales().Cuantos()};
+    return viz::PuntoDeExperimento{
+        p_.Valores(iPunto), f.bCorrio,    f.oMedia,     f.oBajo,      f.oAlto,
+        f.fNunca,           f.fNuncaBajo, f.fNuncaAlto, a.Corridas(), a.Finales().Cuantos()};
   };
   if (eLamina_ != Lamina::kCurvas) {
     oPuntos_.push_back(Punto());

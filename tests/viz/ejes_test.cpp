@@ -192,14 +192,12 @@ TEST_P(EjeLog, RotulosQueSonLosValoresEnSuSitio) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rangos, EjeLog,
-                         testing::Values(RangoLog{"ThirtyToFiveThousand", 30, 5000},
-                                         RangoLog{"OneToAMillion", 1, 1e6},
-                                         RangoLog{"AllOfInt32", 1, 2147483647},
-                                         RangoLog{"TwoToForty", 2, 40},
-                                         RangoLog{"WithinADecade", 30, 80},
-                                         RangoLog{"NoRoundValueInside", 31, 39}),
-                         [](const auto& i) { return std::string(i.param.sNombre); });
+INSTANTIATE_TEST_SUITE_P(
+    Rangos, EjeLog,
+    testing::Values(RangoLog{"ThirtyToFiveThousand", 30, 5000}, RangoLog{"OneToAMillion", 1, 1e6},
+                    RangoLog{"AllOfInt32", 1, 2147483647}, RangoLog{"TwoToForty", 2, 40},
+                    RangoLog{"WithinADecade", 30, 80}, RangoLog{"NoRoundValueInside", 31, 39}),
+    [](const auto& i) { return std::string(i.param.sNombre); });
 
 // A key's values go on a log axis when asked, or when they are positive and
 // span a hundred times or more; never when one is 0 or below.
@@ -207,7 +205,7 @@ TEST(EscalaDeClave, LogCuandoLosValoresLoPiden) {
   const struct {
     double fDesde, fHasta;
     bool bPedido, bLog;
-  } kCasos[] = {{30, 5000, false, true}, {1, 99, false, false}, {1, 100, false, true},
+  } kCasos[] = {{30, 5000, false, true}, {1, 99, false, false},   {1, 100, false, true},
                 {5, 9, true, true},      {0, 5000, false, false}, {0, 5000, true, false},
                 {-10, 5000, true, false}};
   for (const auto& k : kCasos) {

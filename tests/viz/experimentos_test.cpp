@@ -80,7 +80,8 @@ TEST(GraficoDeUnaClave, MediasYBandasALaAltura) {
   // The refused point is crossed in the strip above each panel, not at its
   // foot where it would read as a value of 0, and the line goes from 20
   // straight to 40 (7 at 30).
-  for (const auto& [fFranja, y] : {std::pair{l.fFranjaFinal, l.yFinal}, {l.fFranjaNunca, l.yNunca}}) {
+  for (const auto& [fFranja, y] :
+       {std::pair{l.fFranjaFinal, l.yFinal}, {l.fFranjaNunca, l.yNunca}}) {
     EXPECT_LT(fFranja, y.fPx1);
     EXPECT_CERCA(*o, l.x(30), fFranja, (Color{0, 0, 0}), 90);
     EXPECT_CERCA(*o, l.x(30), y.fPx0 - 6, (Color{255, 255, 255}), 4);
@@ -135,7 +136,8 @@ TEST(GraficoDeUnaClave, ClavesDeVariosOrdenesEnEjeLog) {
   const std::vector<PuntoDeExperimento> oPuntos = {Punto(30, 4, 3, 5, 0, 0, 0.2),
                                                    Punto(300, 8, 7, 9, 0, 0, 0.2),
                                                    Punto(3000, 6, 5, 7, 0, 0, 0.2)};
-  const std::optional<Imagen> o = prueba::Renderizar(GraficoDeUnaClave("iTotalMat", oPuntos, {"w.ini", 1, 5}));
+  const std::optional<Imagen> o =
+      prueba::Renderizar(GraficoDeUnaClave("iTotalMat", oPuntos, {"w.ini", 1, 5}));
   ASSERT_TRUE(o);
   const LaminaDeUnaClave l = LaminaDe(oPuntos);
   EXPECT_NEAR(l.x(300), (l.x.fPx0 + l.x.fPx1) / 2, 0.5);
@@ -291,8 +293,10 @@ TEST(CurvasDePuntos, LaRespuestaSobreLasDosPrimerasClaves) {
   r.sX = "iTotalMat";
   r.sY = "iTotalOrg";
   r.iClaves = 3;
-  r.oPuntos = {Punto(0, 4, 3, 5, 0.1, 0, 0.3), Punto(0, 4, 3, 5, 0.5, 0.3, 0.7),
-               Punto(0, 4, 3, 5, 0.9, 0.7, 1), {{0}, false, {}, {}, {}, 0, 0, 0}};
+  r.oPuntos = {Punto(0, 4, 3, 5, 0.1, 0, 0.3),
+               Punto(0, 4, 3, 5, 0.5, 0.3, 0.7),
+               Punto(0, 4, 3, 5, 0.9, 0.7, 1),
+               {{0}, false, {}, {}, {}, 0, 0, 0}};
   const std::vector<std::vector<std::int32_t>> oValores = {
       {30, 10, 1}, {300, 40, 1}, {3000, 25, 2}, {1000, 12, 2}};
   for (std::size_t i = 0; i < 4; ++i) r.oPuntos[i].oValores = oValores[i];
