@@ -193,10 +193,10 @@ std::string GraficoDeUnaClave(const std::string& sClave,
   Linea(oMedia, kAzul);
   Linea(oNunca, kBermellon);
   Cabecera(oSvg, l.x, l.yFinal.fPx1, l.fFranjaFinal,
-           "ends_after of the runs that end: mean and 95% t interval", "runs that end", oTerminan,
+           "ends_after of the runs that end: mean and 95% t interval", "n ending", oTerminan,
            oRechazados);
   Cabecera(oSvg, l.x, l.yNunca.fPx1, l.fFranjaNunca,
-           "share of runs that never end, with its Wilson 95% interval", "runs", oCorridas,
+           "share of runs that never end, with its Wilson 95% interval", "n runs", oCorridas,
            oRechazados);
   EjeX(oSvg, l.x, l.yFinal.fPx0, sClave);
   EjeY(oSvg, l.yFinal, l.x.fPx0, "ends_after of the runs that end", Unidad::kReal);
