@@ -58,6 +58,7 @@ std::string Archivo::Motivo() const {
   if (iError == 0) return {};
   // Only opening a FIFO that nobody reads gives ENXIO.
   if (iError == ENXIO) return "es una FIFO que nadie lee; abra antes su lector";
+  if (iError == Escriba::kPerdido) return oEscriba_.Motivo();
   return std::strerror(iError);
 }
 
@@ -84,7 +85,9 @@ void Archivo::Soltar() {
   // The stream is about to go: its writer's error stays here.
   iError_ = Error();
   pSalida_.reset();
-  oEscriba_.Terminar();
+  // The writer's last blocks are written, or fail, only now.
+  const int iFinal = oEscriba_.Terminar();
+  if (iError_ == 0) iError_ = iFinal;
   if (bPropio_) {
     errno = 0;
     if (std::fclose(pArchivo_) != 0 && iError_ == 0) iError_ = errno != 0 ? errno : EIO;

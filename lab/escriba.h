@@ -2,13 +2,21 @@
 // may cut a write short at any page when the process that makes it is
 // killed, which would leave half a row; the writer is not that process: it
 // writes only whole blocks of rows, and when the run ends, however it ends
-// (SIGKILL included), it writes the blocks it has whole and drops the one
-// it was still being sent.
+// (SIGKILL included), it writes the blocks it was sent whole and drops the
+// one it was still being sent. It leads a process group of its own, so that
+// a signal to the run's whole group (a shell's Ctrl-\, `timeout -s KILL`)
+// spares it too; only a kill of every process at once (a cgroup's) can still
+// cut its last write.
+//
+// Blocks go down a pipe and are not answered one by one: the run goes on
+// while the writer writes, and a failure is told at the next block sent
+// after it, or at the end.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace quimeral::lab {
@@ -17,6 +25,9 @@ class Escriba {
  public:
   // Blocks are sent in frames of at most this many bytes.
   static constexpr std::size_t kMaximo = std::size_t{1} << 20;
+  // The error number told when the writer ended with no error of its own:
+  // killed, most likely (Motivo() says how it ended).
+  static constexpr int kPerdido = -1;
 
   Escriba() = default;
   ~Escriba();
@@ -28,20 +39,27 @@ class Escriba {
   // (iArchivo still open here) when the process cannot be started.
   bool Empezar(int iArchivo);
   bool Empezado() const { return iTubo_ >= 0; }
-  // Sends sBloque, whole rows, in frames of at most kMaximo bytes, each
-  // written when this returns: 0, or the error number of the write that
-  // failed (the writer has then ended).
+  // The writer's process id while it runs, else -1.
+  pid_t Proceso() const { return iProceso_; }
+  // Sends sBloque, whole rows, in frames of at most kMaximo bytes: 0, or
+  // the error number of the writer's first failure (it has then ended).
+  // Once it has failed nothing more is sent. The caller ignores SIGPIPE, as
+  // the program does, so that a writer that is gone shows as a failure.
   int Enviar(std::string_view sBloque);
-  // No more blocks: ends the writer and waits for it (every block's failure
-  // was told when it was sent).
-  void Terminar();
+  // No more blocks: waits for the writer to write them and end. 0 when
+  // every block was written, else the error number of the first failure.
+  int Terminar();
+  // How a writer that failed with kPerdido ended ("murio por la senal
+  // 9 (Killed)").
+  std::string Motivo() const;
 
  private:
-  int EnviarMarco(std::string_view sMarco) const;
+  int EnviarMarco(std::string_view sMarco);
 
-  int iTubo_ = -1;       // frames to the writer
-  int iRespuesta_ = -1;  // its answer to each
+  int iTubo_ = -1;  // frames to the writer
   pid_t iProceso_ = -1;
+  int iError_ = 0;
+  int iFinal_ = 0;  // the writer's status, as waitpid gives it
 };
 
 }  // namespace quimeral::lab
