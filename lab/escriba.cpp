@@ -1,6 +1,7 @@
 #include "lab/escriba.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
@@ -8,11 +9,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <new>
 
 #include "salida/escritura.h"
 
@@ -54,14 +57,19 @@ std::size_t Juntar(std::size_t iLleno, std::size_t& iConsumidos) {
   return iFilas;
 }
 
-// Writes n bytes of rows at the file's end, iTamano bytes into it. On a
-// failure the file is cut back to its last whole row and the writer ends,
-// its exit status the error number.
-void EscribirFilas(int iArchivo, std::size_t n, std::uint64_t& iTamano) {
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free, "shared by two processes");
+
+// Writes n bytes of rows at the file's end, iTamano bytes into it, and
+// tells the run the new size in pEntero. On a failure the file is cut back
+// to its last whole row and the writer ends, its exit status the error
+// number.
+void EscribirFilas(int iArchivo, std::size_t n, std::uint64_t& iTamano,
+                   std::atomic<std::uint64_t>* pEntero) {
   std::size_t iEscritos = 0;
   const int iError = EscribirTodo(iArchivo, {cBuffer.data(), n}, iEscritos);
   if (iError == 0) {
     iTamano += n;
+    pEntero->store(iTamano, std::memory_order_release);
     return;
   }
   const std::string_view sHecho(cBuffer.data(), iEscritos);
@@ -74,9 +82,10 @@ void EscribirFilas(int iArchivo, std::size_t n, std::uint64_t& iTamano) {
 }
 
 // The writer process: frames "length (8 bytes), bytes" from iTubo to
-// iArchivo, each whole or not at all. Ends at the end of the pipe (the run
-// closed it or is gone), dropping a frame it got only part of.
-[[noreturn]] void Escribir(int iTubo, int iArchivo) {
+// iArchivo, each whole or not at all, the file's size after each whole
+// write in pEntero. Ends at the end of the pipe (the run closed it or is
+// gone), dropping a frame it got only part of.
+[[noreturn]] void Escribir(int iTubo, int iArchivo, std::atomic<std::uint64_t>* pEntero) {
   // Out of the run's process group: a kill of the group spares it.
   setpgid(0, 0);
   struct sigaction oIgnorar {};
@@ -86,10 +95,7 @@ void EscribirFilas(int iArchivo, std::size_t n, std::uint64_t& iTamano) {
   for (const int i : {SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGPIPE, SIGXFSZ}) {
     sigaction(i, &oIgnorar, nullptr);
   }
-  // A file written on at its end starts where it ended.
-  struct stat oEstado {};
-  std::uint64_t iTamano =
-      fstat(iArchivo, &oEstado) == 0 ? static_cast<std::uint64_t>(oEstado.st_size) : 0;
+  std::uint64_t iTamano = pEntero->load(std::memory_order_acquire);
   std::size_t iLleno = 0;
   for (;;) {
     const ssize_t r = read(iTubo, cBuffer.data() + iLleno, cBuffer.size() - iLleno);
@@ -98,7 +104,7 @@ void EscribirFilas(int iArchivo, std::size_t n, std::uint64_t& iTamano) {
     iLleno += static_cast<std::size_t>(r);
     std::size_t iConsumidos = 0;
     const std::size_t iFilas = Juntar(iLleno, iConsumidos);
-    if (iFilas > 0) EscribirFilas(iArchivo, iFilas, iTamano);
+    if (iFilas > 0) EscribirFilas(iArchivo, iFilas, iTamano, pEntero);
     std::memmove(cBuffer.data(), cBuffer.data() + iConsumidos, iLleno - iConsumidos);
     iLleno -= iConsumidos;
     if (static_cast<std::size_t>(r) < kPocos) {
@@ -151,23 +157,37 @@ int EscribirDosPartes(int iTubo, std::string_view sPrimera, std::string_view sSe
 Escriba::~Escriba() { Terminar(); }
 
 bool Escriba::Empezar(int iArchivo) {
+  // The size up to which the file is whole, where both processes see it.
+  void* pCompartido = mmap(nullptr, sizeof(std::atomic<std::uint64_t>), PROT_READ | PROT_WRITE,
+                           MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (pCompartido == MAP_FAILED) return false;
+  // A file written on at its end starts whole where it ended.
+  struct stat oEstado {};
+  const std::uint64_t iTamano =
+      fstat(iArchivo, &oEstado) == 0 ? static_cast<std::uint64_t>(oEstado.st_size) : 0;
+  auto* pEntero = new (pCompartido) std::atomic<std::uint64_t>(iTamano);
   int iIda[2];
-  if (pipe2(iIda, O_CLOEXEC) != 0) return false;
+  if (pipe2(iIda, O_CLOEXEC) != 0) {
+    munmap(pCompartido, sizeof *pEntero);
+    return false;
+  }
   fcntl(iIda[1], F_SETPIPE_SZ, kTuboDeseado);  // the default size serves too
   const pid_t p = fork();
   if (p == 0) {
     CerrarLosDemas({iIda[0], iArchivo});
-    Escribir(iIda[0], iArchivo);
+    Escribir(iIda[0], iArchivo, pEntero);
   }
   close(iIda[0]);
   if (p < 0) {
     close(iIda[1]);
+    munmap(pCompartido, sizeof *pEntero);
     return false;
   }
   // Here as well as in the writer, so that it is out of the group before
   // the first row is sent, whichever of the two runs first.
   setpgid(p, p);
-  close(iArchivo);
+  iArchivo_ = iArchivo;  // kept to cut the file back should the writer be killed
+  pEntero_ = pEntero;
   iTubo_ = iIda[1];
   iProceso_ = p;
   iError_ = 0;
@@ -219,7 +239,17 @@ int Escriba::Terminar() {
     iError_ = WEXITSTATUS(iEstado);
   } else if (WIFSIGNALED(iEstado)) {
     iError_ = kPerdido;
+    // Killed, perhaps in the middle of a write: back to its last whole one.
+    const auto iEntero = static_cast<off_t>(pEntero_->load(std::memory_order_acquire));
+    struct stat oEstado {};
+    if (fstat(iArchivo_, &oEstado) == 0 && oEstado.st_size > iEntero) {
+      static_cast<void>(ftruncate(iArchivo_, iEntero));
+    }
   }
+  close(iArchivo_);
+  iArchivo_ = -1;
+  munmap(pEntero_, sizeof *pEntero_);
+  pEntero_ = nullptr;
   return iError_;
 }
 

@@ -10,12 +10,15 @@
 //
 // Blocks go down a pipe and are not answered one by one: the run goes on
 // while the writer writes, and a failure is told at the next block sent
-// after it, or at the end.
+// after it, or at the end. A writer that is killed is told too, and the run
+// cuts the file back to the end of the writer's last whole write.
 #pragma once
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -34,9 +37,10 @@ class Escriba {
   Escriba(const Escriba&) = delete;
   Escriba& operator=(const Escriba&) = delete;
 
-  // Hands the regular file iArchivo (closed here) to a writer process,
-  // which cuts the file back to its last whole row if a write fails. False
-  // (iArchivo still open here) when the process cannot be started.
+  // Hands the regular file iArchivo (closed here once the writer ends) to
+  // a writer process, which cuts the file back to its last whole row if a
+  // write fails; this process does the same if the writer is killed. False
+  // (iArchivo left open to the caller) when the process cannot be started.
   bool Empezar(int iArchivo);
   bool Empezado() const { return iTubo_ >= 0; }
   // The writer's process id while it runs, else -1.
@@ -57,6 +61,8 @@ class Escriba {
   int EnviarMarco(std::string_view sMarco);
 
   int iTubo_ = -1;  // frames to the writer
+  int iArchivo_ = -1;
+  std::atomic<std::uint64_t>* pEntero_ = nullptr;  // the file's size after the writer's last write
   pid_t iProceso_ = -1;
   int iError_ = 0;
   int iFinal_ = 0;  // the writer's status, as waitpid gives it

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -151,6 +152,36 @@ TEST(Escriba, UnaMuerteDelGrupoLaRespetaYEscribeLoEnviado) {
   std::string sEsperado;
   for (int k = 0; k < kFilas; ++k) sEsperado += sFila;
   EXPECT_TRUE(prueba::LeerArchivo(sRuta) == sEsperado);
+}
+
+// A writer killed in the middle of a write (here: part of a row added by
+// hand once it is dead) is told as such, and the file is cut back to its
+// last whole row.
+TEST(Escriba, MuertoSeDiceYSuArchivoAcabaEnUnaFila) {
+  const prueba::DirectorioTemporal oDir;
+  const std::string sRuta = (oDir.Ruta() / "filas.csv").string();
+  const int iArchivo = open(sRuta.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  ASSERT_GE(iArchivo, 0);
+  Escriba oEscriba;
+  ASSERT_TRUE(oEscriba.Empezar(iArchivo));
+  ASSERT_EQ(oEscriba.Enviar("1,a\n2,b\n"), 0);
+  const pid_t iEscriba = oEscriba.Proceso();
+  // Written once the rows are on disk: the writer has read them.
+  const auto tLimite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (prueba::LeerArchivo(sRuta).size() < 8 && std::chrono::steady_clock::now() < tLimite) {
+    usleep(1000);
+  }
+  kill(iEscriba, SIGKILL);
+  siginfo_t oInfo{};
+  ASSERT_EQ(waitid(P_PID, static_cast<id_t>(iEscriba), &oInfo, WEXITED | WNOWAIT), 0);
+  {
+    std::ofstream oCorte(sRuta, std::ios::app | std::ios::binary);
+    oCorte << "3,";
+  }
+  EXPECT_EQ(oEscriba.Terminar(), Escriba::kPerdido);
+  EXPECT_EQ(oEscriba.Motivo().rfind("su proceso escritor murio por la senal 9", 0), 0U)
+      << oEscriba.Motivo();
+  EXPECT_EQ(prueba::LeerArchivo(sRuta), "1,a\n2,b\n");
 }
 
 }  // namespace

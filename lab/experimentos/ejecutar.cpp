@@ -141,6 +141,12 @@ Retomado RetomarArchivo(const std::string& sRuta, const std::string& sCabecera) 
   if (!Recortar(sRuta, e->iFin, sMotivo)) {
     return {std::move(e), Negar(sRuta, "no se pudo recortar: " + sMotivo)};
   }
+  if (e->iTamano > e->iFin) {
+    std::fprintf(stderr,
+                 "quimeral: aviso: --resume %s: su ultima linea estaba cortada (%llu bytes sin "
+                 "fin de linea): se descarta y se vuelve a escribir\n",
+                 sRuta.c_str(), static_cast<unsigned long long>(e->iTamano - e->iFin));
+  }
   return {std::move(e), {}};
 }
 
@@ -484,6 +490,13 @@ Resultado AgregarFilas(const Opciones& o) {
   Agregado oAgregado;
   for (std::uint64_t iLinea = 2; std::getline(*pEntrada, sLinea); ++iLinea) {
     if (sLinea.empty()) continue;
+    if (pEntrada->eof()) {  // no line end: the last row of a run killed while writing it
+      std::fprintf(stderr,
+                   "quimeral: aviso: %s: linea %llu cortada (sin fin de linea): se descarta: %s\n",
+                   e.sFilasAAgregar.c_str(), static_cast<unsigned long long>(iLinea),
+                   sLinea.c_str());
+      break;
+    }
     std::optional<FilaDeCorrida> f = LeerFila(sLinea, sClaves->size());
     if (!f) return Mala(iLinea, "no es una fila del experimento: " + sLinea);
     if (oPunto && f->iPunto != oPunto->iPunto) {

@@ -34,6 +34,7 @@ std::optional<Escaneo> Escanear(const std::filesystem::path& oRuta) {
     }
   }
   if (std::ferror(p.get()) != 0) return std::nullopt;
+  e.iTamano = iPosicion;
   return e;
 }
 

@@ -13,10 +13,13 @@ namespace quimeral::lab {
 
 // A text file read once through: its complete lines, where the last of
 // them ends, its first and last complete lines (no line end), and where
-// the lines that share the last one's first field start.
+// the lines that share the last one's first field start. Past iFin, up to
+// iTamano, lies a line with no end: a run killed with every process of its
+// own (a cgroup's kill) may leave one cut short.
 struct Escaneo {
   std::uint64_t iLineas = 0;
   std::uint64_t iFin = 0;
+  std::uint64_t iTamano = 0;
   std::string sPrimera, sUltima;
   std::uint64_t iInicioDelUltimoGrupo = 0;
 };
