@@ -3,8 +3,9 @@
 # --fates, --curves, each through its writer process) against the same bytes
 # sent down standard output redirected to a file on the same disk (or, for
 # --stats, which has no such form, a FIFO that a `cat` drains to that disk).
-# Prints, per case, both median wall times (hyperfine) and their ratio
-# FILE/STDOUT.
+# The two commands of a case alternate, so that a machine that gets busier
+# or quieter weighs on both alike. Prints, per case, both median wall times
+# and their ratio FILE/STDOUT.
 #
 #   bench/files_vs_stdout.sh [-n RUNS] [-t CPUS] [QUIMERAL]
 #
@@ -12,6 +13,7 @@
 #   -t  a CPU list for taskset, e.g. 0 for one core (default: no pinning)
 #   QUIMERAL  the program (default build/release/quimeral)
 set -euo pipefail
+export LC_ALL=C  # a decimal point in the times
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 raiz=$PWD
@@ -26,7 +28,6 @@ while getopts "n:t:h" opcion; do
 done
 shift $((OPTIND - 1))
 programa=$(realpath "${1:-build/release/quimeral}")
-command -v hyperfine >/dev/null || { echo "hyperfine is missing: tools/deps.sh test" >&2; exit 1; }
 fijar=""
 [[ -n $cpus ]] && fijar="taskset -c $cpus "
 
@@ -58,15 +59,26 @@ casos=(
   "experiment --curves, 8,000 runs|$q $curvas --curves f.csv > /dev/null|$q $curvas --output /dev/null --curves - > f.csv"
 )
 
-printf '%-34s %12s %12s %8s\n' case file stdout ratio
+# The median of the numbers on standard input.
+mediana() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+# Seconds that the command $1 takes, run by the shell.
+segundos() {
+  local t0=$EPOCHREALTIME
+  eval "$1" || { echo "failed: $1" >&2; exit 1; }
+  awk -v a="$t0" -v b="$EPOCHREALTIME" 'BEGIN {print b - a}'
+}
+
+printf '%-34s %9s %9s %7s\n' case file stdout ratio
 for caso in "${casos[@]}"; do
   IFS='|' read -r nombre archivo salida <<<"$caso"
-  # Its warnings of outliers on a busy machine go to a log, shown if it fails.
-  hyperfine --style none --warmup 2 --runs "$corridas" --export-json t.json \
-    "$archivo" "$salida" >hyperfine.log 2>&1 || { cat hyperfine.log >&2; exit 1; }
-  python3 - "$nombre" <<'EOF'
-import json, sys
-a, s = (r["median"] for r in json.load(open("t.json"))["results"])
-print(f"{sys.argv[1]:<34} {a:11.3f}s {s:11.3f}s {a / s:7.2f}x")
-EOF
+  segundos "$archivo" >/dev/null  # warm the caches
+  segundos "$salida" >/dev/null
+  : >a.txt
+  : >s.txt
+  for ((i = 0; i < corridas; i++)); do
+    segundos "$archivo" >>a.txt
+    segundos "$salida" >>s.txt
+  done
+  a=$(mediana <a.txt) s=$(mediana <s.txt)
+  printf '%-34s %8.3fs %8.3fs %6.2fx\n' "$nombre" "$a" "$s" "$(awk -v a="$a" -v s="$s" 'BEGIN {print a / s}')"
 done
