@@ -166,11 +166,14 @@ TEST(Escriba, MuertoSeDiceYSuArchivoAcabaEnUnaFila) {
   ASSERT_TRUE(oEscriba.Empezar(iArchivo));
   ASSERT_EQ(oEscriba.Enviar("1,a\n2,b\n"), 0);
   const pid_t iEscriba = oEscriba.Proceso();
-  // Written once the rows are on disk: the writer has read them.
+  // Killed once the rows are on disk and it has had time to note so (a
+  // writer killed before it notes a write loses that write's rows, never
+  // more than those).
   const auto tLimite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (prueba::LeerArchivo(sRuta).size() < 8 && std::chrono::steady_clock::now() < tLimite) {
     usleep(1000);
   }
+  usleep(100000);
   kill(iEscriba, SIGKILL);
   siginfo_t oInfo{};
   ASSERT_EQ(waitid(P_PID, static_cast<id_t>(iEscriba), &oInfo, WEXITED | WNOWAIT), 0);
