@@ -108,8 +108,8 @@ TEST(Escriba, UnaMuerteDelGrupoLaRespetaYEscribeLoEnviado) {
   const std::string sFila = Fila(60, 'x');
   const prueba::DirectorioTemporal oDir;
   const std::string sRuta = (oDir.Ruta() / "filas.csv").string();
-  int iAviso[2];     // the run tells the writer's pid once every row is sent
-  int iTestigo[2];   // held by the writer (as its standard output) until it ends
+  int iAviso[2];    // the run tells the writer's pid once every row is sent
+  int iTestigo[2];  // held by the writer (as its standard output) until it ends
   ASSERT_EQ(pipe(iAviso), 0);
   ASSERT_EQ(pipe(iTestigo), 0);
   const pid_t iCorrida = fork();

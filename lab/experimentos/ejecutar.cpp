@@ -491,10 +491,9 @@ Resultado AgregarFilas(const Opciones& o) {
   for (std::uint64_t iLinea = 2; std::getline(*pEntrada, sLinea); ++iLinea) {
     if (sLinea.empty()) continue;
     if (pEntrada->eof()) {  // no line end: the last row of a run killed while writing it
-      std::fprintf(stderr,
-                   "quimeral: aviso: %s: linea %llu cortada (sin fin de linea): se descarta: %s\n",
-                   e.sFilasAAgregar.c_str(), static_cast<unsigned long long>(iLinea),
-                   sLinea.c_str());
+      std::fprintf(
+          stderr, "quimeral: aviso: %s: linea %llu cortada (sin fin de linea): se descarta: %s\n",
+          e.sFilasAAgregar.c_str(), static_cast<unsigned long long>(iLinea), sLinea.c_str());
       break;
     }
     std::optional<FilaDeCorrida> f = LeerFila(sLinea, sClaves->size());

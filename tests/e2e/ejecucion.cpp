@@ -180,9 +180,10 @@ Resultado Correr(const Ejecucion& e) {
     if (bSenalPendiente) {
       // At least a millisecond: a signal waiting for the writers to start
       // is tried again, without spinning.
-      iFalta = std::min(iFalta, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                    std::max(tSenal - tAhora, std::chrono::steady_clock::duration{}) +
-                                    std::chrono::milliseconds(1)));
+      iFalta =
+          std::min(iFalta, std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::max(tSenal - tAhora, std::chrono::steady_clock::duration{}) +
+                               std::chrono::milliseconds(1)));
     }
     if (poll(oSondeo, 2, r.bVencido ? 1000 : static_cast<int>(iFalta.count())) < 0) {
       if (errno == EINTR) continue;

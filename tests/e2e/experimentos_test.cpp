@@ -289,8 +289,9 @@ TEST_F(Experimento, FilasDeOtroDisenoRechazadas) {
 // killed at once, as a cgroup's kill does): --aggregate-rows and --resume
 // drop that row and say so.
 TEST_F(Experimento, FilaCortadaSeDescartaYSeDice) {
-  const std::vector<std::string> a = {"--seed", "5", "--vary", "iTotalOrg=4,9", "--replicates",
-                                      "3",      "--output", "filas.csv", "--aggregate", "agg.csv"};
+  const std::vector<std::string> a = {"--seed",       "5",      "--vary",   "iTotalOrg=4,9",
+                                      "--replicates", "3",      "--output", "filas.csv",
+                                      "--aggregate",  "agg.csv"};
   ASSERT_EQ(Correr(a).iEstado, 0);
   const std::string sFilas = Archivo("filas.csv");
   const std::string sAgregado = Archivo("agg.csv");
@@ -308,8 +309,7 @@ TEST_F(Experimento, FilaCortadaSeDescartaYSeDice) {
     ASSERT_EQ(g.iEstado, 0) << g.sErrores;
     oDirectorio.Escribir("entera.csv", sAntes);
     EXPECT_EQ(g.sSalida, Salida({"--aggregate-rows", Ruta("entera.csv")}));
-    EXPECT_NE(g.sErrores.find("linea " + std::to_string(iFila + 1) + " cortada"),
-              std::string::npos)
+    EXPECT_NE(g.sErrores.find("linea " + std::to_string(iFila + 1) + " cortada"), std::string::npos)
         << g.sErrores;
 
     oDirectorio.Escribir("filas.csv", sCortada);
