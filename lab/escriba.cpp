@@ -214,7 +214,7 @@ int Escriba::Enviar(std::string_view sBloque) {
   return 0;
 }
 
-int Escriba::EnviarMarco(std::string_view sMarco) {
+int Escriba::EnviarMarco(std::string_view sMarco) const {
   const std::uint64_t iLargo = sMarco.size();
   char cLargo[kCabecera];
   std::memcpy(cLargo, &iLargo, kCabecera);

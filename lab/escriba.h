@@ -58,7 +58,7 @@ class Escriba {
   std::string Motivo() const;
 
  private:
-  int EnviarMarco(std::string_view sMarco);
+  int EnviarMarco(std::string_view sMarco) const;
 
   int iTubo_ = -1;  // frames to the writer
   int iArchivo_ = -1;
