@@ -69,7 +69,8 @@ Resultado Archivo::Fallo() const {
 }
 
 Resultado Archivo::Vaciar() {
-  if (pSalida_) pSalida_->Vaciar();
+  // Fallo() tells a failed write, with the file's name and why.
+  if (pSalida_) static_cast<void>(pSalida_->Vaciar());
   return Fallo();
 }
 
@@ -80,7 +81,8 @@ Resultado Archivo::Cerrar() {
 
 void Archivo::Soltar() {
   if (!Abierto()) return;
-  pSalida_->Vaciar();
+  // A failed write is kept as the file's error just below.
+  static_cast<void>(pSalida_->Vaciar());
   // The stream is about to go: its writer's error stays here.
   iError_ = Error();
   pSalida_.reset();

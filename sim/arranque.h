@@ -40,12 +40,12 @@ class Arranque {
   // Leido() tells.
   Resultado Inicializar(const std::string& sArchivo, const Semilla& oSemilla,
                         const std::function<void(Configuracion&)>& fAjustar = {});
-  // kArchivoLeido when the file was read; kArchivoIlegible (after printing
-  // the open-failure message) when it could not be opened or read;
-  // kConfiguracionRechazada when it is too large to be a settings file
+  // kLeido when the file was read; kIlegible (after printing the
+  // open-failure message) when it could not be opened or read;
+  // kDemasiadoGrande when it is too large to be a settings file
   // (Motivo() says so). Warnings about the file, and the system's reason
   // when it was not read, go to standard error.
-  [[nodiscard]] int LeerConfiguracion(const std::string& sArchivo);
+  RetornoDeLectura LeerConfiguracion(const std::string& sArchivo);
   // Every stage after the settings file: copy and check the settings,
   // allocate, seed, create the entities and print both reports.
   Resultado Construir(const Semilla& oSemilla);
@@ -76,7 +76,7 @@ class Arranque {
   // Organism j of species s, from the lowest free materials of each type
   // of its recipe: kHecho; kRechazado (j dead, nothing claimed) when too few
   // are free; kSinMemoria when the lists of free materials cannot be had.
-  [[nodiscard]] int ArmarOrganismo(std::uint32_t j, std::uint32_t s);
+  Retorno ArmarOrganismo(std::uint32_t j, std::uint32_t s);
 
   // What setup takes for a while beside the world's blocks. Organism
   // assembly: the free materials of type t are always the tail
@@ -129,7 +129,8 @@ class Arranque {
   std::uint32_t Tomar(const Especie& e, std::uint32_t* piLibre) const;
   // ArmarOrganismo over the free counts piLibre and the claims from
   // iReclamados on, both moved past what it claims.
-  int Armar(std::uint32_t j, std::uint32_t s, std::uint32_t* piLibre, std::uint32_t& iReclamados);
+  Retorno Armar(std::uint32_t j, std::uint32_t s, std::uint32_t* piLibre,
+                std::uint32_t& iReclamados);
   // CrearOrganismos in blocks on threads; false (nothing done) when that
   // does not pay or its bookkeeping cannot be had.
   bool ArmarEnBloques();

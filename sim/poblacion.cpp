@@ -100,7 +100,8 @@ void Arranque::CrearMateriales() {
   });
   srand(Saltar(iEstado, SorteoDeMateriales::kSorteosPorMaterial * m_.iNumMateriales));
   // The types are counted already: the assembly lists cost one more pass.
-  OrdenarPorTipo(iBloques, piFilas);
+  // It cannot fail here: Reservar took both of the blocks it may ask for.
+  static_cast<void>(OrdenarPorTipo(iBloques, piFilas));
 }
 
 Especie& Arranque::AbrirEspecie(std::uint32_t j) {
@@ -212,8 +213,8 @@ bool Arranque::OrdenarPorTipo(std::size_t iBloques, std::uint32_t* piFilas) {
   return true;
 }
 
-int Arranque::ArmarOrganismo(std::uint32_t j, std::uint32_t s) {
-  if (!r_.bListo && !PrepararReparto()) return kSinMemoria;
+Retorno Arranque::ArmarOrganismo(std::uint32_t j, std::uint32_t s) {
+  if (!r_.bListo && !PrepararReparto()) return Retorno::kSinMemoria;
   return Armar(j, s, r_.piLibre.data(), m_.iNumReclamados);
 }
 
@@ -235,8 +236,8 @@ std::uint32_t Arranque::Tomar(const Especie& e, std::uint32_t* piLibre) const {
   return iTomados;
 }
 
-int Arranque::Armar(std::uint32_t j, std::uint32_t s, std::uint32_t* piLibre,
-                    std::uint32_t& iReclamados) {
+Retorno Arranque::Armar(std::uint32_t j, std::uint32_t s, std::uint32_t* piLibre,
+                        std::uint32_t& iReclamados) {
   Organismo& o = m_.pOrganismos[j];
   const Especie& e = m_.pEspecies[s];
   o.bVive = 0;
@@ -247,7 +248,7 @@ int Arranque::Armar(std::uint32_t j, std::uint32_t s, std::uint32_t* piLibre,
   for (std::uint32_t k = 0; k < m_.iTiposPorEspecie; ++k) {
     const auto t = static_cast<std::uint32_t>(e.piTipos[k]);
     if (r_.piInicioTipo[t + 1] - piLibre[t] < static_cast<std::uint32_t>(e.piCantidades[k])) {
-      return kRechazado;
+      return Retorno::kRechazado;
     }
   }
   o.bVive = 1;
@@ -258,7 +259,7 @@ int Arranque::Armar(std::uint32_t j, std::uint32_t s, std::uint32_t* piLibre,
     }
   }
   o.iNumMateriales = iReclamados - o.iPrimerMaterial;
-  return kHecho;
+  return Retorno::kHecho;
 }
 
 bool Arranque::ArmarEnBloques() {
@@ -302,8 +303,9 @@ bool Arranque::ArmarEnBloques() {
     const std::uint32_t iHasta = InicioDeBloqueDe(m_.iNumOrganismos, b + 1, iBloques);
     Corriente oSuyo{Saltar(iEstado, iDesde)};
     std::uint32_t iSuyos = piPrimeros[b];
+    // kRechazado leaves an organism dead, which is part of the world.
     for (std::uint32_t j = iDesde; j < iHasta; ++j) {
-      Armar(j, oEspecie(oSuyo.Siguiente()), piLibres.data() + b * iPaso, iSuyos);
+      static_cast<void>(Armar(j, oEspecie(oSuyo.Siguiente()), piLibres.data() + b * iPaso, iSuyos));
     }
   });
   m_.iNumReclamados = iReclamados;
@@ -313,8 +315,10 @@ bool Arranque::ArmarEnBloques() {
 void Arranque::CrearOrganismos() {
   if ((!r_.bListo && !PrepararReparto()) || !ArmarEnBloques()) {
     const RestoDeAzar oEspecie(m_.iNumEspecies);
-    // An organism too few free materials are left for is dead, which is
-    // part of the world; the lists assembly needs were taken by Reservar.
+    // kRechazado: an organism too few free materials are left for is dead,
+    // which is part of the world. kSinMemoria cannot come: Reservar took the
+    // blocks the assembly lists are made in, so PrepararReparto needs no
+    // more memory here.
     for (std::uint32_t j = 0; j < m_.iNumOrganismos; ++j) {
       static_cast<void>(ArmarOrganismo(j, oEspecie(Azar())));
     }

@@ -89,7 +89,7 @@ TEST(Memoria, LaEstimacionCubreLoQueTomaElMundo) {
     ASSERT_TRUE(prueba::Bien(a.Reservar()));
     const std::uint64_t iReservado = *BytesEnUso() - iAntes;
     ASSERT_TRUE(prueba::Bien(a.Construir(Semilla(1))));
-    ASSERT_TRUE(d.Construir(m, 1));
+    ASSERT_TRUE(d.Construir(m, 1).Bien());
     const std::uint64_t iAlFinal = *BytesEnUso() - iAntes;
     const std::uint64_t iMedido = std::max(iReservado, iAlFinal);
     const std::uint64_t iEstimado = MemoriaDelMundo(m);
