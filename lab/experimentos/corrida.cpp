@@ -18,11 +18,8 @@ Corrida CorridaDe(const Configuracion& oConfig, std::uint32_t iSemilla, bool bMu
         c.oFiguras = FigurasDe(m, d);
         if (bMuertes) c.oMuertes = MuertesDe(d);
       });
-  if (!r.Bien()) {
-    c.eEstado = r.eEstado == Estado::kRechazado ? EstadoDeCorrida::kRechazada
-                                                : EstadoDeCorrida::kSinMemoria;
-    c.sMotivos = std::move(r.sMotivos);
-  }
+  c.eEstado = r.eEstado;
+  c.sMotivos = std::move(r.sMotivos);
   return c;
 }
 

@@ -314,7 +314,7 @@ class Recogida {
       ++oAvance_.iHechas;
     }
     oAgregado_.Anotar(f);
-    if (c.eEstado == EstadoDeCorrida::kBien && p_.bCurvas) oCurvas_.Anotar(c.oFiguras, c.oMuertes);
+    if (c.eEstado == Estado::kTerminado && p_.bCurvas) oCurvas_.Anotar(c.oFiguras, c.oMuertes);
     if (i + 1 == p_.iHasta || p_.Punto(i + 1) != iPunto) {
       if (Resultado x = Cerrar(iPunto); !x.Bien()) return x;
       oAvance_.iPuntosHechos = iPunto - p_.Punto(p_.iDesde) + 1;

@@ -50,8 +50,8 @@ Resultado CorrerHastaIc(const Plan& p, double fAncho, std::size_t iHilos, Progre
       s.oFilas.Escribir(TextoDeFila(f));
       if (Resultado r = s.oFilas.Vaciar(); !r.Bien()) return r;
       u.oAgregado.Anotar(f);
-      u.bRechazado |= c.eEstado == EstadoDeCorrida::kRechazada;
-      if (c.eEstado == EstadoDeCorrida::kBien) {
+      u.bRechazado |= c.eEstado == Estado::kRechazado;
+      if (c.eEstado == Estado::kTerminado) {
         ++u.iBienEnLaRonda;
         if (p.bCurvas) u.oCurvas.Anotar(c.oFiguras, c.oMuertes);
       }
