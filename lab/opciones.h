@@ -28,7 +28,8 @@ struct Opciones : PedidoDeExperimento {
 ArchivosDeLaCorrida ArchivosDe(const Opciones& o);
 
 // Reads argv into oOpciones. A failure is kRechazado with the one line that
-// says what is wrong (no line end), to be printed with the usage line.
+// says what is wrong (no line end), to be printed with the usage line;
+// --help and --version leave their text in sRespuesta.
 [[nodiscard]] Resultado Analizar(int argc, const char* const* argv, Opciones& oOpciones);
 
 // "Usage: quimeral [OPTION]... [SETTINGS_FILE]" and where to look for more.
