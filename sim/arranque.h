@@ -53,6 +53,10 @@ class Arranque {
   // Construir does not ask the system again for this one.
   void MemoriaYaRevisada() { bRevisarMemoria_ = false; }
 
+ private:
+  // The stages, one at a time, for the tests (tests/etapas_de_arranque.h).
+  friend struct EtapasDeArranque;
+
   // kArchivoLeido when the file was read; kArchivoIlegible (after printing
   // the open-failure message) when it could not be opened or read;
   // kConfiguracionRechazada when it is too large to be a settings file
@@ -79,7 +83,6 @@ class Arranque {
   // are free; kSinMemoria when the lists of free materials cannot be had.
   [[nodiscard]] int ArmarOrganismo(std::uint32_t j, std::uint32_t s);
 
- private:
   bool PrepararReparto();
   std::size_t BloquesDeMateriales() const;
   std::uint32_t InicioDeBloque(std::size_t b, std::size_t iBloques) const;

@@ -87,7 +87,7 @@ TEST(Memoria, LaEstimacionCubreLoQueTomaElMundo) {
     Destinos d;
     const std::uint64_t iAntes = *BytesEnUso();
     CopiarCuentas(m);
-    ASSERT_TRUE(prueba::Bien(a.Reservar()));
+    ASSERT_TRUE(prueba::Bien(EtapasDeArranque{a}.Reservar()));
     const std::uint64_t iReservado = *BytesEnUso() - iAntes;
     ASSERT_TRUE(prueba::Bien(a.Construir(Semilla(1))));
     ASSERT_TRUE(d.Construir(m, 1));
