@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "common/invariante.h"
 #include "hilos/hilos.h"
 
 namespace quimeral {
@@ -138,8 +139,17 @@ void Imprenta::EscribirListos(Trabajo& t, std::unique_lock<std::mutex>& oLlave) 
   t.bEscribiendo = false;
 }
 
+Bloque* Imprenta::TomarLibre() {
+  QUIMERAL_INVARIANTE(!oLibres_.empty(), "a buffer is free for every block and attempt");
+  Bloque* p = oLibres_.back();
+  oLibres_.pop_back();
+  return p;
+}
+
 Imprenta::Ranura& Imprenta::CortarBloque(Trabajo& t) {
   Ranura& r = En(t.iBloques);
+  QUIMERAL_INVARIANTE(t.iBloques - t.iEscritos < oVentana_.size() && r.eEstado == Estado::kLibre,
+                      "a block is cut into a slot of the window that was written");
   r.iBloque = t.iBloques++;
   r.iDesde = t.iCortado;
   const std::size_t iHasta = t.fCortar(r.iDesde, iBytes_);
@@ -149,8 +159,7 @@ Imprenta::Ranura& Imprenta::CortarBloque(Trabajo& t) {
   t.iCortado = r.iHasta;
   if (r.bDirecto) {
     // Formatted by the thread that writes it, into this buffer.
-    r.pTexto = oLibres_.back();
-    oLibres_.pop_back();
+    r.pTexto = TomarLibre();
     r.eEstado = Estado::kListo;
   } else {
     r.eEstado = Estado::kFormateando;
@@ -163,8 +172,7 @@ void Imprenta::Intentar(Trabajo& t, Ranura& r, std::unique_lock<std::mutex>& oLl
   const std::size_t iDesde = r.iDesde;
   const std::size_t iHasta = r.iHasta;
   ++r.iIntentos;
-  Bloque* p = oLibres_.back();
-  oLibres_.pop_back();
+  Bloque* p = TomarLibre();
   oLlave.unlock();
   p->Empezar(nullptr);
   t.fFormatear(iDesde, iHasta, *p);

@@ -169,6 +169,8 @@ class Imprenta {
   // Writes the block of r, formatting it first when it goes straight out;
   // false when the write failed.
   static bool Escribir(Trabajo& t, Ranura& r);
+  // A buffer no block or attempt holds.
+  Bloque* TomarLibre();
   Ranura& En(std::uint64_t iBloque) { return oVentana_[iBloque % oVentana_.size()]; }
 
   std::size_t iBytes_;
