@@ -19,8 +19,8 @@ namespace quimeral {
 }  // namespace quimeral
 
 #if defined(QUIMERAL_INVARIANTES)
-#define QUIMERAL_INVARIANTE(bCondicion, sPorQue)                                   \
-  ((bCondicion) ? static_cast<void>(0)                                             \
+#define QUIMERAL_INVARIANTE(bCondicion, sPorQue) \
+  ((bCondicion) ? static_cast<void>(0)           \
                 : ::quimeral::InvarianteRota(#bCondicion, sPorQue, __FILE__, __LINE__))
 #else
 // Not evaluated, but still compiled: a condition that stops building is seen

@@ -112,7 +112,7 @@ TEST(Imprenta, UnBloqueDetenidoLoFormateaOtroHilo) {
 
   std::mutex oCerrojo;
   std::condition_variable oCambio;
-  int iIntentos = 0;  // at the first block
+  int iIntentos = 0;    // at the first block
   bool bSalio = false;  // the first block has gone out
   bool bNadieLoRehizo = false;
   const bool bBien = oImprenta.FormatearEnOrden(
