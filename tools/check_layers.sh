@@ -49,6 +49,7 @@ find $carpetas -type f | sort >"$obra/archivos"
 grep -E '\.(h|cpp)$' "$obra/archivos" >"$obra/codigo" || true
 
 estado=0
+# shellcheck disable=SC2046 # the files of the floors, one word each
 awk -v pisos="$pisos" -v obra="$obra" '
   BEGIN {
     n = split(pisos, pares, " ")

@@ -81,6 +81,7 @@ caso common/texto.cpp '#include <random>' pasa
 caso CMakeLists.txt 'target_link_libraries(quimeral_settings PUBLIC quimeral_sim)' falla
 caso CMakeLists.txt 'target_link_libraries(quimeral_expr PUBLIC
   quimeral_common quimeral_random)' falla
+# shellcheck disable=SC2016 # CMake expands it, not the shell
 caso CMakeLists.txt 'set(X quimeral_lab)
 target_link_libraries(quimeral_sim PUBLIC ${X})' falla
 caso CMakeLists.txt 'add_library(puente INTERFACE)
