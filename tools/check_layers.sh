@@ -19,15 +19,19 @@ cd "$raiz"
 
 # Each folder and its floor, the ground first. The README's layout table
 # follows this list.
-pisos='common:1 hilos:1 random:2 expr:2 salida:2 settings:3 sim:4 viz:5 lab:6 app:7'
+pisos='common:1 hilos:1 random:2 expr:2 salida:2 settings:3 archivos:3 sim:4 viz:5 lab:6 app:7 python:7'
 
 obra=$(mktemp -d)
 trap 'rm -rf "$obra"' EXIT
 
 # The libraries and the program as CMake sees them: the graph of their links
-# and, from each target's build rules, the files it compiles.
+# and, from each target's build rules, the files it compiles. The Python
+# module's links count too where it can be configured.
+python=OFF
+if [ -d "$raiz/python" ] && /usr/bin/python3 -c 'import pybind11' 2>/dev/null; then python=ON; fi
 if ! cmake -S "$raiz" -B "$obra/b" -G "Unix Makefiles" -DQUIMERAL_TESTS=OFF \
-  -DQUIMERAL_BENCHMARKS=OFF -DQUIMERAL_FUZZ=OFF --graphviz="$obra/enlaces.dot" \
+  -DQUIMERAL_BENCHMARKS=OFF -DQUIMERAL_FUZZ=OFF -DQUIMERAL_PYTHON="$python" \
+  -DPython3_EXECUTABLE=/usr/bin/python3 --graphviz="$obra/enlaces.dot" \
   >"$obra/cmake.log" 2>&1; then
   cat "$obra/cmake.log" >&2
   echo "check_layers: the tree does not configure, so its links cannot be read" >&2

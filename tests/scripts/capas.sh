@@ -17,7 +17,7 @@ trap 'rm -rf "$obra"' EXIT
 copiar() {
   rm -rf "$obra/arbol"
   mkdir -p "$obra/arbol"
-  (cd "$fuente" && cp -R CMakeLists.txt tools common hilos random expr salida settings sim viz lab app \
+  (cd "$fuente" && cp -R CMakeLists.txt tools common hilos random expr salida settings archivos sim viz lab app python \
     "$obra/arbol/")
 }
 
@@ -67,12 +67,23 @@ caso hilos/hilos.cpp '#include "salida/salida.h"' falla
 caso random/azar.cpp '#include "expr/evaluador.h"' falla
 caso sim/mundo.cpp '  #  include <lab/programa.h>' falla
 caso viz/svg.cpp '#include "lab/opciones.h"' falla
-caso lab/archivo.cpp '#include "app/x.h"' falla
 caso sim/mundo.cpp '#include "../lab/programa.h"' falla
 caso sim/mundo.cpp '#include "sim/../lab/programa.h"' falla
 caso lab/experimentos/plan.cpp '#include "../../app/x.h"' falla
 caso viz/svg.cpp '#define CABECERA "lab/opciones.h"
 #include CABECERA' falla
+caso archivos/archivo.cpp '#include "app/x.h"' falla
+caso archivos/rutas.cpp '#include "sim/mundo.h"' falla
+caso lab/corridas/dibujos.cpp '#include "lab/opciones.h"' falla
+caso lab/experimentos/dibujo.h '#include "lab/programa.h"' falla
+caso lab/corridas/correr.cpp '#include "lab/experimentos/plan.h"' falla
+caso lab/barridos/barrido.h '#include "lab/experimentos/diseno.h"' falla
+caso lab/experimentos/plan.cpp '#include "lab/corridas/informes.h"' pasa
+caso lab/opciones.cpp '#include "lab/barridos/barrido.h"' pasa
+caso archivos/archivo.cpp '#include "python/espera.h"' falla
+caso python/nucleo.cpp '#include "app/x.h"' falla
+caso python/nucleo.cpp '#include "lab/corridas/correr.h"' pasa
+caso python/CMakeLists.txt 'target_link_libraries(quimeral_python PRIVATE quimeral_lab)' pasa
 caso sim/mundo.cpp '#include "sim/destino.h"' pasa
 caso sim/mundo.cpp '#include "../settings/configuracion.h"' pasa
 caso lab/experimentos/plan.cpp '#include "../../sim/mundo.h"' pasa
@@ -93,7 +104,7 @@ caso CMakeLists.txt 'target_link_libraries(quimeral_viz PUBLIC quimeral_settings
 caso lab/programa.cpp '#include "lab/sur/sur.h"' pasa salas
 caso lab/sur/sur.cpp '#include "../norte/norte.h"' falla salas
 caso lab/sur/sur.cpp '#include "lab/programa.h"' falla salas
-caso lab/sur/sur.cpp '#include "../experimentos/plan.h"' falla salas
+caso lab/sur/sur.cpp '#include "../opciones.h"' falla salas
 caso CMakeLists.txt 'target_link_libraries(quimeral_lab_sur PUBLIC quimeral_lab_norte)' falla salas
 caso CMakeLists.txt 'target_link_libraries(quimeral_lab_sur PUBLIC quimeral_lab)' falla salas
 
