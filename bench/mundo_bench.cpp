@@ -26,6 +26,7 @@
 #include "sim/corrida.h"
 #include "sim/destinos.h"
 #include "sim/mundo.h"
+#include "tests/etapas_de_arranque.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ void BM_ArmarOrganismos(benchmark::State& state) {
     m.iNumReclamados = 0;
     quimeral::srand(1);
     state.ResumeTiming();
-    h.oArranque->CrearOrganismos();
+    quimeral::EtapasDeArranque{*h.oArranque}.CrearOrganismos();
   }
   state.SetItemsProcessed(state.iterations() * m.iNumOrganismos);
   state.counters["claimed"] = m.iNumReclamados;

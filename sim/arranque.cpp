@@ -59,7 +59,7 @@ RetornoDeLectura Arranque::LeerConfiguracion(const std::string& sArchivo) {
 
 Resultado Arranque::Construir(const Semilla& oSemilla) {
   TiemposDeEtapas oTiempos;
-  CopiarConfiguracion();
+  CopiarCuentas(m_);
   if (std::vector<std::string> sMotivos = ValidarConfiguracion(m_.oConfig); !sMotivos.empty()) {
     return {Estado::kRechazado, std::move(sMotivos)};
   }
@@ -84,21 +84,6 @@ Resultado Arranque::Construir(const Semilla& oSemilla) {
   if (Resultado r = oSalida_.Vaciar(); !r.Bien()) return r;
   oTiempos.Marcar("report");
   return {};
-}
-
-void Arranque::CopiarConfiguracion() {
-  const Configuracion& c = m_.oConfig;
-  m_.iNumAmbientes = SinSigno(c.iTotalAmb);
-  m_.iNumTipos = SinSigno(c.iTotalTip);
-  m_.iNumMateriales = SinSigno(c.iTotalMat);
-  m_.iNumEspecies = SinSigno(c.iTotalEsp);
-  m_.iTiposPorEspecie = SinSigno(c.iTipMatEsp);
-  m_.iMaxPorTipo = SinSigno(c.iMaxMatTip);
-  m_.iNumOrganismos = SinSigno(c.iTotalOrg);
-  m_.iXmin = SinSigno(c.iXmin);
-  m_.iYmin = SinSigno(c.iYmin);
-  m_.iXmax = SinSigno(c.iXmax);
-  m_.iYmax = SinSigno(c.iYmax);
 }
 
 Resultado Arranque::Reservar() {

@@ -6,6 +6,7 @@
 
 #include "common/conteo.h"
 #include "common/enteros.h"
+#include "common/invariante.h"
 #include "hilos/hilos.h"
 #include "random/azar.h"
 #include "salida/imprenta.h"
@@ -188,6 +189,8 @@ bool Arranque::OrdenarPorTipo(std::size_t iBloques, std::uint32_t* piFilas) {
     for (std::uint32_t t = 0; t < iTipos; ++t) r_.piInicioTipo[t + 1] += piConteo[t];
   }
   Acumular(r_.piInicioTipo.Todo());
+  QUIMERAL_INVARIANTE(r_.piInicioTipo[iTipos] == m_.iNumMateriales,
+                      "every material has a type a draw can reach");
   if (iBloques == 1) {
     for (std::uint32_t t = 0; t < iTipos; ++t) piFilas[t] = r_.piInicioTipo[t];
   } else {
@@ -238,6 +241,8 @@ std::uint32_t Arranque::Tomar(const Especie& e, std::uint32_t* piLibre) const {
 
 Retorno Arranque::Armar(std::uint32_t j, std::uint32_t s, std::uint32_t* piLibre,
                         std::uint32_t& iReclamados) {
+  QUIMERAL_INVARIANTE(j < m_.iNumOrganismos && s < m_.iNumEspecies,
+                      "an organism of the world, of a species of the world");
   Organismo& o = m_.pOrganismos[j];
   const Especie& e = m_.pEspecies[s];
   o.bVive = 0;
@@ -257,6 +262,9 @@ Retorno Arranque::Armar(std::uint32_t j, std::uint32_t s, std::uint32_t* piLibre
     for (auto n = e.piCantidades[k]; n > 0; --n) {
       m_.piReclamados[iReclamados++] = static_cast<std::int32_t>(r_.piPorTipo[piLibre[t]++]);
     }
+    // The free materials of a type are the tail of its list, never past it.
+    QUIMERAL_INVARIANTE(r_.piInicioTipo[t] <= piLibre[t] && piLibre[t] <= r_.piInicioTipo[t + 1],
+                        "the free materials of a type are a tail of its list");
   }
   o.iNumMateriales = iReclamados - o.iPrimerMaterial;
   return Retorno::kHecho;
@@ -307,6 +315,10 @@ bool Arranque::ArmarEnBloques() {
     for (std::uint32_t j = iDesde; j < iHasta; ++j) {
       static_cast<void>(Armar(j, oEspecie(oSuyo.Siguiente()), piLibres.data() + b * iPaso, iSuyos));
     }
+    // The first pass worked out where each block's claims start: a block
+    // built on its own must end where the next one starts.
+    QUIMERAL_INVARIANTE(iSuyos == (b + 1 < iBloques ? piPrimeros[b + 1] : iReclamados),
+                        "a block of organisms claims what the first pass foresaw");
   });
   m_.iNumReclamados = iReclamados;
   return true;
@@ -323,6 +335,8 @@ void Arranque::CrearOrganismos() {
       static_cast<void>(ArmarOrganismo(j, oEspecie(Azar())));
     }
   }
+  QUIMERAL_INVARIANTE(m_.iNumReclamados <= m_.iNumMateriales,
+                      "a material is claimed by one organism at most");
   // Nothing is claimed after setup: the assembly lists are no longer needed,
   // and the claims block keeps just what was claimed.
   r_.piPorTipo.Liberar();
