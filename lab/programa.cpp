@@ -11,12 +11,13 @@
 #include <stdexcept>
 #include <utility>
 
+#include "archivos/rutas.h"
 #include "common/parada.h"
 #include "hilos/hilos.h"
-#include "lab/barrido.h"
-#include "lab/experimento.h"
+#include "lab/barridos/barrido.h"
+#include "lab/corridas/correr.h"
 #include "lab/experimentos/ejecutar.h"
-#include "lab/rutas.h"
+#include "lab/opciones.h"
 
 namespace quimeral::lab {
 
@@ -43,24 +44,27 @@ Resultado Despachar(int argc, const char* const* argv) {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
   Opciones oOpciones;
-  std::string sError;
-  switch (Analizar(argc, argv, oOpciones, sError)) {
-    case Analisis::kRespondido: return Imprimir(sError);
-    case Analisis::kError:
-      // With the usage line, which is no reason of its own.
-      std::fprintf(stderr, "quimeral: %s\n%s\n", sError.c_str(), LineaDeUso());
-      return {Estado::kRechazado, {}};
-    case Analisis::kCorrer: break;
+  if (Resultado r = Analizar(argc, argv, oOpciones); !r.Bien()) {
+    // The usage line follows what is wrong, as a line of it: it is no
+    // reason of its own.
+    for (std::string& s : r.sMotivos) s += std::string("\n") + LineaDeUso();
+    return r;
   }
-  // A run that writes rows (files, a sweep's) stops between two of them.
-  if (oOpciones.oReplicas || !ArchivosPedidos(oOpciones).empty()) AtenderParadas();
+  if (!oOpciones.sRespuesta.empty()) return Imprimir(oOpciones.sRespuesta);
+  // A run that writes rows (files, a sweep's, an experiment's) stops
+  // between two of them.
+  if (oOpciones.oReplicas || !ArchivosPedidos(oOpciones).empty() ||
+      oOpciones.oExperimento.Activo()) {
+    AtenderParadas();
+  }
   if (oOpciones.bRevisar) return Revisar(oOpciones);
   if (oOpciones.bMostrarAjustes) return MostrarAjustes(oOpciones);
   // Before anything is written, so that a refused run harms no file.
-  if (std::string s = RevisarArchivos(oOpciones); !s.empty()) {
+  const ArchivosDeLaCorrida oArchivos = ArchivosDe(oOpciones);
+  if (std::string s = RevisarArchivos(oArchivos); !s.empty()) {
     return Resultado::Fallo(Estado::kRechazado, std::move(s));
   }
-  if (std::string s = ArchivosQueNoSePuedenEscribir(oOpciones); !s.empty()) {
+  if (std::string s = ArchivosQueNoSePuedenEscribir(oArchivos.oSalidas); !s.empty()) {
     return Resultado::Fallo(Estado::kSalidaFallida, std::move(s));
   }
   // The threads the process may use, decided once for the whole run.
@@ -68,7 +72,7 @@ Resultado Despachar(int argc, const char* const* argv) {
   if (!oOpciones.oExperimento.sFilasAAgregar.empty()) return AgregarFilas(oOpciones);
   if (oOpciones.oExperimento.Activo()) return EjecutarDiseno(oOpciones, iNucleos);
   if (oOpciones.oReplicas) return Barrer(oOpciones, iNucleos);
-  return Experimentar(oOpciones, iNucleos);
+  return CorrerUnMundo(oOpciones, iNucleos);
 }
 
 }  // namespace

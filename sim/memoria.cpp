@@ -11,8 +11,7 @@
 
 #include "common/arreglo.h"
 #include "common/numero.h"
-#include "salida/salida.h"
-#include "sim/arranque.h"
+#include "sim/bloques.h"
 #include "sim/destinos.h"
 #include "sim/mundo.h"
 
@@ -35,12 +34,12 @@ std::uint64_t SumaSaturada(std::uint64_t a, std::uint64_t b) { return b > kMax -
 
 std::uint64_t MemoriaDelMundo(const Mundo& m) {
   std::uint64_t n = 0;
-  const Arranque::Reparto oSinReparto;  // only the types of its blocks count
-  Arranque::CadaBloque(m, oSinReparto,
-                       [&n]<typename T>(const Arreglo<T>&, std::uint64_t iElementos, const char*) {
-                         n = SumaSaturada(n, ProductoSaturado(iElementos, sizeof(T)));
-                         return true;
-                       });
+  const RepartoDeMateriales oSinReparto;  // only the types of its blocks count
+  CadaBloque(m, oSinReparto,
+             [&n]<typename T>(const Arreglo<T>&, std::uint64_t iElementos, const char*) {
+               n = SumaSaturada(n, ProductoSaturado(iElementos, sizeof(T)));
+               return true;
+             });
   n = SumaSaturada(n, IndiceAmbientes::BytesMaximos(m.iNumAmbientes));
   // The fates' table: one entry for each organism alive after setup.
   return SumaSaturada(n, ProductoSaturado(m.iNumOrganismos, sizeof(Destino)));
@@ -50,8 +49,7 @@ std::uint64_t MemoriaDeLosAjustes(const Configuracion& c) {
   // Only the counts matter: the world is never built.
   Mundo m;
   m.oConfig = c;
-  Salida oSalida{Salida::Descarte{}};
-  Arranque(m, oSalida, 1).CopiarConfiguracion();
+  CopiarCuentas(m);
   return MemoriaDelMundo(m);
 }
 
@@ -195,7 +193,12 @@ constexpr std::uint64_t kSinLimite = std::uint64_t{1} << 62;
 }  // namespace
 
 std::optional<std::string> FaltaDeMemoria(std::uint64_t iBytes, std::uint64_t iMundos) {
-  const std::optional<std::uint64_t> oDisponible = MemoriaDisponible();
+  return FaltaDeMemoriaEn(iBytes, MemoriaDisponible(), iMundos);
+}
+
+std::optional<std::string> FaltaDeMemoriaEn(std::uint64_t iBytes,
+                                            std::optional<std::uint64_t> oDisponible,
+                                            std::uint64_t iMundos) {
   if (!oDisponible || ProductoSaturado(iBytes, iMundos) <= *oDisponible) return std::nullopt;
   const std::string sCuanto = iMundos == 1 ? "el mundo necesita unos " + Megabytes(iBytes)
                                            : std::to_string(iMundos) + " mundos necesitan unos " +

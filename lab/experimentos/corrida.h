@@ -7,20 +7,24 @@
 #include <string>
 #include <vector>
 
+#include "lab/corridas/informes.h"
 #include "lab/experimentos/curvas.h"
 #include "lab/experimentos/filas.h"
-#include "lab/informes.h"
+#include "lab/experimentos/presupuesto.h"
 #include "settings/configuracion.h"
 
 namespace quimeral::lab {
 
 struct Corrida {
-  EstadoDeCorrida eEstado = EstadoDeCorrida::kBien;
-  std::vector<std::string> sMotivos;  // why it was refused or did not fit
+  Estado eEstado = Estado::kTerminado;  // as setup and the fates ended
+  std::vector<std::string> sMotivos;    // why it did not end well
   Figuras oFiguras;
   Muertes oMuertes;  // only when asked for
 };
 
-Corrida CorrerMundo(const Configuracion& oConfig, std::uint32_t iSemilla, bool bMuertes);
+// A world that does not fit alone in the memory of oMemoria is a row that
+// says so; one that fits waits until it fits beside the others in flight.
+Corrida CorridaDe(const Configuracion& oConfig, std::uint32_t iSemilla, bool bMuertes,
+                  Presupuesto& oMemoria);
 
 }  // namespace quimeral::lab

@@ -9,12 +9,16 @@
 #include <cstdint>
 
 #include "lab/experimentos/dibujo.h"
+#include "lab/experimentos/opciones_de_experimento.h"
 #include "lab/experimentos/plan.h"
-#include "lab/opciones.h"
 
 namespace quimeral::lab {
 
 inline constexpr std::uint64_t kTandaIc = 10;
+
+// What CorrerHastaIc holds for iPuntos points to the end (each point's
+// counts, and which are still open), besides their curves.
+std::uint64_t MemoriaHastaIc(std::uint64_t iPuntos);
 
 [[nodiscard]] Resultado CorrerHastaIc(const Plan& p, double fAncho, std::size_t iHilos,
                                       Progreso eProgreso, Salidas& s, Totales& t, Dibujo* pDibujo);

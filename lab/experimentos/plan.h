@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "archivos/archivo.h"
 #include "common/resultados.h"
-#include "lab/archivo.h"
 #include "lab/experimentos/corrida.h"
 #include "lab/experimentos/diseno.h"
 #include "settings/configuracion.h"
@@ -28,6 +28,7 @@ struct Plan {
   std::uint64_t iDesde = 0, iHasta = 0;  // this shard's runs
   bool bCurvas = false;
   std::optional<std::uint64_t> oTope;  // -n: the curves' last line
+  Presupuesto* pMemoria = nullptr;     // the memory the worlds in flight share
 
   std::uint64_t Punto(std::uint64_t r) const { return r / iReplicas; }
   std::uint32_t Semilla(std::uint64_t r) const {
@@ -43,7 +44,7 @@ struct Plan {
   std::string Nombre(std::uint64_t p) const;
   // Point p's run under seed offset k.
   Corrida Correr(std::uint64_t p, std::uint64_t k) const {
-    return CorrerMundo(ConfigDe(p), static_cast<std::uint32_t>(iSemilla + k), bCurvas);
+    return CorridaDe(ConfigDe(p), static_cast<std::uint32_t>(iSemilla + k), bCurvas, *pMemoria);
   }
 };
 
@@ -61,14 +62,20 @@ struct Totales {
   void Contar(const Plan& p, std::uint64_t iPunto, const Corrida& c, bool& bAvisado);
 };
 
-// The experiment's files, each open from the start.
+// The experiment's files, each open from the start. With fFila, the rows
+// go to it instead of oFilas (a caller that keeps them itself); false from
+// it stops the experiment.
 struct Salidas {
   Archivo oFilas, oAgregado, oCurvas, oResumen, oGrafico;
+  std::function<bool(const FilaDeCorrida&)> fFila;
 };
+// Row f to where s sends rows: out at once, so a stopped experiment keeps it.
+[[nodiscard]] Resultado EntregarFila(Salidas& s, const FilaDeCorrida& f);
 
 // Runs 0 .. n-1, each made by oHacer on one of up to iHilos threads and
 // handed to oTomar in order on the calling thread; a failure from oTomar
-// stops them.
+// stops them, and so does a run whose status no row holds (its status and
+// reasons are the result).
 using Hacer = std::function<Corrida(std::uint64_t)>;
 using Tomar = std::function<Resultado(std::uint64_t, const Corrida&)>;
 [[nodiscard]] Resultado Recorrer(std::uint64_t n, std::size_t iHilos, const Hacer& oHacer,

@@ -65,6 +65,19 @@ const Choque kChoques[] = {
     {"CurvasYAgregadoEnUnArchivo",
      {"--vary", "iTotalOrg=1,2", "--aggregate", "nuevo.csv", "--curves", "./nuevo.csv", "v.ini"},
      "--curves ./nuevo.csv: es el mismo archivo que --aggregate nuevo.csv"},
+    // The manifest beside an experiment's rows is an output like the others.
+    {"DisenoEnElManifiesto",
+     {"--design", "filas.csv.manifest", "--output", "filas.csv", "v.ini"},
+     "--output filas.csv (su manifiesto filas.csv.manifest): es el archivo que lee --design "
+     "filas.csv.manifest"},
+    {"AjustesEnElManifiesto",
+     {"--vary", "iTotalOrg=1,2", "--output", "filas.csv", "filas.csv.manifest"},
+     "--output filas.csv (su manifiesto filas.csv.manifest): es el archivo de ajustes"},
+    {"CurvasEnElManifiesto",
+     {"--vary", "iTotalOrg=1,2", "--output", "filas.csv", "--curves", "filas.csv.manifest",
+      "v.ini"},
+     "--curves filas.csv.manifest: es el mismo archivo que --output filas.csv (su manifiesto "
+     "filas.csv.manifest)"},
     {"UnaCarpeta", {"-q", "--fates", "carpeta", "v.ini"}, "--fates carpeta: es una carpeta"},
     {"UnSocket", {"-q", "--stats", "socket", "v.ini"}, "--stats socket: es un socket"},
 };
@@ -78,6 +91,7 @@ TEST_P(Choques, RechazadoSinTocarNada) {
   oDirectorio.Escribir("v.ini", sAjustes);
   oDirectorio.Escribir("Quimeral.ini", sAjustes);
   oDirectorio.Escribir("previo.csv", "resultados de antes\n");
+  oDirectorio.Escribir("filas.csv.manifest", "iTotalOrg\n5\n");
   fs::create_hard_link(d / "v.ini", d / "enlace.ini");
   fs::create_symlink("v.ini", d / "simbolico.ini");
   fs::create_directory(d / "carpeta");
@@ -91,12 +105,13 @@ TEST_P(Choques, RechazadoSinTocarNada) {
   std::memcpy(oDireccion.sun_path, sSocket.c_str(), sSocket.size() + 1);
   ASSERT_EQ(bind(iSocket, reinterpret_cast<const sockaddr*>(&oDireccion), sizeof oDireccion), 0);
   std::map<std::string, std::string> oAntes;
-  for (const char* s : {"v.ini", "Quimeral.ini", "previo.csv"}) oAntes[s] = LeerArchivo(d / s);
+  for (const char* s : {"v.ini", "Quimeral.ini", "previo.csv", "filas.csv.manifest"})
+    oAntes[s] = LeerArchivo(d / s);
 
   Ejecucion e;
   e.oDirectorio = d;
   e.oArgumentos = GetParam().oArgumentos;
-  const Resultado r = Correr(e);
+  const Proceso r = Correr(e);
   close(iSocket);
   ASSERT_FALSE(r.bVencido);
   EXPECT_EQ(r.iEstado, 2);
@@ -105,6 +120,7 @@ TEST_P(Choques, RechazadoSinTocarNada) {
   for (const auto& [sNombre, sBytes] : oAntes)
     EXPECT_EQ(LeerArchivo(d / sNombre), sBytes) << sNombre;
   EXPECT_FALSE(fs::exists(d / "nuevo.csv"));
+  EXPECT_FALSE(fs::exists(d / "filas.csv"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Archivos, Choques, testing::ValuesIn(kChoques),
@@ -133,7 +149,7 @@ TEST(Archivos, UnaCorridaRechazadaNoBorraNada) {
     e.oArgumentos = {"-s",    "1",         "--fates", "f.csv", "--stats",
                      "s.csv", "--summary", "r.json",  "--map", "m.svg"};
     e.oArgumentos.insert(e.oArgumentos.end(), o.oAjustes.begin(), o.oAjustes.end());
-    const Resultado r = Correr(e);
+    const Proceso r = Correr(e);
     EXPECT_EQ(r.iEstado, o.iEstado) << r.sErrores;
     for (const char* s : {"f.csv", "s.csv", "r.json", "m.svg"}) {
       EXPECT_EQ(LeerArchivo(oDirectorio.Ruta() / s), "antes\n") << s;
@@ -151,7 +167,7 @@ TEST(Archivos, FifoSinLector) {
   e.oDirectorio = oDirectorio.Ruta();
   e.oArgumentos = {"-s", "1", "-q", "--fates", "fifo"};
   e.iPlazoSegundos = 10;
-  const Resultado r = Correr(e);
+  const Proceso r = Correr(e);
   ASSERT_FALSE(r.bVencido) << "waited for a reader";
   EXPECT_EQ(r.iEstado, 4);
   EXPECT_NE(r.sErrores.find("fifo: es una FIFO que nadie lee"), std::string::npos) << r.sErrores;

@@ -72,7 +72,7 @@ TEST(Cortes, MatadoDejaFilasEnteras) {
         e.iSenalTrasMs = iMs;
         e.eBlanco = eBlanco;
         e.iPlazoSegundos = 30;
-        const Resultado r = Correr(e);
+        const Proceso r = Correr(e);
         ASSERT_FALSE(r.bVencido);
         EXPECT_EQ(FilasRotas(LeerSiHay(oDirectorio.Ruta() / c.sArchivo), c.iCampos), "");
       }
@@ -92,7 +92,7 @@ TEST(Cortes, MatarAlEscritorLoDice) {
   e.iSenalTrasMs = 100;
   e.eBlanco = Blanco::kEscritores;
   e.iPlazoSegundos = 30;
-  const Resultado r = Correr(e);
+  const Proceso r = Correr(e);
   ASSERT_FALSE(r.bVencido);
   EXPECT_EQ(r.iSenal, 0);
   EXPECT_EQ(r.iEstado, 4);
@@ -115,7 +115,7 @@ TEST(Cortes, DetenidoTerminaSusFilas) {
     e.iSenal = iSenal;
     e.iSenalTrasMs = 300;
     e.iPlazoSegundos = 30;
-    const Resultado r = Correr(e);
+    const Proceso r = Correr(e);
     ASSERT_FALSE(r.bVencido);
     EXPECT_EQ(r.iSenal, 0) << "ended by the signal itself";
     EXPECT_EQ(r.iEstado, 128 + iSenal);
@@ -146,7 +146,7 @@ TEST(Cortes, SinSitioTerminaEnUnaFila) {
   e.oArgumentos = {"-s", "1", "-q", "-n", "1000000000000", "--stats", "s.csv"};
   e.oTopeArchivo = std::uint64_t{1} << 20;
   e.iPlazoSegundos = 30;
-  const Resultado r = Correr(e);
+  const Proceso r = Correr(e);
   ASSERT_FALSE(r.bVencido);
   EXPECT_EQ(r.iSenal, 0);
   EXPECT_EQ(r.iEstado, 4);

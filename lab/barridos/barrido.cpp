@@ -1,0 +1,259 @@
+#include "lab/barridos/barrido.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <new>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "archivos/archivo.h"
+#include "common/parada.h"
+#include "hilos/en_orden.h"
+#include "lab/corridas/correr.h"
+#include "lab/corridas/dibujos.h"
+#include "lab/corridas/informes.h"
+#include "random/reloj.h"
+#include "salida/salida.h"
+#include "settings/validacion.h"
+#include "sim/destinos.h"
+#include "sim/memoria.h"
+#include "sim/mundo.h"
+
+namespace quimeral::lab {
+
+namespace {
+
+constexpr std::uint64_t kSemillas = std::uint64_t{1} << 32;
+
+std::string Opcional(const std::optional<std::uint64_t>& o) {
+  return o ? std::to_string(*o) : std::string();
+}
+
+// A world's row, or why it could not be built.
+struct Fila {
+  Resultado oResultado;
+  Figuras oFiguras;
+};
+
+Fila FilaDe(const Configuracion& oConfig, std::uint32_t iSemilla) {
+  Fila f;
+  // Room for all the sweep's worlds at once was found first: CaberEnMemoria.
+  f.oResultado = MedirMundo(oConfig, iSemilla, true, [&f](const Mundo& m, const Destinos& d) {
+    f.oFiguras = FigurasDe(m, d);
+  });
+  return f;
+}
+
+// A world that runs out of memory on a sweep's thread is a row that says so.
+Fila FilaDeLaSemilla(const Configuracion& oConfig, std::uint32_t iSemilla) {
+  try {
+    return FilaDe(oConfig, iSemilla);
+  } catch (const std::bad_alloc&) {
+    return {Resultado::Fallo(Estado::kSinMemoria, "no hay memoria para el mundo de la semilla " +
+                                                      std::to_string(iSemilla)),
+            {}};
+  }
+}
+
+}  // namespace
+
+void AvisarSemillasAltas(std::uint64_t iPrimera, std::uint64_t iCuantas) {
+  constexpr std::uint64_t kBitAlto = std::uint64_t{1} << 31;
+  if (iCuantas > 0 && iPrimera + iCuantas > kBitAlto) {
+    std::fprintf(stderr,
+                 "quimeral: aviso: las semillas desde 2147483648 dan los mismos mundos que las "
+                 "semillas 2^31 menores (el bit alto no llega a ningun sorteo)\n");
+  }
+}
+
+Semillas SemillasDelFragmento(std::uint64_t iDesde, std::uint64_t iReplicas, Fragmento f) {
+  // Share I holds the seeds from floor(K*I/T) to floor(K*(I+1)/T); K is at
+  // most 2^32 and T at most kMaxFragmentos, so K*I fits in 64 bits.
+  const auto Corte = [&](std::uint64_t i) { return iReplicas * i / f.iTotal; };
+  return {iDesde + Corte(f.iIndice), Corte(f.iIndice + 1) - Corte(f.iIndice)};
+}
+
+namespace {
+
+std::string FilaDeBarrido(const Figuras& r) {
+  return std::to_string(r.iSemilla) + "," + std::to_string(r.iArmados) + "," +
+         std::to_string(r.iInmortales) + "," + Opcional(r.oFinal) + "," + Opcional(r.oEstable) +
+         "," + Opcional(r.oVidaMasLarga) + "\n";
+}
+
+// Takes each world's figures in seed order; a failure stops the sweep.
+using Entrega = std::function<Resultado(const Figuras&)>;
+
+// Builds the worlds of oSemillas on up to iHilos threads and hands their
+// figures to oEntregar in seed order, on the calling thread. A thread may
+// run only so far ahead of the row going out, so a sweep of millions of
+// seeds holds a few rows at a time.
+Resultado RecorrerSemillas(const OpcionesDeBarrido& oOpciones, const Configuracion& oConfig,
+                           Semillas oSemillas, std::size_t iHilos, const Entrega& oEntregar) {
+  Resultado oFin;
+  const bool bEmpezado = HacerEnOrden<Fila>(
+      oSemillas.iCuantas, iHilos,
+      [&](std::uint64_t i) {
+        return FilaDeLaSemilla(oConfig, static_cast<std::uint32_t>(oSemillas.iPrimera + i));
+      },
+      [&](std::uint64_t, const Fila& f) {
+        oFin = f.oResultado.Bien() ? oEntregar(f.oFiguras) : Explicar(oOpciones, f.oResultado);
+        return oFin.Bien();
+      });
+  return bEmpezado ? oFin : SinHilos();
+}
+
+// Each world's ends_after, kept only when the sweep is to be plotted (a
+// sweep of millions of seeds keeps nothing otherwise), and the plot's file,
+// opened only when the rows are all there.
+class Finales {
+ public:
+  explicit Finales(const OpcionesDeBarrido& o) : bPedido_(!o.sGrafico.empty()) {}
+  // Room for iCuantas of them, set aside before the first world: a plot
+  // of billions of seeds is refused at once rather than after hours.
+  Resultado Reservar(std::uint64_t iCuantas) {
+    if (!bPedido_) return {};
+    const std::uint64_t iBytes = iCuantas * sizeof(std::uint64_t);
+    const std::optional<std::uint64_t> oDisponible = MemoriaDisponible();
+    bool bCabe = !oDisponible || iBytes <= *oDisponible;
+    if (bCabe) {
+      try {
+        piFinales_.reserve(iCuantas);
+      } catch (const std::exception&) {
+        bCabe = false;
+      }
+    }
+    if (bCabe) return {};
+    return lab::Fallo(Estado::kSinMemoria, "memoria insuficiente",
+                      "--plot guarda 8 bytes por semilla: " + std::to_string(iBytes) +
+                          " bytes para " + std::to_string(iCuantas) +
+                          " semillas, mas de los que hay; reparta el barrido con --shard");
+  }
+  void Anotar(const std::optional<std::uint64_t>& oFinal) {
+    if (bPedido_) piFinales_.push_back(oFinal.value_or(kNunca));
+  }
+  // Draws the plot when one was asked for.
+  Resultado Dibujar(std::uint64_t iPrimera, const OpcionesDeBarrido& o) {
+    if (!bPedido_) return {};
+    if (oGrafico_.Abrir(o.sGrafico).Bien() &&
+        DibujarBarrido(oGrafico_, piFinales_, iPrimera, o).Bien()) {
+      return {};
+    }
+    return Fallo();
+  }
+
+ private:
+  // Unlike the rows, the plot says so even when its reader went away.
+  Resultado Fallo() const {
+    if (oGrafico_.Error() != EPIPE) return oGrafico_.Fallo();
+    return lab::Fallo(Estado::kSalidaFallida, "no se pudo escribir " + oGrafico_.Ruta(),
+                      std::strerror(EPIPE));
+  }
+
+  bool bPedido_;
+  Archivo oGrafico_;
+  std::vector<std::uint64_t> piFinales_;
+};
+
+// Threads beyond the cores or the worlds help nothing: -j is cut to them,
+// and told so when it was given.
+std::size_t HilosDelBarrido(std::size_t iPedidos, std::uint64_t iMundos, std::uint64_t iNucleos) {
+  const std::uint64_t iUtiles = std::max<std::uint64_t>(std::min(iNucleos, iMundos), 1);
+  if (iPedidos == 0) return static_cast<std::size_t>(iUtiles);
+  if (iPedidos > iUtiles) {
+    std::fprintf(stderr,
+                 "quimeral: aviso: -j %zu: se usan %llu hilos, que bastan para %llu mundos en %llu "
+                 "nucleos\n",
+                 iPedidos, static_cast<unsigned long long>(iUtiles),
+                 static_cast<unsigned long long>(iMundos),
+                 static_cast<unsigned long long>(iNucleos));
+    return static_cast<std::size_t>(iUtiles);
+  }
+  return iPedidos;
+}
+
+// What a thread takes besides its world: its stack and the allocator's arena
+// it is given, both counted against an address-space limit.
+constexpr std::uint64_t kPorHilo = std::uint64_t{72} << 20;
+
+// The worlds a sweep has in flight, one a thread, must fit together: as many
+// threads as fit, told when that is fewer; status 3 at once when one world
+// alone does not.
+Resultado CaberEnMemoria(const Configuracion& oConfig, std::size_t& iHilos) {
+  const std::uint64_t iMundo = MemoriaDeLosAjustes(oConfig);
+  if (const auto s = FaltaDeMemoria(iMundo))
+    return Fallo(Estado::kSinMemoria, "memoria insuficiente", *s);
+  const std::optional<std::uint64_t> oDisponible = MemoriaDisponible();
+  if (!oDisponible) return {};
+  const std::uint64_t iCaben = std::max<std::uint64_t>(*oDisponible / (iMundo + kPorHilo), 1);
+  if (iCaben < iHilos) {
+    std::fprintf(stderr,
+                 "quimeral: aviso: %zu mundos a la vez no caben en la memoria libre (%llu MB, unos "
+                 "%llu MB cada uno): se usan %llu hilos\n",
+                 iHilos, static_cast<unsigned long long>(*oDisponible >> 20),
+                 static_cast<unsigned long long>((iMundo + kPorHilo) >> 20),
+                 static_cast<unsigned long long>(iCaben));
+    iHilos = static_cast<std::size_t>(iCaben);
+  }
+  return {};
+}
+
+// The seeds of the sweep asked for, once they are known to be seeds.
+Resultado ElegirSemillas(const OpcionesDeBarrido& oOpciones, Semillas& oSemillas) {
+  const std::uint64_t iDesde =
+      oOpciones.oSemilla ? *oOpciones.oSemilla
+                         : static_cast<std::uint32_t>(Segundos(RelojDelSistema().Milisegundos()));
+  const std::uint64_t iReplicas = *oOpciones.oReplicas;
+  if (iReplicas > kSemillas - iDesde) {  // iDesde + iReplicas may not fit
+    return Fallo(Estado::kRechazado, "--replicates",
+                 std::to_string(iReplicas) + " semillas desde " + std::to_string(iDesde) +
+                     " pasan de la ultima semilla, 4294967295: como mucho " +
+                     std::to_string(kSemillas - iDesde));
+  }
+  oSemillas = SemillasDelFragmento(iDesde, iReplicas, oOpciones.oFragmento);
+  // Only the seeds this process runs: a shard below 2^31 repeats no world.
+  AvisarSemillasAltas(oSemillas.iPrimera, oSemillas.iCuantas);
+  return {};
+}
+
+}  // namespace
+
+Resultado Barrer(const OpcionesDeBarrido& oOpciones, std::uint32_t iNucleos) {
+  Configuracion oConfig;
+  if (Resultado r = LeerAjustes(oOpciones, oConfig); !r.Bien()) return r;
+  if (const auto s = ValidarConfiguracion(oConfig); !s.empty()) return Rechazar(oOpciones, s);
+  Semillas oSemillas{};
+  if (Resultado r = ElegirSemillas(oOpciones, oSemillas); !r.Bien()) return r;
+  Finales oFinales(oOpciones);
+  if (Resultado r = oFinales.Reservar(oSemillas.iCuantas); !r.Bien()) return r;
+  std::size_t iHilos = HilosDelBarrido(oOpciones.iHilos, oSemillas.iCuantas, iNucleos);
+  if (Resultado r = CaberEnMemoria(oConfig, iHilos); !r.Bien()) return r;
+
+  Archivo oSalida;
+  if (Resultado r = oSalida.Abrir("-"); !r.Bien()) return r;
+  DiferirParadas();  // rows go out from here: a stop leaves whole ones
+  oSalida.Escribir(kCabeceraBarrido);
+  const auto FalloDeSalida = [&oSalida]() -> Resultado {
+    if (SenalDeParada() != 0) return {Estado::kSalidaFallida, {}};  // told by the caller
+    if (oSalida.Vaciar().Bien()) return {};
+    if (oSalida.Error() == EPIPE) return {Estado::kSalidaFallida, {}};  // the reader went away
+    return Fallo(Estado::kSalidaFallida, "error de salida",
+                 std::string("no se pudo escribir en la salida estandar: ") +
+                     std::strerror(oSalida.Error()));
+  };
+  if (Resultado r = FalloDeSalida(); !r.Bien()) return r;
+  Resultado e = RecorrerSemillas(oOpciones, oConfig, oSemillas, iHilos, [&](const Figuras& r) {
+    oSalida.Escribir(FilaDeBarrido(r));
+    oFinales.Anotar(r.oFinal);
+    // Rows go out as they are known, so a stopped sweep keeps what it did.
+    return FalloDeSalida();
+  });
+  if (!e.Bien()) return e;
+  return oFinales.Dibujar(oSemillas.iPrimera, oOpciones);
+}
+
+}  // namespace quimeral::lab
