@@ -43,11 +43,11 @@ Resultado CorrerEnMemoria(const Configuracion& oConfig, const PedidoDeCorrida& p
   Arranque oArranque(oMundo, oSalida, p.iHilos);
   // What Inicializar does around the settings file, with settings given.
   Presentar(oSalida);
-  oSalida.Vaciar();
+  if (Resultado r = oSalida.Vaciar(); !r.Bien()) return r;
   oMundo.oConfig = oConfig;
   if (Resultado r = oArranque.Construir(Semilla(p.iSemilla)); !r.Bien()) return r;
   Destinos oDestinos;
-  if (!oDestinos.Construir(oMundo, p.iHilos)) return SinMemoriaParaDestinos();
+  if (Resultado r = oDestinos.Construir(oMundo, p.iHilos); !r.Bien()) return r;
 
   Archivo oDestinosCsv;
   oDestinosCsv.Guardar(c.sDestinos, "fates");
