@@ -142,7 +142,8 @@ std::string UltimaSemilla(const Opciones& o) {
 
 constexpr const char* kOpcionesDeExperimento[] = {
     "--vary",   "--design",    "--sample", "--design-seed", "--print-design", "--output",
-    "--resume", "--aggregate", "--curves", "--progress",    "--no-progress",  "--until-ci"};
+    "--resume", "--aggregate", "--curves", "--progress",    "--no-progress",  "--until-ci",
+    "--until-ci-share"};
 
 struct TextosDeExperimento {
   std::vector<std::string> sVariaciones;
@@ -190,9 +191,13 @@ void DeclararExperimento(CLI::App& oApp, OpcionesDeExperimento& e, TextosDeExper
   oApp.add_flag("--no-progress", t.bSinProgreso,
                 "experiment: no progress (shown by default when standard error is a terminal)");
   oApp.add_option("--until-ci", e.oAnchoIc,
-                  "experiment: add replicates in rounds until the 95% interval of ends_after is "
-                  "at most W wide (--replicates: the most)")
+                  "experiment: runs at each point, fixed by a pilot of 20, for the 95% interval "
+                  "of ends_after to be about W wide (--replicates: the most)")
       ->type_name("W");
+  oApp.add_option("--until-ci-share", e.oAnchoNunca,
+                  "experiment: the same for the never-end share's 95% interval, V wide (0 < V <= "
+                  "1)")
+      ->type_name("V");
 }
 
 // Reads the texts of the options into e; the first thing wrong, or empty.
@@ -214,13 +219,20 @@ std::string LeerExperimento(const TextosDeExperimento& t, OpcionesDeExperimento&
 
 using Pregunta = std::function<bool(const char*)>;  // was this option given?
 
+// The rows of an experiment with targets aggregate as it did with the same
+// --until-ci, --until-ci-share and --replicates.
 std::string DeFilasAAgregar(const Pregunta& Dado) {
   for (const char* s : kOpcionesDeExperimento) {
-    if (Dado(s) && std::string_view(s) != "--aggregate") {
+    const std::string_view v(s);
+    if (Dado(s) && v != "--aggregate" && v != "--until-ci" && v != "--until-ci-share") {
       return std::string(s) + " no se combina con --aggregate-rows";
     }
   }
-  for (const char* s : {"--replicates", "--seed", "--summary", "--plot", "--fates", "--stats",
+  if ((Dado("--until-ci") || Dado("--until-ci-share")) != Dado("--replicates")) {
+    return "--aggregate-rows: --until-ci o --until-ci-share van con --replicates K, los de sus "
+           "filas";
+  }
+  for (const char* s : {"--seed", "--summary", "--plot", "--fates", "--stats",
                         "--map", "--shard", "--check", "--print-settings"}) {
     if (Dado(s)) return std::string(s) + " no se combina con --aggregate-rows";
   }
@@ -312,15 +324,26 @@ std::string DeLasSalidas(const Pregunta& Dado, const OpcionesDeExperimento& e) {
   return DelDibujo(Dado, e);
 }
 
+// The widths asked for: W > 0 lines, 0 < V <= 1.
+std::string DeLosObjetivos(const OpcionesDeExperimento& e) {
+  if (e.oAnchoIc && (!(*e.oAnchoIc > 0) || !std::isfinite(*e.oAnchoIc))) {
+    return "--until-ci " + std::to_string(*e.oAnchoIc) + ": se espera un ancho mayor que 0";
+  }
+  if (e.oAnchoNunca && (!(*e.oAnchoNunca > 0) || !(*e.oAnchoNunca <= 1))) {
+    return "--until-ci-share " + std::to_string(*e.oAnchoNunca) +
+           ": se espera un ancho de la parte, mayor que 0 y hasta 1";
+  }
+  return {};
+}
+
 std::string DeLasReplicas(const Pregunta& Dado, const Opciones& o) {
   const OpcionesDeExperimento& e = o.oExperimento;
-  if (e.oAnchoIc) {
-    if (!(*e.oAnchoIc > 0) || !std::isfinite(*e.oAnchoIc)) {
-      return "--until-ci " + std::to_string(*e.oAnchoIc) + ": se espera un ancho mayor que 0";
-    }
-    if (!o.oReplicas) return "--until-ci necesita --replicates K (las replicas como mucho)";
-    if (Dado("--shard")) return "--until-ci no se combina con --shard";
-    if (e.bReanudar) return "--until-ci no se combina con --resume";
+  if (std::string s = DeLosObjetivos(e); !s.empty()) return s;
+  if (e.ConObjetivo()) {
+    const char* sCual = e.oAnchoIc ? "--until-ci" : "--until-ci-share";
+    if (!o.oReplicas) return std::string(sCual) + " necesita --replicates K (las replicas como mucho)";
+    if (Dado("--shard")) return std::string(sCual) + " no se combina con --shard";
+    if (e.bReanudar) return std::string(sCual) + " no se combina con --resume";
   }
   if (!o.oReplicas) return {};
   return UltimaSemilla(o);
@@ -329,7 +352,10 @@ std::string DeLasReplicas(const Pregunta& Dado, const Opciones& o) {
 std::string IncompatiblesDeExperimento(const CLI::App& oApp, const Opciones& o) {
   const Pregunta oDado = [&oApp](const char* sNombre) { return oApp.count(sNombre) > 0; };
   const OpcionesDeExperimento& e = o.oExperimento;
-  if (!e.sFilasAAgregar.empty()) return DeFilasAAgregar(oDado);
+  if (!e.sFilasAAgregar.empty()) {
+    if (std::string s = DeFilasAAgregar(oDado); !s.empty()) return s;
+    return DeLosObjetivos(e);
+  }
   if (!e.Activo()) {
     for (const char* s : kOpcionesDeExperimento) {
       if (oDado(s)) return std::string(s) + " solo vale con --vary o --design";

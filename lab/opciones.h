@@ -39,7 +39,10 @@ struct OpcionesDeExperimento {
   std::string sCurvas;                          // --curves FILE
   std::string sFilasAAgregar;                   // --aggregate-rows FILE
   Progreso eProgreso = Progreso::kSiTerminal;
-  std::optional<double> oAnchoIc;  // --until-ci W
+  std::optional<double> oAnchoIc;     // --until-ci W
+  std::optional<double> oAnchoNunca;  // --until-ci-share V
+
+  bool ConObjetivo() const { return oAnchoIc || oAnchoNunca; }
 
   bool Activo() const { return !oVariaciones.empty() || !sDiseno.empty(); }
 };

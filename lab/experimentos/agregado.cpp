@@ -16,40 +16,50 @@ std::string CabeceraDeAgregado(const std::vector<std::string>& sClaves) {
   for (const std::string& c : sClaves) s += c + ",";
   return s +
          "status,runs,never_end,never_end_low,never_end_high,ends_after_mean,ends_after_sd,"
-         "ends_after_low,ends_after_high,assembled_mean,immortal_mean,longest_life_mean\n";
+         "ends_after_low,ends_after_high,assembled_mean,immortal_mean,longest_life_mean,"
+         "ends_after_runs,planned_runs,target\n";
 }
 
 void Agregado::Anotar(const FilaDeCorrida& f) {
+  ++iFilas_;
   switch (f.eEstado) {
-    case EstadoDeCorrida::kRechazada: bRechazado_ = true; return;
-    case EstadoDeCorrida::kSinMemoria: bSinMemoria_ = true; return;
-    case EstadoDeCorrida::kBien: break;
+    case EstadoDeCorrida::kRechazada: bRechazado_ = true; break;
+    case EstadoDeCorrida::kSinMemoria: bSinMemoria_ = true; break;
+    case EstadoDeCorrida::kBien: {
+      const Figuras& r = f.oFiguras;
+      ++oTodas_.iCorridas;
+      if (r.oFinal) {
+        oTodas_.oFinales.Anotar(*r.oFinal);
+      } else {
+        ++oTodas_.iEternas;
+      }
+      iArmados_ += r.iArmados;
+      iInmortales_ += r.iInmortales;
+      if (r.oVidaMasLarga) {
+        ++iConVida_;
+        iVidas_ += *r.oVidaMasLarga;
+      }
+      break;
+    }
   }
-  const Figuras& r = f.oFiguras;
-  ++iCorridas_;
-  if (r.oFinal) {
-    oFinales_.Anotar(*r.oFinal);
-  } else {
-    ++iEternas_;
-  }
-  iArmados_ += r.iArmados;
-  iInmortales_ += r.iInmortales;
-  if (r.oVidaMasLarga) {
-    ++iConVida_;
-    iVidas_ += *r.oVidaMasLarga;
-  }
+  if (oObjetivo_ && iFilas_ == oObjetivo_->Piloto()) oPiloto_ = oTodas_;
+}
+
+std::optional<std::uint64_t> Agregado::Pedidas() const {
+  if (!oObjetivo_ || !oPiloto_) return std::nullopt;
+  return CorridasPedidas(*oObjetivo_, *oPiloto_);
 }
 
 CifrasDePunto Agregado::Cifras() const {
   CifrasDePunto c;
-  c.bCorrio = iCorridas_ > 0;
+  c.bCorrio = oTodas_.iCorridas > 0;
   if (!c.bCorrio) return c;
-  const Intervalo w = Wilson(iEternas_, iCorridas_);
-  c.fNunca = static_cast<double>(iEternas_) / static_cast<double>(iCorridas_);
+  const Intervalo w = Wilson(oTodas_.iEternas, oTodas_.iCorridas);
+  c.fNunca = static_cast<double>(oTodas_.iEternas) / static_cast<double>(oTodas_.iCorridas);
   c.fNuncaBajo = w.fBajo;
   c.fNuncaAlto = w.fAlto;
-  c.oMedia = oFinales_.Media();
-  if (const std::optional<Intervalo> t = oFinales_.IntervaloT()) {
+  c.oMedia = oTodas_.oFinales.Media();
+  if (const std::optional<Intervalo> t = IntervaloT()) {
     c.oBajo = t->fBajo;
     c.oAlto = t->fAlto;
   }
@@ -64,20 +74,33 @@ std::string Agregado::Fila(std::uint64_t iPunto, const std::vector<std::int32_t>
                                            : EstadoDeCorrida::kBien;
   s += NombreDeEstado(e);
   s += ',';
-  s += std::to_string(iCorridas_);
-  if (iCorridas_ == 0) return s + ",,,,,,,,,,\n";
-  const Intervalo oEternas = Wilson(iEternas_, iCorridas_);
-  Campo(s, static_cast<double>(iEternas_) / static_cast<double>(iCorridas_));
+  const std::uint64_t n = oTodas_.iCorridas;
+  s += std::to_string(n);
+  if (n == 0) return s + ",,,,,,,,,,,,,\n";
+  const Intervalo oEternas = Wilson(oTodas_.iEternas, n);
+  const Momentos& m = oTodas_.oFinales;
+  Campo(s, static_cast<double>(oTodas_.iEternas) / static_cast<double>(n));
   Campo(s, oEternas.fBajo);
   Campo(s, oEternas.fAlto);
-  const std::optional<Intervalo> oT = oFinales_.IntervaloT();
-  Campo(s, oFinales_.Media());
-  Campo(s, oFinales_.Desviacion());
+  const std::optional<Intervalo> oT = IntervaloT();
+  Campo(s, m.Media());
+  Campo(s, m.Desviacion());
   Campo(s, oT ? std::optional(oT->fBajo) : std::nullopt);
   Campo(s, oT ? std::optional(oT->fAlto) : std::nullopt);
-  Campo(s, Media(iArmados_, iCorridas_));
-  Campo(s, Media(iInmortales_, iCorridas_));
+  Campo(s, Media(iArmados_, n));
+  Campo(s, Media(iInmortales_, n));
   Campo(s, iConVida_ > 0 ? std::optional(Media(iVidas_, iConVida_)) : std::nullopt);
+  s += ',';
+  s += std::to_string(m.Cuantos());
+  s += ',';
+  if (oObjetivo_) {
+    const std::optional<std::uint64_t> oPedidas = Pedidas();
+    if (oPedidas) s += std::to_string(*oPedidas);
+    s += ",";
+    s += Meta(*oObjetivo_, oPedidas, oTodas_);
+  } else {
+    s += ",";
+  }
   return s + "\n";
 }
 

@@ -36,6 +36,13 @@ namespace {
 
 constexpr std::uint64_t kBitAlto = std::uint64_t{1} << 31;
 
+// The targets of --until-ci and --until-ci-share, none without them.
+std::optional<Objetivo> ObjetivoDe(const Opciones& o) {
+  const OpcionesDeExperimento& e = o.oExperimento;
+  if (!e.ConObjetivo()) return std::nullopt;
+  return Objetivo{e.oAnchoIc, e.oAnchoNunca, o.oReplicas.value_or(1)};
+}
+
 Resultado HacerDiseno(const OpcionesDeExperimento& e, Diseno& d) {
   std::string sError;
   std::optional<Diseno> o;
@@ -416,7 +423,7 @@ Resultado EjecutarDiseno(const Opciones& o, std::uint32_t iNucleos) {
   if (Resultado x = ElegirSemillas(o, sManifiesto, p); !x.Bien()) return x;
 
   Planilla oPlanilla{p.oBase,     o.oAjustes,   &p.oDiseno, p.iSemilla,
-                     p.iReplicas, o.oFragmento, e.oAnchoIc};
+                     p.iReplicas, o.oFragmento, e.oAnchoIc, e.oAnchoNunca};
   const std::string sManifiestoEste = TextoDeManifiesto(oPlanilla);
   Retoma r;
   if (Resultado x = Retomar(e, p, sManifiesto, sManifiestoEste, r); !x.Bien()) return x;
@@ -425,8 +432,9 @@ Resultado EjecutarDiseno(const Opciones& o, std::uint32_t iNucleos) {
 
   const std::size_t iHilos = o.iHilos != 0 ? o.iHilos : iNucleos;
   Totales t;
-  if (Resultado x = e.oAnchoIc ? CorrerHastaIc(p, *e.oAnchoIc, iHilos, e.eProgreso, s, t, pDibujo)
-                               : CorrerEnOrden(o, p, r, iHilos, s, t, pDibujo);
+  if (Resultado x = e.ConObjetivo()
+                        ? CorrerHastaIc(p, *ObjetivoDe(o), iHilos, e.eProgreso, s, t, pDibujo)
+                        : CorrerEnOrden(o, p, r, iHilos, s, t, pDibujo);
       !x.Bien()) {
     return x;
   }
@@ -481,7 +489,7 @@ Resultado AgregarFilas(const Opciones& o) {
   oSalida.Escribir(CabeceraDeAgregado(*sClaves));
   // Merged shards hold each point's rows together, in point order.
   std::optional<FilaDeCorrida> oPunto;
-  Agregado oAgregado;
+  Agregado oAgregado(ObjetivoDe(o));
   for (std::uint64_t iLinea = 2; std::getline(*pEntrada, sLinea); ++iLinea) {
     if (sLinea.empty()) continue;
     std::optional<FilaDeCorrida> f = LeerFila(sLinea, sClaves->size());
@@ -490,7 +498,7 @@ Resultado AgregarFilas(const Opciones& o) {
       if (f->iPunto < oPunto->iPunto)
         return Mala(iLinea, "los puntos no van en orden (une los fragmentos en orden)");
       oSalida.Escribir(oAgregado.Fila(oPunto->iPunto, oPunto->oValores));
-      oAgregado = Agregado();
+      oAgregado = Agregado(ObjetivoDe(o));
     }
     if (oPunto && f->iPunto == oPunto->iPunto && f->oValores != oPunto->oValores) {
       // Rows of other designs under one point number would mix two points.

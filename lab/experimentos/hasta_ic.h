@@ -1,22 +1,21 @@
-// --until-ci W: replicates added to each point in fixed rounds until the
-// 95 % interval of its ends_after is at most W wide, or K runs are made.
-// A round runs the next kTandaIc seeds of every point still open, in point
-// order, so the rows (round by round) are the same on any number of
-// threads; the aggregate and the curves come in point order at the end.
+// --until-ci W, --until-ci-share V: every point's pilot (its first
+// kPiloto seeds, in point order), then each point's further runs up to
+// what its pilot called for, at most K (again in point order), so the
+// rows are the same on any number of threads; the aggregate and the
+// curves come in point order at the end.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "lab/experimentos/dibujo.h"
+#include "lab/experimentos/objetivo.h"
 #include "lab/experimentos/plan.h"
 #include "lab/opciones.h"
 
 namespace quimeral::lab {
 
-inline constexpr std::uint64_t kTandaIc = 10;
-
-[[nodiscard]] Resultado CorrerHastaIc(const Plan& p, double fAncho, std::size_t iHilos,
+[[nodiscard]] Resultado CorrerHastaIc(const Plan& p, const Objetivo& oObjetivo, std::size_t iHilos,
                                       Progreso eProgreso, Salidas& s, Totales& t, Dibujo* pDibujo);
 
 }  // namespace quimeral::lab

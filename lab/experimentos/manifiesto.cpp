@@ -54,6 +54,8 @@ std::string TextoDeManifiesto(const Planilla& p) {
       "\nshard " + std::to_string(p.oFragmento.iIndice) + "/" + std::to_string(p.oFragmento.iTotal);
   s += "\nuntil_ci ";
   if (p.oAnchoIc) AgregarDecimal(s, *p.oAnchoIc);
+  s += "\nuntil_ci_share ";
+  if (p.oAnchoNunca) AgregarDecimal(s, *p.oAnchoNunca);
   return s + "\n";
 }
 

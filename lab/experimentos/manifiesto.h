@@ -26,6 +26,7 @@ struct Planilla {
   std::uint64_t iReplicas = 1;
   Fragmento oFragmento;
   std::optional<double> oAnchoIc;
+  std::optional<double> oAnchoNunca;
 };
 
 // The manifest's text: one "name value" line each.
