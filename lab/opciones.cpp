@@ -142,7 +142,7 @@ std::string UltimaSemilla(const Opciones& o) {
 
 constexpr const char* kOpcionesDeExperimento[] = {
     "--vary",   "--design",    "--sample", "--design-seed", "--print-design", "--output",
-    "--resume", "--aggregate", "--curves", "--progress",    "--no-progress",  "--until-ci",
+    "--resume", "--overwrite", "--aggregate", "--curves", "--progress",    "--no-progress",  "--until-ci",
     "--until-ci-share"};
 
 struct TextosDeExperimento {
@@ -174,6 +174,8 @@ void DeclararExperimento(CLI::App& oApp, OpcionesDeExperimento& e, TextosDeExper
       ->type_name("FILE");
   oApp.add_flag("--resume", e.bReanudar,
                 "go on with the experiment whose rows --output FILE holds");
+  oApp.add_flag("--overwrite", e.bSobrescribir,
+                "start again over the rows of an unfinished experiment in --output FILE");
   oApp.add_option("--aggregate", e.sAgregado,
                   "write a row per point (means, 95% intervals) to FILE (CSV); with "
                   "--aggregate-rows, of those rows")
@@ -317,6 +319,10 @@ std::string DeLasSalidas(const Pregunta& Dado, const OpcionesDeExperimento& e) {
   if (e.bReanudar && e.sSalida == "-") {
     return "--resume necesita --output FILE, no la salida estandar";
   }
+  if (e.bSobrescribir && (e.sSalida.empty() || e.sSalida == "-")) {
+    return "--overwrite necesita --output FILE";
+  }
+  if (e.bSobrescribir && e.bReanudar) return "--overwrite y --resume se excluyen";
   if (!e.sAgregado.empty() && Dado("--shard")) {
     return "--aggregate no se combina con --shard: el agregado de los fragmentos juntos sale de "
            "sus filas, con --aggregate-rows";

@@ -35,6 +35,7 @@ struct OpcionesDeExperimento {
   bool bMostrarDiseno = false;                  // --print-design
   std::string sSalida;                          // --output FILE: the rows
   bool bReanudar = false;                       // --resume
+  bool bSobrescribir = false;                   // --overwrite
   std::string sAgregado;                        // --aggregate FILE
   std::string sCurvas;                          // --curves FILE
   std::string sFilasAAgregar;                   // --aggregate-rows FILE

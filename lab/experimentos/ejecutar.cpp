@@ -225,6 +225,27 @@ Resultado RetomarCurvas(const std::string& sRuta, Retoma& r) {
   return oError;
 }
 
+// Rows of an unfinished experiment are hours of work: thrown away only when
+// asked for.
+Resultado NoPisar(const OpcionesDeExperimento& e, const std::string& sManifiesto) {
+  if (e.bReanudar || e.bSobrescribir || e.sSalida.empty() || e.sSalida == "-" ||
+      !Existe(e.sSalida)) {
+    return {};
+  }
+  std::ifstream oArchivo(sManifiesto, std::ios::binary);
+  std::ostringstream oTexto;
+  oTexto << oArchivo.rdbuf();
+  const std::optional<std::uint64_t> oCorridas = CorridasDeManifiesto(oTexto.str());
+  const std::optional<Escaneo> f = Escanear(e.sSalida);
+  if (!oArchivo || !oCorridas || !f) return {};
+  const std::uint64_t iFilas = f->iLineas > 0 ? f->iLineas - 1 : 0;
+  if (iFilas >= *oCorridas) return {};
+  return Fallo(Estado::kRechazado, "--output " + e.sSalida,
+               "tiene " + std::to_string(iFilas) + " de las " + std::to_string(*oCorridas) +
+                   " filas de un experimento sin terminar (" + sManifiesto +
+                   "): --resume para seguirlo, --overwrite para empezar de nuevo");
+}
+
 Resultado Retomar(const OpcionesDeExperimento& e, const Plan& p, const std::string& sManifiesto,
                   const std::string& sEste, Retoma& r) {
   r.iPuntoAgregado = r.iPuntoCurvas = p.Punto(p.iDesde);
@@ -425,6 +446,7 @@ Resultado EjecutarDiseno(const Opciones& o, std::uint32_t iNucleos) {
   Planilla oPlanilla{p.oBase,     o.oAjustes,   &p.oDiseno, p.iSemilla,
                      p.iReplicas, o.oFragmento, e.oAnchoIc, e.oAnchoNunca};
   const std::string sManifiestoEste = TextoDeManifiesto(oPlanilla);
+  if (Resultado x = NoPisar(e, sManifiesto); !x.Bien()) return x;
   Retoma r;
   if (Resultado x = Retomar(e, p, sManifiesto, sManifiestoEste, r); !x.Bien()) return x;
   Salidas s;

@@ -42,4 +42,9 @@ std::string DiferenciaDeManifiestos(std::string_view sGuardado, std::string_view
 // The first seed a manifest records; none when it has none.
 std::optional<std::uint64_t> SemillaDeManifiesto(std::string_view sTexto);
 
+// The rows the experiment a manifest records ends with (its shard's runs);
+// none when it cannot be told: a target decides it as the runs go, or the
+// text is not a manifest.
+std::optional<std::uint64_t> CorridasDeManifiesto(std::string_view sTexto);
+
 }  // namespace quimeral::lab
