@@ -175,23 +175,6 @@ class Finales {
   std::vector<std::uint64_t> piFinales_;
 };
 
-// Threads beyond the cores or the worlds help nothing: -j is cut to them,
-// and told so when it was given.
-std::size_t HilosDelBarrido(std::size_t iPedidos, std::uint64_t iMundos, std::uint64_t iNucleos) {
-  const std::uint64_t iUtiles = std::max<std::uint64_t>(std::min(iNucleos, iMundos), 1);
-  if (iPedidos == 0) return static_cast<std::size_t>(iUtiles);
-  if (iPedidos > iUtiles) {
-    std::fprintf(stderr,
-                 "quimeral: aviso: -j %zu: se usan %llu hilos, que bastan para %llu mundos en %llu "
-                 "nucleos\n",
-                 iPedidos, static_cast<unsigned long long>(iUtiles),
-                 static_cast<unsigned long long>(iMundos),
-                 static_cast<unsigned long long>(iNucleos));
-    return static_cast<std::size_t>(iUtiles);
-  }
-  return iPedidos;
-}
-
 // What a thread takes besides its world: its stack and the allocator's arena
 // it is given, both counted against an address-space limit.
 constexpr std::uint64_t kPorHilo = std::uint64_t{72} << 20;
@@ -241,6 +224,23 @@ Resultado ElegirSemillas(const Opciones& oOpciones, Semillas& oSemillas) {
 }
 
 }  // namespace
+
+// Threads beyond the cores or the worlds help nothing: -j is cut to them,
+// and told so when it was given.
+std::size_t HilosDelBarrido(std::size_t iPedidos, std::uint64_t iMundos, std::uint64_t iNucleos) {
+  const std::uint64_t iUtiles = std::max<std::uint64_t>(std::min(iNucleos, iMundos), 1);
+  if (iPedidos == 0) return static_cast<std::size_t>(iUtiles);
+  if (iPedidos > iUtiles) {
+    std::fprintf(stderr,
+                 "quimeral: aviso: -j %zu: se usan %llu hilos, que bastan para %llu mundos en %llu "
+                 "nucleos\n",
+                 iPedidos, static_cast<unsigned long long>(iUtiles),
+                 static_cast<unsigned long long>(iMundos),
+                 static_cast<unsigned long long>(iNucleos));
+    return static_cast<std::size_t>(iUtiles);
+  }
+  return iPedidos;
+}
 
 Resultado Barrer(const Opciones& oOpciones, std::uint32_t iNucleos) {
   Configuracion oConfig;

@@ -4,6 +4,7 @@
 // seeds, so T shards together print exactly the rows of the whole sweep.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -22,6 +23,10 @@ struct Semillas {
   std::uint64_t iCuantas;
 };
 Semillas SemillasDelFragmento(std::uint64_t iDesde, std::uint64_t iReplicas, Fragmento f);
+
+// The threads for iMundos worlds on iNucleos cores: iPedidos (-j; 0 for
+// every core) cut to what can help, with a warning when it was given.
+std::size_t HilosDelBarrido(std::size_t iPedidos, std::uint64_t iMundos, std::uint64_t iNucleos);
 
 // A sweep on -j threads, else on iNucleos.
 [[nodiscard]] Resultado Barrer(const Opciones& oOpciones, std::uint32_t iNucleos);

@@ -2,11 +2,13 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <limits>
 #include <string_view>
+#include <tuple>
 
 #include "common/numero.h"
 #include "lab/experimentos/dibujo.h"
@@ -93,11 +95,7 @@ std::string AnalizarAjuste(const std::string& sTexto, Opciones& o) {
   const std::string sClave = sTexto.substr(0, iIgual);
   const std::string sValor = sTexto.substr(iIgual + 1);
   if (IndiceClave(sClave) < 0) {
-    const int k = ClaveParecida(sClave);
-    return "--set " + sTexto + ": la clave '" + sClave + "' no existe" +
-           (k >= 0
-                ? "; quiza quiso decir " + std::string(kClaves[static_cast<std::size_t>(k)].sNombre)
-                : "");
+    return "--set " + sTexto + ": la clave '" + sClave + "' no existe" + QuizaQuisoDecir(sClave);
   }
   const auto oValor = NumeroExacto<std::int32_t>(std::string_view(sTexto).substr(iIgual + 1));
   if (!oValor) {
@@ -147,6 +145,7 @@ constexpr const char* kOpcionesDeExperimento[] = {
 
 struct TextosDeExperimento {
   std::vector<std::string> sVariaciones;
+  std::optional<std::string> oAnchoIc, oAnchoNunca;  // --until-ci, --until-ci-share
   bool bProgreso = false, bSinProgreso = false;
 };
 
@@ -162,7 +161,7 @@ void DeclararExperimento(CLI::App& oApp, OpcionesDeExperimento& e, TextosDeExper
       ->type_name("FILE");
   oApp.add_option("--sample", e.oMuestra,
                   "experiment: a Latin hypercube of N points over the --vary KEY=LO:HI ranges")
-      ->transform(Natural<std::uint64_t>(1))
+      ->transform(Natural<std::uint64_t>(1, kMaxPuntosDeMuestra))
       ->type_name("N");
   oApp.add_option("--design-seed", e.oSemillaDiseno, "seed of the --sample draws (default 0)")
       ->transform(Natural<std::uint64_t>())
@@ -192,14 +191,36 @@ void DeclararExperimento(CLI::App& oApp, OpcionesDeExperimento& e, TextosDeExper
                 "experiment: progress as plain lines on standard error every few seconds");
   oApp.add_flag("--no-progress", t.bSinProgreso,
                 "experiment: no progress (shown by default when standard error is a terminal)");
-  oApp.add_option("--until-ci", e.oAnchoIc,
+  oApp.add_option("--until-ci", t.oAnchoIc,
                   "experiment: runs at each point, fixed by a pilot of 20, for the 95% interval "
                   "of ends_after to be about W wide (--replicates: the most)")
       ->type_name("W");
-  oApp.add_option("--until-ci-share", e.oAnchoNunca,
+  oApp.add_option("--until-ci-share", t.oAnchoNunca,
                   "experiment: the same for the never-end share's 95% interval, V wide (0 < V <= "
                   "1)")
       ->type_name("V");
+}
+
+// A plain decimal number ("2", "0.5", "1e-2"), as written; none for
+// anything else (hex, "inf", blanks, an empty text).
+std::optional<double> Decimal(const std::string& s) {
+  double f = 0;
+  const char* pFin = s.data() + s.size();
+  const auto [p, ec] = std::from_chars(s.data(), pFin, f, std::chars_format::general);
+  if (s.empty() || ec != std::errc() || p != pFin || !std::isfinite(f)) return std::nullopt;
+  return f;
+}
+
+// The widths asked for, named as they were written: W > 0 lines, 0 < V <= 1.
+std::string DeLosObjetivos(const TextosDeExperimento& t, const OpcionesDeExperimento& e) {
+  if (e.oAnchoIc && !(*e.oAnchoIc > 0)) {
+    return "--until-ci " + *t.oAnchoIc + ": se espera un ancho mayor que 0";
+  }
+  if (e.oAnchoNunca && (!(*e.oAnchoNunca > 0) || !(*e.oAnchoNunca <= 1))) {
+    return "--until-ci-share " + *t.oAnchoNunca +
+           ": se espera un ancho de la parte, mayor que 0 y hasta 1";
+  }
+  return {};
 }
 
 // Reads the texts of the options into e; the first thing wrong, or empty.
@@ -213,6 +234,18 @@ std::string LeerExperimento(const TextosDeExperimento& t, OpcionesDeExperimento&
     }
     e.oVariaciones.push_back(std::move(*v));
   }
+  for (const auto& [pTexto, pAncho, sOpcion, sQue] :
+       {std::tuple{&t.oAnchoIc, &e.oAnchoIc, "--until-ci", "un ancho mayor que 0"},
+        std::tuple{&t.oAnchoNunca, &e.oAnchoNunca, "--until-ci-share",
+                   "un ancho de la parte, mayor que 0 y hasta 1"}}) {
+    if (!*pTexto) continue;
+    *pAncho = Decimal(**pTexto);
+    if (!*pAncho) {
+      return std::string(sOpcion) + " '" + **pTexto + "': no es un numero decimal (se espera " +
+             sQue + ")";
+    }
+  }
+  if (std::string s = DeLosObjetivos(t, e); !s.empty()) return s;
   if (t.bProgreso && t.bSinProgreso) return "--progress y --no-progress se excluyen";
   if (t.bProgreso) e.eProgreso = Progreso::kLineas;
   if (t.bSinProgreso) e.eProgreso = Progreso::kNada;
@@ -269,6 +302,12 @@ std::string DeLaMuestra(const OpcionesDeExperimento& e) {
   }
   for (const Variacion& v : e.oVariaciones) {
     if (!v.bRango) return "--sample: --vary " + v.sClave + " se escribe MIN:MAX";
+    // A range written downwards would be sampled upwards all the same.
+    if (v.bBajando) {
+      return "--sample: --vary " + v.sClave + "=" + std::to_string(v.iHasta) + ":" +
+             std::to_string(v.iDesde) + " se escribe MIN:MAX (" + v.sClave + "=" +
+             std::to_string(v.iDesde) + ":" + std::to_string(v.iHasta) + ")";
+    }
   }
   return {};
 }
@@ -330,21 +369,8 @@ std::string DeLasSalidas(const Pregunta& Dado, const OpcionesDeExperimento& e) {
   return DelDibujo(Dado, e);
 }
 
-// The widths asked for: W > 0 lines, 0 < V <= 1.
-std::string DeLosObjetivos(const OpcionesDeExperimento& e) {
-  if (e.oAnchoIc && (!(*e.oAnchoIc > 0) || !std::isfinite(*e.oAnchoIc))) {
-    return "--until-ci " + std::to_string(*e.oAnchoIc) + ": se espera un ancho mayor que 0";
-  }
-  if (e.oAnchoNunca && (!(*e.oAnchoNunca > 0) || !(*e.oAnchoNunca <= 1))) {
-    return "--until-ci-share " + std::to_string(*e.oAnchoNunca) +
-           ": se espera un ancho de la parte, mayor que 0 y hasta 1";
-  }
-  return {};
-}
-
 std::string DeLasReplicas(const Pregunta& Dado, const Opciones& o) {
   const OpcionesDeExperimento& e = o.oExperimento;
-  if (std::string s = DeLosObjetivos(e); !s.empty()) return s;
   if (e.ConObjetivo()) {
     const char* sCual = e.oAnchoIc ? "--until-ci" : "--until-ci-share";
     if (!o.oReplicas) return std::string(sCual) + " necesita --replicates K (las replicas como mucho)";
@@ -359,8 +385,7 @@ std::string IncompatiblesDeExperimento(const CLI::App& oApp, const Opciones& o) 
   const Pregunta oDado = [&oApp](const char* sNombre) { return oApp.count(sNombre) > 0; };
   const OpcionesDeExperimento& e = o.oExperimento;
   if (!e.sFilasAAgregar.empty()) {
-    if (std::string s = DeFilasAAgregar(oDado); !s.empty()) return s;
-    return DeLosObjetivos(e);
+    return DeFilasAAgregar(oDado);
   }
   if (!e.Activo()) {
     for (const char* s : kOpcionesDeExperimento) {

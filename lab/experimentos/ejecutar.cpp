@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "lab/archivo.h"
+#include "lab/barrido.h"
 #include "lab/experimento.h"
 #include "lab/experimentos/agregado.h"
 #include "lab/experimentos/corrida.h"
@@ -452,7 +453,7 @@ Resultado EjecutarDiseno(const Opciones& o, std::uint32_t iNucleos) {
   Salidas s;
   if (Resultado x = AbrirSalidas(o, p, r, sManifiestoEste, s); !x.Bien()) return x;
 
-  const std::size_t iHilos = o.iHilos != 0 ? o.iHilos : iNucleos;
+  const std::size_t iHilos = HilosDelBarrido(o.iHilos, p.iHasta - p.iDesde, iNucleos);
   Totales t;
   if (Resultado x = e.ConObjetivo()
                         ? CorrerHastaIc(p, *ObjetivoDe(o), iHilos, e.eProgreso, s, t, pDibujo)
