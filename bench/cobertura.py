@@ -6,7 +6,8 @@ one-point experiments under --until-ci / --until-ci-share, each on seeds of
 its own, and as many of a fixed number of runs (the two-stage mean, rounded),
 all run by the real program. Printed: the coverage of both intervals, the
 bias of both estimates in standard errors, the runs made, how the targets
-ended, and any interval of zero width.
+ended, and any interval of zero width. Under a target the figures are
+those of the runs after the pilot, so "mean runs" counts those.
 
   bench/cobertura.py build/release/quimeral examples/Quimeral.ini
 """
@@ -90,6 +91,7 @@ def resumir(filas, real):
         sd = math.sqrt(sum((x - m) ** 2 for x in v) / (len(v) - 1))
         se = math.sqrt(sd * sd / len(v) + se_verdad ** 2)
         r[nombre + "_sesgo"] = (m - verdadero) / se if se > 0 else 0.0
+        r[nombre + "_media"], r[nombre + "_se"] = m, sd / math.sqrt(len(v))
     metas = {}
     for f in filas:
         metas[f["target"]] = metas.get(f["target"], 0) + 1
@@ -106,8 +108,9 @@ def main():
     a.add_argument("-j", type=int, default=8)
     o = a.parse_args()
     print("| world | targets | rule | experiments | mean runs | t coverage | ends_after bias (SE) "
-          "| t empty | Wilson coverage | share bias (SE) | zero-width | targets |")
-    print("|---|---|---|---|---|---|---|---|---|---|---|---|")
+          "| t empty | Wilson coverage | share bias (SE) | two-stage − fixed (SE): ends_after / share "
+          "| zero-width | targets |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|---|---|")
     for i, (nombre, iniciales, objetivos) in enumerate(MUNDOS):
         real = verdad(o.quimeral, o.ajustes, iniciales, o.truth_runs, o.j)
         desde = PRIMERA + i * 2 * o.experiments * MAXIMO
@@ -119,9 +122,16 @@ def main():
         print(f"<!-- world {nombre}: share {real['parte']:.6f}, ends_after mean {real['media']:.6f} "
               f"over {real['n']} runs -->")
         for regla, r in (("two-stage", dos), (f"fixed n = {fijo_n}", fijo)):
+            # The two-stage mean less the fixed-n one, in standard errors of
+            # that difference: a bias the truth's own error cannot hide.
+            par = ""
+            if r is dos:
+                par = " / ".join(
+                    f"{(dos[k + '_media'] - fijo[k + '_media']) / math.hypot(dos[k + '_se'], fijo[k + '_se']):+.2f}"
+                    if math.hypot(dos[k + '_se'], fijo[k + '_se']) > 0 else "+0.00" for k in ("t", "w"))
             print(f"| {nombre} | {' '.join(objetivos)} | {regla} | {r['exp']} | {r['runs']:.1f} "
                   f"| {r['t_cob']:.3f} ± {r['t_se_cob']:.3f} | {r['t_sesgo']:+.2f} | {r['t_sin']} "
-                  f"| {r['w_cob']:.3f} ± {r['w_se_cob']:.3f} | {r['w_sesgo']:+.2f} "
+                  f"| {r['w_cob']:.3f} ± {r['w_se_cob']:.3f} | {r['w_sesgo']:+.2f} | {par or '-'} "
                   f"| {r['t_cero'] + r['w_cero']} | {r['metas'] or '-'} |", flush=True)
 
 

@@ -12,6 +12,7 @@
 
 #include "common/numero.h"
 #include "lab/experimentos/dibujo.h"
+#include "lab/experimentos/objetivo.h"
 #include "settings/configuracion.h"
 #include "settings/revisor.h"
 
@@ -369,11 +370,20 @@ std::string DeLasSalidas(const Pregunta& Dado, const OpcionesDeExperimento& e) {
   return DelDibujo(Dado, e);
 }
 
+// A target takes a pilot and a second stage at least as large.
+std::string ReplicasConObjetivo(const Opciones& o) {
+  if (o.oReplicas && *o.oReplicas >= kMinimoConObjetivo) return {};
+  const char* sCual = o.oExperimento.oAnchoIc ? "--until-ci" : "--until-ci-share";
+  return std::string(sCual) + " necesita --replicates K de " +
+         std::to_string(kMinimoConObjetivo) + " o mas (las replicas como mucho: " +
+         std::to_string(kPiloto) + " de piloto y al menos otras tantas)";
+}
+
 std::string DeLasReplicas(const Pregunta& Dado, const Opciones& o) {
   const OpcionesDeExperimento& e = o.oExperimento;
   if (e.ConObjetivo()) {
     const char* sCual = e.oAnchoIc ? "--until-ci" : "--until-ci-share";
-    if (!o.oReplicas) return std::string(sCual) + " necesita --replicates K (las replicas como mucho)";
+    if (std::string s = ReplicasConObjetivo(o); !s.empty()) return s;
     if (Dado("--shard")) return std::string(sCual) + " no se combina con --shard";
     if (e.bReanudar) return std::string(sCual) + " no se combina con --resume";
   }
@@ -385,7 +395,8 @@ std::string IncompatiblesDeExperimento(const CLI::App& oApp, const Opciones& o) 
   const Pregunta oDado = [&oApp](const char* sNombre) { return oApp.count(sNombre) > 0; };
   const OpcionesDeExperimento& e = o.oExperimento;
   if (!e.sFilasAAgregar.empty()) {
-    return DeFilasAAgregar(oDado);
+    if (std::string s = DeFilasAAgregar(oDado); !s.empty()) return s;
+    return e.ConObjetivo() ? ReplicasConObjetivo(o) : std::string();
   }
   if (!e.Activo()) {
     for (const char* s : kOpcionesDeExperimento) {

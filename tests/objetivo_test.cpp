@@ -92,11 +92,11 @@ TEST(Meta, CumplidaAlTopeOFallida) {
   } kCasos[] = {
       {{1.0, {}, 400}, 400, &oMuchas, "met"},
       {{1.0, 0.5, 400}, 400, &oMuchas, "met"},
-      {{1.0, 0.001, 400}, 400, &oMuchas, "missed"},  // the share's interval is wider
-      {{1.0, 0.001, 400}, 5000, &oMuchas, "cap"},
-      {{1.0, {}, 6}, 6, &oPocas, "missed"},
-      {{1.0, {}, 6}, 90, &oPocas, "cap"},
-      {{1.0, {}, 30}, std::nullopt, &oIguales, "cap"},  // no interval of zero width
+      {{1.0, 0.001, 420}, 400, &oMuchas, "missed"},  // the share's interval is wider
+      {{1.0, 0.001, 420}, 401, &oMuchas, "cap"},     // more than K less the pilot
+      {{1.0, {}, 46}, 26, &oPocas, "missed"},
+      {{1.0, {}, 46}, 90, &oPocas, "cap"},
+      {{1.0, {}, 50}, std::nullopt, &oIguales, "cap"},  // no interval of zero width
   };
   for (const auto& k : kCasos) {
     EXPECT_EQ(Meta(k.o, k.oPedidas, *k.c), k.sMeta) << k.sMeta;
@@ -124,6 +124,7 @@ std::vector<std::string> Campos(const std::string& s) {
   return o;
 }
 
+// The pilot's rows plan; the figures are those of the rows after them.
 TEST(Agregado, ElPilotoSonLasPrimerasFilas) {
   const Objetivo o{1.0, 0.2, 200};
   Agregado a(o);
@@ -141,25 +142,27 @@ TEST(Agregado, ElPilotoSonLasPrimerasFilas) {
   }
   const std::optional<std::uint64_t> oPedidas = CorridasPedidas(o, oPiloto);
   ASSERT_TRUE(oPedidas);
-  // Later rows, however unlike the pilot's, change the figures, not the plan.
-  for (std::uint32_t i = kPiloto; i < 200; ++i) a.Anotar(Acaba(i, 40 + i % 3));
+  // Before any later row: no figures, the plan.
+  EXPECT_EQ(a.Fila(0, {}), "0,ok,0" + std::string(12, ',') + std::to_string(*oPedidas) + ",\n");
+  // Later rows, however unlike the pilot's, make the figures, not the plan.
+  Cuentas oDespues;
+  Agregado b;
+  for (std::uint32_t i = kPiloto; i < 200; ++i) {
+    a.Anotar(Acaba(i, 40 + i % 3));
+    b.Anotar(Acaba(i, 40 + i % 3));
+    ++oDespues.iCorridas;
+    oDespues.oFinales.Anotar(40 + i % 3);
+  }
   EXPECT_EQ(a.Pedidas(), oPedidas);
   const std::vector<std::string> g = Campos(a.Fila(0, {}));
   ASSERT_EQ(g.size(), 16U);
-  EXPECT_EQ(g[13], std::to_string(200 - kPiloto / 4));  // ends_after_runs
+  const std::vector<std::string> h = Campos(b.Fila(0, {}));
+  for (std::size_t i = 0; i < 13; ++i) EXPECT_EQ(g[i], h[i]) << i;  // as without the pilot
+  EXPECT_EQ(g[13], "180");  // ends_after_runs
   EXPECT_EQ(g[14], std::to_string(*oPedidas));
-  EXPECT_EQ(g[15], Meta(o, oPedidas, [&] {
-              Cuentas c = oPiloto;
-              for (std::uint32_t i = kPiloto; i < 200; ++i) {
-                ++c.iCorridas;
-                c.oFinales.Anotar(40 + i % 3);
-              }
-              return c;
-            }()));
+  EXPECT_EQ(g[15], Meta(o, oPedidas, oDespues));
   // Without a target the last two are empty.
-  Agregado b;
-  b.Anotar(Acaba(0, 3));
-  EXPECT_TRUE(b.Fila(0, {}).ends_with(",1,,\n")) << b.Fila(0, {});
+  EXPECT_TRUE(b.Fila(0, {}).ends_with(",180,,\n")) << b.Fila(0, {});
 }
 
 }  // namespace

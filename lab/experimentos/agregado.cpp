@@ -20,6 +20,19 @@ std::string CabeceraDeAgregado(const std::vector<std::string>& sClaves) {
          "ends_after_runs,planned_runs,target\n";
 }
 
+namespace {
+
+void Contar(Cuentas& c, const Figuras& r) {
+  ++c.iCorridas;
+  if (r.oFinal) {
+    c.oFinales.Anotar(*r.oFinal);
+  } else {
+    ++c.iEternas;
+  }
+}
+
+}  // namespace
+
 void Agregado::Anotar(const FilaDeCorrida& f) {
   ++iFilas_;
   switch (f.eEstado) {
@@ -27,12 +40,11 @@ void Agregado::Anotar(const FilaDeCorrida& f) {
     case EstadoDeCorrida::kSinMemoria: bSinMemoria_ = true; break;
     case EstadoDeCorrida::kBien: {
       const Figuras& r = f.oFiguras;
-      ++oTodas_.iCorridas;
-      if (r.oFinal) {
-        oTodas_.oFinales.Anotar(*r.oFinal);
-      } else {
-        ++oTodas_.iEternas;
+      if (oObjetivo_ && iFilas_ <= kPiloto) {
+        Contar(oPiloto_, r);
+        break;
       }
+      Contar(oTodas_, r);
       iArmados_ += r.iArmados;
       iInmortales_ += r.iInmortales;
       if (r.oVidaMasLarga) {
@@ -42,12 +54,11 @@ void Agregado::Anotar(const FilaDeCorrida& f) {
       break;
     }
   }
-  if (oObjetivo_ && iFilas_ == oObjetivo_->Piloto()) oPiloto_ = oTodas_;
 }
 
 std::optional<std::uint64_t> Agregado::Pedidas() const {
-  if (!oObjetivo_ || !oPiloto_) return std::nullopt;
-  return CorridasPedidas(*oObjetivo_, *oPiloto_);
+  if (!oObjetivo_ || iFilas_ < kPiloto) return std::nullopt;
+  return CorridasPedidas(*oObjetivo_, oPiloto_);
 }
 
 CifrasDePunto Agregado::Cifras() const {
@@ -76,7 +87,11 @@ std::string Agregado::Fila(std::uint64_t iPunto, const std::vector<std::int32_t>
   s += ',';
   const std::uint64_t n = oTodas_.iCorridas;
   s += std::to_string(n);
-  if (n == 0) return s + ",,,,,,,,,,,,,\n";
+  if (n == 0) {
+    // No figures; what the pilot asked for, if it got that far.
+    const std::optional<std::uint64_t> oPedidas = Pedidas();
+    return s + std::string(12, ',') + (oPedidas ? std::to_string(*oPedidas) : "") + ",\n";
+  }
   const Intervalo oEternas = Wilson(oTodas_.iEternas, n);
   const Momentos& m = oTodas_.oFinales;
   Campo(s, static_cast<double>(oTodas_.iEternas) / static_cast<double>(n));

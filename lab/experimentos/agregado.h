@@ -2,7 +2,8 @@
 // Wilson interval), how long the others last (mean, sd, t interval), and the
 // means of the other figures. It keeps sums only, so a point of any number
 // of runs takes the same few bytes, and the order of its runs does not
-// matter (under a target, the pilot's runs are its first rows).
+// matter (under a target, the pilot's runs are its first rows, and the
+// figures are those of the runs after them).
 #pragma once
 
 #include <cstdint>
@@ -31,7 +32,8 @@ struct CifrasDePunto {
 
 class Agregado {
  public:
-  // Under --until-ci, oObjetivo: its first rows are the pilot's.
+  // Under --until-ci, oObjetivo: its first kPiloto rows are the pilot's,
+  // which only plan.
   explicit Agregado(std::optional<Objetivo> oObjetivo = std::nullopt)
       : oObjetivo_(oObjetivo) {}
 
@@ -42,6 +44,8 @@ class Agregado {
   // Runs that went well.
   std::uint64_t Corridas() const { return oTodas_.iCorridas; }
   bool Rechazado() const { return bRechazado_; }
+  // Under a target, the pilot's runs that went well.
+  std::uint64_t CorridasDelPiloto() const { return oPiloto_.iCorridas; }
   // Under a target, once the pilot's rows are in: the runs it calls for.
   std::optional<std::uint64_t> Pedidas() const;
 
@@ -55,7 +59,7 @@ class Agregado {
   bool bSinMemoria_ = false;
   std::uint64_t iFilas_ = 0;
   Cuentas oTodas_;
-  std::optional<Cuentas> oPiloto_;  // as they were after the pilot's rows
+  Cuentas oPiloto_;
   Suma128 iArmados_ = 0;
   Suma128 iInmortales_ = 0;
   std::uint64_t iConVida_ = 0;

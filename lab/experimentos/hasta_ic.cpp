@@ -46,7 +46,7 @@ Resultado CorrerHastaIc(const Plan& p, const Objetivo& oObjetivo, std::size_t iH
                         Progreso eProgreso, Salidas& s, Totales& t, Dibujo* pDibujo) {
   const std::uint64_t P = p.oDiseno.Puntos();
   const std::uint64_t K = p.iReplicas;
-  const std::uint64_t n0 = oObjetivo.Piloto();
+  const std::uint64_t n0 = kPiloto;
   std::vector<Punto> oPuntos(P, Punto{Agregado(oObjetivo), Curvas(), false, n0});
   Avisador oAvisador(eProgreso);
   // Until the pilots are in, K runs a point is all that is known.
@@ -72,7 +72,10 @@ Resultado CorrerHastaIc(const Plan& p, const Objetivo& oObjetivo, std::size_t iH
       s.oFilas.Escribir(TextoDeFila(f));
       if (Resultado r = s.oFilas.Vaciar(); !r.Bien()) return r;
       u.oAgregado.Anotar(f);
-      if (c.eEstado == EstadoDeCorrida::kBien && p.bCurvas) u.oCurvas.Anotar(c.oFiguras, c.oMuertes);
+      // The curves, as the aggregate, are those of the second stage.
+      if (iVuelta == 1 && c.eEstado == EstadoDeCorrida::kBien && p.bCurvas) {
+        u.oCurvas.Anotar(c.oFiguras, c.oMuertes);
+      }
       ++oAvance.iHechas;
       if (iVuelta == 1 && k + 1 == u.iHasta) ++oAvance.iPuntosHechos;
       oAvisador.Anotar(oAvance);
@@ -84,8 +87,9 @@ Resultado CorrerHastaIc(const Plan& p, const Objetivo& oObjetivo, std::size_t iH
     // whose runs went well, has had all it will get.
     oAvance.iTotal = oAvance.iHechas;
     for (Punto& u : oPuntos) {
-      if (!u.oAgregado.Rechazado() && u.oAgregado.Corridas() > 0) {
-        u.iHasta = std::min(K, u.oAgregado.Pedidas().value_or(K));
+      if (!u.oAgregado.Rechazado() && u.oAgregado.CorridasDelPiloto() > 0) {
+        const std::uint64_t m = oObjetivo.Segunda();
+        u.iHasta = n0 + std::min(m, u.oAgregado.Pedidas().value_or(m));
       }
       oAvance.iTotal += u.iHasta - n0;
       oAvance.iPuntosHechos += u.iHasta == n0 ? 1 : 0;

@@ -1,8 +1,8 @@
 // --until-ci W, --until-ci-share V: every point's pilot (its first
-// kPiloto seeds, in point order), then each point's further runs up to
-// what its pilot called for, at most K (again in point order), so the
-// rows are the same on any number of threads; the aggregate and the
-// curves come in point order at the end.
+// kPiloto seeds, in point order), then each point's second stage: the
+// runs its pilot called for, at most K - kPiloto (again in point order),
+// so the rows are the same on any number of threads; the aggregate and
+// the curves, of the second stage, come in point order at the end.
 #pragma once
 
 #include <cstddef>

@@ -41,7 +41,7 @@ std::uint64_t ParaLaParte(double V, const Cuentas& c) {
 
 std::optional<std::uint64_t> CorridasPedidas(const Objetivo& o, const Cuentas& oPiloto) {
   if (oPiloto.iCorridas == 0) return std::nullopt;
-  std::uint64_t n = o.Piloto();
+  std::uint64_t n = kPiloto;
   if (o.oAnchoFinal) {
     const std::optional<std::uint64_t> e = ParaLosFinales(*o.oAnchoFinal, oPiloto);
     if (!e) return std::nullopt;
@@ -70,7 +70,7 @@ std::string_view Meta(const Objetivo& o, std::optional<std::uint64_t> oPedidas,
     bCumple = w.fAlto - w.fBajo <= *o.oAnchoNunca;
   }
   if (bCumple) return "met";
-  return !oPedidas || *oPedidas > o.iMaximo ? "cap" : "missed";
+  return !oPedidas || *oPedidas > o.Segunda() ? "cap" : "missed";
 }
 
 }  // namespace quimeral::lab

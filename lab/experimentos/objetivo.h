@@ -3,7 +3,11 @@
 // they grow (stopping when an interval happens to be narrow picks the
 // lucky ones, and their 95 % intervals then cover less often than that).
 // In two stages: a pilot of the first kPiloto seeds, whose spread fixes the
-// runs the point needs; then exactly those, at most K.
+// runs the point needs; then exactly those, at most K - kPiloto, on which
+// alone the point's figures rest. Runs chosen by the pilot and not mixed
+// with it are simply a fixed number of runs: their mean is unbiased and
+// their intervals cover as those of a fixed-n experiment do (a pilot
+// counted in would pull the mean, as its runs also set how many follow).
 #pragma once
 
 #include <cstdint>
@@ -14,8 +18,11 @@
 
 namespace quimeral::lab {
 
-// The pilot's runs: enough for its sd to plan from, few beside most plans.
+// The pilot's runs: enough for its sd to plan from, few beside most plans;
+// also the fewest runs of the second stage.
 inline constexpr std::uint64_t kPiloto = 20;
+// The fewest replicates a target takes: the pilot and a second stage as large.
+inline constexpr std::uint64_t kMinimoConObjetivo = 2 * kPiloto;
 // The fewest runs that end, under a target, from which the pilot plans and
 // on which an interval of ends_after rests; below it the interval is left
 // empty, as an sd of two or three values says too little.
@@ -24,9 +31,10 @@ inline constexpr std::uint64_t kPisoDeFinales = 5;
 struct Objetivo {
   std::optional<double> oAnchoFinal;  // --until-ci W: ends_after's t interval
   std::optional<double> oAnchoNunca;  // --until-ci-share V: never_end's Wilson interval
-  std::uint64_t iMaximo = 1;          // --replicates K
+  std::uint64_t iMaximo = kMinimoConObjetivo;  // --replicates K
 
-  std::uint64_t Piloto() const { return iMaximo < kPiloto ? iMaximo : kPiloto; }
+  // The most runs of the second stage.
+  std::uint64_t Segunda() const { return iMaximo - kPiloto; }
 };
 
 // What the runs that went well show: how many, how many never end, and
@@ -37,14 +45,15 @@ struct Cuentas {
   Momentos oFinales;
 };
 
-// The runs the pilot calls for (K or more when the targets need as many);
-// none when it cannot tell: no run went well, or ends_after is a target
-// and fewer than kPisoDeFinales runs end or they all end alike.
+// The runs of the second stage the pilot calls for (at least kPiloto; more
+// than K - kPiloto when the targets need as many); none when it cannot
+// tell: no run went well, or ends_after is a target and fewer than
+// kPisoDeFinales runs end or they all end alike.
 std::optional<std::uint64_t> CorridasPedidas(const Objetivo& o, const Cuentas& oPiloto);
 
-// Whether the intervals over all the runs meet the targets: "met"; else
-// "cap" when the pilot asked for more than K runs or could not tell, and
-// "missed" when it asked for no more than K and chance made them wider.
+// Whether the intervals over the second stage's runs meet the targets:
+// "met"; else "cap" when the pilot asked for more than K - kPiloto runs or
+// could not tell, and "missed" when it did not and chance made them wider.
 std::string_view Meta(const Objetivo& o, std::optional<std::uint64_t> oPedidas,
                       const Cuentas& oTodas);
 

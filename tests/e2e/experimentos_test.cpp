@@ -320,10 +320,12 @@ TEST_F(Experimento, HastaIcEnDosEtapas) {
     SCOPED_TRACE(testing::Message() << "punto " << p);
     const std::vector<std::string> g = Partir(oAgregado[1 + p], ',');
     ASSERT_EQ(g.size(), 18U);
-    // The runs its pilot asked for, at most K, and no more: seeds 21 on.
-    const std::uint64_t iRuns = g[16].empty() ? 300 : std::min<std::uint64_t>(300, std::stoull(g[16]));
+    // The runs its pilot asked for, at most K less the pilot, and no more:
+    // seeds 21 on, on which alone the figures rest.
+    const std::uint64_t iRuns =
+        g[16].empty() ? 280 : std::min<std::uint64_t>(280, std::stoull(g[16]));
     EXPECT_EQ(g[4], std::to_string(iRuns));
-    for (std::uint64_t k = 20; k < iRuns; ++k, ++iFila) {
+    for (std::uint64_t k = 20; k < 20 + iRuns; ++k, ++iFila) {
       const std::vector<std::string> c = Partir(l.at(iFila), ',');
       EXPECT_EQ(c[0], std::to_string(p));
       EXPECT_EQ(c[3], std::to_string(1 + k));
@@ -582,8 +584,10 @@ TEST_F(Experimento, MalUsoEstado2) {
       {{"--vary", "iTotlOrg=1,2"}, "quiza quiso decir iTotalOrg"},
       {{"--vary", "iXmax=100:10", "--sample", "3"}, "iXmax=10:100"},
       {{"--vary", "iXmax=10:100", "--sample", "0"}, "de 1 a 1000000"},
-      {{"--vary", "iXmax=1,2", "--until-ci", "5", "--replicates", "9", "--output", "x", "--resume"},
+      {{"--vary", "iXmax=1,2", "--until-ci", "5", "--replicates", "40", "--output", "x",
+        "--resume"},
        "--resume"},
+      {{"--vary", "iXmax=1,2", "--until-ci-share", "0.1", "--replicates", "39"}, "de 40 o mas"},
       {{"--vary", "iXmax=1,2", "--progress", "--no-progress"}, "se excluyen"},
       {{"--vary", "iXmax=1,2", "--overwrite"}, "--output FILE"},
       {{"--vary", "iXmax=1,2", "--output", "x", "--overwrite", "--resume"}, "se excluyen"},
