@@ -450,9 +450,12 @@ constexpr char kPieDeAyuda[] =
     "with a warning.\n"
     "\n"
     "Refused combinations (status 2):\n"
-    "  --replicates with --fates, --stats, --summary, --map, -n, --from-cycle,\n"
-    "    --until-steady, --check or --print-settings\n"
-    "  -j or --shard without --replicates\n"
+    "  a sweep (--replicates without --vary or --design) with --fates, --stats,\n"
+    "    --summary, --map, -n, --from-cycle, --until-steady, --check or\n"
+    "    --print-settings\n"
+    "  an experiment (--vary or --design) with --fates, --stats, --map,\n"
+    "    --from-cycle, --until-steady, --check or --print-settings\n"
+    "  -j or --shard without --replicates, --vary or --design\n"
     "  --check with --print-settings\n"
     "  --from-cycle K with -n N below K\n"
     "  a FILE of - without -q, in a sweep (its rows are on standard output), or for\n"
@@ -526,7 +529,8 @@ Analisis Analizar(int argc, const char* const* argv, Opciones& o, std::string& s
       ->transform(Natural<std::uint64_t>())
       ->type_name("K");
   oApp.add_flag("-q,--quiet", o.bSilencio,
-                "print nothing on standard output; with no cap, stop when steady");
+                "print nothing on standard output; with no cap, stop when steady (a sweep's or "
+                "experiment's rows are printed all the same)");
   oApp.add_option("--summary", o.sResumen, "write a JSON summary of the run to FILE")
       ->check(Ruta("--summary"))
       ->type_name("FILE");
