@@ -13,6 +13,7 @@
 
 #include "common/parada.h"
 #include "hilos/equipo.h"
+#include "lab/experimentos/progreso.h"
 #include "hilos/ventana.h"
 #include "lab/archivo.h"
 #include "lab/dibujos.h"
@@ -266,12 +267,19 @@ Resultado Barrer(const Opciones& oOpciones, std::uint32_t iNucleos) {
                      std::strerror(oSalida.Error()));
   };
   if (Resultado r = FalloDeSalida(); !r.Bien()) return r;
+  // The same progress line as an experiment's, without points.
+  Avisador oAvisador(oOpciones.oExperimento.eProgreso);
+  Avance oAvance;
+  oAvance.iTotal = oSemillas.iCuantas;
   Resultado e = RecorrerSemillas(oOpciones, oConfig, oSemillas, iHilos, [&](const Figuras& r) {
     oSalida.Escribir(FilaDeBarrido(r));
     oFinales.Anotar(r.oFinal);
+    ++oAvance.iHechas;
+    oAvisador.Anotar(oAvance);
     // Rows go out as they are known, so a stopped sweep keeps what it did.
     return FalloDeSalida();
   });
+  oAvisador.Terminar(oAvance);
   if (!e.Bien()) return e;
   return oFinales.Dibujar(oSemillas.iPrimera, oOpciones);
 }

@@ -189,9 +189,10 @@ void DeclararExperimento(CLI::App& oApp, OpcionesDeExperimento& e, TextosDeExper
       ->check(Ruta("--aggregate-rows"))
       ->type_name("FILE");
   oApp.add_flag("--progress", t.bProgreso,
-                "experiment: progress as plain lines on standard error every few seconds");
+                "sweep or experiment: progress as plain lines on standard error every few seconds");
   oApp.add_flag("--no-progress", t.bSinProgreso,
-                "experiment: no progress (shown by default when standard error is a terminal)");
+                "sweep or experiment: no progress (shown by default when standard error is a "
+                "terminal)");
   oApp.add_option("--until-ci", t.oAnchoIc,
                   "experiment: runs at each point, fixed by a pilot of 20, for the 95% interval "
                   "of ends_after to be about W wide (--replicates: the most)")
@@ -400,7 +401,12 @@ std::string IncompatiblesDeExperimento(const CLI::App& oApp, const Opciones& o) 
   }
   if (!e.Activo()) {
     for (const char* s : kOpcionesDeExperimento) {
-      if (oDado(s)) return std::string(s) + " solo vale con --vary o --design";
+      // A sweep shows the same progress line.
+      const bool bDelBarrido = std::string_view(s).ends_with("progress") && o.oReplicas;
+      if (oDado(s) && !bDelBarrido) {
+        return std::string(s) + " solo vale con --vary o --design" +
+               (std::string_view(s).ends_with("progress") ? " (o --replicates)" : "");
+      }
     }
     return {};
   }

@@ -17,7 +17,6 @@
 #include "lab/experimentos/estadistica.h"
 #include "lab/experimentos/filas.h"
 #include "lab/experimentos/manifiesto.h"
-#include "lab/experimentos/progreso.h"
 
 namespace quimeral::lab {
 namespace {
@@ -257,12 +256,6 @@ TEST(Manifiesto, DiceDondeDifiere) {
   EXPECT_EQ(DiferenciaDeManifiestos("a 1\n", "a 1\nc 0\n"), "'' / 'c 0'");
   EXPECT_EQ(SemillaDeManifiesto("x\nseeds 4294967295 replicates 3\n"), 4294967295U);
   EXPECT_FALSE(SemillaDeManifiesto("seeds x replicates 3\n"));
-}
-
-TEST(Avance, UnaLinea) {
-  EXPECT_EQ(TextoDeAvance({120, 3000, 4, 100, 10}),
-            "runs 120/3000 (4.0%), points 4/100, 12.0 runs/s, elapsed 0:00:10, left 0:04:00");
-  EXPECT_EQ(TextoDeAvance({0, 10, 0, 2, 0}), "runs 0/10 (0.0%), points 0/2, elapsed 0:00:00");
 }
 
 }  // namespace

@@ -30,6 +30,8 @@
 #include "lab/experimentos/progreso.h"
 #include "lab/experimentos/reanudar.h"
 #include "random/reloj.h"
+#include "settings/validacion.h"
+#include "sim/memoria.h"
 
 namespace quimeral::lab {
 
@@ -332,6 +334,7 @@ class Recogida {
       : p_(p), r_(r), s_(s), pDibujo_(pDibujo), oAvisador_(o.oExperimento.eProgreso) {
     oAvance_.iTotal = p.iHasta - p.iDesde;
     oAvance_.iPuntos = p.iHasta == p.iDesde ? 0 : p.Punto(p.iHasta - 1) - p.Punto(p.iDesde) + 1;
+    if (oAvisador_.Muestra() && oAvance_.iPuntos <= kPuntosConCosto) Costear();
   }
 
   // Run i; a failure when the experiment must stop.
@@ -345,6 +348,11 @@ class Recogida {
       // Rows go out as they are known, so a stopped experiment keeps them.
       if (Resultado x = s_.oFilas.Vaciar(); !x.Bien()) return x;
       ++oAvance_.iHechas;
+      if (!oCostos_.empty()) {
+        const double fCosto = oCostos_[iPunto - p_.Punto(p_.iDesde)];
+        oAvance_.fCostoHecho += fCosto;
+        oAvance_.fCostoQueFalta -= fCosto;
+      }
     }
     oAgregado_.Anotar(f);
     if (c.eEstado == EstadoDeCorrida::kBien && p_.bCurvas) oCurvas_.Anotar(c.oFiguras, c.oMuertes);
@@ -358,13 +366,36 @@ class Recogida {
 
   void Terminar() { oAvisador_.Terminar(oAvance_); }
   const Totales& Cuentas() const { return oTotales_; }
-  // Runs already in the rows count as done from the start.
+  // Runs already in the rows count as done from the start, though not
+  // at this process's rate.
   void Adelantar(std::uint64_t iHechas, std::uint64_t iPuntos) {
     oAvance_.iHechas += iHechas;
+    oAvance_.iPrevias += iHechas;
     oAvance_.iPuntosHechos += iPuntos;
+    if (oCostos_.empty()) return;
+    for (std::uint64_t i = 0; i < oCostos_.size(); ++i) {
+      const std::uint64_t iPunto = p_.Punto(p_.iDesde) + i;
+      const std::uint64_t iDesde = std::max(p_.PrimeraDe(iPunto), p_.iDesde + iHechas);
+      const std::uint64_t iHasta = p_.PrimeraDe(iPunto + 1);
+      if (iHasta > iDesde) oAvance_.fCostoQueFalta += oCostos_[i] * static_cast<double>(iHasta - iDesde);
+    }
   }
 
  private:
+  // Past this many points the time left assumes every run costs the same.
+  static constexpr std::uint64_t kPuntosConCosto = 100000;
+
+  // What a run of each point costs, for the time left: the memory its
+  // world takes, which grows as the work of building it does (a point
+  // that is refused costs next to nothing).
+  void Costear() {
+    for (std::uint64_t i = 0; i < oAvance_.iPuntos; ++i) {
+      const Configuracion c = p_.ConfigDe(p_.Punto(p_.iDesde) + i);
+      oCostos_.push_back(
+          ValidarConfiguracion(c).empty() ? 1.0 + static_cast<double>(MemoriaDeLosAjustes(c)) : 1.0);
+    }
+  }
+
   void Empezar(std::uint64_t iPunto) {
     iPunto_ = iPunto;
     oValores_ = p_.Valores(iPunto);
@@ -399,6 +430,7 @@ class Recogida {
   Agregado oAgregado_;
   Curvas oCurvas_;
   bool bAvisado_ = false;
+  std::vector<double> oCostos_;  // a run's cost at each point of the shard; none: unknown
 };
 
 // The runs in point order; on a resume, from where the files need them.

@@ -535,6 +535,21 @@ TEST_F(Experimento, ProgresoEnTerminalNoEnTubo) {
   auto b = a;
   b.push_back("--progress");
   EXPECT_NE(Correr(b).sErrores.find("quimeral: runs 4/4 (100.0%), points 4/4"), std::string::npos);
+  // Under a target the total is known after the pilots: the end is 100 %;
+  // a sweep shows the same line, without points.
+  for (const std::vector<std::string>& d :
+       {std::vector<std::string>{"--seed", "1", "--vary", "iTotalOrg=10,40", "--replicates", "300",
+                                 "--until-ci", "1.6", "--progress"},
+        {"--seed", "1", "--replicates", "7", "--progress"}}) {
+    const std::string sErrores = Correr(d).sErrores;
+    const std::size_t i = sErrores.rfind("quimeral: runs ");
+    ASSERT_NE(i, std::string::npos) << sErrores;
+    const std::string sUltima = sErrores.substr(i, sErrores.find('\n', i) - i);
+    const std::string sRuns = sUltima.substr(15, sUltima.find(' ', 15) - 15);  // "N/M"
+    EXPECT_EQ(sRuns.substr(0, sRuns.find('/')), sRuns.substr(sRuns.find('/') + 1)) << sUltima;
+    EXPECT_NE(sUltima.find("(100.0%)"), std::string::npos) << sUltima;
+    EXPECT_EQ(sUltima.find("points") != std::string::npos, d[2] == "--vary") << sUltima;
+  }
   // On a terminal: one line rewritten in place, then a line end.
   std::vector<std::string> c = {QUIMERAL_BIN};
   c.insert(c.end(), a.begin(), a.end());
