@@ -226,7 +226,8 @@ std::string DeLosObjetivos(const TextosDeExperimento& t, const OpcionesDeExperim
 }
 
 // Reads the texts of the options into e; the first thing wrong, or empty.
-std::string LeerExperimento(const TextosDeExperimento& t, OpcionesDeExperimento& e) {
+std::string LeerExperimento(const TextosDeExperimento& t, OpcionesDeExperimento& e,
+                            Progreso& eProgreso) {
   for (const std::string& s : t.sVariaciones) {
     std::string sError;
     std::optional<Variacion> v = AnalizarVariacion(s, sError);
@@ -249,8 +250,8 @@ std::string LeerExperimento(const TextosDeExperimento& t, OpcionesDeExperimento&
   }
   if (std::string s = DeLosObjetivos(t, e); !s.empty()) return s;
   if (t.bProgreso && t.bSinProgreso) return "--progress y --no-progress se excluyen";
-  if (t.bProgreso) e.eProgreso = Progreso::kLineas;
-  if (t.bSinProgreso) e.eProgreso = Progreso::kNada;
+  if (t.bProgreso) eProgreso = Progreso::kLineas;
+  if (t.bSinProgreso) eProgreso = Progreso::kNada;
   return {};
 }
 
@@ -478,15 +479,24 @@ constexpr char kPieDeAyuda[] =
     "Exit status: 0 done; 1 the settings file cannot be read; 2 refused settings or\n"
     "options; 3 not enough memory; 4 an output failed; 128 + N stopped by signal N.\n";
 
-std::vector<std::pair<const char*, const std::string*>> ArchivosPedidos(const Opciones& o) {
-  std::vector<std::pair<const char*, const std::string*>> oPedidos;
+ArchivosDeLaCorrida ArchivosDe(const Opciones& o) {
+  ArchivosDeLaCorrida a;
+  a.sAjustes = o.sArchivo;
+  // Every file a run may write: a single run's and a sweep's, then an
+  // experiment's.
+  a.oSalidas = ArchivosPedidos(o);
+  const OpcionesDeExperimento& e = o.oExperimento;
   for (const auto& [sOpcion, pRuta] :
-       {std::pair{"--summary", &o.sResumen}, std::pair{"--fates", &o.sDestinos},
-        std::pair{"--stats", &o.sEstadisticas}, std::pair{"--map", &o.sMapa},
-        std::pair{"--plot", &o.sGrafico}}) {
-    if (!pRuta->empty()) oPedidos.emplace_back(sOpcion, pRuta);
+       {std::pair{"--output", &e.sSalida}, std::pair{"--aggregate", &e.sAgregado},
+        std::pair{"--curves", &e.sCurvas}}) {
+    if (!pRuta->empty()) a.oSalidas.emplace_back(sOpcion, pRuta);
   }
-  return oPedidos;
+  // The files a run reads besides the settings file, which no output may be.
+  for (const auto& [sOpcion, pRuta] :
+       {std::pair{"--design", &e.sDiseno}, std::pair{"--aggregate-rows", &e.sFilasAAgregar}}) {
+    if (!pRuta->empty() && *pRuta != "-") a.oEntradas.emplace_back(sOpcion, pRuta);
+  }
+  return a;
 }
 
 const char* LineaDeUso() {
@@ -586,7 +596,7 @@ Analisis Analizar(int argc, const char* const* argv, Opciones& o, std::string& s
   if (oApp.count("--shard") > 0) {
     if (sError = AnalizarFragmento(sFragmento, o); !sError.empty()) return Analisis::kError;
   }
-  if (sError = LeerExperimento(oTextos, o.oExperimento); !sError.empty()) return Analisis::kError;
+  if (sError = LeerExperimento(oTextos, o.oExperimento, o.eProgreso); !sError.empty()) return Analisis::kError;
   if (o.oReplicas || o.oExperimento.Activo()) o.bSilencio = true;
   if (sError = Incompatibles(oApp, o); !sError.empty()) return Analisis::kError;
   return Analisis::kCorrer;

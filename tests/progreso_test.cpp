@@ -2,7 +2,7 @@
 // and its time left follows what the runs still to make cost.
 #include <gtest/gtest.h>
 
-#include "lab/experimentos/progreso.h"
+#include "lab/barridos/progreso.h"
 
 namespace quimeral::lab {
 namespace {

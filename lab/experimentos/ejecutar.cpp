@@ -15,9 +15,10 @@
 #include <tuple>
 #include <vector>
 
-#include "lab/archivo.h"
-#include "lab/barrido.h"
-#include "lab/experimento.h"
+#include "archivos/archivo.h"
+#include "lab/barridos/barrido.h"
+#include "lab/barridos/progreso.h"
+#include "lab/corridas/correr.h"
 #include "lab/experimentos/agregado.h"
 #include "lab/experimentos/corrida.h"
 #include "lab/experimentos/curvas.h"
@@ -27,7 +28,6 @@
 #include "lab/experimentos/hasta_ic.h"
 #include "lab/experimentos/manifiesto.h"
 #include "lab/experimentos/plan.h"
-#include "lab/experimentos/progreso.h"
 #include "lab/experimentos/reanudar.h"
 #include "random/reloj.h"
 #include "settings/validacion.h"
@@ -37,10 +37,8 @@ namespace quimeral::lab {
 
 namespace {
 
-constexpr std::uint64_t kBitAlto = std::uint64_t{1} << 31;
-
 // The targets of --until-ci and --until-ci-share, none without them.
-std::optional<Objetivo> ObjetivoDe(const Opciones& o) {
+std::optional<Objetivo> ObjetivoDe(const PedidoDeExperimento& o) {
   const OpcionesDeExperimento& e = o.oExperimento;
   if (!e.ConObjetivo()) return std::nullopt;
   return Objetivo{e.oAnchoIc, e.oAnchoNunca, o.oReplicas.value_or(1)};
@@ -76,7 +74,7 @@ Resultado MostrarDiseno(const Diseno& d) {
   return oSalida.Cerrar();
 }
 
-Resultado ElegirSemillas(const Opciones& o, const std::string& sManifiesto, Plan& p) {
+Resultado ElegirSemillas(const PedidoDeExperimento& o, const std::string& sManifiesto, Plan& p) {
   const OpcionesDeExperimento& e = o.oExperimento;
   std::optional<std::uint64_t> oSemilla = o.oSemilla;
   if (!oSemilla && e.bReanudar) {
@@ -94,11 +92,7 @@ Resultado ElegirSemillas(const Opciones& o, const std::string& sManifiesto, Plan
                  std::to_string(p.iReplicas) + " semillas desde " + std::to_string(p.iSemilla) +
                      " pasan de la ultima semilla, 4294967295");
   }
-  if (p.iSemilla + p.iReplicas > kBitAlto) {
-    std::fprintf(stderr,
-                 "quimeral: aviso: las semillas desde 2147483648 dan los mismos mundos que las "
-                 "semillas 2^31 menores (el bit alto no llega a ningun sorteo)\n");
-  }
+  AvisarSemillasAltas(p.iSemilla, p.iReplicas);
   const std::uint64_t P = p.oDiseno.Puntos();
   if (P > std::numeric_limits<std::uint64_t>::max() / p.iReplicas) {
     return Fallo(Estado::kRechazado, "--replicates",
@@ -262,7 +256,7 @@ Resultado Retomar(const OpcionesDeExperimento& e, const Plan& p, const std::stri
   return {};
 }
 
-std::string ResumenDeExperimento(const Opciones& o, const Plan& p, const Totales& t,
+std::string ResumenDeExperimento(const PedidoDeExperimento& o, const Plan& p, const Totales& t,
                                  double fSegundos) {
   const OpcionesDeExperimento& e = o.oExperimento;
   nlohmann::ordered_json oAjustes = nlohmann::ordered_json::object();
@@ -304,7 +298,7 @@ Resultado Abrir(Archivo& a, const std::string& sRuta, bool bAlFinal, const std::
 
 // The manifest of a new rows file, then every file asked for, each with
 // its header unless it is being resumed.
-Resultado AbrirSalidas(const Opciones& o, const Plan& p, const Retoma& r,
+Resultado AbrirSalidas(const PedidoDeExperimento& o, const Plan& p, const Retoma& r,
                        const std::string& sManifiesto, Salidas& s) {
   const OpcionesDeExperimento& e = o.oExperimento;
   if (!e.sSalida.empty() && e.sSalida != "-" && !r.bFilas) {
@@ -330,8 +324,9 @@ Resultado AbrirSalidas(const Opciones& o, const Plan& p, const Retoma& r,
 // aggregate row and curves once its last run is in, and progress.
 class Recogida {
  public:
-  Recogida(const Opciones& o, const Plan& p, const Retoma& r, Salidas& s, Dibujo* pDibujo)
-      : p_(p), r_(r), s_(s), pDibujo_(pDibujo), oAvisador_(o.oExperimento.eProgreso) {
+  Recogida(const PedidoDeExperimento& o, const Plan& p, const Retoma& r, Salidas& s,
+           Dibujo* pDibujo)
+      : p_(p), r_(r), s_(s), pDibujo_(pDibujo), oAvisador_(o.eProgreso) {
     oAvance_.iTotal = p.iHasta - p.iDesde;
     oAvance_.iPuntos = p.iHasta == p.iDesde ? 0 : p.Punto(p.iHasta - 1) - p.Punto(p.iDesde) + 1;
     if (oAvisador_.Muestra() && oAvance_.iPuntos <= kPuntosConCosto) Costear();
@@ -434,8 +429,8 @@ class Recogida {
 };
 
 // The runs in point order; on a resume, from where the files need them.
-Resultado CorrerEnOrden(const Opciones& o, const Plan& p, const Retoma& r, std::size_t iHilos,
-                        Salidas& s, Totales& t, Dibujo* pDibujo) {
+Resultado CorrerEnOrden(const PedidoDeExperimento& o, const Plan& p, const Retoma& r,
+                        std::size_t iHilos, Salidas& s, Totales& t, Dibujo* pDibujo) {
   // Runs whose rows are in are run again only as far as the aggregate or
   // the curves still need them.
   std::uint64_t iPrimera = p.iDesde + r.iFilas;
@@ -461,7 +456,7 @@ Resultado CorrerEnOrden(const Opciones& o, const Plan& p, const Retoma& r, std::
 
 }  // namespace
 
-Resultado EjecutarDiseno(const Opciones& o, std::uint32_t iNucleos) {
+Resultado EjecutarDiseno(const PedidoDeExperimento& o, std::uint32_t iNucleos) {
   const auto tInicio = std::chrono::steady_clock::now();
   const OpcionesDeExperimento& e = o.oExperimento;
   Plan p;
@@ -488,7 +483,7 @@ Resultado EjecutarDiseno(const Opciones& o, std::uint32_t iNucleos) {
   const std::size_t iHilos = HilosDelBarrido(o.iHilos, p.iHasta - p.iDesde, iNucleos);
   Totales t;
   if (Resultado x = e.ConObjetivo()
-                        ? CorrerHastaIc(p, *ObjetivoDe(o), iHilos, e.eProgreso, s, t, pDibujo)
+                        ? CorrerHastaIc(p, *ObjetivoDe(o), iHilos, o.eProgreso, s, t, pDibujo)
                         : CorrerEnOrden(o, p, r, iHilos, s, t, pDibujo);
       !x.Bien()) {
     return x;
@@ -522,7 +517,7 @@ std::string ValoresDe(const std::vector<std::string>& sClaves,
 
 }  // namespace
 
-Resultado AgregarFilas(const Opciones& o) {
+Resultado AgregarFilas(const PedidoDeExperimento& o) {
   const OpcionesDeExperimento& e = o.oExperimento;
   std::ifstream oArchivo;
   std::istream* pEntrada = &std::cin;

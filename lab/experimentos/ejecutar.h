@@ -6,16 +6,17 @@
 #include <cstdint>
 
 #include "common/resultados.h"
-#include "lab/opciones.h"
+#include "lab/experimentos/opciones_de_experimento.h"
 
 namespace quimeral::lab {
 
 // Runs the experiment the options describe (or prints its design), on -j
 // threads, else on iNucleos.
-[[nodiscard]] Resultado EjecutarDiseno(const Opciones& oOpciones, std::uint32_t iNucleos);
+[[nodiscard]] Resultado EjecutarDiseno(const PedidoDeExperimento& oOpciones,
+                                       std::uint32_t iNucleos);
 
 // --aggregate-rows FILE: the aggregate of the rows of FILE, as the
 // experiment that wrote them would give it.
-[[nodiscard]] Resultado AgregarFilas(const Opciones& oOpciones);
+[[nodiscard]] Resultado AgregarFilas(const PedidoDeExperimento& oOpciones);
 
 }  // namespace quimeral::lab

@@ -6,7 +6,7 @@
 #include "lab/experimentos/agregado.h"
 #include "lab/experimentos/curvas.h"
 #include "lab/experimentos/filas.h"
-#include "lab/experimentos/progreso.h"
+#include "lab/barridos/progreso.h"
 
 namespace quimeral::lab {
 

@@ -10,8 +10,8 @@
 
 #include "lab/experimentos/dibujo.h"
 #include "lab/experimentos/objetivo.h"
+#include "lab/experimentos/opciones_de_experimento.h"
 #include "lab/experimentos/plan.h"
-#include "lab/opciones.h"
 
 namespace quimeral::lab {
 

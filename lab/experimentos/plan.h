@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "archivos/archivo.h"
 #include "common/resultados.h"
-#include "lab/archivo.h"
 #include "lab/experimentos/corrida.h"
 #include "lab/experimentos/diseno.h"
 #include "settings/configuracion.h"
@@ -43,7 +43,7 @@ struct Plan {
   std::string Nombre(std::uint64_t p) const;
   // Point p's run under seed offset k.
   Corrida Correr(std::uint64_t p, std::uint64_t k) const {
-    return CorrerMundo(ConfigDe(p), static_cast<std::uint32_t>(iSemilla + k), bCurvas);
+    return CorridaDe(ConfigDe(p), static_cast<std::uint32_t>(iSemilla + k), bCurvas);
   }
 };
 

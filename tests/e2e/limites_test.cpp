@@ -15,8 +15,8 @@
 namespace quimeral::e2e {
 namespace {
 
-Resultado CorrerPequeno(const std::vector<std::string>& oArgumentos,
-                        std::optional<std::uint64_t> oTopeMemoria = std::nullopt) {
+Proceso CorrerPequeno(const std::vector<std::string>& oArgumentos,
+                      std::optional<std::uint64_t> oTopeMemoria = std::nullopt) {
   DirectorioTemporal oDirectorio;
   oDirectorio.Escribir("Quimeral.ini",
                        LeerArchivo(std::filesystem::path(QUIMERAL_EJEMPLOS) / "pequeno.ini"));
@@ -36,7 +36,7 @@ TEST(Limites, HilosQueNoAyudan) {
        {std::vector<std::string>{"--seed", "0", "--replicates", "1000000000", "--shard",
                                  "0/100000000", "-j", "1000000000"},
         {"--seed", "0", "--vary", "iXmax=50,60", "--replicates", "5", "-j", "1000000000"}}) {
-    const Resultado r = CorrerPequeno(a);
+    const Proceso r = CorrerPequeno(a);
     ASSERT_FALSE(r.bVencido);
     EXPECT_EQ(r.iSenal, 0);
     EXPECT_EQ(r.iEstado, 0) << r.sErrores;
@@ -72,7 +72,7 @@ TEST_P(Excesos, Estado3BajoUnTope) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
 #endif
-  const Resultado r = CorrerPequeno(GetParam().oArgumentos, std::uint64_t{1} << 30);
+  const Proceso r = CorrerPequeno(GetParam().oArgumentos, std::uint64_t{1} << 30);
   ASSERT_FALSE(r.bVencido) << "still running after 30 s";
   EXPECT_EQ(r.iSenal, 0);
   EXPECT_EQ(r.iEstado, 3) << r.sErrores;
@@ -86,7 +86,7 @@ TEST(Limites, BarridoQueCabeConMenosHilos) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
 #endif
-  const Resultado r =
+  const Proceso r =
       CorrerPequeno({"--seed", "1", "--replicates", "12", "-j", "12", "--set", "iTotalMat=3000000"},
                     std::uint64_t{1} << 30);
   ASSERT_FALSE(r.bVencido);

@@ -13,7 +13,7 @@ namespace {
 
 const std::string kMundo = QUIMERAL_EJEMPLOS "/Quimeral.ini";
 
-Resultado Experimento(const DirectorioTemporal& d, std::vector<std::string> oMas) {
+Proceso Experimento(const DirectorioTemporal& d, std::vector<std::string> oMas) {
   std::vector<std::string> a = {"--seed", "1", "--vary", "iTotalOrg=5:8", "--replicates", "5",
                                 "--output", "filas.csv"};
   a.insert(a.end(), oMas.begin(), oMas.end());
@@ -26,7 +26,7 @@ TEST(Sobrescribir, SoloSiSePide) {
   ASSERT_EQ(Experimento(d, {}).iEstado, 0);
   const std::string sEnteras = LeerArchivo(d.Ruta() / "filas.csv");
   // A finished experiment may be run again as it was.
-  const Resultado oOtraVez = Experimento(d, {});
+  const Proceso oOtraVez = Experimento(d, {});
   EXPECT_EQ(oOtraVez.iEstado, 0) << oOtraVez.sErrores;
   EXPECT_EQ(LeerArchivo(d.Ruta() / "filas.csv"), sEnteras);
   // Cut to its header and 7 of its 20 rows, as a killed run leaves it.
@@ -36,14 +36,14 @@ TEST(Sobrescribir, SoloSiSePide) {
   d.Escribir("filas.csv", sCortadas);
   for (const std::vector<std::string>& oMas :
        {std::vector<std::string>{}, {"--set", "iXmax=90"}, {"--aggregate", "a.csv"}}) {
-    const Resultado r = Experimento(d, oMas);
+    const Proceso r = Experimento(d, oMas);
     EXPECT_EQ(r.iEstado, 2);
     EXPECT_NE(r.sErrores.find("7 de las 20 filas"), std::string::npos) << r.sErrores;
     EXPECT_NE(r.sErrores.find("--resume"), std::string::npos) << r.sErrores;
     EXPECT_NE(r.sErrores.find("--overwrite"), std::string::npos) << r.sErrores;
     EXPECT_EQ(LeerArchivo(d.Ruta() / "filas.csv"), sCortadas);
   }
-  const Resultado r = Experimento(d, {"--overwrite"});
+  const Proceso r = Experimento(d, {"--overwrite"});
   EXPECT_EQ(r.iEstado, 0) << r.sErrores;
   EXPECT_EQ(LeerArchivo(d.Ruta() / "filas.csv"), sEnteras);
 }

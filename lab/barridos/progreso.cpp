@@ -1,4 +1,4 @@
-#include "lab/experimentos/progreso.h"
+#include "lab/barridos/progreso.h"
 
 #include <unistd.h>
 

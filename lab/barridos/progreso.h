@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lab/opciones.h"
+#include "lab/barridos/barrido.h"
 
 namespace quimeral::lab {
 

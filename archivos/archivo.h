@@ -12,12 +12,12 @@
 #include <string>
 #include <string_view>
 
+#include "archivos/escriba.h"
 #include "common/parada.h"
 #include "common/resultados.h"
-#include "lab/escriba.h"
 #include "salida/salida.h"
 
-namespace quimeral::lab {
+namespace quimeral {
 
 class Archivo {
  public:
@@ -64,4 +64,4 @@ class Archivo {
   std::unique_ptr<Salida> pSalida_;
 };
 
-}  // namespace quimeral::lab
+}  // namespace quimeral

@@ -1,4 +1,4 @@
-#include "lab/archivo.h"
+#include "archivos/archivo.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace quimeral::lab {
+namespace quimeral {
 
 // Whoever needed to know of a failure asked Cerrar() already.
 Archivo::~Archivo() { Soltar(); }
@@ -93,4 +93,4 @@ void Archivo::Soltar() {
   bPropio_ = false;
 }
 
-}  // namespace quimeral::lab
+}  // namespace quimeral
