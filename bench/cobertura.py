@@ -106,14 +106,19 @@ def main():
     a.add_argument("--experiments", type=int, default=2000)
     a.add_argument("--truth-runs", type=int, default=1_000_000)
     a.add_argument("-j", type=int, default=8)
+    a.add_argument("--worlds", default="AB", help="which worlds (A, B or AB)")
+    a.add_argument("--first-seed", type=int, default=PRIMERA,
+                   help="the experiments' first seed (another gives another sample)")
     o = a.parse_args()
     print("| world | targets | rule | experiments | mean runs | t coverage | ends_after bias (SE) "
           "| t empty | Wilson coverage | share bias (SE) | two-stage − fixed (SE): ends_after / share "
           "| zero-width | targets |")
     print("|---|---|---|---|---|---|---|---|---|---|---|---|---|")
     for i, (nombre, iniciales, objetivos) in enumerate(MUNDOS):
+        if nombre not in o.worlds:
+            continue
         real = verdad(o.quimeral, o.ajustes, iniciales, o.truth_runs, o.j)
-        desde = PRIMERA + i * 2 * o.experiments * MAXIMO
+        desde = o.first_seed + i * 2 * o.experiments * MAXIMO
         dos = resumir(correr(o.quimeral, o.ajustes, iniciales, objetivos, MAXIMO, o.experiments,
                              desde, o.j), real)
         fijo_n = round(dos["runs"])
