@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace quimeral {
 
@@ -46,6 +47,14 @@ Resultado Archivo::Abrir(const std::string& sRuta, bool bAlFinal) {
   bPropio_ = true;
   pSalida_ = std::make_unique<Salida>(pArchivo_);
   return {};
+}
+
+void Archivo::Guardar(std::string& sDestino, std::string sNombre) {
+  sRuta_ = std::move(sNombre);
+  pSalida_ = std::make_unique<Salida>(Salida::Envio([&sDestino](std::string_view s) {
+    sDestino.append(s);
+    return 0;
+  }));
 }
 
 int Archivo::Error() const {

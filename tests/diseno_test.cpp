@@ -111,6 +111,9 @@ TEST(LeerDisenoCsv, NombraLaLineaYElFallo) {
       {"iXmax,iYmax\n1,2\n\n", nullptr},
       {"iXmax, iYmax\n40, 300\n\t1 ,2\n", nullptr},  // blanks around a field
       {"iXmax,iYmx\n1,2\n", "'iYmx' no existe; quiza quiso decir iYmax"},
+      {"\xEF\xBB\xBFiXmax\n3\n", nullptr},  // a byte order mark, as some editors write
+      {"iXmax\n1\n\n2\n", "linea 3: ''"},
+      {"\niXmax\n1\n", "linea 1: se espera una cabecera"},
       {"", "linea 1"},
       {"iXmax,iNada\n1,2\n", "'iNada'"},
       {"iXmax,iXmax\n1,2\n", "se repite"},

@@ -12,7 +12,7 @@ cd "$raiz"
 # Each folder and its floor, the ground first. The README's layout table
 # follows this list; the libraries in CMakeLists.txt are named quimeral_FOLDER
 # (app/ is the program, quimeral).
-pisos='common:1 hilos:1 random:2 expr:2 salida:2 settings:3 archivos:3 sim:4 viz:5 lab:6 app:7'
+pisos='common:1 hilos:1 random:2 expr:2 salida:2 settings:3 archivos:3 sim:4 viz:5 lab:6 app:7 python:7'
 
 carpetas=''
 for par in $pisos; do
@@ -41,8 +41,10 @@ xargs awk -v pisos="$pisos" '
   }
   END { exit fallos > 0 }' <"$lista" || estado=1
 
-# Links: every target_link_libraries of the top CMakeLists.txt, read whole
-# even when it spans lines.
+# Links: every target_link_libraries of the top CMakeLists.txt (and of
+# python/'s, the module's own), read whole even when it spans lines.
+cmakes=CMakeLists.txt
+[ -f python/CMakeLists.txt ] && cmakes="$cmakes python/CMakeLists.txt"
 awk -v pisos="$pisos" '
   BEGIN { n = split(pisos, pares, " "); for (i = 1; i <= n; i++) { split(pares[i], p, ":"); piso[p[1]] = p[2] } }
   function capa(nombre) { return nombre == "quimeral" ? "app" : substr(nombre, 10) }
@@ -58,11 +60,11 @@ awk -v pisos="$pisos" '
       if (t[i] !~ /^quimeral_/ || !(propia in piso)) continue
       otra = capa(t[i])
       if (!(otra in piso) || piso[otra] < piso[propia]) continue
-      printf "CMakeLists.txt:%d: %s links %s: %s/ is not below %s/\n", linea, destino, t[i], otra, propia
+      printf "%s:%d: %s links %s: %s/ is not below %s/\n", FILENAME, linea, destino, t[i], otra, propia
       fallos++
     }
   }
-  END { exit fallos > 0 }' CMakeLists.txt || estado=1
+  END { exit fallos > 0 }' $cmakes || estado=1
 
 # The lab's rooms (its sub-folders): the command line, the files at the top
 # of lab/, may include the rooms, never a room the command line; and no two

@@ -83,12 +83,9 @@ Resultado Lineas(Estado e, const std::string& sQue, const std::vector<std::strin
 }
 
 Tramo TramoDe(const OpcionesDeCorrida& o) {
-  Tramo t;
+  Tramo t = TramoSilencioso(o.oMaxCiclos, o.bHastaEstable);
   t.iDesde = o.iDesdeCiclo;
-  t.oHasta = o.oMaxCiclos;
-  // A quiet run with no cap would print nothing for ever: it stops when
-  // nothing changes any more.
-  t.bHastaEstable = o.bHastaEstable || (o.bSilencio && !o.oMaxCiclos);
+  if (!o.bSilencio) t.bHastaEstable = o.bHastaEstable;
   return t;
 }
 
@@ -109,6 +106,34 @@ void AvisarIgnorados(const OpcionesDeCorrida& o, const char* sOrden) {
 }
 
 }  // namespace
+
+Tramo TramoSilencioso(std::optional<std::uint64_t> oMaxCiclos, bool bHastaEstable) {
+  Tramo t;
+  t.oHasta = oMaxCiclos;
+  // A quiet run with no cap would print nothing for ever: it stops when
+  // nothing changes any more.
+  t.bHastaEstable = bHastaEstable || !oMaxCiclos;
+  return t;
+}
+
+Resultado RevisarAjustes(const Configuracion& oConfig) {
+  if (std::vector<std::string> s = ValidarConfiguracion(oConfig); !s.empty()) {
+    return {Estado::kRechazado, std::move(s)};
+  }
+  // Sound is also that it fits: the check a run makes before it allocates.
+  if (const auto s = FaltaDeMemoria(MemoriaDeLosAjustes(oConfig))) {
+    return Resultado::Fallo(Estado::kSinMemoria, *s);
+  }
+  return {};
+}
+
+std::string TextoDeAjustes(const Configuracion& oConfig) {
+  std::string s;
+  for (const Clave& c : kClaves) {
+    s += std::string(c.sNombre) + " = " + std::to_string(oConfig.*c.pCampo) + ";\n";
+  }
+  return s;
+}
 
 std::vector<std::pair<const char*, const std::string*>> ArchivosPedidos(
     const OpcionesDeCorrida& o) {
@@ -192,12 +217,9 @@ Resultado Revisar(const OpcionesDeCorrida& oOpciones) {
   AvisarIgnorados(oOpciones, "--check");
   Configuracion oConfig;
   if (Resultado r = LeerAjustes(oOpciones, oConfig); !r.Bien()) return r;
-  const std::vector<std::string> sMotivos = ValidarConfiguracion(oConfig);
-  if (!sMotivos.empty()) return Rechazar(oOpciones, sMotivos);
-  // Sound is also that it fits: the check a run makes before it allocates.
-  if (const auto s = FaltaDeMemoria(MemoriaDeLosAjustes(oConfig))) {
-    return Fallo(Estado::kSinMemoria, "memoria insuficiente", *s);
-  }
+  const Resultado r = RevisarAjustes(oConfig);
+  if (r.eEstado == Estado::kRechazado) return Rechazar(oOpciones, r.sMotivos);
+  if (!r.Bien()) return Fallo(r.eEstado, "memoria insuficiente", r.sMotivos.front());
   return Imprimir(oOpciones.sArchivo + ": configuracion valida\n");
 }
 
@@ -209,11 +231,7 @@ Resultado MostrarAjustes(const OpcionesDeCorrida& oOpciones) {
   // not written out as if they were sound.
   const std::vector<std::string> sMotivos = ValidarConfiguracion(oConfig);
   if (!sMotivos.empty()) return Rechazar(oOpciones, sMotivos);
-  std::string s;
-  for (const Clave& c : kClaves) {
-    s += std::string(c.sNombre) + " = " + std::to_string(oConfig.*c.pCampo) + ";\n";
-  }
-  return Imprimir(s);
+  return Imprimir(TextoDeAjustes(oConfig));
 }
 
 namespace {

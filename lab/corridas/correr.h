@@ -12,6 +12,7 @@
 #include "lab/corridas/opciones_de_corrida.h"
 #include "salida/salida.h"
 #include "settings/configuracion.h"
+#include "sim/corrida.h"
 #include "sim/destinos.h"
 #include "sim/mundo.h"
 
@@ -39,6 +40,16 @@ Resultado SinHilos();
 // Each broken rule, a line; kRechazado.
 [[nodiscard]] Resultado Rechazar(const OpcionesDeCorrida& oOpciones,
                                  const std::vector<std::string>& sMotivos);
+
+// What --check finds in settings already read: every broken rule
+// (kRechazado), else why the world would not fit (kSinMemoria), else
+// nothing; the reasons without the file's name.
+[[nodiscard]] Resultado RevisarAjustes(const Configuracion& oConfig);
+// The settings as a settings file, "KEY = VALUE;" a line, in the keys' order.
+std::string TextoDeAjustes(const Configuracion& oConfig);
+// The lines of a quiet run: up to line oMaxCiclos, and with none, or with
+// bHastaEstable, no further than the first line from which all are the same.
+Tramo TramoSilencioso(std::optional<std::uint64_t> oMaxCiclos, bool bHastaEstable);
 
 [[nodiscard]] Resultado Revisar(const OpcionesDeCorrida& oOpciones);         // --check
 [[nodiscard]] Resultado MostrarAjustes(const OpcionesDeCorrida& oOpciones);  // --print-settings

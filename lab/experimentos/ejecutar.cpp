@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -16,15 +15,18 @@
 #include <vector>
 
 #include "archivos/archivo.h"
+#include "common/parada.h"
 #include "lab/barridos/barrido.h"
 #include "lab/barridos/progreso.h"
 #include "lab/corridas/correr.h"
 #include "lab/experimentos/agregado.h"
+#include "lab/experimentos/cerrojo.h"
 #include "lab/experimentos/corrida.h"
 #include "lab/experimentos/curvas.h"
 #include "lab/experimentos/dibujo.h"
 #include "lab/experimentos/diseno.h"
 #include "lab/experimentos/filas.h"
+#include "lab/experimentos/hacer_diseno.h"
 #include "lab/experimentos/hasta_ic.h"
 #include "lab/experimentos/manifiesto.h"
 #include "lab/experimentos/plan.h"
@@ -36,35 +38,6 @@
 namespace quimeral::lab {
 
 namespace {
-
-// The targets of --until-ci and --until-ci-share, none without them.
-std::optional<Objetivo> ObjetivoDe(const PedidoDeExperimento& o) {
-  const OpcionesDeExperimento& e = o.oExperimento;
-  if (!e.ConObjetivo()) return std::nullopt;
-  return Objetivo{e.oAnchoIc, e.oAnchoNunca, o.oReplicas.value_or(1)};
-}
-
-Resultado HacerDiseno(const OpcionesDeExperimento& e, Diseno& d) {
-  std::string sError;
-  std::optional<Diseno> o;
-  if (!e.sDiseno.empty()) {
-    std::ifstream oArchivo(e.sDiseno, std::ios::binary);
-    std::ostringstream oTexto;
-    oTexto << oArchivo.rdbuf();
-    if (!oArchivo) {
-      return Fallo(Estado::kRechazado, "--design " + e.sDiseno, "no se pudo leer el archivo");
-    }
-    o = LeerDisenoCsv(oTexto.str(), sError);
-    if (!o) return Fallo(Estado::kRechazado, "--design " + e.sDiseno, sError);
-  } else if (e.oMuestra) {
-    o = MuestraLatina(e.oVariaciones, *e.oMuestra, e.oSemillaDiseno.value_or(0), sError);
-    if (!o) return Fallo(Estado::kRechazado, "--sample", sError);
-  } else {
-    o = Diseno::Rejilla(e.oVariaciones);
-  }
-  d = std::move(*o);
-  return {};
-}
 
 Resultado MostrarDiseno(const Diseno& d) {
   Archivo oSalida;
@@ -104,155 +77,18 @@ Resultado ElegirSemillas(const PedidoDeExperimento& o, const std::string& sManif
   return {};
 }
 
-// Where a resumed experiment takes up each of its files.
-struct Retoma {
-  std::uint64_t iFilas = 0;          // rows already in the rows file
-  std::uint64_t iPuntoAgregado = 0;  // the first point whose aggregate row is missing
-  std::uint64_t iPuntoCurvas = 0;    // the first point whose curves may be missing
-  bool bFilas = false, bAgregado = false, bCurvas = false;  // written on at their ends
-};
-
-Resultado Negar(const std::string& sRuta, const std::string& sPorque) {
-  return Fallo(Estado::kRechazado, "--resume " + sRuta, sPorque);
-}
-
-// r's lines, then those of what failed after it.
-Resultado Junto(Resultado r, Resultado oDespues) {
-  if (r.Bien()) return oDespues;
-  r.eEstado = oDespues.eEstado;
-  for (std::string& s : oDespues.sMotivos) r.sMotivos.push_back(std::move(s));
-  return r;
-}
-
-// A file taken up: what was found in it, and what failed. A file that could
-// not be cut is still looked at, so what else is wrong with it is said too.
-struct Retomado {
-  std::optional<Escaneo> oEscaneo;
-  Resultado oResultado;
-};
-
-// A file that must start with sCabecera: cut after its last complete line.
-// No scan when it is missing or holds nothing complete (written anew).
-Retomado RetomarArchivo(const std::string& sRuta, const std::string& sCabecera) {
-  if (!Existe(sRuta)) return {};
-  std::optional<Escaneo> e = Escanear(sRuta);
-  if (!e) return {std::nullopt, Negar(sRuta, "no se pudo leer")};
-  if (e->iLineas == 0) return {};
-  if (e->sPrimera + "\n" != sCabecera) {
-    return {std::nullopt, Negar(sRuta, "su cabecera no es la de este experimento: " + e->sPrimera)};
-  }
-  std::string sMotivo;
-  if (!Recortar(sRuta, e->iFin, sMotivo)) {
-    return {std::move(e), Negar(sRuta, "no se pudo recortar: " + sMotivo)};
-  }
-  return {std::move(e), {}};
-}
-
-// The point a file's last line names; none when it names none.
-std::optional<std::uint64_t> PuntoDeLinea(const std::string& sLinea) {
-  const std::size_t iComa = sLinea.find(',');
-  if (iComa == std::string::npos) return std::nullopt;
-  std::uint64_t v = 0;
-  const char* pFin = sLinea.data() + iComa;
-  const auto [q, ec] = std::from_chars(sLinea.data(), pFin, v);
-  if (ec != std::errc() || q != pFin) return std::nullopt;
-  return v;
-}
-
-Resultado MismoManifiesto(const std::string& sSalida, const std::string& sManifiesto,
-                          const std::string& sEste) {
-  std::ifstream oArchivo(sManifiesto, std::ios::binary);
-  if (!oArchivo) {
-    return Negar(sSalida, "no tiene manifiesto (" + sManifiesto +
-                              "), que dice de que experimento son sus filas");
-  }
-  std::ostringstream oTexto;
-  oTexto << oArchivo.rdbuf();
-  if (const std::string s = DiferenciaDeManifiestos(oTexto.str(), sEste); !s.empty()) {
-    return Negar(sSalida,
-                 "tiene filas de otro experimento (" + sManifiesto + " frente a este: " + s + ")");
-  }
-  return {};
-}
-
-Resultado RetomarFilas(const std::string& sRuta, const Plan& p, Retoma& r) {
-  auto [f, oError] = RetomarArchivo(sRuta, CabeceraDeFilas(p.oDiseno.Claves()));
-  if (!f) return oError;
-  r.bFilas = true;
-  r.iFilas = f->iLineas - 1;
-  if (r.iFilas == 0) return oError;
-  const std::optional<FilaDeCorrida> oUltima = LeerFila(f->sUltima, p.piCampos.size());
-  const std::uint64_t i = p.iDesde + r.iFilas - 1;
-  if (r.iFilas > p.iHasta - p.iDesde || !oUltima || oUltima->iPunto != p.Punto(i) ||
-      oUltima->oFiguras.iSemilla != p.Semilla(i)) {
-    return Junto(std::move(oError),
-                 Negar(sRuta, "su ultima fila no es una de este experimento: " + f->sUltima));
-  }
-  return oError;
-}
-
-Resultado RetomarAgregado(const std::string& sRuta, const Plan& p, Retoma& r) {
-  auto [f, oError] = RetomarArchivo(sRuta, CabeceraDeAgregado(p.oDiseno.Claves()));
-  if (!f) return oError;
-  r.bAgregado = true;
-  r.iPuntoAgregado += f->iLineas - 1;
-  if (f->iLineas > 1 && PuntoDeLinea(f->sUltima) != r.iPuntoAgregado - 1) {
-    return Junto(std::move(oError),
-                 Negar(sRuta, "su ultima fila no es una de este experimento: " + f->sUltima));
-  }
-  return oError;
-}
-
-Resultado RetomarCurvas(const std::string& sRuta, Retoma& r) {
-  auto [f, oError] = RetomarArchivo(sRuta, kCabeceraDeCurvas);
-  if (!f) return oError;
-  r.bCurvas = true;
-  if (f->iLineas == 1) return oError;
-  // The last point's curve may be cut short: it is written again.
-  const std::optional<std::uint64_t> oPunto = PuntoDeLinea(f->sUltima);
-  if (!oPunto) {
-    return Junto(std::move(oError),
-                 Negar(sRuta, "su ultima fila no es una de este experimento: " + f->sUltima));
-  }
-  r.iPuntoCurvas = *oPunto;
-  std::string sMotivo;
-  if (!Recortar(sRuta, f->iInicioDelUltimoGrupo, sMotivo)) {
-    return Junto(std::move(oError), Negar(sRuta, "no se pudo recortar: " + sMotivo));
-  }
-  return oError;
-}
-
-// Rows of an unfinished experiment are hours of work: thrown away only when
-// asked for.
-Resultado NoPisar(const OpcionesDeExperimento& e, const std::string& sManifiesto) {
-  if (e.bReanudar || e.bSobrescribir || e.sSalida.empty() || e.sSalida == "-" ||
-      !Existe(e.sSalida)) {
-    return {};
-  }
-  std::ifstream oArchivo(sManifiesto, std::ios::binary);
-  std::ostringstream oTexto;
-  oTexto << oArchivo.rdbuf();
-  const std::optional<std::uint64_t> oCorridas = CorridasDeManifiesto(oTexto.str());
-  const std::optional<Escaneo> f = Escanear(e.sSalida);
-  if (!oArchivo || !oCorridas || !f) return {};
-  const std::uint64_t iFilas = f->iLineas > 0 ? f->iLineas - 1 : 0;
-  if (iFilas >= *oCorridas) return {};
-  return Fallo(Estado::kRechazado, "--output " + e.sSalida,
-               "tiene " + std::to_string(iFilas) + " de las " + std::to_string(*oCorridas) +
-                   " filas de un experimento sin terminar (" + sManifiesto +
-                   "): --resume para seguirlo, --overwrite para empezar de nuevo");
-}
-
+// A resumed experiment's rows, checked and cut back after the last whole
+// one; nothing when there is no rows file yet to go on with.
 Resultado Retomar(const OpcionesDeExperimento& e, const Plan& p, const std::string& sManifiesto,
-                  const std::string& sEste, Retoma& r) {
-  r.iPuntoAgregado = r.iPuntoCurvas = p.Punto(p.iDesde);
+                  const std::string& sEste, Registro& r) {
   if (!e.bReanudar || !Existe(e.sSalida)) return {};
   if (Resultado x = MismoManifiesto(e.sSalida, sManifiesto, sEste); !x.Bien()) return x;
-  if (Resultado x = RetomarFilas(e.sSalida, p, r); !x.Bien()) return x;
-  if (!e.sAgregado.empty()) {
-    if (Resultado x = RetomarAgregado(e.sAgregado, p, r); !x.Bien()) return x;
+  if (Resultado x = LeerRegistro(e.sSalida, p, r); !x.Bien()) return x;
+  std::string sMotivo;
+  if (r.bCabecera && !Recortar(e.sSalida, r.iFin, sMotivo)) {
+    return Fallo(Estado::kSalidaFallida, "--resume " + e.sSalida,
+                 "no se pudo recortar: " + sMotivo);
   }
-  if (!e.sCurvas.empty()) return RetomarCurvas(e.sCurvas, r);
   return {};
 }
 
@@ -297,22 +133,23 @@ Resultado Abrir(Archivo& a, const std::string& sRuta, bool bAlFinal, const std::
 }
 
 // The manifest of a new rows file, then every file asked for, each with
-// its header unless it is being resumed.
-Resultado AbrirSalidas(const PedidoDeExperimento& o, const Plan& p, const Retoma& r,
+// its header; resumed rows are written on at their end, and every other
+// file is made anew from them.
+Resultado AbrirSalidas(const PedidoDeExperimento& o, const Plan& p, const Registro& r,
                        const std::string& sManifiesto, Salidas& s) {
   const OpcionesDeExperimento& e = o.oExperimento;
-  if (!e.sSalida.empty() && e.sSalida != "-" && !r.bFilas) {
+  if (!e.sSalida.empty() && e.sSalida != "-" && !r.bCabecera) {
     Archivo a;
-    if (Resultado x = a.Abrir(e.sSalida + ".manifest"); !x.Bien()) return x;
+    if (Resultado x = a.Abrir(RutaDeManifiesto(e.sSalida)); !x.Bien()) return x;
     a.Escribir(sManifiesto);
     if (Resultado x = a.Cerrar(); !x.Bien()) return x;
   }
   const std::vector<std::string>& sClaves = p.oDiseno.Claves();
   const std::string sFilas = e.sSalida.empty() ? "-" : e.sSalida;
   for (const auto& [pArchivo, sRuta, bAlFinal, sCabecera] :
-       {std::tuple{&s.oFilas, &sFilas, r.bFilas, CabeceraDeFilas(sClaves)},
-        std::tuple{&s.oAgregado, &e.sAgregado, r.bAgregado, CabeceraDeAgregado(sClaves)},
-        std::tuple{&s.oCurvas, &e.sCurvas, r.bCurvas, std::string(kCabeceraDeCurvas)},
+       {std::tuple{&s.oFilas, &sFilas, r.bCabecera, CabeceraDeFilas(sClaves)},
+        std::tuple{&s.oAgregado, &e.sAgregado, false, CabeceraDeAgregado(sClaves)},
+        std::tuple{&s.oCurvas, &e.sCurvas, false, std::string(kCabeceraDeCurvas)},
         std::tuple{&s.oResumen, &o.sResumen, false, std::string()},
         std::tuple{&s.oGrafico, &o.sGrafico, false, std::string()}}) {
     if (Resultado x = Abrir(*pArchivo, *sRuta, bAlFinal, sCabecera); !x.Bien()) return x;
@@ -321,60 +158,68 @@ Resultado AbrirSalidas(const PedidoDeExperimento& o, const Plan& p, const Retoma
 }
 
 // Takes the runs in order on the calling thread: rows, each point's
-// aggregate row and curves once its last run is in, and progress.
+// aggregate row and curves once its last run is in, and progress. The runs
+// before iNuevas are in the rows already: those rows are what the
+// aggregate and the totals count, and a run made again (for its curve)
+// must give its row.
 class Recogida {
  public:
-  Recogida(const PedidoDeExperimento& o, const Plan& p, const Retoma& r, Salidas& s,
+  Recogida(const PedidoDeExperimento& o, const Plan& p, std::uint64_t iNuevas, Salidas& s,
            Dibujo* pDibujo)
-      : p_(p), r_(r), s_(s), pDibujo_(pDibujo), oAvisador_(o.eProgreso) {
+      : p_(p),
+        iNuevas_(iNuevas),
+        s_(s),
+        pDibujo_(pDibujo),
+        sFilas_(o.oExperimento.sSalida),
+        oAvisador_(o.eProgreso) {
     oAvance_.iTotal = p.iHasta - p.iDesde;
     oAvance_.iPuntos = p.iHasta == p.iDesde ? 0 : p.Punto(p.iHasta - 1) - p.Punto(p.iDesde) + 1;
+    // Runs already in the rows count as done, though not at this
+    // process's rate.
+    oAvance_.iHechas = oAvance_.iPrevias = iNuevas - p.iDesde;
     if (oAvisador_.Muestra() && oAvance_.iPuntos <= kPuntosConCosto) Costear();
   }
 
-  // Run i; a failure when the experiment must stop.
+  [[nodiscard]] Resultado AbrirRegistro() {
+    return iNuevas_ > p_.iDesde ? oRegistradas_.Abrir(sFilas_) : Resultado{};
+  }
+
+  // Run i, from the rows alone.
+  Resultado Registrada(std::uint64_t i) {
+    Empezar(p_.Punto(i));
+    std::optional<FilaDeCorrida> f = oRegistradas_.Siguiente(p_.piCampos.size());
+    if (!f) return Cambiado();
+    Corrida c;
+    c.eEstado = f->eEstado;
+    c.oFiguras = f->oFiguras;
+    return Anotar(i, *f, c);
+  }
+
+  // Run i, made here; a failure when the experiment must stop.
   Resultado Tomar(std::uint64_t i, const Corrida& c) {
-    const std::uint64_t iPunto = p_.Punto(i);
-    if (i == p_.iDesde || iPunto != iPunto_) Empezar(iPunto);
-    FilaDeCorrida f{iPunto, oValores_, c.eEstado, c.oFiguras};
-    oTotales_.Contar(p_, iPunto, c, bAvisado_);
-    if (i >= p_.iDesde + r_.iFilas) {
-      s_.oFilas.Escribir(TextoDeFila(f));
-      // Rows go out as they are known, so a stopped experiment keeps them.
-      if (Resultado x = s_.oFilas.Vaciar(); !x.Bien()) return x;
-      ++oAvance_.iHechas;
-      if (!oCostos_.empty()) {
-        const double fCosto = oCostos_[iPunto - p_.Punto(p_.iDesde)];
-        oAvance_.fCostoHecho += fCosto;
-        oAvance_.fCostoQueFalta -= fCosto;
+    if (SenalDeParada() != 0) return {Estado::kSalidaFallida, {}};  // told by the caller
+    Empezar(p_.Punto(i));
+    const FilaDeCorrida f{*iPunto_, oValores_, c.eEstado, c.oFiguras};
+    if (i < iNuevas_) {
+      const std::optional<FilaDeCorrida> g = oRegistradas_.Siguiente(p_.piCampos.size());
+      if (!g) return Cambiado();
+      if (const std::string a = TextoDeFila(*g), b = TextoDeFila(f); a != b) {
+        return Distinta(i, a, b);
       }
+      return Anotar(i, *g, c);
     }
-    oAgregado_.Anotar(f);
-    if (c.eEstado == EstadoDeCorrida::kBien && p_.bCurvas) oCurvas_.Anotar(c.oFiguras, c.oMuertes);
-    if (i + 1 == p_.iHasta || p_.Punto(i + 1) != iPunto) {
-      if (Resultado x = Cerrar(iPunto); !x.Bien()) return x;
-      oAvance_.iPuntosHechos = iPunto - p_.Punto(p_.iDesde) + 1;
+    if (Resultado x = EntregarFila(s_, f); !x.Bien()) return x;
+    ++oAvance_.iHechas;
+    if (!oCostos_.empty()) {
+      const double fCosto = oCostos_[*iPunto_ - p_.Punto(p_.iDesde)];
+      oAvance_.fCostoHecho += fCosto;
+      oAvance_.fCostoQueFalta -= fCosto;
     }
-    oAvisador_.Anotar(oAvance_);
-    return {};
+    return Anotar(i, f, c);
   }
 
   void Terminar() { oAvisador_.Terminar(oAvance_); }
   const Totales& Cuentas() const { return oTotales_; }
-  // Runs already in the rows count as done from the start, though not
-  // at this process's rate.
-  void Adelantar(std::uint64_t iHechas, std::uint64_t iPuntos) {
-    oAvance_.iHechas += iHechas;
-    oAvance_.iPrevias += iHechas;
-    oAvance_.iPuntosHechos += iPuntos;
-    if (oCostos_.empty()) return;
-    for (std::uint64_t i = 0; i < oCostos_.size(); ++i) {
-      const std::uint64_t iPunto = p_.Punto(p_.iDesde) + i;
-      const std::uint64_t iDesde = std::max(p_.PrimeraDe(iPunto), p_.iDesde + iHechas);
-      const std::uint64_t iHasta = p_.PrimeraDe(iPunto + 1);
-      if (iHasta > iDesde) oAvance_.fCostoQueFalta += oCostos_[i] * static_cast<double>(iHasta - iDesde);
-    }
-  }
 
  private:
   // Past this many points the time left assumes every run costs the same.
@@ -382,16 +227,24 @@ class Recogida {
 
   // What a run of each point costs, for the time left: the memory its
   // world takes, which grows as the work of building it does (a point
-  // that is refused costs next to nothing).
+  // that is refused costs next to nothing); and what the runs still to
+  // make here cost together.
   void Costear() {
     for (std::uint64_t i = 0; i < oAvance_.iPuntos; ++i) {
-      const Configuracion c = p_.ConfigDe(p_.Punto(p_.iDesde) + i);
+      const std::uint64_t iPunto = p_.Punto(p_.iDesde) + i;
+      const Configuracion c = p_.ConfigDe(iPunto);
       oCostos_.push_back(
           ValidarConfiguracion(c).empty() ? 1.0 + static_cast<double>(MemoriaDeLosAjustes(c)) : 1.0);
+      const std::uint64_t iDesde = std::max(p_.PrimeraDe(iPunto), iNuevas_);
+      const std::uint64_t iHasta = p_.PrimeraDe(iPunto + 1);
+      if (iHasta > iDesde) {
+        oAvance_.fCostoQueFalta += oCostos_.back() * static_cast<double>(iHasta - iDesde);
+      }
     }
   }
 
   void Empezar(std::uint64_t iPunto) {
+    if (iPunto == iPunto_) return;
     iPunto_ = iPunto;
     oValores_ = p_.Valores(iPunto);
     oAgregado_ = Agregado();
@@ -399,13 +252,26 @@ class Recogida {
     bAvisado_ = false;
   }
 
+  // Row f of run i, whose world c gave it (c's deaths only when made here).
+  Resultado Anotar(std::uint64_t i, const FilaDeCorrida& f, const Corrida& c) {
+    oTotales_.Contar(p_, f.iPunto, c, bAvisado_);
+    oAgregado_.Anotar(f);
+    if (c.eEstado == EstadoDeCorrida::kBien && p_.bCurvas) oCurvas_.Anotar(c.oFiguras, c.oMuertes);
+    if (i + 1 == p_.iHasta || p_.Punto(i + 1) != f.iPunto) {
+      if (Resultado x = Cerrar(f.iPunto); !x.Bien()) return x;
+      oAvance_.iPuntosHechos = f.iPunto - p_.Punto(p_.iDesde) + 1;
+    }
+    oAvisador_.Anotar(oAvance_);
+    return {};
+  }
+
   Resultado Cerrar(std::uint64_t iPunto) {
     if (pDibujo_ != nullptr) pDibujo_->Anotar(iPunto, oAgregado_, oCurvas_);
-    if (s_.oAgregado.Abierto() && iPunto >= r_.iPuntoAgregado) {
+    if (s_.oAgregado.Abierto()) {
       s_.oAgregado.Escribir(oAgregado_.Fila(iPunto, oValores_));
       if (Resultado x = s_.oAgregado.Vaciar(); !x.Bien()) return x;
     }
-    if (s_.oCurvas.Abierto() && iPunto >= r_.iPuntoCurvas && oCurvas_.Corridas() > 0) {
+    if (s_.oCurvas.Abierto() && oCurvas_.Corridas() > 0) {
       oCurvas_.Escribir(iPunto, p_.oTope.value_or(oCurvas_.Ultima()),
                         [this](std::string_view s) { s_.oCurvas.Escribir(s); });
       return s_.oCurvas.Vaciar();
@@ -413,14 +279,33 @@ class Recogida {
     return {};
   }
 
+  Resultado Cambiado() const {
+    return Fallo(Estado::kRechazado, "--resume " + sFilas_,
+                 "el archivo cambio mientras se reanudaba: le faltan filas que tenia");
+  }
+
+  // A run made again for its curve gives another row than the one it wrote:
+  // its curve would not be the curve of its row.
+  Resultado Distinta(std::uint64_t i, const std::string& sFila, const std::string& sAhora) const {
+    return Fallo(Estado::kRechazado, "--resume " + sFilas_,
+                 "la corrida " + std::to_string(i) + " (" + p_.Nombre(p_.Punto(i)) + ", semilla " +
+                     std::to_string(p_.Semilla(i)) + "), hecha de nuevo para " +
+                     "las curvas, da '" + sAhora.substr(0, sAhora.size() - 1) +
+                     "' y su fila dice '" + sFila.substr(0, sFila.size() - 1) +
+                     "' (otra memoria libre, otro programa): las curvas no serian las de sus " +
+                     "filas; reanude sin --curves ni --plot, o empiece de nuevo");
+  }
+
   const Plan& p_;
-  const Retoma& r_;
+  std::uint64_t iNuevas_;
   Salidas& s_;
   Dibujo* pDibujo_;  // none when no picture is asked for
+  std::string sFilas_;
+  Registradas oRegistradas_;
   Avisador oAvisador_;
   Avance oAvance_;
   Totales oTotales_;
-  std::uint64_t iPunto_ = 0;
+  std::optional<std::uint64_t> iPunto_;  // none before the first run taken
   std::vector<std::int32_t> oValores_;
   Agregado oAgregado_;
   Curvas oCurvas_;
@@ -428,19 +313,41 @@ class Recogida {
   std::vector<double> oCostos_;  // a run's cost at each point of the shard; none: unknown
 };
 
-// The runs in point order; on a resume, from where the files need them.
-Resultado CorrerEnOrden(const PedidoDeExperimento& o, const Plan& p, const Retoma& r,
+// Rows of an unfinished experiment are hours of work: thrown away only when
+// asked for.
+Resultado NoPisar(const OpcionesDeExperimento& e, const std::string& sManifiesto) {
+  if (e.bReanudar || e.bSobrescribir || !Existe(e.sSalida)) return {};
+  std::string sTexto, sMotivo;
+  if (!LeerPequeno(sManifiesto, kMaxManifiesto, sTexto, sMotivo)) return {};
+  const std::optional<std::uint64_t> oCorridas = CorridasDeManifiesto(sTexto);
+  if (!oCorridas) return {};
+  // Its whole lines, the header first.
+  std::ifstream oFilas(e.sSalida, std::ios::binary);
+  std::uint64_t iLineas = 0;
+  char c[1 << 16];
+  while (oFilas.read(c, sizeof c) || oFilas.gcount() > 0) {
+    iLineas += static_cast<std::uint64_t>(std::count(c, c + oFilas.gcount(), '\n'));
+  }
+  const std::uint64_t iFilas = iLineas > 0 ? iLineas - 1 : 0;
+  if (iFilas >= *oCorridas) return {};
+  return Fallo(Estado::kRechazado, "--output " + e.sSalida,
+               "tiene " + std::to_string(iFilas) + " de las " + std::to_string(*oCorridas) +
+                   " filas de un experimento sin terminar (" + sManifiesto +
+                   "): --resume para seguirlo, --overwrite para empezar de nuevo");
+}
+
+// The runs in point order; on a resume, the rows' runs first, from the
+// rows, then the missing ones.
+Resultado CorrerEnOrden(const PedidoDeExperimento& o, const Plan& p, const Registro& r,
                         std::size_t iHilos, Salidas& s, Totales& t, Dibujo* pDibujo) {
-  // Runs whose rows are in are run again only as far as the aggregate or
-  // the curves still need them.
-  std::uint64_t iPrimera = p.iDesde + r.iFilas;
-  if (s.oAgregado.Abierto()) iPrimera = std::min(iPrimera, p.PrimeraDe(r.iPuntoAgregado));
-  if (s.oCurvas.Abierto()) iPrimera = std::min(iPrimera, p.PrimeraDe(r.iPuntoCurvas));
-  // A picture needs every point.
-  if (pDibujo != nullptr) iPrimera = p.iDesde;
-  Recogida oRecogida(o, p, r, s, pDibujo);
-  // The points before the one of the first missing row are done.
-  oRecogida.Adelantar(r.iFilas, p.Punto(p.iDesde + r.iFilas) - p.Punto(p.iDesde));
+  const std::uint64_t iNuevas = p.iDesde + r.iFilas;
+  Recogida oRecogida(o, p, iNuevas, s, pDibujo);
+  if (Resultado x = oRecogida.AbrirRegistro(); !x.Bien()) return x;
+  // Curves need the worlds' fates, which rows do not hold: the rows' runs
+  // are then made again.
+  std::uint64_t iPrimera = p.bCurvas ? p.iDesde : iNuevas;
+  Resultado x;
+  for (std::uint64_t i = p.iDesde; i < iPrimera && x.Bien(); ++i) x = oRecogida.Registrada(i);
   const auto Hacer = [&p, iPrimera](std::uint64_t i) {
     const std::uint64_t r = iPrimera + i;
     return p.Correr(p.Punto(r), r % p.iReplicas);
@@ -448,7 +355,7 @@ Resultado CorrerEnOrden(const PedidoDeExperimento& o, const Plan& p, const Retom
   const auto Tomar = [&oRecogida, iPrimera](std::uint64_t i, const Corrida& c) {
     return oRecogida.Tomar(iPrimera + i, c);
   };
-  Resultado x = Recorrer(p.iHasta - iPrimera, iHilos, Hacer, Tomar);
+  if (x.Bien()) x = Recorrer(p.iHasta - iPrimera, iHilos, Hacer, Tomar);
   oRecogida.Terminar();
   t = oRecogida.Cuentas();
   return x;
@@ -456,31 +363,61 @@ Resultado CorrerEnOrden(const PedidoDeExperimento& o, const Plan& p, const Retom
 
 }  // namespace
 
-Resultado EjecutarDiseno(const PedidoDeExperimento& o, std::uint32_t iNucleos) {
-  const auto tInicio = std::chrono::steady_clock::now();
+namespace {
+
+// The experiment of p, whose settings and design are made, from where its
+// files (opened here, or by the caller: pEnMemoria) need it.
+Resultado EjecutarPlan(const PedidoDeExperimento& o, Plan& p, std::uint32_t iNucleos,
+                       Salidas* pEnMemoria, std::chrono::steady_clock::time_point tInicio) {
   const OpcionesDeExperimento& e = o.oExperimento;
-  Plan p;
-  if (Resultado x = LeerAjustes(o, p.oBase); !x.Bien()) return x;
-  if (Resultado x = HacerDiseno(e, p.oDiseno); !x.Bien()) return x;
-  if (e.bMostrarDiseno) return MostrarDiseno(p.oDiseno);
+  if (e.ConObjetivo()) {
+    // The pilot and a second stage as large, whoever asks (the command
+    // line refuses fewer already).
+    if (o.oReplicas.value_or(1) < kMinimoConObjetivo) {
+      return Fallo(Estado::kRechazado, e.oAnchoIc ? "--until-ci" : "--until-ci-share",
+                   "necesita " + std::to_string(kMinimoConObjetivo) + " replicas o mas");
+    }
+    const std::uint64_t iBytes = MemoriaHastaIc(p.oDiseno.Puntos());
+    if (Resultado x = CabeElDiseno("--until-ci", iBytes, MemoriaDisponible()); !x.Bien()) return x;
+  }
   for (const std::string& c : p.oDiseno.Claves()) p.piCampos.push_back(IndiceClave(c));
   Dibujo oDibujo(p, e);
   Dibujo* pDibujo = o.sGrafico.empty() ? nullptr : &oDibujo;
   p.bCurvas = !e.sCurvas.empty() || (pDibujo != nullptr && oDibujo.NecesitaCurvas());
   p.oTope = o.oMaxCiclos;
-  const std::string sManifiesto = e.sSalida + ".manifest";
+  const std::string sManifiesto = RutaDeManifiesto(e.sSalida);
   if (Resultado x = ElegirSemillas(o, sManifiesto, p); !x.Bien()) return x;
 
-  Planilla oPlanilla{p.oBase,     o.oAjustes,   &p.oDiseno, p.iSemilla,
-                     p.iReplicas, o.oFragmento, e.oAnchoIc, e.oAnchoNunca};
-  const std::string sManifiestoEste = TextoDeManifiesto(oPlanilla);
-  if (Resultado x = NoPisar(e, sManifiesto); !x.Bien()) return x;
-  Retoma r;
-  if (Resultado x = Retomar(e, p, sManifiesto, sManifiestoEste, r); !x.Bien()) return x;
-  Salidas s;
-  if (Resultado x = AbrirSalidas(o, p, r, sManifiestoEste, s); !x.Bien()) return x;
+  // The manifest hashes every point: only rows in a file need it.
+  const bool bArchivoDeFilas = pEnMemoria == nullptr && !e.sSalida.empty() && e.sSalida != "-";
+  const std::string sManifiestoEste =
+      bArchivoDeFilas ? TextoDeManifiesto({p.oBase, o.oAjustes, &p.oDiseno, p.iSemilla, p.iReplicas,
+                                           o.oFragmento, e.oAnchoIc, e.oAnchoNunca, p.oTope})
+                      : std::string();
+  // Held until every file is closed: one process at a time on these rows.
+  Cerrojo oCerrojo;
+  Registro r;
+  Salidas oArchivos;
+  if (pEnMemoria == nullptr) {
+    if (bArchivoDeFilas) {
+      if (Resultado x = oCerrojo.Tomar(e.sSalida); !x.Bien()) return x;
+      if (Resultado x = NoPisar(e, sManifiesto); !x.Bien()) return x;
+    }
+    if (Resultado x = Retomar(e, p, sManifiesto, sManifiestoEste, r); !x.Bien()) return x;
+    if (Resultado x = AbrirSalidas(o, p, r, sManifiestoEste, oArchivos); !x.Bien()) return x;
+    DiferirParadas();  // rows go out from here: a stop leaves whole ones
+  } else {
+    if (pEnMemoria->oAgregado.Abierto()) {
+      pEnMemoria->oAgregado.Escribir(CabeceraDeAgregado(p.oDiseno.Claves()));
+    }
+    if (pEnMemoria->oCurvas.Abierto()) pEnMemoria->oCurvas.Escribir(kCabeceraDeCurvas);
+  }
+  Salidas& s = pEnMemoria != nullptr ? *pEnMemoria : oArchivos;
 
   const std::size_t iHilos = HilosDelBarrido(o.iHilos, p.iHasta - p.iDesde, iNucleos);
+  // Measured before the first world: then a row never depends on -j.
+  Presupuesto oMemoria(MemoriaDisponible(), iHilos);
+  p.pMemoria = &oMemoria;
   Totales t;
   if (Resultado x = e.ConObjetivo()
                         ? CorrerHastaIc(p, *ObjetivoDe(o), iHilos, o.eProgreso, s, t, pDibujo)
@@ -503,65 +440,24 @@ Resultado EjecutarDiseno(const PedidoDeExperimento& o, std::uint32_t iNucleos) {
   return {};
 }
 
-namespace {
-
-// "iTotalOrg=5,iTipMatEsp=3": a point's values with their keys.
-std::string ValoresDe(const std::vector<std::string>& sClaves,
-                      const std::vector<std::int32_t>& iValores) {
-  std::string s;
-  for (std::size_t k = 0; k < sClaves.size() && k < iValores.size(); ++k) {
-    s += (k == 0 ? "" : ",") + sClaves[k] + "=" + std::to_string(iValores[k]);
-  }
-  return s;
-}
-
 }  // namespace
 
-Resultado AgregarFilas(const PedidoDeExperimento& o) {
-  const OpcionesDeExperimento& e = o.oExperimento;
-  std::ifstream oArchivo;
-  std::istream* pEntrada = &std::cin;
-  if (e.sFilasAAgregar != "-") {
-    oArchivo.open(e.sFilasAAgregar, std::ios::binary);
-    if (!oArchivo) return Fallo(Estado::kArchivoIlegible, e.sFilasAAgregar, "no se pudo abrir");
-    pEntrada = &oArchivo;
-  }
-  const auto Mala = [&](std::uint64_t iLinea, const std::string& sPorque) {
-    return Fallo(Estado::kRechazado, e.sFilasAAgregar + ": linea " + std::to_string(iLinea),
-                 sPorque);
-  };
-  std::string sLinea;
-  if (!std::getline(*pEntrada, sLinea)) return Mala(1, "no hay cabecera");
-  const std::optional<std::vector<std::string>> sClaves = ClavesDeCabecera(sLinea);
-  if (!sClaves) return Mala(1, "no es la cabecera de las filas de un experimento: " + sLinea);
-  Archivo oSalida;
-  if (Resultado x = oSalida.Abrir(e.sAgregado.empty() ? "-" : e.sAgregado); !x.Bien()) return x;
-  oSalida.Escribir(CabeceraDeAgregado(*sClaves));
-  // Merged shards hold each point's rows together, in point order.
-  std::optional<FilaDeCorrida> oPunto;
-  Agregado oAgregado(ObjetivoDe(o));
-  for (std::uint64_t iLinea = 2; std::getline(*pEntrada, sLinea); ++iLinea) {
-    if (sLinea.empty()) continue;
-    std::optional<FilaDeCorrida> f = LeerFila(sLinea, sClaves->size());
-    if (!f) return Mala(iLinea, "no es una fila del experimento: " + sLinea);
-    if (oPunto && f->iPunto != oPunto->iPunto) {
-      if (f->iPunto < oPunto->iPunto)
-        return Mala(iLinea, "los puntos no van en orden (une los fragmentos en orden)");
-      oSalida.Escribir(oAgregado.Fila(oPunto->iPunto, oPunto->oValores));
-      oAgregado = Agregado(ObjetivoDe(o));
-    }
-    if (oPunto && f->iPunto == oPunto->iPunto && f->oValores != oPunto->oValores) {
-      // Rows of other designs under one point number would mix two points.
-      return Mala(iLinea, "el punto " + std::to_string(f->iPunto) + " tiene otros valores que en " +
-                              "sus filas anteriores (" + ValoresDe(*sClaves, f->oValores) +
-                              " frente a " + ValoresDe(*sClaves, oPunto->oValores) +
-                              "): une fragmentos de un mismo experimento");
-    }
-    oAgregado.Anotar(*f);
-    oPunto = std::move(f);
-  }
-  if (oPunto) oSalida.Escribir(oAgregado.Fila(oPunto->iPunto, oPunto->oValores));
-  return oSalida.Cerrar();
+Resultado EjecutarDiseno(const PedidoDeExperimento& o, std::uint32_t iNucleos) {
+  const auto tInicio = std::chrono::steady_clock::now();
+  Plan p;
+  if (Resultado x = LeerAjustes(o, p.oBase); !x.Bien()) return x;
+  if (Resultado x = HacerDiseno(o.oExperimento, p.oDiseno); !x.Bien()) return x;
+  if (o.oExperimento.bMostrarDiseno) return MostrarDiseno(p.oDiseno);
+  return EjecutarPlan(o, p, iNucleos, nullptr, tInicio);
+}
+
+Resultado EjecutarEnMemoria(const PedidoDeExperimento& o, const Configuracion& oBase,
+                            Diseno oDiseno, Salidas& s, std::uint32_t iNucleos) {
+  const auto tInicio = std::chrono::steady_clock::now();
+  Plan p;
+  p.oBase = oBase;
+  p.oDiseno = std::move(oDiseno);
+  return EjecutarPlan(o, p, iNucleos, &s, tInicio);
 }
 
 }  // namespace quimeral::lab

@@ -6,7 +6,11 @@
 #include <cstdint>
 
 #include "common/resultados.h"
+#include "lab/experimentos/diseno.h"
+#include "lab/experimentos/hacer_diseno.h"
 #include "lab/experimentos/opciones_de_experimento.h"
+#include "lab/experimentos/plan.h"
+#include "settings/configuracion.h"
 
 namespace quimeral::lab {
 
@@ -14,6 +18,14 @@ namespace quimeral::lab {
 // threads, else on iNucleos.
 [[nodiscard]] Resultado EjecutarDiseno(const PedidoDeExperimento& oOpciones,
                                        std::uint32_t iNucleos);
+
+// The same experiment over the settings oBase and the design oDiseno, for
+// a caller in this process: what the files would hold goes to s, whose
+// files the caller opened (Archivo::Guardar; a closed one is not asked
+// for), and its rows to s.fFila. The option's file names are only names
+// there; nothing is resumed.
+[[nodiscard]] Resultado EjecutarEnMemoria(const PedidoDeExperimento& o, const Configuracion& oBase,
+                                          Diseno oDiseno, Salidas& s, std::uint32_t iNucleos);
 
 // --aggregate-rows FILE: the aggregate of the rows of FILE, as the
 // experiment that wrote them would give it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/parada.h"
 #include "lab/experimentos/agregado.h"
 #include "lab/experimentos/curvas.h"
 #include "lab/experimentos/filas.h"
@@ -42,6 +43,11 @@ Etapa HacerEtapa(const std::vector<Punto>& oPuntos, std::uint64_t iDesde) {
 
 }  // namespace
 
+std::uint64_t MemoriaHastaIc(std::uint64_t iPuntos) {
+  const std::uint64_t iPorPunto = sizeof(Punto);
+  return iPuntos > UINT64_MAX / iPorPunto ? UINT64_MAX : iPuntos * iPorPunto;
+}
+
 Resultado CorrerHastaIc(const Plan& p, const Objetivo& oObjetivo, std::size_t iHilos,
                         Progreso eProgreso, Salidas& s, Totales& t, Dibujo* pDibujo) {
   const std::uint64_t P = p.oDiseno.Puntos();
@@ -65,12 +71,12 @@ Resultado CorrerHastaIc(const Plan& p, const Objetivo& oObjetivo, std::size_t iH
       return p.Correr(iPunto, k);
     };
     const auto Tomar = [&](std::uint64_t i, const Corrida& c) -> Resultado {
+      if (SenalDeParada() != 0) return {Estado::kSalidaFallida, {}};  // told by the caller
       const auto [iPunto, k] = Ubicar(i);
       Punto& u = oPuntos[iPunto];
       const FilaDeCorrida f{iPunto, p.Valores(iPunto), c.eEstado, c.oFiguras};
       t.Contar(p, iPunto, c, u.bAvisado);
-      s.oFilas.Escribir(TextoDeFila(f));
-      if (Resultado r = s.oFilas.Vaciar(); !r.Bien()) return r;
+      if (Resultado r = EntregarFila(s, f); !r.Bien()) return r;
       u.oAgregado.Anotar(f);
       // The curves, as the aggregate, are those of the second stage.
       if (iVuelta == 1 && c.eEstado == EstadoDeCorrida::kBien && p.bCurvas) {

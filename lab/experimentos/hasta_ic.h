@@ -15,6 +15,10 @@
 
 namespace quimeral::lab {
 
+// What CorrerHastaIc holds for iPuntos points to the end (each point's
+// counts and the seeds it gets), besides their curves.
+std::uint64_t MemoriaHastaIc(std::uint64_t iPuntos);
+
 [[nodiscard]] Resultado CorrerHastaIc(const Plan& p, const Objetivo& oObjetivo, std::size_t iHilos,
                                       Progreso eProgreso, Salidas& s, Totales& t, Dibujo* pDibujo);
 

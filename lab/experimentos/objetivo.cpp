@@ -39,6 +39,12 @@ std::uint64_t ParaLaParte(double V, const Cuentas& c) {
 
 }  // namespace
 
+std::optional<Objetivo> ObjetivoDe(const PedidoDeExperimento& o) {
+  const OpcionesDeExperimento& e = o.oExperimento;
+  if (!e.ConObjetivo()) return std::nullopt;
+  return Objetivo{e.oAnchoIc, e.oAnchoNunca, o.oReplicas.value_or(kMinimoConObjetivo)};
+}
+
 std::optional<std::uint64_t> CorridasPedidas(const Objetivo& o, const Cuentas& oPiloto) {
   if (oPiloto.iCorridas == 0) return std::nullopt;
   std::uint64_t n = kPiloto;

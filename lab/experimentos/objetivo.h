@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "lab/experimentos/estadistica.h"
+#include "lab/experimentos/opciones_de_experimento.h"
 
 namespace quimeral::lab {
 
@@ -36,6 +37,9 @@ struct Objetivo {
   // The most runs of the second stage.
   std::uint64_t Segunda() const { return iMaximo - kPiloto; }
 };
+
+// The targets of --until-ci and --until-ci-share, none without them.
+std::optional<Objetivo> ObjetivoDe(const PedidoDeExperimento& o);
 
 // What the runs that went well show: how many, how many never end, and
 // the ends_after of the others.

@@ -33,6 +33,12 @@ std::string Plan::Nombre(std::uint64_t p) const {
   return s + ")";
 }
 
+Resultado EntregarFila(Salidas& s, const FilaDeCorrida& f) {
+  if (s.fFila) return s.fFila(f) ? Resultado{} : Resultado{Estado::kSalidaFallida, {}};
+  s.oFilas.Escribir(TextoDeFila(f));
+  return s.oFilas.Vaciar();
+}
+
 std::uint64_t Corte(std::uint64_t R, std::uint64_t i, std::uint64_t T) {
   // R = qT + r with r < T <= 2^31 and i <= T: r*i fits in 64 bits.
   return R / T * i + R % T * i / T;

@@ -15,7 +15,7 @@ trap 'rm -rf "$obra"' EXIT
 copiar() {
   rm -rf "$obra/arbol"
   mkdir -p "$obra/arbol"
-  (cd "$fuente" && cp -R CMakeLists.txt tools common hilos random expr salida settings archivos sim viz lab app \
+  (cd "$fuente" && cp -R CMakeLists.txt tools common hilos random expr salida settings archivos sim viz lab app python \
     "$obra/arbol/")
 }
 
@@ -55,6 +55,11 @@ caso lab/corridas/correr.cpp '#include "lab/experimentos/plan.h"' falla
 caso lab/barridos/barrido.h '#include "lab/experimentos/diseno.h"' falla
 caso lab/experimentos/plan.cpp '#include "lab/corridas/informes.h"' pasa
 caso lab/opciones.cpp '#include "lab/barridos/barrido.h"' pasa
+caso archivos/archivo.cpp '#include "python/espera.h"' falla
+caso python/nucleo.cpp '#include "app/x.h"' falla
+caso python/nucleo.cpp '#include "lab/corridas/correr.h"' pasa
+caso python/CMakeLists.txt 'target_link_libraries(quimeral_python PRIVATE quimeral_lab)' pasa
+caso CMakeLists.txt 'target_link_libraries(quimeral_lab PUBLIC quimeral_python)' falla
 caso sim/mundo.cpp '#include "sim/destino.h"' pasa
 caso viz/svg.cpp '#include "settings/configuracion.h"' pasa
 caso common/texto.cpp '#include <random>' pasa
