@@ -159,7 +159,7 @@ std::string UltimaSemilla(const Opciones& o) {
 constexpr const char* kOpcionesDeExperimento[] = {
     "--vary",   "--design",    "--sample", "--design-seed", "--print-design", "--output",
     "--resume", "--overwrite", "--aggregate", "--curves", "--progress",    "--no-progress",  "--until-ci",
-    "--until-ci-share"};
+    "--until-ci-share", "--log-x"};
 
 struct TextosDeExperimento {
   std::vector<std::string> sVariaciones;
@@ -222,6 +222,9 @@ void DeclararExperimento(CLI::App& oApp, OpcionesDeExperimento& e, TextosDeExper
                   "1)")
       ->check(Decimal())
       ->type_name("V");
+  oApp.add_flag("--log-x", e.bLogX,
+                "experiment --plot: the first key on a log axis (by default when its values are "
+                "positive and span 100 times or more)");
 }
 
 // A plain decimal number ("2", "0.5", "1e-2"), as written; none for
@@ -363,7 +366,10 @@ std::string DelDiseno(const Pregunta& Dado, const OpcionesDeExperimento& e) {
 }
 
 std::string DelDibujo(const Pregunta& Dado, const OpcionesDeExperimento& e) {
-  if (!Dado("--plot")) return {};
+  if (!Dado("--plot")) return e.bLogX ? "--log-x necesita --plot" : std::string();
+  if (e.bLogX && LaminaDelExperimento(e) == Lamina::kDosClaves) {
+    return "--log-x no se combina con los mapas de dos claves: sus celdas van a la par";
+  }
   if (Dado("--shard")) {
     return "--plot no se combina con --shard: un fragmento no tiene todos los puntos";
   }
@@ -562,7 +568,10 @@ const char* LineaDeUso() {
   return "Usage: quimeral [OPTION]... [SETTINGS_FILE]\nTry 'quimeral --help' for more.";
 }
 
-Analisis Analizar(int argc, const char* const* argv, Opciones& o, std::string& sError) {
+Resultado Analizar(int argc, const char* const* argv, Opciones& o) {
+  const auto Rechazo = [](std::string s) {
+    return Resultado::Fallo(Estado::kRechazado, std::move(s));
+  };
   CLI::App oApp{
       "Builds a random world from SETTINGS_FILE (default Quimeral.ini) and runs its survival "
       "cycles until no organism lives. Survivors lines are numbered from 0: line k is the one "
@@ -639,26 +648,29 @@ Analisis Analizar(int argc, const char* const* argv, Opciones& o, std::string& s
   try {
     oApp.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    sError = oApp.help();
-    return Analisis::kRespondido;
+    o.sRespuesta = oApp.help();
+    return {};
   } catch (const CLI::CallForVersion&) {
-    sError = std::string(kVersion) + "\n";
-    return Analisis::kRespondido;
+    o.sRespuesta = std::string(kVersion) + "\n";
+    return {};
   } catch (const CLI::ParseError& e) {
-    sError = e.what();
-    return Analisis::kError;
+    return Rechazo(e.what());
   }
-  if (sError = Sobrantes(oApp); !sError.empty()) return Analisis::kError;
+  std::string sError;
+  if (sError = Sobrantes(oApp); !sError.empty()) return Rechazo(std::move(sError));
   for (const std::string& s : oAjustes) {
-    if (sError = AnalizarAjuste(s, o); !sError.empty()) return Analisis::kError;
+    if (sError = AnalizarAjuste(s, o); !sError.empty()) return Rechazo(std::move(sError));
   }
   if (oApp.count("--shard") > 0) {
-    if (sError = AnalizarFragmento(sFragmento, o); !sError.empty()) return Analisis::kError;
+    if (sError = AnalizarFragmento(sFragmento, o); !sError.empty())
+      return Rechazo(std::move(sError));
   }
-  if (sError = LeerExperimento(oTextos, o.oExperimento, o.eProgreso); !sError.empty()) return Analisis::kError;
+  if (sError = LeerExperimento(oTextos, o.oExperimento, o.eProgreso); !sError.empty()) {
+    return Rechazo(std::move(sError));
+  }
   if (o.oReplicas || o.oExperimento.Activo()) o.bSilencio = true;
-  if (sError = Incompatibles(oApp, o); !sError.empty()) return Analisis::kError;
-  return Analisis::kCorrer;
+  if (sError = Incompatibles(oApp, o); !sError.empty()) return Rechazo(std::move(sError));
+  return {};
 }
 
 }  // namespace quimeral::lab

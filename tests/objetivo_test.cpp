@@ -109,7 +109,7 @@ FilaDeCorrida Acaba(std::uint32_t iSemilla, std::optional<std::uint64_t> oFinal)
   f.iArmados = 5;
   f.oFinal = oFinal;
   if (!oFinal) f.oEstable = 1;
-  return {0, {}, EstadoDeCorrida::kBien, f};
+  return {0, {}, Estado::kTerminado, f};
 }
 
 std::vector<std::string> Campos(const std::string& s) {

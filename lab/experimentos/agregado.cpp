@@ -36,9 +36,9 @@ void Contar(Cuentas& c, const Figuras& r) {
 void Agregado::Anotar(const FilaDeCorrida& f) {
   ++iFilas_;
   switch (f.eEstado) {
-    case EstadoDeCorrida::kRechazada: bRechazado_ = true; break;
-    case EstadoDeCorrida::kSinMemoria: bSinMemoria_ = true; break;
-    case EstadoDeCorrida::kBien: {
+    case Estado::kRechazado: bRechazado_ = true; break;
+    case Estado::kSinMemoria: bSinMemoria_ = true; break;
+    case Estado::kTerminado: {
       const Figuras& r = f.oFiguras;
       if (oObjetivo_ && iFilas_ <= kPiloto) {
         Contar(oPiloto_, r);
@@ -53,6 +53,8 @@ void Agregado::Anotar(const FilaDeCorrida& f) {
       }
       break;
     }
+    case Estado::kArchivoIlegible:  // no row says these
+    case Estado::kSalidaFallida: break;
   }
 }
 
@@ -80,9 +82,9 @@ CifrasDePunto Agregado::Cifras() const {
 std::string Agregado::Fila(std::uint64_t iPunto, const std::vector<std::int32_t>& oValores) const {
   std::string s = std::to_string(iPunto) + ",";
   for (const std::int32_t v : oValores) s += std::to_string(v) + ",";
-  const EstadoDeCorrida e = bRechazado_    ? EstadoDeCorrida::kRechazada
-                            : bSinMemoria_ ? EstadoDeCorrida::kSinMemoria
-                                           : EstadoDeCorrida::kBien;
+  const Estado e = bRechazado_    ? Estado::kRechazado
+                   : bSinMemoria_ ? Estado::kSinMemoria
+                                  : Estado::kTerminado;
   s += NombreDeEstado(e);
   s += ',';
   const std::uint64_t n = oTodas_.iCorridas;

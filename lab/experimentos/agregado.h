@@ -43,6 +43,8 @@ class Agregado {
   CifrasDePunto Cifras() const;
   // Runs that went well.
   std::uint64_t Corridas() const { return oTodas_.iCorridas; }
+  // The lines after which they ended, of those that ended.
+  const Momentos& Finales() const { return oTodas_.oFinales; }
   bool Rechazado() const { return bRechazado_; }
   // Under a target, the pilot's runs that went well.
   std::uint64_t CorridasDelPiloto() const { return oPiloto_.iCorridas; }

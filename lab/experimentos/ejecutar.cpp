@@ -256,7 +256,7 @@ class Recogida {
   Resultado Anotar(std::uint64_t i, const FilaDeCorrida& f, const Corrida& c) {
     oTotales_.Contar(p_, f.iPunto, c, bAvisado_);
     oAgregado_.Anotar(f);
-    if (c.eEstado == EstadoDeCorrida::kBien && p_.bCurvas) oCurvas_.Anotar(c.oFiguras, c.oMuertes);
+    if (c.eEstado == Estado::kTerminado && p_.bCurvas) oCurvas_.Anotar(c.oFiguras, c.oMuertes);
     if (i + 1 == p_.iHasta || p_.Punto(i + 1) != f.iPunto) {
       if (Resultado x = Cerrar(f.iPunto); !x.Bien()) return x;
       oAvance_.iPuntosHechos = f.iPunto - p_.Punto(p_.iDesde) + 1;
@@ -383,6 +383,9 @@ Resultado EjecutarPlan(const PedidoDeExperimento& o, Plan& p, std::uint32_t iNuc
   for (const std::string& c : p.oDiseno.Claves()) p.piCampos.push_back(IndiceClave(c));
   Dibujo oDibujo(p, e);
   Dibujo* pDibujo = o.sGrafico.empty() ? nullptr : &oDibujo;
+  if (pDibujo != nullptr) {
+    if (Resultado x = oDibujo.Revisar(); !x.Bien()) return x;
+  }
   p.bCurvas = !e.sCurvas.empty() || (pDibujo != nullptr && oDibujo.NecesitaCurvas());
   p.oTope = o.oMaxCiclos;
   const std::string sManifiesto = RutaDeManifiesto(e.sSalida);

@@ -79,7 +79,7 @@ Resultado CorrerHastaIc(const Plan& p, const Objetivo& oObjetivo, std::size_t iH
       if (Resultado r = EntregarFila(s, f); !r.Bien()) return r;
       u.oAgregado.Anotar(f);
       // The curves, as the aggregate, are those of the second stage.
-      if (iVuelta == 1 && c.eEstado == EstadoDeCorrida::kBien && p.bCurvas) {
+      if (iVuelta == 1 && c.eEstado == Estado::kTerminado && p.bCurvas) {
         u.oCurvas.Anotar(c.oFiguras, c.oMuertes);
       }
       ++oAvance.iHechas;

@@ -28,6 +28,7 @@ struct OpcionesDeExperimento {
   std::optional<double> oAnchoNunca;  // --until-ci-share V
 
   bool ConObjetivo() const { return oAnchoIc || oAnchoNunca; }
+  bool bLogX = false;                 // --log-x
 
   bool Activo() const { return !oVariaciones.empty() || !sDiseno.empty(); }
 };
