@@ -13,6 +13,7 @@
 #include "archivos/archivo.h"
 #include "common/parada.h"
 #include "hilos/en_orden.h"
+#include "lab/barridos/progreso.h"
 #include "lab/corridas/correr.h"
 #include "lab/corridas/dibujos.h"
 #include "lab/corridas/informes.h"
@@ -128,23 +129,6 @@ class Finales {
   std::vector<std::uint64_t> piFinales_;
 };
 
-// Threads beyond the cores or the worlds help nothing: -j is cut to them,
-// and told so when it was given.
-std::size_t HilosDelBarrido(std::size_t iPedidos, std::uint64_t iMundos, std::uint64_t iNucleos) {
-  const std::uint64_t iUtiles = std::max<std::uint64_t>(std::min(iNucleos, iMundos), 1);
-  if (iPedidos == 0) return static_cast<std::size_t>(iUtiles);
-  if (iPedidos > iUtiles) {
-    std::fprintf(stderr,
-                 "quimeral: aviso: -j %zu: se usan %llu hilos, que bastan para %llu mundos en %llu "
-                 "nucleos\n",
-                 iPedidos, static_cast<unsigned long long>(iUtiles),
-                 static_cast<unsigned long long>(iMundos),
-                 static_cast<unsigned long long>(iNucleos));
-    return static_cast<std::size_t>(iUtiles);
-  }
-  return iPedidos;
-}
-
 // The seeds of the sweep asked for, once they are known to be seeds.
 Resultado ElegirSemillas(const OpcionesDeBarrido& oOpciones, Semillas& oSemillas) {
   const std::uint64_t iDesde =
@@ -196,6 +180,23 @@ Resultado RecorrerSemillas(const Configuracion& oConfig, std::uint64_t iCuantas,
   return bEmpezado ? oFin : SinHilos();
 }
 
+// Threads beyond the cores or the worlds help nothing: -j is cut to them,
+// and told so when it was given.
+std::size_t HilosDelBarrido(std::size_t iPedidos, std::uint64_t iMundos, std::uint64_t iNucleos) {
+  const std::uint64_t iUtiles = std::max<std::uint64_t>(std::min(iNucleos, iMundos), 1);
+  if (iPedidos == 0) return static_cast<std::size_t>(iUtiles);
+  if (iPedidos > iUtiles) {
+    std::fprintf(stderr,
+                 "quimeral: aviso: -j %zu: se usan %llu hilos, que bastan para %llu mundos en %llu "
+                 "nucleos\n",
+                 iPedidos, static_cast<unsigned long long>(iUtiles),
+                 static_cast<unsigned long long>(iMundos),
+                 static_cast<unsigned long long>(iNucleos));
+    return static_cast<std::size_t>(iUtiles);
+  }
+  return iPedidos;
+}
+
 Resultado Barrer(const OpcionesDeBarrido& oOpciones, std::uint32_t iNucleos) {
   Configuracion oConfig;
   if (Resultado r = LeerAjustes(oOpciones, oConfig); !r.Bien()) return r;
@@ -224,19 +225,24 @@ Resultado Barrer(const OpcionesDeBarrido& oOpciones, std::uint32_t iNucleos) {
                      std::strerror(oSalida.Error()));
   };
   if (Resultado r = FalloDeSalida(); !r.Bien()) return r;
+  // The same progress line as an experiment's, without points.
+  Avisador oAvisador(oOpciones.eProgreso);
+  Avance oAvance;
+  oAvance.iTotal = oSemillas.iCuantas;
   const auto Semilla = [&oSemillas](std::uint64_t i) {
     return static_cast<std::uint32_t>(oSemillas.iPrimera + i);
   };
-  Resultado e = RecorrerSemillas(oConfig, oSemillas.iCuantas, Semilla, iHilos,
-                                 [&](const FilaDeSemilla& f) -> Resultado {
-                                   if (!f.oResultado.Bien())
-                                     return Explicar(oOpciones, f.oResultado);
-                                   oSalida.Escribir(FilaDeBarrido(f.oFiguras));
-                                   oFinales.Anotar(f.oFiguras.oFinal);
-                                   // Rows go out as they are known, so a stopped sweep keeps what
-                                   // it did.
-                                   return FalloDeSalida();
-                                 });
+  const auto Entregar = [&](const FilaDeSemilla& f) -> Resultado {
+    if (!f.oResultado.Bien()) return Explicar(oOpciones, f.oResultado);
+    oSalida.Escribir(FilaDeBarrido(f.oFiguras));
+    oFinales.Anotar(f.oFiguras.oFinal);
+    ++oAvance.iHechas;
+    oAvisador.Anotar(oAvance);
+    // Rows go out as they are known, so a stopped sweep keeps what it did.
+    return FalloDeSalida();
+  };
+  Resultado e = RecorrerSemillas(oConfig, oSemillas.iCuantas, Semilla, iHilos, Entregar);
+  oAvisador.Terminar(oAvance);
   if (!e.Bien()) return e;
   return oFinales.Dibujar(oSemillas.iPrimera, oOpciones);
 }
