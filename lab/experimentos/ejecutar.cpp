@@ -170,7 +170,7 @@ class Recogida {
         s_(s),
         pDibujo_(pDibujo),
         sFilas_(o.oExperimento.sSalida),
-        oAvisador_(o.oExperimento.eProgreso) {
+        oAvisador_(o.oExperimento.eProgreso, p.tInicio) {
     oAvance_.iTotal = p.iHasta - p.iDesde;
     oAvance_.iPuntos = p.iHasta == p.iDesde ? 0 : p.Punto(p.iHasta - 1) - p.Punto(p.iDesde) + 1;
     oAvance_.iHechas = iNuevas - p.iDesde;
@@ -314,7 +314,7 @@ namespace {
 // The experiment of p, whose settings and design are made, from where its
 // files (opened here, or by the caller: pEnMemoria) need it.
 Resultado EjecutarPlan(const PedidoDeExperimento& o, Plan& p, std::uint32_t iNucleos,
-                       Salidas* pEnMemoria, std::chrono::steady_clock::time_point tInicio) {
+                       Salidas* pEnMemoria) {
   const OpcionesDeExperimento& e = o.oExperimento;
   if (e.oAnchoIc) {
     const std::uint64_t iBytes = MemoriaHastaIc(p.oDiseno.Puntos());
@@ -328,7 +328,7 @@ Resultado EjecutarPlan(const PedidoDeExperimento& o, Plan& p, std::uint32_t iNuc
   const std::string sManifiesto = RutaDeManifiesto(e.sSalida);
   if (Resultado x = ElegirSemillas(o, sManifiesto, p); !x.Bien()) return x;
 
-  // The manifest hashes every point: only rows in a file need it.
+  // Only rows in a file have a manifest.
   const bool bArchivoDeFilas = pEnMemoria == nullptr && !e.sSalida.empty() && e.sSalida != "-";
   const std::string sManifiestoEste =
       bArchivoDeFilas ? TextoDeManifiesto({p.oBase, o.oAjustes, &p.oDiseno, p.iSemilla, p.iReplicas,
@@ -365,7 +365,7 @@ Resultado EjecutarPlan(const PedidoDeExperimento& o, Plan& p, std::uint32_t iNuc
   }
   if (s.oResumen.Abierto()) {
     const double f =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - tInicio).count();
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - p.tInicio).count();
     s.oResumen.Escribir(ResumenDeExperimento(o, p, t, f));
   }
   if (pDibujo != nullptr) {
@@ -381,21 +381,21 @@ Resultado EjecutarPlan(const PedidoDeExperimento& o, Plan& p, std::uint32_t iNuc
 }  // namespace
 
 Resultado EjecutarDiseno(const PedidoDeExperimento& o, std::uint32_t iNucleos) {
-  const auto tInicio = std::chrono::steady_clock::now();
   Plan p;
+  p.tInicio = std::chrono::steady_clock::now();
   if (Resultado x = LeerAjustes(o, p.oBase); !x.Bien()) return x;
   if (Resultado x = HacerDiseno(o.oExperimento, p.oDiseno); !x.Bien()) return x;
   if (o.oExperimento.bMostrarDiseno) return MostrarDiseno(p.oDiseno);
-  return EjecutarPlan(o, p, iNucleos, nullptr, tInicio);
+  return EjecutarPlan(o, p, iNucleos, nullptr);
 }
 
 Resultado EjecutarEnMemoria(const PedidoDeExperimento& o, const Configuracion& oBase,
                             Diseno oDiseno, Salidas& s, std::uint32_t iNucleos) {
-  const auto tInicio = std::chrono::steady_clock::now();
   Plan p;
+  p.tInicio = std::chrono::steady_clock::now();
   p.oBase = oBase;
   p.oDiseno = std::move(oDiseno);
-  return EjecutarPlan(o, p, iNucleos, &s, tInicio);
+  return EjecutarPlan(o, p, iNucleos, &s);
 }
 
 }  // namespace quimeral::lab

@@ -42,7 +42,7 @@ Resultado CorrerHastaIc(const Plan& p, double fAncho, std::size_t iHilos, Progre
   std::vector<Punto> oPuntos(P);
   std::vector<std::uint64_t> oAbiertos(P);
   for (std::uint64_t i = 0; i < P; ++i) oAbiertos[i] = i;
-  Avisador oAvisador(eProgreso);
+  Avisador oAvisador(eProgreso, p.tInicio);
   Avance oAvance{0, P * K, 0, P, 0};
   for (std::uint64_t iDesde = 0; !oAbiertos.empty(); iDesde += kTandaIc) {
     const std::uint64_t m = std::min(kTandaIc, K - iDesde);

@@ -45,11 +45,11 @@ std::string TextoDeAvance(const Avance& a) {
   return s;
 }
 
-Avisador::Avisador(Progreso eModo)
+Avisador::Avisador(Progreso eModo, std::chrono::steady_clock::time_point tInicio)
     : eModo_(eModo == Progreso::kSiTerminal && isatty(STDERR_FILENO) == 0 ? Progreso::kNada
                                                                           : eModo),
-      tInicio_(std::chrono::steady_clock::now()),
-      tUltimo_(tInicio_) {}
+      tInicio_(tInicio),
+      tUltimo_(std::chrono::steady_clock::now()) {}
 
 void Avisador::Mostrar(const Avance& a) {
   const std::string s = TextoDeAvance(a);

@@ -23,8 +23,10 @@ std::string TextoDeAvance(const Avance& a);
 
 class Avisador {
  public:
-  // kSiTerminal shows nothing unless standard error is a terminal.
-  explicit Avisador(Progreso eModo);
+  // kSiTerminal shows nothing unless standard error is a terminal; the
+  // time elapsed counts from tInicio (when the experiment began, before
+  // its design was made).
+  Avisador(Progreso eModo, std::chrono::steady_clock::time_point tInicio);
   // After each run: prints when it is time to.
   void Anotar(Avance a);
   // The last line, and a line end on a terminal.
