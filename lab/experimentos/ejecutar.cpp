@@ -1,6 +1,7 @@
 #include "lab/experimentos/ejecutar.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "archivos/archivo.h"
+#include "archivos/reemplazo.h"
 #include "common/parada.h"
 #include "lab/barridos/barrido.h"
 #include "lab/corridas/correr.h"
@@ -131,11 +133,16 @@ Resultado Abrir(Archivo& a, const std::string& sRuta, bool bAlFinal, const std::
   return a.Vaciar();
 }
 
+// The files a resume makes anew beside the old ones, which they replace
+// only once the experiment has gone well: the aggregate, the curves, the
+// summary and the picture.
+using Nuevos = std::array<Reemplazo, 4>;
+
 // The manifest of a new rows file, then every file asked for, each with
 // its header; resumed rows are written on at their end, and every other
-// file is made anew from them.
+// file is made anew from them, in oNuevos.
 Resultado AbrirSalidas(const PedidoDeExperimento& o, const Plan& p, const Registro& r,
-                       const std::string& sManifiesto, Salidas& s) {
+                       const std::string& sManifiesto, Salidas& s, Nuevos& oNuevos) {
   const OpcionesDeExperimento& e = o.oExperimento;
   if (!e.sSalida.empty() && e.sSalida != "-" && !r.bCabecera) {
     Archivo a;
@@ -145,13 +152,18 @@ Resultado AbrirSalidas(const PedidoDeExperimento& o, const Plan& p, const Regist
   }
   const std::vector<std::string>& sClaves = p.oDiseno.Claves();
   const std::string sFilas = e.sSalida.empty() ? "-" : e.sSalida;
-  for (const auto& [pArchivo, sRuta, bAlFinal, sCabecera] :
-       {std::tuple{&s.oFilas, &sFilas, r.bCabecera, CabeceraDeFilas(sClaves)},
-        std::tuple{&s.oAgregado, &e.sAgregado, false, CabeceraDeAgregado(sClaves)},
-        std::tuple{&s.oCurvas, &e.sCurvas, false, std::string(kCabeceraDeCurvas)},
-        std::tuple{&s.oResumen, &o.sResumen, false, std::string()},
-        std::tuple{&s.oGrafico, &o.sGrafico, false, std::string()}}) {
-    if (Resultado x = Abrir(*pArchivo, *sRuta, bAlFinal, sCabecera); !x.Bien()) return x;
+  if (Resultado x = Abrir(s.oFilas, sFilas, r.bCabecera, CabeceraDeFilas(sClaves)); !x.Bien()) {
+    return x;
+  }
+  const auto Donde = [&](std::size_t i, const std::string& sRuta) {
+    return e.bReanudar ? oNuevos.at(i).Preparar(sRuta) : sRuta;
+  };
+  for (const auto& [pArchivo, sRuta, sCabecera] :
+       {std::tuple{&s.oAgregado, Donde(0, e.sAgregado), CabeceraDeAgregado(sClaves)},
+        std::tuple{&s.oCurvas, Donde(1, e.sCurvas), std::string(kCabeceraDeCurvas)},
+        std::tuple{&s.oResumen, Donde(2, o.sResumen), std::string()},
+        std::tuple{&s.oGrafico, Donde(3, o.sGrafico), std::string()}}) {
+    if (Resultado x = Abrir(*pArchivo, sRuta, false, sCabecera); !x.Bien()) return x;
   }
   return {};
 }
@@ -337,13 +349,16 @@ Resultado EjecutarPlan(const PedidoDeExperimento& o, Plan& p, std::uint32_t iNuc
   // Held until every file is closed: one process at a time on these rows.
   Cerrojo oCerrojo;
   Registro r;
+  Nuevos oNuevos;  // removed unless all went well, after the files are closed
   Salidas oArchivos;
   if (pEnMemoria == nullptr) {
     if (bArchivoDeFilas) {
       if (Resultado x = oCerrojo.Tomar(e.sSalida); !x.Bien()) return x;
     }
     if (Resultado x = Retomar(e, p, sManifiesto, sManifiestoEste, r); !x.Bien()) return x;
-    if (Resultado x = AbrirSalidas(o, p, r, sManifiestoEste, oArchivos); !x.Bien()) return x;
+    if (Resultado x = AbrirSalidas(o, p, r, sManifiestoEste, oArchivos, oNuevos); !x.Bien()) {
+      return x;
+    }
     DiferirParadas();  // rows go out from here: a stop leaves whole ones
   } else {
     if (pEnMemoria->oAgregado.Abierto()) {
@@ -374,6 +389,9 @@ Resultado EjecutarPlan(const PedidoDeExperimento& o, Plan& p, std::uint32_t iNuc
   }
   for (Archivo* a : {&s.oFilas, &s.oAgregado, &s.oCurvas, &s.oResumen, &s.oGrafico}) {
     if (Resultado x = a->Cerrar(); !x.Bien()) return x;
+  }
+  for (Reemplazo& n : oNuevos) {
+    if (Resultado x = n.Colocar(); !x.Bien()) return x;
   }
   return {};
 }

@@ -151,7 +151,7 @@ TEST_F(Reanudar, OtroTopeEsOtroExperimento) {
 // Rows whose runs would come out otherwise now (a memory limit that was
 // tighter then): the aggregate is that of the rows, as --aggregate-rows
 // gives it, and curves, which must make those runs again, are refused,
-// naming the run.
+// naming the run, leaving every other file as it was (or not there).
 TEST_F(Reanudar, ElAgregadoEsElDeLasFilas) {
   ASSERT_EQ(Correr(Con({"--seed", "1"}, kTres)).iEstado, 0);
   const std::string sLinea5 =
@@ -178,10 +178,18 @@ TEST_F(Reanudar, ElAgregadoEsElDeLasFilas) {
 
   Poner("rows.csv", sCortadas);
   Poner("rows.csv.manifest", sManifiesto);
-  r = Correr(Con(Con({"--seed", "1"}, kTres), {"--curves", "cur.csv", "--resume"}));
+  const std::string sAgregado = Archivo("agg.csv");
+  r = Correr(Con(Con({"--seed", "1"}, kTres), Con(kArchivos, {"--resume"})));
   EXPECT_EQ(r.iEstado, 2);
   EXPECT_NE(r.sErrores.find("la corrida 3 (punto 0 (iTotalOrg=10), semilla 4)"), std::string::npos)
       << r.sErrores;
+  EXPECT_EQ(Archivo("agg.csv"), sAgregado);
+  std::vector<std::string> oHay;
+  for (const auto& a : std::filesystem::directory_iterator(d.Ruta())) {
+    oHay.push_back(a.path().filename().string());
+  }
+  std::sort(oHay.begin(), oHay.end());
+  EXPECT_EQ(oHay, (std::vector<std::string>{"agg.csv", "rows.csv", "rows.csv.manifest"}));
 }
 
 // What stands in the way of a resume is named: a manifest that is a
