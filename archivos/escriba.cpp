@@ -77,12 +77,13 @@ void Responder(int iRespuesta, int iError) {
   }
 }
 
-// Every descriptor from 3 up but the three the writer keeps, so that each
-// pipe ends when the run closes it.
-void CerrarLosDemas(std::array<int, 3> iGuardados) {
+// Every descriptor from 3 up but those the writer keeps (-1: none), so
+// that each pipe ends when the run closes it.
+void CerrarLosDemas(std::array<int, 4> iGuardados) {
   std::sort(iGuardados.begin(), iGuardados.end());
   unsigned iDesde = 3;
   for (const int i : iGuardados) {
+    if (i < 0) continue;
     const auto u = static_cast<unsigned>(i);
     if (u > iDesde) close_range(iDesde, u - 1, 0);
     iDesde = std::max(iDesde, u + 1);
@@ -94,7 +95,7 @@ void CerrarLosDemas(std::array<int, 3> iGuardados) {
 
 Escriba::~Escriba() { Terminar(); }
 
-bool Escriba::Empezar(int iArchivo) {
+bool Escriba::Empezar(int iArchivo, int iHeredado) {
   int iIda[2];
   int iVuelta[2];
   if (pipe2(iIda, O_CLOEXEC) != 0) return false;
@@ -105,7 +106,7 @@ bool Escriba::Empezar(int iArchivo) {
   }
   const pid_t p = fork();
   if (p == 0) {
-    CerrarLosDemas({iIda[0], iVuelta[1], iArchivo});
+    CerrarLosDemas({iIda[0], iVuelta[1], iArchivo, iHeredado});
     Escribir(iIda[0], iVuelta[1], iArchivo);
   }
   close(iIda[0]);

@@ -25,8 +25,10 @@ class Escriba {
 
   // Hands the regular file iArchivo (closed here) to a writer process,
   // which cuts the file back to its last whole row if a write fails. False
-  // (iArchivo still open here) when the process cannot be started.
-  bool Empezar(int iArchivo);
+  // (iArchivo still open here) when the process cannot be started. The
+  // writer keeps iHeredado (when not -1) open until it ends: a lock on the
+  // file then lasts while the writer writes, even past this process.
+  bool Empezar(int iArchivo, int iHeredado = -1);
   bool Empezado() const { return iTubo_ >= 0; }
   // Sends sBloque, whole rows, in frames of at most kMaximo bytes, each
   // written when this returns: 0, or the error number of the write that

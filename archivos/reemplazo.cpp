@@ -35,8 +35,9 @@ Resultado Reemplazo::Colocar() {
   // The old file's permissions are the new one's.
   if (oModo_) static_cast<void>(chmod(sNuevo_.c_str(), *oModo_));
   if (std::rename(sNuevo_.c_str(), sDestino_.c_str()) != 0) {
-    return Resultado::Fallo(Estado::kSalidaFallida, "no se pudo poner " + sNuevo_ + " en lugar de " +
-                                                        sDestino_ + ": " + std::strerror(errno));
+    return Resultado::Fallo(
+        Estado::kSalidaFallida,
+        "no se pudo poner " + sNuevo_ + " en lugar de " + sDestino_ + ": " + std::strerror(errno));
   }
   sNuevo_.clear();
   return {};

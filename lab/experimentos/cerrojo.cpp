@@ -6,7 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <cstring>
+#include <optional>
+
+#include "common/numero.h"
 
 namespace quimeral::lab {
 
@@ -19,6 +24,17 @@ std::string Dueno(int iDescriptor) {
   std::string s(c, n > 0 ? static_cast<std::size_t>(n) : 0);
   while (!s.empty() && (s.back() == '\n' || s.back() == '\0')) s.pop_back();
   return s;
+}
+
+// Who holds the lock, as the message names it: a process that has ended
+// still holds it while its writers write their last rows.
+std::string Quien(const std::string& sDueno) {
+  if (sDueno.empty()) return "el proceso que lo empieza ahora";
+  const std::optional<std::int32_t> iPid = NumeroExacto<std::int32_t>(sDueno);
+  if (iPid && *iPid > 0 && kill(*iPid, 0) != 0 && errno == ESRCH) {
+    return "los escritores del proceso " + sDueno + ", que acabo, escriben aun sus ultimas filas";
+  }
+  return "el proceso " + sDueno;
 }
 
 bool MismoArchivo(int iDescriptor, const std::string& sRuta) {
@@ -58,10 +74,9 @@ Resultado Cerrojo::Tomar(const std::string& sFilas) {
         return Resultado::Fallo(Estado::kSalidaFallida, "no se pudo cerrar " + sRuta_ + " (" +
                                                             sQue + "): " + std::strerror(e));
       }
-      return Resultado::Fallo(Estado::kRechazado,
-                              sQue + ": otro quimeral escribe estas filas (el proceso " +
-                                  (sDueno.empty() ? std::string("que lo empieza ahora") : sDueno) +
-                                  ", que tiene " + sRuta_ + "); espere a que acabe o detengalo");
+      return Resultado::Fallo(Estado::kRechazado, sQue + ": otro quimeral escribe estas filas (" +
+                                                      Quien(sDueno) + ", que tiene " + sRuta_ +
+                                                      "); espere a que acabe o detengalo");
     }
     if (!MismoArchivo(d, sRuta_)) {
       close(d);

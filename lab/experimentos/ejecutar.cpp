@@ -126,9 +126,10 @@ std::string ResumenDeExperimento(const PedidoDeExperimento& o, const Plan& p, co
   return j.dump() + "\n";
 }
 
-Resultado Abrir(Archivo& a, const std::string& sRuta, bool bAlFinal, const std::string& sCabecera) {
+Resultado Abrir(Archivo& a, const std::string& sRuta, bool bAlFinal, const std::string& sCabecera,
+                int iCerrojo) {
   if (sRuta.empty()) return {};
-  if (Resultado x = a.Abrir(sRuta, bAlFinal); !x.Bien()) return x;
+  if (Resultado x = a.Abrir(sRuta, bAlFinal, iCerrojo); !x.Bien()) return x;
   if (!bAlFinal) a.Escribir(sCabecera);
   return a.Vaciar();
 }
@@ -140,19 +141,21 @@ using Nuevos = std::array<Reemplazo, 4>;
 
 // The manifest of a new rows file, then every file asked for, each with
 // its header; resumed rows are written on at their end, and every other
-// file is made anew from them, in oNuevos.
+// file is made anew from them, in oNuevos. Their writers hold the lock
+// iCerrojo too, so that it lasts until the last row is written.
 Resultado AbrirSalidas(const PedidoDeExperimento& o, const Plan& p, const Registro& r,
-                       const std::string& sManifiesto, Salidas& s, Nuevos& oNuevos) {
+                       const std::string& sManifiesto, Salidas& s, Nuevos& oNuevos, int iCerrojo) {
   const OpcionesDeExperimento& e = o.oExperimento;
   if (!e.sSalida.empty() && e.sSalida != "-" && !r.bCabecera) {
     Archivo a;
-    if (Resultado x = a.Abrir(RutaDeManifiesto(e.sSalida)); !x.Bien()) return x;
+    if (Resultado x = a.Abrir(RutaDeManifiesto(e.sSalida), false, iCerrojo); !x.Bien()) return x;
     a.Escribir(sManifiesto);
     if (Resultado x = a.Cerrar(); !x.Bien()) return x;
   }
   const std::vector<std::string>& sClaves = p.oDiseno.Claves();
   const std::string sFilas = e.sSalida.empty() ? "-" : e.sSalida;
-  if (Resultado x = Abrir(s.oFilas, sFilas, r.bCabecera, CabeceraDeFilas(sClaves)); !x.Bien()) {
+  if (Resultado x = Abrir(s.oFilas, sFilas, r.bCabecera, CabeceraDeFilas(sClaves), iCerrojo);
+      !x.Bien()) {
     return x;
   }
   const auto Donde = [&](std::size_t i, const std::string& sRuta) {
@@ -163,7 +166,7 @@ Resultado AbrirSalidas(const PedidoDeExperimento& o, const Plan& p, const Regist
         std::tuple{&s.oCurvas, Donde(1, e.sCurvas), std::string(kCabeceraDeCurvas)},
         std::tuple{&s.oResumen, Donde(2, o.sResumen), std::string()},
         std::tuple{&s.oGrafico, Donde(3, o.sGrafico), std::string()}}) {
-    if (Resultado x = Abrir(*pArchivo, sRuta, false, sCabecera); !x.Bien()) return x;
+    if (Resultado x = Abrir(*pArchivo, sRuta, false, sCabecera, iCerrojo); !x.Bien()) return x;
   }
   return {};
 }
@@ -356,7 +359,9 @@ Resultado EjecutarPlan(const PedidoDeExperimento& o, Plan& p, std::uint32_t iNuc
       if (Resultado x = oCerrojo.Tomar(e.sSalida); !x.Bien()) return x;
     }
     if (Resultado x = Retomar(e, p, sManifiesto, sManifiestoEste, r); !x.Bien()) return x;
-    if (Resultado x = AbrirSalidas(o, p, r, sManifiestoEste, oArchivos, oNuevos); !x.Bien()) {
+    if (Resultado x =
+            AbrirSalidas(o, p, r, sManifiestoEste, oArchivos, oNuevos, oCerrojo.Descriptor());
+        !x.Bien()) {
       return x;
     }
     DiferirParadas();  // rows go out from here: a stop leaves whole ones

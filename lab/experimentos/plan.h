@@ -30,7 +30,9 @@ struct Plan {
   bool bCurvas = false;
   std::optional<std::uint64_t> oTope;  // -n: the curves' last line
   Presupuesto* pMemoria = nullptr;     // the memory the worlds in flight share
-  std::chrono::steady_clock::time_point tInicio;  // when the experiment began
+  // When the experiment began, before its design was made: progress counts
+  // from there.
+  std::chrono::steady_clock::time_point tInicio;
 
   std::uint64_t Punto(std::uint64_t r) const { return r / iReplicas; }
   std::uint32_t Semilla(std::uint64_t r) const {

@@ -257,9 +257,38 @@ void EsperarLineas(const std::filesystem::path& oFilas, long iLineas) {
   }
 }
 
+// The processes iPadre started (its files' writers).
+std::vector<pid_t> Hijos(pid_t iPadre) {
+  std::vector<pid_t> o;
+  const std::filesystem::path oTareas = "/proc/" + std::to_string(iPadre) + "/task";
+  for (const auto& t : std::filesystem::directory_iterator(oTareas)) {
+    std::istringstream s(LeerArchivo(t.path() / "children"));
+    for (pid_t p = 0; s >> p;) o.push_back(p);
+  }
+  return o;
+}
+
+// Waits (60 s at most) until every process of o has ended (a zombie has).
+bool EsperarQueAcaben(const std::vector<pid_t>& o) {
+  const auto Vivo = [](pid_t p) {
+    const std::filesystem::path oEstado = "/proc/" + std::to_string(p) + "/stat";
+    std::error_code e;
+    if (!std::filesystem::exists(oEstado, e)) return false;
+    const std::string s = LeerArchivo(oEstado);
+    const std::size_t i = s.rfind(')');
+    return i != std::string::npos && i + 2 < s.size() && s[i + 2] != 'Z';
+  };
+  for (int i = 0; i < 6000; ++i) {
+    if (std::none_of(o.begin(), o.end(), Vivo)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
 // Two processes on one rows file: the second is refused, naming the first,
-// and leaves the first's files alone; once the first is killed its lock
-// holds no one back, and a finished run leaves no lock behind.
+// and leaves the first's files alone. Once the first is killed (SIGKILL,
+// it alone) its lock holds while its writers still write (here: stopped),
+// then no one back; a finished run leaves no lock behind.
 TEST_F(Reanudar, UnProcesoALaVezEnUnasFilas) {
   const std::vector<std::string> a = {"--seed",       "21",
                                       "--vary",       "iTotalOrg=20000,30000",
@@ -280,6 +309,9 @@ TEST_F(Reanudar, UnProcesoALaVezEnUnasFilas) {
         << r.sErrores;
   }
   EXPECT_EQ(Archivo("agg.csv").find("point,"), 0U) << "the second run touched the first's files";
+  const std::vector<pid_t> oEscritores = Hijos(iPrimero);
+  ASSERT_FALSE(oEscritores.empty());
+  for (const pid_t p : oEscritores) kill(p, SIGSTOP);
   kill(iPrimero, SIGKILL);
   int iEstado = 0;
   ASSERT_EQ(waitpid(iPrimero, &iEstado, 0), iPrimero);
@@ -288,7 +320,14 @@ TEST_F(Reanudar, UnProcesoALaVezEnUnasFilas) {
   const std::vector<std::string> b = {"--seed",        "21",           "--vary",
                                       "iTotalOrg=5,6", "--replicates", "3",
                                       "--output",      "rows.csv",     "--no-progress"};
-  Proceso r = Correr(b);
+  Proceso r = Correr(Con(a, {"--resume"}));
+  EXPECT_EQ(r.iEstado, 2) << r.sErrores;
+  EXPECT_NE(r.sErrores.find("los escritores del proceso " + std::to_string(iPrimero)),
+            std::string::npos)
+      << r.sErrores;
+  for (const pid_t p : oEscritores) kill(p, SIGCONT);
+  ASSERT_TRUE(EsperarQueAcaben(oEscritores));
+  r = Correr(b);
   ASSERT_EQ(r.iEstado, 0) << r.sErrores;
   EXPECT_FALSE(std::filesystem::exists(Ruta("rows.csv.lock")));
   Poner("rows.csv", Primeras(Archivo("rows.csv"), 3));
