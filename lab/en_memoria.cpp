@@ -3,20 +3,20 @@
 #include <chrono>
 #include <memory>
 
-#include "common/parada.h"
 #include "archivos/archivo.h"
-#include "lab/corridas/dibujos.h"
+#include "common/parada.h"
 #include "lab/corridas/correr.h"
+#include "lab/corridas/dibujos.h"
+#include "lab/corridas/informes.h"
 #include "lab/experimentos/corrida.h"
 #include "lab/experimentos/plan.h"
-#include "lab/corridas/informes.h"
 #include "random/reloj.h"
 #include "salida/salida.h"
+#include "settings/validacion.h"
 #include "sim/arranque.h"
 #include "sim/corrida.h"
 #include "sim/destinos.h"
 #include "sim/memoria.h"
-#include "settings/validacion.h"
 
 namespace quimeral::lab {
 
@@ -34,9 +34,8 @@ Salida::Envio Anexar(std::string& s) {
 Resultado CorrerEnMemoria(const Configuracion& oConfig, const PedidoDeCorrida& p,
                           CorridaEnMemoria& c) {
   const auto tInicio = std::chrono::steady_clock::now();
-  const std::unique_ptr<Salida> pSalida = p.bTexto
-                                              ? std::make_unique<Salida>(Anexar(c.sTexto))
-                                              : std::make_unique<Salida>(Salida::Descarte{});
+  const std::unique_ptr<Salida> pSalida = p.bTexto ? std::make_unique<Salida>(Anexar(c.sTexto))
+                                                   : std::make_unique<Salida>(Salida::Descarte{});
   Salida& oSalida = *pSalida;
   oSalida.Repartir({p.iHilos});
   Mundo oMundo;
