@@ -53,7 +53,8 @@ Resultado CorrerEnMemoria(const Configuracion& oConfig, const PedidoDeCorrida& p
   EscribirDestinos(oDestinosCsv, oMundo, oDestinos);
   if (Resultado r = oDestinosCsv.Cerrar(); !r.Bien()) return r;
   if (p.bDibujos) {
-    Archivo oMapa, oGrafico;
+    Archivo oMapa;
+    Archivo oGrafico;
     oMapa.Guardar(c.sMapa, "map");
     oGrafico.Guardar(c.sGrafico, "plot");
     OpcionesDeCorrida o;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <string_view>
+#include <utility>
 
 #include "common/numero.h"
 #include "lab/experimentos/dibujo.h"
@@ -469,7 +470,9 @@ ArchivosDeLaCorrida ArchivosDe(const Opciones& o) {
     if (pRuta != &e.sSalida || *pRuta == "-") continue;
     const std::string sFilas = a.oSalidas.back().first;
     for (const auto& [sNombre, s] : ArchivosDeLasFilas(*pRuta)) {
-      a.oSalidas.emplace_back(sFilas + " (su " + sNombre + " " + s + ")", s);
+      std::string sCual = sFilas;
+      sCual.append(" (su ").append(sNombre).append(" ").append(s).append(")");
+      a.oSalidas.emplace_back(std::move(sCual), s);
     }
   }
   // The files a run reads besides the settings file, which no output may be.

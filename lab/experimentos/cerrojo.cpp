@@ -38,8 +38,8 @@ std::string Quien(const std::string& sDueno) {
 }
 
 bool MismoArchivo(int iDescriptor, const std::string& sRuta) {
-  struct stat a {
-  }, b{};
+  struct stat a {};
+  struct stat b {};
   return fstat(iDescriptor, &a) == 0 && stat(sRuta.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
          a.st_ino == b.st_ino;
 }

@@ -326,63 +326,42 @@ Resultado CorrerEnOrden(const PedidoDeExperimento& o, const Plan& p, const Regis
 
 namespace {
 
-// The experiment of p, whose settings and design are made, from where its
-// files (opened here, or by the caller: pEnMemoria) need it.
-Resultado EjecutarPlan(const PedidoDeExperimento& o, Plan& p, std::uint32_t iNucleos,
-                       Salidas* pEnMemoria) {
-  const OpcionesDeExperimento& e = o.oExperimento;
-  if (e.oAnchoIc) {
-    const std::uint64_t iBytes = MemoriaHastaIc(p.oDiseno.Puntos());
-    if (Resultado x = CabeElDiseno("--until-ci", iBytes, MemoriaDisponible()); !x.Bien()) return x;
-  }
-  for (const std::string& c : p.oDiseno.Claves()) p.piCampos.push_back(IndiceClave(c));
-  Dibujo oDibujo(p, e);
-  Dibujo* pDibujo = o.sGrafico.empty() ? nullptr : &oDibujo;
-  p.bCurvas = !e.sCurvas.empty() || (pDibujo != nullptr && oDibujo.NecesitaCurvas());
-  p.oTope = o.oMaxCiclos;
-  const std::string sManifiesto = RutaDeManifiesto(e.sSalida);
-  if (Resultado x = ElegirSemillas(o, sManifiesto, p); !x.Bien()) return x;
-
-  // Only rows in a file have a manifest.
-  const bool bArchivoDeFilas = pEnMemoria == nullptr && !e.sSalida.empty() && e.sSalida != "-";
-  const std::string sManifiestoEste =
-      bArchivoDeFilas ? TextoDeManifiesto({p.oBase, o.oAjustes, &p.oDiseno, p.iSemilla, p.iReplicas,
-                                           o.oFragmento, e.oAnchoIc, p.oTope})
-                      : std::string();
-  // Held until every file is closed: one process at a time on these rows.
+// What an experiment run from the command line holds while it runs, let go
+// of in reverse order: its files (their writers done), then a resume's new
+// files that were not put in place, then the lock, held until every file is
+// closed: one process at a time on these rows.
+struct Abiertos {
   Cerrojo oCerrojo;
   Registro r;
-  Nuevos oNuevos;  // removed unless all went well, after the files are closed
-  Salidas oArchivos;
-  if (pEnMemoria == nullptr) {
-    if (bArchivoDeFilas) {
-      if (Resultado x = oCerrojo.Tomar(e.sSalida); !x.Bien()) return x;
-    }
-    if (Resultado x = Retomar(e, p, sManifiesto, sManifiestoEste, r); !x.Bien()) return x;
-    if (Resultado x =
-            AbrirSalidas(o, p, r, sManifiestoEste, oArchivos, oNuevos, oCerrojo.Descriptor());
-        !x.Bien()) {
-      return x;
-    }
-    DiferirParadas();  // rows go out from here: a stop leaves whole ones
-  } else {
-    if (pEnMemoria->oAgregado.Abierto()) {
-      pEnMemoria->oAgregado.Escribir(CabeceraDeAgregado(p.oDiseno.Claves()));
-    }
-    if (pEnMemoria->oCurvas.Abierto()) pEnMemoria->oCurvas.Escribir(kCabeceraDeCurvas);
-  }
-  Salidas& s = pEnMemoria != nullptr ? *pEnMemoria : oArchivos;
+  Nuevos oNuevos;
+  Salidas oSalidas;
+};
 
-  const std::size_t iHilos = o.iHilos != 0 ? o.iHilos : iNucleos;
-  // Measured before the first world: then a row never depends on -j.
-  Presupuesto oMemoria(MemoriaDisponible(), iHilos);
-  p.pMemoria = &oMemoria;
-  Totales t;
-  if (Resultado x = e.oAnchoIc ? CorrerHastaIc(p, *e.oAnchoIc, iHilos, e.eProgreso, s, t, pDibujo)
-                               : CorrerEnOrden(o, p, r, iHilos, s, t, pDibujo);
+// The lock of rows in a file (those with a manifest, sManifiestoEste), a
+// resume's rows taken back, and every file opened; from here a stop leaves
+// whole rows.
+Resultado AbrirTodo(const PedidoDeExperimento& o, Plan& p, const std::string& sManifiestoEste,
+                    Abiertos& a) {
+  const OpcionesDeExperimento& e = o.oExperimento;
+  if (!sManifiestoEste.empty()) {
+    if (Resultado x = a.oCerrojo.Tomar(e.sSalida); !x.Bien()) return x;
+  }
+  if (Resultado x = Retomar(e, p, RutaDeManifiesto(e.sSalida), sManifiestoEste, a.r); !x.Bien()) {
+    return x;
+  }
+  if (Resultado x =
+          AbrirSalidas(o, p, a.r, sManifiestoEste, a.oSalidas, a.oNuevos, a.oCerrojo.Descriptor());
       !x.Bien()) {
     return x;
   }
+  DiferirParadas();
+  return {};
+}
+
+// The summary and the picture, then every file closed, and a resume's new
+// files in place of the old ones.
+Resultado Acabar(const PedidoDeExperimento& o, const Plan& p, const Totales& t, Salidas& s,
+                 const Dibujo* pDibujo, Nuevos& oNuevos) {
   if (s.oResumen.Abierto()) {
     const double f =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - p.tInicio).count();
@@ -399,6 +378,52 @@ Resultado EjecutarPlan(const PedidoDeExperimento& o, Plan& p, std::uint32_t iNuc
     if (Resultado x = n.Colocar(); !x.Bien()) return x;
   }
   return {};
+}
+
+// The experiment of p, whose settings and design are made, from where its
+// files (opened here, or by the caller: pEnMemoria) need it.
+Resultado EjecutarPlan(const PedidoDeExperimento& o, Plan& p, std::uint32_t iNucleos,
+                       Salidas* pEnMemoria) {
+  const OpcionesDeExperimento& e = o.oExperimento;
+  if (e.oAnchoIc) {
+    const std::uint64_t iBytes = MemoriaHastaIc(p.oDiseno.Puntos());
+    if (Resultado x = CabeElDiseno("--until-ci", iBytes, MemoriaDisponible()); !x.Bien()) return x;
+  }
+  for (const std::string& c : p.oDiseno.Claves()) p.piCampos.push_back(IndiceClave(c));
+  Dibujo oDibujo(p, e);
+  Dibujo* pDibujo = o.sGrafico.empty() ? nullptr : &oDibujo;
+  p.bCurvas = !e.sCurvas.empty() || (pDibujo != nullptr && oDibujo.NecesitaCurvas());
+  p.oTope = o.oMaxCiclos;
+  if (Resultado x = ElegirSemillas(o, RutaDeManifiesto(e.sSalida), p); !x.Bien()) return x;
+
+  // Only rows in a file have a manifest.
+  const bool bArchivoDeFilas = pEnMemoria == nullptr && !e.sSalida.empty() && e.sSalida != "-";
+  const std::string sManifiestoEste =
+      bArchivoDeFilas ? TextoDeManifiesto({p.oBase, o.oAjustes, &p.oDiseno, p.iSemilla, p.iReplicas,
+                                           o.oFragmento, e.oAnchoIc, p.oTope})
+                      : std::string();
+  Abiertos a;
+  if (pEnMemoria == nullptr) {
+    if (Resultado x = AbrirTodo(o, p, sManifiestoEste, a); !x.Bien()) return x;
+  } else {
+    if (pEnMemoria->oAgregado.Abierto()) {
+      pEnMemoria->oAgregado.Escribir(CabeceraDeAgregado(p.oDiseno.Claves()));
+    }
+    if (pEnMemoria->oCurvas.Abierto()) pEnMemoria->oCurvas.Escribir(kCabeceraDeCurvas);
+  }
+  Salidas& s = pEnMemoria != nullptr ? *pEnMemoria : a.oSalidas;
+
+  const std::size_t iHilos = o.iHilos != 0 ? o.iHilos : iNucleos;
+  // Measured before the first world: then a row never depends on -j.
+  Presupuesto oMemoria(MemoriaDisponible(), iHilos);
+  p.pMemoria = &oMemoria;
+  Totales t;
+  if (Resultado x = e.oAnchoIc ? CorrerHastaIc(p, *e.oAnchoIc, iHilos, e.eProgreso, s, t, pDibujo)
+                               : CorrerEnOrden(o, p, a.r, iHilos, s, t, pDibujo);
+      !x.Bien()) {
+    return x;
+  }
+  return Acabar(o, p, t, s, pDibujo, a.oNuevos);
 }
 
 }  // namespace

@@ -28,6 +28,19 @@ bool Cerrado(const Punto& u, double fAncho, std::uint64_t iHechas, std::uint64_t
   return o && o->fAlto - o->fBajo <= fAncho;
 }
 
+// Every point's aggregate row and curves, once all are closed.
+void EscribirPuntos(const Plan& p, const std::vector<Punto>& oPuntos, Salidas& s, Dibujo* pDibujo) {
+  for (std::uint64_t i = 0; i < oPuntos.size(); ++i) {
+    const Punto& u = oPuntos[i];
+    if (pDibujo != nullptr) pDibujo->Anotar(i, u.oAgregado, u.oCurvas);
+    if (s.oAgregado.Abierto()) s.oAgregado.Escribir(u.oAgregado.Fila(i, p.Valores(i)));
+    if (s.oCurvas.Abierto() && u.oCurvas.Corridas() > 0) {
+      u.oCurvas.Escribir(i, p.oTope.value_or(u.oCurvas.Ultima()),
+                         [&s](std::string_view x) { s.oCurvas.Escribir(x); });
+    }
+  }
+}
+
 }  // namespace
 
 std::uint64_t MemoriaHastaIc(std::uint64_t iPuntos) {
@@ -71,15 +84,7 @@ Resultado CorrerHastaIc(const Plan& p, double fAncho, std::size_t iHilos, Progre
     oAvance.iPuntosHechos = P - oAbiertos.size();
   }
   oAvisador.Terminar(oAvance);
-  for (std::uint64_t i = 0; i < P; ++i) {
-    const Punto& u = oPuntos[i];
-    if (pDibujo != nullptr) pDibujo->Anotar(i, u.oAgregado, u.oCurvas);
-    if (s.oAgregado.Abierto()) s.oAgregado.Escribir(u.oAgregado.Fila(i, p.Valores(i)));
-    if (s.oCurvas.Abierto() && u.oCurvas.Corridas() > 0) {
-      u.oCurvas.Escribir(i, p.oTope.value_or(u.oCurvas.Ultima()),
-                         [&s](std::string_view x) { s.oCurvas.Escribir(x); });
-    }
-  }
+  EscribirPuntos(p, oPuntos, s, pDibujo);
   return {};
 }
 
