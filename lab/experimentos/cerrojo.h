@@ -6,11 +6,16 @@
 // by that process when it is done.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "common/resultados.h"
 
 namespace quimeral::lab {
+
+// How long a run waits for the writers of a run that has ended (killed) to
+// write their last rows and let the lock go.
+inline constexpr std::chrono::seconds kEsperaDeEscritores{5};
 
 // FILE.lock, beside the rows FILE.
 std::string RutaDeCerrojo(const std::string& sFilas);

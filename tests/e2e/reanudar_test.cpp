@@ -287,8 +287,9 @@ bool EsperarQueAcaben(const std::vector<pid_t>& o) {
 
 // Two processes on one rows file: the second is refused, naming the first,
 // and leaves the first's files alone. Once the first is killed (SIGKILL,
-// it alone) its lock holds while its writers still write (here: stopped),
-// then no one back; a finished run leaves no lock behind.
+// it alone) its lock holds while its writers still write (here: stopped,
+// so the wait for them runs out), then no one back; a finished run leaves
+// no lock behind.
 TEST_F(Reanudar, UnProcesoALaVezEnUnasFilas) {
   const std::vector<std::string> a = {"--seed",       "21",
                                       "--vary",       "iTotalOrg=20000,30000",
