@@ -487,7 +487,10 @@ const char* LineaDeUso() {
   return "Usage: quimeral [OPTION]... [SETTINGS_FILE]\nTry 'quimeral --help' for more.";
 }
 
-Analisis Analizar(int argc, const char* const* argv, Opciones& o, std::string& sError) {
+Resultado Analizar(int argc, const char* const* argv, Opciones& o) {
+  const auto Rechazo = [](std::string s) {
+    return Resultado::Fallo(Estado::kRechazado, std::move(s));
+  };
   CLI::App oApp{
       "Builds a random world from SETTINGS_FILE (default Quimeral.ini) and runs its survival "
       "cycles until no organism lives. Survivors lines are numbered from 0: line k is the one "
@@ -563,26 +566,29 @@ Analisis Analizar(int argc, const char* const* argv, Opciones& o, std::string& s
   try {
     oApp.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    sError = oApp.help();
-    return Analisis::kRespondido;
+    o.sRespuesta = oApp.help();
+    return {};
   } catch (const CLI::CallForVersion&) {
-    sError = std::string(kVersion) + "\n";
-    return Analisis::kRespondido;
+    o.sRespuesta = std::string(kVersion) + "\n";
+    return {};
   } catch (const CLI::ParseError& e) {
-    sError = e.what();
-    return Analisis::kError;
+    return Rechazo(e.what());
   }
-  if (sError = Sobrantes(oApp); !sError.empty()) return Analisis::kError;
+  std::string sError;
+  if (sError = Sobrantes(oApp); !sError.empty()) return Rechazo(std::move(sError));
   for (const std::string& s : oAjustes) {
-    if (sError = AnalizarAjuste(s, o); !sError.empty()) return Analisis::kError;
+    if (sError = AnalizarAjuste(s, o); !sError.empty()) return Rechazo(std::move(sError));
   }
   if (oApp.count("--shard") > 0) {
-    if (sError = AnalizarFragmento(sFragmento, o); !sError.empty()) return Analisis::kError;
+    if (sError = AnalizarFragmento(sFragmento, o); !sError.empty())
+      return Rechazo(std::move(sError));
   }
-  if (sError = LeerExperimento(oTextos, o.oExperimento); !sError.empty()) return Analisis::kError;
+  if (sError = LeerExperimento(oTextos, o.oExperimento); !sError.empty()) {
+    return Rechazo(std::move(sError));
+  }
   if (o.oReplicas || o.oExperimento.Activo()) o.bSilencio = true;
-  if (sError = Incompatibles(oApp, o); !sError.empty()) return Analisis::kError;
-  return Analisis::kCorrer;
+  if (sError = Incompatibles(oApp, o); !sError.empty()) return Rechazo(std::move(sError));
+  return {};
 }
 
 }  // namespace quimeral::lab

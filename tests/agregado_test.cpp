@@ -43,10 +43,10 @@ TEST(Agregado, FilaComoLaCuentaLlana) {
 
   // A refused point: no runs, nothing else; runs out of memory count apart.
   Agregado r;
-  r.Anotar({7, {0}, EstadoDeCorrida::kRechazada, SoloSemilla(1)});
+  r.Anotar({7, {0}, Estado::kRechazado, SoloSemilla(1)});
   EXPECT_EQ(r.Fila(7, {0}), "7,0,refused,0,,,,,,,,,,\n");
   Agregado s;
-  s.Anotar({7, {0}, EstadoDeCorrida::kSinMemoria, SoloSemilla(1)});
+  s.Anotar({7, {0}, Estado::kSinMemoria, SoloSemilla(1)});
   s.Anotar(Bien(2, 1, 0, 3, {}, 2));
   EXPECT_TRUE(s.Fila(7, {0}).starts_with("7,0,memory,1,0,")) << s.Fila(7, {0});
 }

@@ -20,11 +20,9 @@ std::string CabeceraDeAgregado(const std::vector<std::string>& sClaves) {
 }
 
 void Agregado::Anotar(const FilaDeCorrida& f) {
-  switch (f.eEstado) {
-    case EstadoDeCorrida::kRechazada: bRechazado_ = true; return;
-    case EstadoDeCorrida::kSinMemoria: bSinMemoria_ = true; return;
-    case EstadoDeCorrida::kBien: break;
-  }
+  bRechazado_ |= f.eEstado == Estado::kRechazado;
+  bSinMemoria_ |= f.eEstado == Estado::kSinMemoria;
+  if (f.eEstado != Estado::kTerminado) return;
   const Figuras& r = f.oFiguras;
   ++iCorridas_;
   if (r.oFinal) {
@@ -59,9 +57,9 @@ CifrasDePunto Agregado::Cifras() const {
 std::string Agregado::Fila(std::uint64_t iPunto, const std::vector<std::int32_t>& oValores) const {
   std::string s = std::to_string(iPunto) + ",";
   for (const std::int32_t v : oValores) s += std::to_string(v) + ",";
-  const EstadoDeCorrida e = bRechazado_    ? EstadoDeCorrida::kRechazada
-                            : bSinMemoria_ ? EstadoDeCorrida::kSinMemoria
-                                           : EstadoDeCorrida::kBien;
+  const Estado e = bRechazado_    ? Estado::kRechazado
+                   : bSinMemoria_ ? Estado::kSinMemoria
+                                  : Estado::kTerminado;
   s += NombreDeEstado(e);
   s += ',';
   s += std::to_string(iCorridas_);

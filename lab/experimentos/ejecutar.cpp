@@ -241,7 +241,7 @@ class Recogida {
   Resultado Anotar(std::uint64_t i, const FilaDeCorrida& f, const Corrida& c) {
     oTotales_.Contar(p_, f.iPunto, c, bAvisado_);
     oAgregado_.Anotar(f);
-    if (c.eEstado == EstadoDeCorrida::kBien && p_.bCurvas) oCurvas_.Anotar(c.oFiguras, c.oMuertes);
+    if (c.eEstado == Estado::kTerminado && p_.bCurvas) oCurvas_.Anotar(c.oFiguras, c.oMuertes);
     if (i + 1 == p_.iHasta || p_.Punto(i + 1) != f.iPunto) {
       if (Resultado x = Cerrar(f.iPunto); !x.Bien()) return x;
       oAvance_.iPuntosHechos = f.iPunto - p_.Punto(p_.iDesde) + 1;

@@ -69,8 +69,8 @@ Resultado CorrerHastaIc(const Plan& p, double fAncho, std::size_t iHilos, Progre
       t.Contar(p, iPunto, c, u.bAvisado);
       if (Resultado r = EntregarFila(s, f); !r.Bien()) return r;
       u.oAgregado.Anotar(f);
-      u.bRechazado |= c.eEstado == EstadoDeCorrida::kRechazada;
-      if (c.eEstado == EstadoDeCorrida::kBien) {
+      u.bRechazado |= c.eEstado == Estado::kRechazado;
+      if (c.eEstado == Estado::kTerminado) {
         ++u.iBienEnLaRonda;
         if (p.bCurvas) u.oCurvas.Anotar(c.oFiguras, c.oMuertes);
       }

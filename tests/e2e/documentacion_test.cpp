@@ -1,11 +1,14 @@
 // The README, the man page and --help describe the same options and refuse
 // the same combinations: each list is read from its own text and compared.
+// The map of the code names only what exists, and every library's folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/ejecucion.h"
@@ -165,6 +168,56 @@ TEST(Documentacion, LasMismasCombinacionesRechazadas) {
   }
   EXPECT_EQ(oLeeme, oAyuda);
   EXPECT_EQ(oManual, oAyuda);
+}
+
+// The paths a Markdown text names: each `quoted` word, and each link's
+// target, that holds a '/' or ends as a file of the tree does.
+std::vector<std::string> RutasNombradas(const std::string& sTexto) {
+  const auto EsRuta = [](const std::string& s) {
+    if (s.empty() || s.front() == '-' || s.front() == '.') return false;
+    for (const char c : s) {
+      if (!EnUnNombre(c) && c != '.' && c != '/') return false;
+    }
+    return s.find('/') != std::string::npos ||
+           std::ranges::any_of(std::vector<std::string>{".h", ".cpp", ".md", ".sh", ".txt", ".1"},
+                               [&s](const std::string& e) { return s.ends_with(e); });
+  };
+  std::vector<std::string> o;
+  for (const auto& [sAbre, cCierra] : {std::pair{"`", '`'}, std::pair{"](", ')'}}) {
+    const std::string sInicio = sAbre;
+    for (std::size_t i = sTexto.find(sInicio); i != std::string::npos;
+         i = sTexto.find(sInicio, i)) {
+      i += sInicio.size();
+      const std::size_t j = sTexto.find(cCierra, i);
+      if (j == std::string::npos) break;
+      if (const std::string s = sTexto.substr(i, j - i); EsRuta(s)) o.push_back(s);
+      i = j + 1;
+    }
+  }
+  return o;
+}
+
+TEST(Documentacion, ElMapaNombraLoQueExiste) {
+  const std::string sMapa = LeerArchivo(kFuentes / "ARCHITECTURE.md");
+  const std::vector<std::string> oRutas = RutasNombradas(sMapa);
+  ASSERT_FALSE(oRutas.empty()) << "ARCHITECTURE.md names no path";
+  for (const std::string& s : oRutas) {
+    EXPECT_TRUE(std::filesystem::exists(kFuentes / s)) << s << " does not exist";
+  }
+  // Every library of CMakeLists.txt (quimeral_capa(lab_corridas ...) is
+  // lab/corridas/) is on the map.
+  const std::string sCmake = LeerArchivo(kFuentes / "CMakeLists.txt");
+  const std::string sCapa = "quimeral_capa(";
+  std::size_t iCapas = 0;
+  for (std::size_t i = sCmake.find(sCapa); i != std::string::npos; i = sCmake.find(sCapa, i)) {
+    i += sCapa.size();
+    std::string sCarpeta = sCmake.substr(i, sCmake.find_first_of(" \n)", i) - i);
+    std::ranges::replace(sCarpeta, '_', '/');
+    ++iCapas;
+    EXPECT_NE(sMapa.find("`" + sCarpeta + "/`"), std::string::npos)
+        << sCarpeta << "/ is not on the map";
+  }
+  EXPECT_GT(iCapas, 0U) << "the libraries of CMakeLists.txt were not found";
 }
 
 }  // namespace

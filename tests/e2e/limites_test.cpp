@@ -121,7 +121,7 @@ TEST(Limites, ExperimentoIgualConCualquierJ) {
 // or in a file (whose manifest tells the grid by its lists, not its points;
 // the aggregate rows show on standard output that it has started).
 TEST(Limites, RejillaEnormeEmpiezaEnSeguida) {
-  for (const std::vector<std::string> oSalida :
+  for (const std::vector<std::string>& oSalida :
        {std::vector<std::string>{}, {"--output", "filas.csv", "--aggregate", "-"}}) {
     SCOPED_TRACE(oSalida.empty() ? "-" : oSalida[1]);
     DirectorioTemporal d;

@@ -284,6 +284,46 @@ TEST_F(Experimento, FilasDeOtroDisenoRechazadas) {
   EXPECT_NE(r.sErrores.find("iTotalOrg=30 frente a iTotalOrg=9"), std::string::npos) << r.sErrores;
 }
 
+// A rows file whose last row was cut short (every process of the run
+// killed at once, as a cgroup's kill does): --aggregate-rows and --resume
+// drop that row and say so.
+TEST_F(Experimento, FilaCortadaSeDescartaYSeDice) {
+  const std::vector<std::string> a = {"--seed",       "5",      "--vary",   "iTotalOrg=4,9",
+                                      "--replicates", "3",      "--output", "filas.csv",
+                                      "--aggregate",  "agg.csv"};
+  ASSERT_EQ(Correr(a).iEstado, 0);
+  const std::string sFilas = Archivo("filas.csv");
+  const std::string sAgregado = Archivo("agg.csv");
+  const std::vector<std::string> l = Lineas(sFilas);
+  ASSERT_EQ(l.size(), 7U);
+  // Within the sixth row, and within the last: what stays could pass for a row.
+  for (const std::size_t iFila : {5U, 6U}) {
+    SCOPED_TRACE(testing::Message() << "cut in line " << iFila + 1);
+    std::string sAntes;
+    for (std::size_t k = 0; k < iFila; ++k) sAntes += l[k] + "\n";
+    const std::string sCortada = sAntes + l[iFila].substr(0, l[iFila].size() - 2);
+
+    oDirectorio.Escribir("cortada.csv", sCortada);
+    const Proceso g = Correr({"--aggregate-rows", Ruta("cortada.csv")});
+    ASSERT_EQ(g.iEstado, 0) << g.sErrores;
+    oDirectorio.Escribir("entera.csv", sAntes);
+    EXPECT_EQ(g.sSalida, Salida({"--aggregate-rows", Ruta("entera.csv")}));
+    EXPECT_NE(g.sErrores.find("cortada.csv: se descarta su ultima linea, cortada"), std::string::npos)
+        << g.sErrores;
+
+    oDirectorio.Escribir("filas.csv", sCortada);
+    std::vector<std::string> b = a;
+    b.push_back("--resume");
+    const Proceso r = Correr(b);
+    ASSERT_EQ(r.iEstado, 0) << r.sErrores;
+    EXPECT_EQ(Archivo("filas.csv"), sFilas);
+    EXPECT_EQ(Archivo("agg.csv"), sAgregado);
+    EXPECT_NE(r.sErrores.find("--resume filas.csv: se descarta su ultima linea, cortada"),
+              std::string::npos)
+        << r.sErrores;
+  }
+}
+
 // The aggregate row of rows sFilas (after a header), as --aggregate-rows gives it.
 std::vector<std::string> AgregadoDe(const DirectorioTemporal& d, const std::string& sFilas) {
   const std::string sRuta = d.Escribir("parte.csv", sFilas);

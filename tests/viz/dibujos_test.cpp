@@ -73,7 +73,7 @@ void Construir(Construido& c, const std::string& sAjustes, std::uint32_t iSemill
   }
   LeerConfiguracionDeTexto(sLineas, c.m().oConfig);
   ASSERT_TRUE(prueba::Bien(c.p->Construir()));
-  ASSERT_TRUE(c.oDestinos.Construir(c.m(), 2));
+  ASSERT_TRUE(c.oDestinos.Construir(c.m(), 2).Bien());
 }
 
 std::string Ajustes(const std::string& sPlano, int iMateriales, int iOrganismos) {
