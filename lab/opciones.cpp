@@ -160,8 +160,9 @@ std::string UltimaSemilla(const Opciones& o) {
 // rest.
 
 constexpr const char* kOpcionesDeExperimento[] = {
-    "--vary",   "--design",    "--sample", "--design-seed", "--print-design", "--output",
-    "--resume", "--aggregate", "--curves", "--progress",    "--no-progress",  "--until-ci"};
+    "--vary",        "--design",   "--sample",    "--design-seed", "--print-design",
+    "--output",      "--resume",   "--aggregate", "--curves",      "--progress",
+    "--no-progress", "--until-ci", "--log-x"};
 
 struct TextosDeExperimento {
   std::vector<std::string> sVariaciones;
@@ -215,6 +216,9 @@ void DeclararExperimento(CLI::App& oApp, OpcionesDeExperimento& e, TextosDeExper
                   "at most W wide (--replicates: the most)")
       ->check(Decimal())
       ->type_name("W");
+  oApp.add_flag("--log-x", e.bLogX,
+                "experiment --plot: the first key on a log axis (by default when its values are "
+                "positive and span 100 times or more)");
 }
 
 // Reads the texts of the options into e; the first thing wrong, or empty.
@@ -308,7 +312,10 @@ std::string DelDiseno(const Pregunta& Dado, const OpcionesDeExperimento& e) {
 }
 
 std::string DelDibujo(const Pregunta& Dado, const OpcionesDeExperimento& e) {
-  if (!Dado("--plot")) return {};
+  if (!Dado("--plot")) return e.bLogX ? "--log-x necesita --plot" : std::string();
+  if (e.bLogX && LaminaDelExperimento(e) == Lamina::kDosClaves) {
+    return "--log-x no se combina con los mapas de dos claves: sus celdas van a la par";
+  }
   if (Dado("--shard")) {
     return "--plot no se combina con --shard: un fragmento no tiene todos los puntos";
   }

@@ -23,6 +23,7 @@
 #include "lab/en_memoria.h"
 #include "lab/experimentos/diseno.h"
 #include "lab/experimentos/ejecutar.h"
+#include "lab/experimentos/filas.h"
 #include "lab/experimentos/plan.h"
 #include "python/columnas.h"
 #include "python/espera.h"
@@ -226,6 +227,22 @@ lab::PedidoDeExperimento PedidoDeExperimento(
   return o;
 }
 
+// A row's status as a code into kEstadosDeFila, whose names the module
+// exports in that order (the rows' own words).
+constexpr Estado kEstadosDeFila[] = {Estado::kTerminado, Estado::kRechazado, Estado::kSinMemoria};
+
+std::uint8_t CodigoDeFila(Estado e) {
+  std::uint8_t i = 0;
+  while (kEstadosDeFila[i] != e) ++i;  // rows hold only these
+  return i;
+}
+
+std::vector<std::string> NombresDeEstados() {
+  std::vector<std::string> s;
+  for (const Estado e : kEstadosDeFila) s.emplace_back(lab::NombreDeEstado(e));
+  return s;
+}
+
 py::dict Experimentar(const Valores& v, const std::string& sNombre,
                       const std::vector<std::string>& sVariaciones,
                       std::optional<std::string> oDisenoCsv, std::optional<std::uint64_t> oMuestra,
@@ -265,7 +282,7 @@ py::dict Experimentar(const Valores& v, const std::string& sNombre,
     piPuntos.push_back(f.iPunto);
     piValores.insert(piValores.end(), f.oValores.begin(), f.oValores.end());
     piSemillas.push_back(f.oFiguras.iSemilla);
-    piEstados.push_back(static_cast<std::uint8_t>(f.eEstado));
+    piEstados.push_back(CodigoDeFila(f.eEstado));
     oColumnas.Anotar(f.oFiguras);
     ++iHechas;
     return SenalDeParada() == 0;
@@ -294,6 +311,7 @@ py::dict Experimentar(const Valores& v, const std::string& sNombre,
 PYBIND11_MODULE(_core, m) {
   m.doc() = "The lab's C++ core; use the quimeral package instead.";
   m.attr("KEYS") = Claves();
+  m.attr("STATUSES") = NombresDeEstados();
   m.def("closest_key", &ClaveMasParecida);
   m.def("read_settings", &LeerAjustes);
   m.def("check", &RevisarValores);

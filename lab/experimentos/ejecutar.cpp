@@ -392,6 +392,9 @@ Resultado EjecutarPlan(const PedidoDeExperimento& o, Plan& p, std::uint32_t iNuc
   for (const std::string& c : p.oDiseno.Claves()) p.piCampos.push_back(IndiceClave(c));
   Dibujo oDibujo(p, e);
   Dibujo* pDibujo = o.sGrafico.empty() ? nullptr : &oDibujo;
+  if (pDibujo != nullptr) {
+    if (Resultado x = oDibujo.Revisar(); !x.Bien()) return x;
+  }
   p.bCurvas = !e.sCurvas.empty() || (pDibujo != nullptr && oDibujo.NecesitaCurvas());
   p.oTope = o.oMaxCiclos;
   if (Resultado x = ElegirSemillas(o, RutaDeManifiesto(e.sSalida), p); !x.Bien()) return x;

@@ -27,6 +27,7 @@ struct OpcionesDeExperimento {
   std::string sFilasAAgregar;                   // --aggregate-rows FILE
   Progreso eProgreso = Progreso::kSiTerminal;
   std::optional<double> oAnchoIc;  // --until-ci W
+  bool bLogX = false;              // --log-x
 
   bool Activo() const { return !oVariaciones.empty() || !sDiseno.empty(); }
 };

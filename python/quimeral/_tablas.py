@@ -11,6 +11,8 @@ import io
 import numpy as np
 import pandas as pd
 
+from . import _core
+
 FATES = {
     "organism": "int64",
     "species": "Int64",
@@ -98,4 +100,4 @@ AGGREGATE_FIGURES = {
     },
 }
 CURVES = {"point": "int64", "line": "int64", "alive_share": "float64", "alive_mean": "float64"}
-STATUSES = ("ok", "refused", "memory")
+STATUSES = tuple(_core.STATUSES)  # the rows' own words, in the codes' order

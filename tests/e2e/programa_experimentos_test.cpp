@@ -397,8 +397,12 @@ TEST_F(Experimento, UnDibujoSegunElDiseno) {
        "Experiment over iTotalEsp and iMaxMatTip: "},
       {{"--vary", "iTotalOrg=5:50", "--vary", "iMaxMatTip=1:4", "--sample", "3"},
        "Survival at each point: "},
+      {{"--vary", "iTotalOrg=5:50", "--vary", "iMaxMatTip=1:4", "--sample", "3"},
+       "share of runs that never end (colour)"},
       {{"--vary", "iTotalOrg=5,9,13,17", "--vary", "iMaxMatTip=1,2", "--vary", "iXmax=50,60"},
        "4 more points left out"},
+      {{"--vary", "iTotalMat=30,300,3000"}, "iTotalMat (log scale)"},
+      {{"--vary", "iXmax=50,60", "--log-x"}, "iXmax (log scale)"},
   };
   for (const auto& c : kCasos) {
     std::vector<std::string> a = {"--seed", "2", "--replicates", "3", "--plot", "p.svg"};
@@ -628,6 +632,10 @@ TEST_F(Experimento, MalUsoEstado2) {
       {{"--design", "/dev/zero"}, "--design /dev/zero: linea 1: pasa de 65536 bytes"},
       {{"--design", QUIMERAL_EJEMPLOS}, "es una carpeta"},
       {{"--aggregate-rows", "x.csv", "--vary", "iXmax=1"}, "--aggregate-rows"},
+      {{"--vary", "iXmax=1,2", "--log-x"}, "--log-x necesita --plot"},
+      {{"--vary", "iXmax=0,20", "--log-x", "--plot", "p.svg"}, "iXmax = 0"},
+      {{"--vary", "iXmax=1,2", "--vary", "iYmax=1,2", "--log-x", "--plot", "p.svg"}, "dos claves"},
+      {{"--log-x"}, "solo vale con --vary"},
   };
   for (const auto& c : kCasos) {
     const Proceso r = Correr(c.a);
