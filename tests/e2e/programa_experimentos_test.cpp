@@ -308,7 +308,8 @@ TEST_F(Experimento, FilaCortadaSeDescartaYSeDice) {
     ASSERT_EQ(g.iEstado, 0) << g.sErrores;
     oDirectorio.Escribir("entera.csv", sAntes);
     EXPECT_EQ(g.sSalida, Salida({"--aggregate-rows", Ruta("entera.csv")}));
-    EXPECT_NE(g.sErrores.find("cortada.csv: se descarta su ultima linea, cortada"), std::string::npos)
+    EXPECT_NE(g.sErrores.find("cortada.csv: se descarta su ultima linea, cortada"),
+              std::string::npos)
         << g.sErrores;
 
     oDirectorio.Escribir("filas.csv", sCortada);
