@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -268,21 +269,14 @@ std::vector<pid_t> Hijos(pid_t iPadre) {
   return o;
 }
 
-// Waits (60 s at most) until every process of o has ended (a zombie has).
-bool EsperarQueAcaben(const std::vector<pid_t>& o) {
-  const auto Vivo = [](pid_t p) {
-    const std::filesystem::path oEstado = "/proc/" + std::to_string(p) + "/stat";
-    std::error_code e;
-    if (!std::filesystem::exists(oEstado, e)) return false;
-    const std::string s = LeerArchivo(oEstado);
-    const std::size_t i = s.rfind(')');
-    return i != std::string::npos && i + 2 < s.size() && s[i + 2] != 'Z';
-  };
-  for (int i = 0; i < 6000; ++i) {
-    if (std::none_of(o.begin(), o.end(), Vivo)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+// Waits (60 s at most) for every process of o, which are this one's
+// children, and reaps them.
+bool EsperarQueAcaben(std::vector<pid_t> o) {
+  for (int i = 0; i < 6000 && !o.empty(); ++i) {
+    std::erase_if(o, [](pid_t p) { return waitpid(p, nullptr, WNOHANG) == p; });
+    if (!o.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  return false;
+  return o.empty();
 }
 
 // Two processes on one rows file: the second is refused, naming the first,
@@ -310,6 +304,10 @@ TEST_F(Reanudar, UnProcesoALaVezEnUnasFilas) {
         << r.sErrores;
   }
   EXPECT_EQ(Archivo("agg.csv").find("point,"), 0U) << "the second run touched the first's files";
+  // The writers, orphaned, come to this process: their group, which this
+  // process is not in, then has a parent in the session, so the system
+  // does not wake them (as it wakes a stopped orphaned group).
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
   const std::vector<pid_t> oEscritores = Hijos(iPrimero);
   ASSERT_FALSE(oEscritores.empty());
   for (const pid_t p : oEscritores) kill(p, SIGSTOP);
@@ -328,6 +326,7 @@ TEST_F(Reanudar, UnProcesoALaVezEnUnasFilas) {
       << r.sErrores;
   for (const pid_t p : oEscritores) kill(p, SIGCONT);
   ASSERT_TRUE(EsperarQueAcaben(oEscritores));
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
   r = Correr(b);
   ASSERT_EQ(r.iEstado, 0) << r.sErrores;
   EXPECT_FALSE(std::filesystem::exists(Ruta("rows.csv.lock")));
