@@ -214,7 +214,7 @@ lab::PedidoDeExperimento PedidoDeExperimento(
   e.oMuestra = oMuestra;
   if (oMuestra) e.oSemillaDiseno = iSemillaDiseno;
   e.oAnchoIc = oAnchoIc;
-  e.eProgreso = lab::Progreso::kNada;  // the caller's own bar
+  o.eProgreso = lab::Progreso::kNada;  // the caller's own bar
   // Names only: the files are the caller's (EjecutarEnMemoria).
   if (bDiseno) e.sDiseno = "design";
   if (bCurvas) e.sCurvas = "curves";

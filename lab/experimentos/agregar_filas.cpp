@@ -17,6 +17,7 @@
 #include "lab/experimentos/ejecutar.h"
 #include "lab/experimentos/filas.h"
 #include "lab/experimentos/lineas.h"
+#include "lab/experimentos/objetivo.h"
 #include "settings/configuracion.h"
 
 namespace quimeral::lab {
@@ -50,7 +51,9 @@ std::string ClavesMalas(const std::vector<std::string>& sClaves) {
 // The rows of one point at a time, into the aggregate's text in t.
 class Puntos {
  public:
-  Puntos(const std::vector<std::string>& sClaves, std::FILE* t) : sClaves_(sClaves), t_(t) {}
+  // Under a target, each point's first rows are its pilot's.
+  Puntos(const std::vector<std::string>& sClaves, std::FILE* t, std::optional<Objetivo> oObjetivo)
+      : sClaves_(sClaves), t_(t), oObjetivo_(oObjetivo), oAgregado_(oObjetivo) {}
 
   // Row f; empty when it fits where it comes, else why not.
   std::string Anotar(FilaDeCorrida f) {
@@ -83,7 +86,7 @@ class Puntos {
     }
     const std::string s = oAgregado_.Fila(oPunto_->iPunto, oPunto_->oValores);
     std::fwrite(s.data(), 1, s.size(), t_);
-    oAgregado_ = Agregado();
+    oAgregado_ = Agregado(oObjetivo_);
     piSemillas_.clear();
     return {};
   }
@@ -91,6 +94,7 @@ class Puntos {
  private:
   const std::vector<std::string>& sClaves_;
   std::FILE* t_;
+  std::optional<Objetivo> oObjetivo_;
   std::optional<FilaDeCorrida> oPunto_;
   Agregado oAgregado_;
   std::vector<std::uint32_t> piSemillas_;
@@ -155,7 +159,7 @@ Resultado AgregarFilas(const PedidoDeExperimento& o) {
   }
   const std::string sAgregado = CabeceraDeAgregado(*sClaves);
   std::fwrite(sAgregado.data(), 1, sAgregado.size(), pTemporal.get());
-  Puntos oPuntos(*sClaves, pTemporal.get());
+  Puntos oPuntos(*sClaves, pTemporal.get(), ObjetivoDe(o));
   for (std::optional<std::string_view> s; (s = l.Siguiente());) {
     if (s->empty()) continue;
     std::optional<FilaDeCorrida> f = LeerFila(*s, sClaves->size());
