@@ -46,9 +46,8 @@ std::string TextoDeAvance(const Avance& a) {
     s += ", elapsed " + Reloj(a.fSegundos);
     // Runs of costlier points take longer: the time so far scaled by what
     // is left of the cost, when it is known.
-    const double fQueda = a.fCostoHecho > 0
-                              ? a.fSegundos * a.fCostoQueFalta / a.fCostoHecho
-                              : static_cast<double>(a.iTotal - a.iHechas) / fRitmo;
+    const double fQueda = a.fCostoHecho > 0 ? a.fSegundos * a.fCostoQueFalta / a.fCostoHecho
+                                            : static_cast<double>(a.iTotal - a.iHechas) / fRitmo;
     s += ", left " + Reloj(fQueda);
   } else {
     s += ", elapsed " + Reloj(a.fSegundos);

@@ -12,9 +12,9 @@
 namespace quimeral::lab {
 
 struct Avance {
-  std::uint64_t iHechas = 0, iTotal = 0;  // runs
+  std::uint64_t iHechas = 0, iTotal = 0;         // runs
   std::uint64_t iPuntosHechos = 0, iPuntos = 0;  // no points: a sweep
-  double fSegundos = 0;  // since the start
+  double fSegundos = 0;                          // since the start
   // Runs an earlier process made (a resume): done, but not at this rate.
   std::uint64_t iPrevias = 0;
   // What the runs made here and those still to make cost, in any unit

@@ -248,8 +248,9 @@ class Recogida {
     for (std::uint64_t i = 0; i < oAvance_.iPuntos; ++i) {
       const std::uint64_t iPunto = p_.Punto(p_.iDesde) + i;
       const Configuracion c = p_.ConfigDe(iPunto);
-      oCostos_.push_back(
-          ValidarConfiguracion(c).empty() ? 1.0 + static_cast<double>(MemoriaDeLosAjustes(c)) : 1.0);
+      oCostos_.push_back(ValidarConfiguracion(c).empty()
+                             ? 1.0 + static_cast<double>(MemoriaDeLosAjustes(c))
+                             : 1.0);
       const std::uint64_t iDesde = std::max(p_.PrimeraDe(iPunto), iNuevas_);
       const std::uint64_t iHasta = p_.PrimeraDe(iPunto + 1);
       if (iHasta > iDesde) {
@@ -332,7 +333,8 @@ class Recogida {
 // asked for.
 Resultado NoPisar(const OpcionesDeExperimento& e, const std::string& sManifiesto) {
   if (e.bReanudar || e.bSobrescribir || !Existe(e.sSalida)) return {};
-  std::string sTexto, sMotivo;
+  std::string sTexto;
+  std::string sMotivo;
   if (!LeerPequeno(sManifiesto, kMaxManifiesto, sTexto, sMotivo)) return {};
   const std::optional<std::uint64_t> oCorridas = CorridasDeManifiesto(sTexto);
   if (!oCorridas) return {};
@@ -435,21 +437,26 @@ Resultado Acabar(const PedidoDeExperimento& o, const Plan& p, const Totales& t, 
   return {};
 }
 
+// An experiment to a target (--until-ci, --until-ci-share): the pilot and
+// a second stage as large, whoever asks (the command line refuses fewer
+// already), and every point's counts in the memory free.
+Resultado CabeElObjetivo(const PedidoDeExperimento& o, const Plan& p) {
+  const OpcionesDeExperimento& e = o.oExperimento;
+  if (!e.ConObjetivo()) return {};
+  if (o.oReplicas.value_or(1) < kMinimoConObjetivo) {
+    return Fallo(Estado::kRechazado, e.oAnchoIc ? "--until-ci" : "--until-ci-share",
+                 "necesita " + std::to_string(kMinimoConObjetivo) + " replicas o mas");
+  }
+  const std::uint64_t iBytes = MemoriaHastaIc(p.oDiseno.Puntos());
+  return CabeElDiseno("--until-ci", iBytes, MemoriaDisponible());
+}
+
 // The experiment of p, whose settings and design are made, from where its
 // files (opened here, or by the caller: pEnMemoria) need it.
 Resultado EjecutarPlan(const PedidoDeExperimento& o, Plan& p, std::uint32_t iNucleos,
                        Salidas* pEnMemoria) {
   const OpcionesDeExperimento& e = o.oExperimento;
-  if (e.ConObjetivo()) {
-    // The pilot and a second stage as large, whoever asks (the command
-    // line refuses fewer already).
-    if (o.oReplicas.value_or(1) < kMinimoConObjetivo) {
-      return Fallo(Estado::kRechazado, e.oAnchoIc ? "--until-ci" : "--until-ci-share",
-                   "necesita " + std::to_string(kMinimoConObjetivo) + " replicas o mas");
-    }
-    const std::uint64_t iBytes = MemoriaHastaIc(p.oDiseno.Puntos());
-    if (Resultado x = CabeElDiseno("--until-ci", iBytes, MemoriaDisponible()); !x.Bien()) return x;
-  }
+  if (Resultado x = CabeElObjetivo(o, p); !x.Bien()) return x;
   for (const std::string& c : p.oDiseno.Claves()) p.piCampos.push_back(IndiceClave(c));
   Dibujo oDibujo(p, e);
   Dibujo* pDibujo = o.sGrafico.empty() ? nullptr : &oDibujo;

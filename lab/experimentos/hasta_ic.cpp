@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "common/parada.h"
+#include "lab/barridos/progreso.h"
 #include "lab/experimentos/agregado.h"
 #include "lab/experimentos/curvas.h"
 #include "lab/experimentos/filas.h"
-#include "lab/barridos/progreso.h"
 
 namespace quimeral::lab {
 
@@ -51,6 +51,21 @@ void EscribirPuntos(const Plan& p, const std::vector<Punto>& oPuntos, Salidas& s
       u.oCurvas.Escribir(i, p.oTope.value_or(u.oCurvas.Ultima()),
                          [&s](std::string_view x) { s.oCurvas.Escribir(x); });
     }
+  }
+}
+
+// The pilot fixes each point's runs; a refused point, or one none of whose
+// runs went well, has had all it will get. The runs to make, in oAvance.
+void Planear(const Objetivo& oObjetivo, std::vector<Punto>& oPuntos, Avance& oAvance) {
+  const std::uint64_t n0 = kPiloto;
+  oAvance.iTotal = oAvance.iHechas;
+  for (Punto& u : oPuntos) {
+    if (!u.oAgregado.Rechazado() && u.oAgregado.CorridasDelPiloto() > 0) {
+      const std::uint64_t m = oObjetivo.Segunda();
+      u.iHasta = n0 + std::min(m, u.oAgregado.Pedidas().value_or(m));
+    }
+    oAvance.iTotal += u.iHasta - n0;
+    oAvance.iPuntosHechos += u.iHasta == n0 ? 1 : 0;
   }
 }
 
@@ -102,17 +117,7 @@ Resultado CorrerHastaIc(const Plan& p, const Objetivo& oObjetivo, std::size_t iH
     };
     if (Resultado r = Recorrer(e.iCorridas, iHilos, Hacer, Tomar); !r.Bien()) return r;
     if (iVuelta == 1) break;
-    // The pilot fixes each point's runs; a refused point, or one none of
-    // whose runs went well, has had all it will get.
-    oAvance.iTotal = oAvance.iHechas;
-    for (Punto& u : oPuntos) {
-      if (!u.oAgregado.Rechazado() && u.oAgregado.CorridasDelPiloto() > 0) {
-        const std::uint64_t m = oObjetivo.Segunda();
-        u.iHasta = n0 + std::min(m, u.oAgregado.Pedidas().value_or(m));
-      }
-      oAvance.iTotal += u.iHasta - n0;
-      oAvance.iPuntosHechos += u.iHasta == n0 ? 1 : 0;
-    }
+    Planear(oObjetivo, oPuntos, oAvance);
     oAvisador.Anotar(oAvance);
     iDesde = n0;
   }

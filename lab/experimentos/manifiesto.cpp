@@ -111,7 +111,10 @@ std::optional<std::uint64_t> SemillaDeManifiesto(std::string_view sTexto) {
 namespace quimeral::lab {
 
 std::optional<std::uint64_t> CorridasDeManifiesto(std::string_view sTexto) {
-  std::optional<std::uint64_t> oPuntos, oReplicas, oI, oT;
+  std::optional<std::uint64_t> oPuntos;
+  std::optional<std::uint64_t> oReplicas;
+  std::optional<std::uint64_t> oI;
+  std::optional<std::uint64_t> oT;
   const auto Numero = [](std::string_view s) { return NumeroExacto<std::uint64_t>(s); };
   for (const std::string_view l : Lineas(sTexto)) {
     const std::size_t i = l.find(' ');
