@@ -13,7 +13,7 @@ namespace quimeral {
 // Whoever needed to know of a failure asked Cerrar() already.
 Archivo::~Archivo() { Soltar(); }
 
-Resultado Archivo::Abrir(const std::string& sRuta, bool bAlFinal) {
+Resultado Archivo::Abrir(const std::string& sRuta, bool bAlFinal, int iHeredado) {
   sRuta_ = sRuta;
   if (sRuta == "-") {
     pArchivo_ = stdout;
@@ -33,7 +33,7 @@ Resultado Archivo::Abrir(const std::string& sRuta, bool bAlFinal) {
   if (iModo >= 0) fcntl(iDescriptor, F_SETFL, iModo & ~O_NONBLOCK);
   struct stat oEstado {};
   const bool bRegular = fstat(iDescriptor, &oEstado) == 0 && S_ISREG(oEstado.st_mode);
-  if (bRegular && oEscriba_.Empezar(iDescriptor)) {
+  if (bRegular && oEscriba_.Empezar(iDescriptor, iHeredado)) {
     pSalida_ = std::make_unique<Salida>(
         Salida::Envio([this](std::string_view s) { return oEscriba_.Enviar(s); }));
     return {};

@@ -114,12 +114,13 @@ void EscribirFilas(int iArchivo, std::size_t n, std::uint64_t& iTamano,
   }
 }
 
-// Every descriptor from 3 up but the two the writer keeps, so that the
-// pipe ends when the run closes it.
-void CerrarLosDemas(std::array<int, 2> iGuardados) {
+// Every descriptor from 3 up but those the writer keeps (-1: none), so
+// that the pipe ends when the run closes it.
+void CerrarLosDemas(std::array<int, 3> iGuardados) {
   std::sort(iGuardados.begin(), iGuardados.end());
   unsigned iDesde = 3;
   for (const int i : iGuardados) {
+    if (i < 0) continue;
     const auto u = static_cast<unsigned>(i);
     if (u > iDesde) close_range(iDesde, u - 1, 0);
     iDesde = std::max(iDesde, u + 1);
@@ -156,7 +157,7 @@ int EscribirDosPartes(int iTubo, std::string_view sPrimera, std::string_view sSe
 
 Escriba::~Escriba() { Terminar(); }
 
-bool Escriba::Empezar(int iArchivo) {
+bool Escriba::Empezar(int iArchivo, int iHeredado) {
   // The size up to which the file is whole, where both processes see it.
   void* pCompartido = mmap(nullptr, sizeof(std::atomic<std::uint64_t>), PROT_READ | PROT_WRITE,
                            MAP_SHARED | MAP_ANONYMOUS, -1, 0);
@@ -174,7 +175,7 @@ bool Escriba::Empezar(int iArchivo) {
   fcntl(iIda[1], F_SETPIPE_SZ, kTuboDeseado);  // the default size serves too
   const pid_t p = fork();
   if (p == 0) {
-    CerrarLosDemas({iIda[0], iArchivo});
+    CerrarLosDemas({iIda[0], iArchivo, iHeredado});
     Escribir(iIda[0], iArchivo, pEntero);
   }
   close(iIda[0]);

@@ -41,7 +41,9 @@ class Escriba {
   // a writer process, which cuts the file back to its last whole row if a
   // write fails; this process does the same if the writer is killed. False
   // (iArchivo left open to the caller) when the process cannot be started.
-  bool Empezar(int iArchivo);
+  // The writer keeps iHeredado (when not -1) open until it ends: a lock on
+  // the file then lasts while the writer writes, even past this process.
+  bool Empezar(int iArchivo, int iHeredado = -1);
   bool Empezado() const { return iTubo_ >= 0; }
   // The writer's process id while it runs, else -1.
   pid_t Proceso() const { return iProceso_; }

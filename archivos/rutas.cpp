@@ -116,7 +116,9 @@ std::string ArchivosQueNoSePuedenEscribir(const Pedidos& oSalidas) {
     const std::filesystem::path oCarpeta =
         oRuta.has_parent_path() ? oRuta.parent_path() : std::filesystem::path(".");
     if (access(bExiste ? oRuta.c_str() : oCarpeta.c_str(), bExiste ? W_OK : W_OK | X_OK) != 0) {
-      return "no se pudo escribir " + sRuta + " (" + sCual + "): " + std::strerror(errno);
+      std::string s = "no se pudo escribir ";
+      s.append(sRuta).append(" (").append(sCual).append("): ").append(std::strerror(errno));
+      return s;
     }
   }
   return {};

@@ -48,9 +48,9 @@ void DiferirParadas() { bDiferir.store(true); }
 
 int SenalDeParada() { return iSenal.load(); }
 
-void PedirParada(int iNumero) {
+void PedirParada(int iSenalPedida) {
   int iNinguna = 0;
-  iSenal.compare_exchange_strong(iNinguna, iNumero);
+  iSenal.compare_exchange_strong(iNinguna, iSenalPedida);
 }
 
 void OlvidarParada() { iSenal.store(0); }

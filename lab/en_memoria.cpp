@@ -34,9 +34,8 @@ Salida::Envio Anexar(std::string& s) {
 Resultado CorrerEnMemoria(const Configuracion& oConfig, const PedidoDeCorrida& p,
                           CorridaEnMemoria& c) {
   const auto tInicio = std::chrono::steady_clock::now();
-  const std::unique_ptr<Salida> pSalida = p.bTexto
-                                              ? std::make_unique<Salida>(Anexar(c.sTexto))
-                                              : std::make_unique<Salida>(Salida::Descarte{});
+  const std::unique_ptr<Salida> pSalida = p.bTexto ? std::make_unique<Salida>(Anexar(c.sTexto))
+                                                   : std::make_unique<Salida>(Salida::Descarte{});
   Salida& oSalida = *pSalida;
   oSalida.Repartir({p.iHilos});
   Mundo oMundo;
@@ -54,7 +53,8 @@ Resultado CorrerEnMemoria(const Configuracion& oConfig, const PedidoDeCorrida& p
   EscribirDestinos(oDestinosCsv, oMundo, oDestinos);
   if (Resultado r = oDestinosCsv.Cerrar(); !r.Bien()) return r;
   if (p.bDibujos) {
-    Archivo oMapa, oGrafico;
+    Archivo oMapa;
+    Archivo oGrafico;
     oMapa.Guardar(c.sMapa, "map");
     oGrafico.Guardar(c.sGrafico, "plot");
     OpcionesDeCorrida o;

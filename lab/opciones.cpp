@@ -9,11 +9,12 @@
 #include <limits>
 #include <string_view>
 #include <tuple>
+#include <utility>
 
 #include "common/numero.h"
 #include "lab/experimentos/dibujo.h"
-#include "lab/experimentos/objetivo.h"
 #include "lab/experimentos/manifiesto.h"
+#include "lab/experimentos/objetivo.h"
 #include "settings/configuracion.h"
 #include "settings/revisor.h"
 
@@ -157,9 +158,9 @@ std::string UltimaSemilla(const Opciones& o) {
 // rest.
 
 constexpr const char* kOpcionesDeExperimento[] = {
-    "--vary",   "--design",    "--sample", "--design-seed", "--print-design", "--output",
-    "--resume", "--overwrite", "--aggregate", "--curves", "--progress",    "--no-progress",  "--until-ci",
-    "--until-ci-share", "--log-x"};
+    "--vary",     "--design",      "--sample",    "--design-seed",    "--print-design",
+    "--output",   "--resume",      "--overwrite", "--aggregate",      "--curves",
+    "--progress", "--no-progress", "--until-ci",  "--until-ci-share", "--log-x"};
 
 struct TextosDeExperimento {
   std::vector<std::string> sVariaciones;
@@ -294,8 +295,8 @@ std::string DeFilasAAgregar(const Pregunta& Dado) {
     return "--aggregate-rows: --until-ci o --until-ci-share van con --replicates K, los de sus "
            "filas";
   }
-  for (const char* s : {"--seed", "--summary", "--plot", "--fates", "--stats",
-                        "--map", "--shard", "--check", "--print-settings"}) {
+  for (const char* s : {"--seed", "--summary", "--plot", "--fates", "--stats", "--map", "--shard",
+                        "--check", "--print-settings"}) {
     if (Dado(s)) return std::string(s) + " no se combina con --aggregate-rows";
   }
   return {};
@@ -403,9 +404,9 @@ std::string DeLasSalidas(const Pregunta& Dado, const OpcionesDeExperimento& e) {
 std::string ReplicasConObjetivo(const Opciones& o) {
   if (o.oReplicas && *o.oReplicas >= kMinimoConObjetivo) return {};
   const char* sCual = o.oExperimento.oAnchoIc ? "--until-ci" : "--until-ci-share";
-  return std::string(sCual) + " necesita --replicates K de " +
-         std::to_string(kMinimoConObjetivo) + " o mas (las replicas como mucho: " +
-         std::to_string(kPiloto) + " de piloto y al menos otras tantas)";
+  return std::string(sCual) + " necesita --replicates K de " + std::to_string(kMinimoConObjetivo) +
+         " o mas (las replicas como mucho: " + std::to_string(kPiloto) +
+         " de piloto y al menos otras tantas)";
 }
 
 // Standard output holds one CSV: an experiment's rows, unless --output
@@ -553,7 +554,9 @@ ArchivosDeLaCorrida ArchivosDe(const Opciones& o) {
     if (pRuta != &e.sSalida || *pRuta == "-") continue;
     const std::string sFilas = a.oSalidas.back().first;
     for (const auto& [sNombre, s] : ArchivosDeLasFilas(*pRuta)) {
-      a.oSalidas.emplace_back(sFilas + " (su " + sNombre + " " + s + ")", s);
+      std::string sCual = sFilas;
+      sCual.append(" (su ").append(sNombre).append(" ").append(s).append(")");
+      a.oSalidas.emplace_back(std::move(sCual), s);
     }
   }
   // The files a run reads besides the settings file, which no output may be.

@@ -16,22 +16,22 @@
 #include <span>
 #include <tuple>
 
-#include "hilos/hilos.h"
 #include "archivos/archivo.h"
+#include "hilos/hilos.h"
+#include "lab/corridas/correr.h"
 #include "lab/corridas/dibujos.h"
 #include "lab/en_memoria.h"
-#include "lab/corridas/correr.h"
 #include "lab/experimentos/diseno.h"
 #include "lab/experimentos/ejecutar.h"
 #include "lab/experimentos/filas.h"
 #include "lab/experimentos/plan.h"
-#include "sim/destino.h"
 #include "python/columnas.h"
 #include "python/espera.h"
 #include "settings/configuracion.h"
 #include "settings/diagnostico.h"
 #include "settings/revisor.h"
 #include "settings/validacion.h"
+#include "sim/destino.h"
 
 namespace quimeral::python {
 
@@ -72,10 +72,9 @@ py::tuple LeerAjustes(const std::string& sRuta) {
   const Lectura e = LeerArchivoConfiguracion(sRuta.c_str(), c, &d);
   if (e == Lectura::kNoAbierto || e == Lectura::kErrorDeLectura) {
     errno = 0;
-    PyErr_SetObject(PyExc_OSError,
-                    py::make_tuple(e == Lectura::kNoAbierto ? ENOENT : EIO,
-                                   sRuta + ": " + DescribirLectura(e, &d), sRuta)
-                        .ptr());
+    PyErr_SetObject(PyExc_OSError, py::make_tuple(e == Lectura::kNoAbierto ? ENOENT : EIO,
+                                                  sRuta + ": " + DescribirLectura(e, &d), sRuta)
+                                       .ptr());
     throw py::error_already_set();
   }
   std::vector<std::string> sFuera;
@@ -106,7 +105,8 @@ py::dict Correr(const Valores& v, std::uint32_t iSemilla, std::optional<std::uin
                 bool bHastaEstable, bool bTexto, bool bDibujos, const std::string& sNombre,
                 std::optional<std::uint32_t> oHilos) {
   const Configuracion c = ConfigDe(v);
-  lab::PedidoDeCorrida p{iSemilla, oLineas, bHastaEstable, bTexto, bDibujos, sNombre, Hilos(oHilos)};
+  lab::PedidoDeCorrida p{iSemilla, oLineas, bHastaEstable, bTexto,
+                         bDibujos, sNombre, Hilos(oHilos)};
   lab::CorridaEnMemoria m;
   Lanzar(Esperar([&] { return lab::CorrerEnMemoria(c, p, m); }));
   py::dict d;
@@ -193,11 +193,11 @@ py::bytes DibujarBarrido(py::array_t<double, py::array::c_style> oFinales, std::
 }
 
 // The experiment's options, as the command line would give them.
-lab::PedidoDeExperimento PedidoDeExperimento(const std::string& sNombre, const std::vector<std::string>& sVariaciones,
-                                    std::optional<std::uint64_t> oMuestra, std::uint64_t iSemillaDiseno,
-                                    std::uint64_t iReplicas, std::optional<std::uint32_t> oSemilla,
-                                    std::optional<double> oAnchoIc, std::optional<std::uint64_t> oLineas,
-                                    bool bDiseno, bool bCurvas, bool bDibujo) {
+lab::PedidoDeExperimento PedidoDeExperimento(
+    const std::string& sNombre, const std::vector<std::string>& sVariaciones,
+    std::optional<std::uint64_t> oMuestra, std::uint64_t iSemillaDiseno, std::uint64_t iReplicas,
+    std::optional<std::uint32_t> oSemilla, std::optional<double> oAnchoIc,
+    std::optional<std::uint64_t> oLineas, bool bDiseno, bool bCurvas, bool bDibujo) {
   lab::PedidoDeExperimento o;
   o.sArchivo = sNombre;
   lab::OpcionesDeExperimento& e = o.oExperimento;
@@ -251,9 +251,9 @@ py::dict Experimentar(const Valores& v, const std::string& sNombre,
                       std::optional<double> oAnchoIc, std::optional<std::uint64_t> oLineas,
                       bool bCurvas, bool bDibujo, const py::object& fHacerAvance) {
   const Configuracion c = ConfigDe(v);
-  lab::PedidoDeExperimento o = PedidoDeExperimento(sNombre, sVariaciones, oMuestra, iSemillaDiseno, iReplicas,
-                                          oSemilla, oAnchoIc, oLineas, oDisenoCsv.has_value(),
-                                          bCurvas, bDibujo);
+  lab::PedidoDeExperimento o =
+      PedidoDeExperimento(sNombre, sVariaciones, oMuestra, iSemillaDiseno, iReplicas, oSemilla,
+                          oAnchoIc, oLineas, oDisenoCsv.has_value(), bCurvas, bDibujo);
   lab::Diseno oDiseno;
   if (oDisenoCsv) {
     std::string sError;
@@ -264,9 +264,8 @@ py::dict Experimentar(const Valores& v, const std::string& sNombre,
     Lanzar(lab::HacerDiseno(o.oExperimento, oDiseno));
   }
   const std::vector<std::string> sClaves = oDiseno.Claves();
-  const py::object fAvance = fHacerAvance.is_none()
-                                 ? py::none()
-                                 : fHacerAvance(oDiseno.Puntos() * iReplicas);
+  const py::object fAvance =
+      fHacerAvance.is_none() ? py::none() : fHacerAvance(oDiseno.Puntos() * iReplicas);
 
   std::string sAgregado, sCurvas, sResumen, sDibujo;
   lab::Salidas s;

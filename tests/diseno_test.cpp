@@ -52,7 +52,8 @@ TEST(AnalizarVariacion, ListasYRangos) {
       EXPECT_NE(sError.find(c.sTexto), std::string::npos) << sError;
       // An unknown key is named with the one most likely meant, as --set does.
       EXPECT_EQ(sError.find("quiza quiso decir iXmax") != std::string::npos,
-                std::string_view(c.sTexto).starts_with("iXmx")) << sError;
+                std::string_view(c.sTexto).starts_with("iXmx"))
+          << sError;
       continue;
     }
     ASSERT_TRUE(v) << sError;

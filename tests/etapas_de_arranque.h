@@ -17,9 +17,7 @@ struct EtapasDeArranque {
   void CrearEspecies() { a.CrearEspecies(); }
   Especie& AbrirEspecie(std::uint32_t j) { return a.AbrirEspecie(j); }
   void CrearOrganismos() { a.CrearOrganismos(); }
-  Retorno ArmarOrganismo(std::uint32_t j, std::uint32_t s) {
-    return a.ArmarOrganismo(j, s);
-  }
+  Retorno ArmarOrganismo(std::uint32_t j, std::uint32_t s) { return a.ArmarOrganismo(j, s); }
 };
 
 }  // namespace quimeral

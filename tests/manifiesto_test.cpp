@@ -14,5 +14,27 @@ TEST(Manifiesto, DiceDondeDifiere) {
   EXPECT_FALSE(SemillaDeManifiesto("seeds x replicates 3\n"));
 }
 
+Diseno Rejilla(std::vector<std::int32_t> a, std::vector<std::int32_t> b) {
+  Variacion x, y;
+  x.sClave = "iXmax";
+  x.oValores = std::move(a);
+  y.sClave = "iYmax";
+  y.oValores = std::move(b);
+  return Diseno::Rejilla({x, y});
+}
+
+// A grid is told by its lists: the same lists give the same hash, and
+// grids of as many points that differ in a value, its order or where one
+// list ends are told apart.
+TEST(Manifiesto, LaHuellaDistingueRejillas) {
+  const std::string h = HuellaDeDiseno(Rejilla({1, 2}, {3}));
+  EXPECT_EQ(HuellaDeDiseno(Rejilla({1, 2}, {3})), h);
+  for (const Diseno& d : {Rejilla({2, 1}, {3}), Rejilla({1}, {2, 3}), Rejilla({1, 2}, {4})}) {
+    EXPECT_NE(HuellaDeDiseno(d), h);
+  }
+  EXPECT_NE(HuellaDeDiseno(Diseno::Tabla({"iXmax"}, {1, 2})),
+            HuellaDeDiseno(Diseno::Tabla({"iXmax"}, {2, 1})));
+}
+
 }  // namespace
 }  // namespace quimeral::lab

@@ -53,7 +53,8 @@ TEST(CorridasPedidas, LaParteQueNuncaAcaba) {
   // Half never end: the fewest runs whose Wilson interval at 1/2 is V wide.
   for (const double V : {0.05, 0.1, 0.3}) {
     SCOPED_TRACE(V);
-    const std::uint64_t n = *CorridasPedidas({{}, V, 1000000}, DeValores({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 10));
+    const std::uint64_t n =
+        *CorridasPedidas({{}, V, 1000000}, DeValores({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 10));
     const auto Ancho = [](double k, double n) {
       const double z = kZ95, p = k / n;
       return 2 * z / (1 + z * z / n) * std::sqrt(p * (1 - p) / n + z * z / (4 * n * n));
@@ -90,12 +91,10 @@ TEST(Meta, CumplidaAlTopeOFallida) {
     const Cuentas* c;
     const char* sMeta;
   } kCasos[] = {
-      {{1.0, {}, 400}, 400, &oMuchas, "met"},
-      {{1.0, 0.5, 400}, 400, &oMuchas, "met"},
+      {{1.0, {}, 400}, 400, &oMuchas, "met"},          {{1.0, 0.5, 400}, 400, &oMuchas, "met"},
       {{1.0, 0.001, 420}, 400, &oMuchas, "missed"},  // the share's interval is wider
       {{1.0, 0.001, 420}, 401, &oMuchas, "cap"},     // more than K less the pilot
-      {{1.0, {}, 46}, 26, &oPocas, "missed"},
-      {{1.0, {}, 46}, 90, &oPocas, "cap"},
+      {{1.0, {}, 46}, 26, &oPocas, "missed"},          {{1.0, {}, 46}, 90, &oPocas, "cap"},
       {{1.0, {}, 50}, std::nullopt, &oIguales, "cap"},  // no interval of zero width
   };
   for (const auto& k : kCasos) {
@@ -158,7 +157,7 @@ TEST(Agregado, ElPilotoSonLasPrimerasFilas) {
   ASSERT_EQ(g.size(), 16U);
   const std::vector<std::string> h = Campos(b.Fila(0, {}));
   for (std::size_t i = 0; i < 13; ++i) EXPECT_EQ(g[i], h[i]) << i;  // as without the pilot
-  EXPECT_EQ(g[13], "180");  // ends_after_runs
+  EXPECT_EQ(g[13], "180");                                          // ends_after_runs
   EXPECT_EQ(g[14], std::to_string(*oPedidas));
   EXPECT_EQ(g[15], Meta(o, oPedidas, oDespues));
   // Without a target the last two are empty.

@@ -135,19 +135,22 @@ Escala EscalaDeClave(double fDesde, double fHasta, double fPx0, double fPx1, boo
           bPositivos && (bLog || fHasta / fDesde >= kRazonParaLog * (1 - 1e-12))};
 }
 
-std::vector<Marca> MarcasLog(double fDesde, double fHasta, double fPixeles, bool bHorizontal) {
-  const auto Rotulo = [&](double v) {
+namespace {
+
+// A log axis from fDesde to fHasta: the powers of ten inside it and the
+// pixels a decade takes.
+struct EjeLog {
+  double fDesde, fHasta, fPorDecada;
+  int iPrimera, iUltima;
+  bool bHorizontal;
+
+  std::string Rotulo(double v) const {
     return Rotular(v, Paso{1, std::min(0, static_cast<int>(std::floor(std::log10(v) + 1e-9)))},
                    Unidad::kReal, fHasta);
-  };
-  const double fDecadas = std::log10(fHasta) - std::log10(fDesde);
-  const double fPorDecada = fDecadas > 0 ? fPixeles / fDecadas : fPixeles;
-  const int iPrimera = static_cast<int>(std::ceil(std::log10(fDesde) - 1e-9));
-  const int iUltima = static_cast<int>(std::floor(std::log10(fHasta) + 1e-9));
-  const auto Dentro = [&](double v) {
-    return v >= fDesde * (1 - 1e-9) && v <= fHasta * (1 + 1e-9);
-  };
-  const auto Multiplos = [&](std::initializer_list<int> oMantisas, bool bRotulados) {
+  }
+  bool Dentro(double v) const { return v >= fDesde * (1 - 1e-9) && v <= fHasta * (1 + 1e-9); }
+  // Each of oMantisas times each power, those inside.
+  std::vector<Marca> Multiplos(std::initializer_list<int> oMantisas, bool bRotulados) const {
     std::vector<Marca> r;
     for (int k = iPrimera - 1; k <= iUltima; ++k) {
       for (const int m : oMantisas) {
@@ -156,15 +159,10 @@ std::vector<Marca> MarcasLog(double fDesde, double fHasta, double fPixeles, bool
       }
     }
     return r;
-  };
-  // Few powers inside: 1, 2 and 5 times them, when their labels fit (the
-  // closest two, 1 and 2, are log10(2) of a decade apart).
-  if (iUltima - iPrimera < 2) {
-    std::vector<Marca> r = Multiplos({1, 2, 5}, true);
-    if (r.size() >= 2 && Caben(r, fPorDecada * std::log10(2.0), bHorizontal)) return r;
   }
-  if (iUltima - iPrimera >= 1) {
-    // Every iCada-th power, the fewest that keep labels apart.
+  // Every iCada-th power, the fewest that keep labels apart; when each
+  // power is labelled, unlabelled ticks at 2 to 9 times each, if roomy.
+  std::vector<Marca> Potencias() const {
     std::vector<Marca> r;
     for (int iCada = 1;; ++iCada) {
       r.clear();
@@ -174,7 +172,6 @@ std::vector<Marca> MarcasLog(double fDesde, double fHasta, double fPixeles, bool
       }
       if (r.size() <= 2 || Caben(r, fPorDecada * iCada, bHorizontal)) break;
     }
-    // Each power labelled: unlabelled ticks at 2 to 9 times each, if roomy.
     if (r.size() > 1 && r[1].fValor / r[0].fValor < 11 && fPorDecada >= 40) {
       std::vector<Marca> oMenores = Multiplos({2, 3, 4, 5, 6, 7, 8, 9}, false);
       r.insert(r.end(), oMenores.begin(), oMenores.end());
@@ -183,9 +180,28 @@ std::vector<Marca> MarcasLog(double fDesde, double fHasta, double fPixeles, bool
     }
     return r;
   }
+};
+
+}  // namespace
+
+std::vector<Marca> MarcasLog(double fDesde, double fHasta, double fPixeles, bool bHorizontal) {
+  const double fDecadas = std::log10(fHasta) - std::log10(fDesde);
+  const EjeLog e{fDesde,
+                 fHasta,
+                 fDecadas > 0 ? fPixeles / fDecadas : fPixeles,
+                 static_cast<int>(std::ceil(std::log10(fDesde) - 1e-9)),
+                 static_cast<int>(std::floor(std::log10(fHasta) + 1e-9)),
+                 bHorizontal};
+  // Few powers inside: 1, 2 and 5 times them, when their labels fit (the
+  // closest two, 1 and 2, are log10(2) of a decade apart).
+  if (e.iUltima - e.iPrimera < 2) {
+    std::vector<Marca> r = e.Multiplos({1, 2, 5}, true);
+    if (r.size() >= 2 && Caben(r, e.fPorDecada * std::log10(2.0), bHorizontal)) return r;
+  }
+  if (e.iUltima - e.iPrimera >= 1) return e.Potencias();
   // No two round values inside, or none that fit: the ends themselves.
-  if (!(fHasta > fDesde)) return {{fDesde, Rotulo(fDesde)}};
-  return {{fDesde, Rotulo(fDesde)}, {fHasta, Rotulo(fHasta)}};
+  if (!(fHasta > fDesde)) return {{fDesde, e.Rotulo(fDesde)}};
+  return {{fDesde, e.Rotulo(fDesde)}, {fHasta, e.Rotulo(fHasta)}};
 }
 
 double TopeRedondo(double f, Unidad eUnidad, double fPixeles) {

@@ -375,7 +375,10 @@ LaminaDeCurvas LaminaDe(const std::vector<CurvaDePunto>& oCurvas, const Respuest
     l.y.push_back({0, 1, y + kAltoCurva, y});
   }
   if (pRespuesta == nullptr || pRespuesta->oPuntos.empty()) return l;
-  double fMenorX = 0, fMayorX = 0, fMenorY = 0, fMayorY = 0;
+  double fMenorX = 0;
+  double fMayorX = 0;
+  double fMenorY = 0;
+  double fMayorY = 0;
   for (std::size_t i = 0; i < pRespuesta->oPuntos.size(); ++i) {
     const std::vector<std::int32_t>& v = pRespuesta->oPuntos[i].oValores;
     const double x = v.at(0);

@@ -46,9 +46,8 @@ std::string TextoDeAvance(const Avance& a) {
     s += ", elapsed " + Reloj(a.fSegundos);
     // Runs of costlier points take longer: the time so far scaled by what
     // is left of the cost, when it is known.
-    const double fQueda = a.fCostoHecho > 0
-                              ? a.fSegundos * a.fCostoQueFalta / a.fCostoHecho
-                              : static_cast<double>(a.iTotal - a.iHechas) / fRitmo;
+    const double fQueda = a.fCostoHecho > 0 ? a.fSegundos * a.fCostoQueFalta / a.fCostoHecho
+                                            : static_cast<double>(a.iTotal - a.iHechas) / fRitmo;
     s += ", left " + Reloj(fQueda);
   } else {
     s += ", elapsed " + Reloj(a.fSegundos);
@@ -56,11 +55,11 @@ std::string TextoDeAvance(const Avance& a) {
   return s;
 }
 
-Avisador::Avisador(Progreso eModo)
+Avisador::Avisador(Progreso eModo, std::chrono::steady_clock::time_point tInicio)
     : eModo_(eModo == Progreso::kSiTerminal && isatty(STDERR_FILENO) == 0 ? Progreso::kNada
                                                                           : eModo),
-      tInicio_(std::chrono::steady_clock::now()),
-      tUltimo_(tInicio_) {}
+      tInicio_(tInicio),
+      tUltimo_(std::chrono::steady_clock::now()) {}
 
 void Avisador::Mostrar(const Avance& a) {
   const std::string s = TextoDeAvance(a);

@@ -12,9 +12,9 @@
 namespace quimeral::lab {
 
 struct Avance {
-  std::uint64_t iHechas = 0, iTotal = 0;  // runs
+  std::uint64_t iHechas = 0, iTotal = 0;         // runs
   std::uint64_t iPuntosHechos = 0, iPuntos = 0;  // no points: a sweep
-  double fSegundos = 0;  // since the start
+  double fSegundos = 0;                          // since the start
   // Runs an earlier process made (a resume): done, but not at this rate.
   std::uint64_t iPrevias = 0;
   // What the runs made here and those still to make cost, in any unit
@@ -28,8 +28,11 @@ std::string TextoDeAvance(const Avance& a);
 
 class Avisador {
  public:
-  // kSiTerminal shows nothing unless standard error is a terminal.
-  explicit Avisador(Progreso eModo);
+  // kSiTerminal shows nothing unless standard error is a terminal; the
+  // time elapsed counts from tInicio (an experiment's: when it began,
+  // before its design was made).
+  explicit Avisador(Progreso eModo, std::chrono::steady_clock::time_point tInicio =
+                                        std::chrono::steady_clock::now());
   // Whether anything will be shown.
   bool Muestra() const { return eModo_ != Progreso::kNada; }
   // After each run: prints when it is time to.

@@ -34,8 +34,7 @@ class Agregado {
  public:
   // Under --until-ci, oObjetivo: its first kPiloto rows are the pilot's,
   // which only plan.
-  explicit Agregado(std::optional<Objetivo> oObjetivo = std::nullopt)
-      : oObjetivo_(oObjetivo) {}
+  explicit Agregado(std::optional<Objetivo> oObjetivo = std::nullopt) : oObjetivo_(oObjetivo) {}
 
   void Anotar(const FilaDeCorrida& f);
   // The row of point iPunto with values oValores.

@@ -100,8 +100,13 @@ class Puntos {
   std::vector<std::uint32_t> piSemillas_;
 };
 
-// The text of t, from its start, line by line to sRuta.
+// The text written in t (every write of it checked), from its start, line by
+// line to sRuta.
 Resultado Copiar(std::FILE* t, const std::string& sRuta) {
+  if (std::fflush(t) != 0 || std::ferror(t) != 0) {
+    return Fallo(Estado::kSalidaFallida, "no se pudo escribir un archivo temporal",
+                 std::strerror(errno));
+  }
   std::rewind(t);
   Archivo oSalida;
   if (Resultado x = oSalida.Abrir(sRuta); !x.Bien()) return x;
@@ -169,10 +174,6 @@ Resultado AgregarFilas(const PedidoDeExperimento& o) {
     return Fallo(Estado::kRechazado, sEntrada, s);
   }
   AvisarCortada("--aggregate-rows " + sEntrada, l);
-  if (std::fflush(pTemporal.get()) != 0 || std::ferror(pTemporal.get()) != 0) {
-    return Fallo(Estado::kSalidaFallida, "no se pudo escribir un archivo temporal",
-                 std::strerror(errno));
-  }
   return Copiar(pTemporal.get(), e.sAgregado.empty() ? "-" : e.sAgregado);
 }
 

@@ -6,7 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
 #include <cstring>
+#include <optional>
+#include <thread>
+
+#include "common/numero.h"
 
 namespace quimeral::lab {
 
@@ -21,9 +28,38 @@ std::string Dueno(int iDescriptor) {
   return s;
 }
 
+// Whether the holder the lock's file names has ended: its writers, which
+// hold the lock with it, are then writing their last rows.
+bool Acabado(const std::string& sDueno) {
+  const std::optional<std::int32_t> iPid = NumeroExacto<std::int32_t>(sDueno);
+  return iPid && *iPid > 0 && kill(*iPid, 0) != 0 && errno == ESRCH;
+}
+
+// The lock on iDescriptor once the writers of an ended run let it go,
+// which takes them a moment; false when they still hold it after
+// kEsperaDeEscritores.
+bool EsperarEscritores(int iDescriptor) {
+  const auto tFin = std::chrono::steady_clock::now() + kEsperaDeEscritores;
+  while (std::chrono::steady_clock::now() < tFin) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (flock(iDescriptor, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK) return false;
+  }
+  return false;
+}
+
+// Who holds the lock, as the message names it.
+std::string Quien(const std::string& sDueno) {
+  if (sDueno.empty()) return "el proceso que lo empieza ahora";
+  if (Acabado(sDueno)) {
+    return "los escritores del proceso " + sDueno + ", que acabo, escriben aun sus ultimas filas";
+  }
+  return "el proceso " + sDueno;
+}
+
 bool MismoArchivo(int iDescriptor, const std::string& sRuta) {
-  struct stat a {
-  }, b{};
+  struct stat a {};
+  struct stat b {};
   return fstat(iDescriptor, &a) == 0 && stat(sRuta.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
          a.st_ino == b.st_ino;
 }
@@ -50,18 +86,19 @@ Resultado Cerrojo::Tomar(const std::string& sFilas) {
       return Resultado::Fallo(Estado::kSalidaFallida, "no se pudo crear " + sRuta_ + " (" + sQue +
                                                           "): " + std::strerror(errno));
     }
-    if (flock(d, LOCK_EX | LOCK_NB) != 0) {
-      const int e = errno;
-      const std::string sDueno = e == EWOULDBLOCK ? Dueno(d) : std::string();
+    bool bTomado = flock(d, LOCK_EX | LOCK_NB) == 0;
+    const int iError = bTomado ? 0 : errno;
+    if (!bTomado && iError == EWOULDBLOCK && Acabado(Dueno(d))) bTomado = EsperarEscritores(d);
+    if (!bTomado) {
+      const std::string sDueno = iError == EWOULDBLOCK ? Dueno(d) : std::string();
       close(d);
-      if (e != EWOULDBLOCK) {
+      if (iError != EWOULDBLOCK) {
         return Resultado::Fallo(Estado::kSalidaFallida, "no se pudo cerrar " + sRuta_ + " (" +
-                                                            sQue + "): " + std::strerror(e));
+                                                            sQue + "): " + std::strerror(iError));
       }
-      return Resultado::Fallo(Estado::kRechazado,
-                              sQue + ": otro quimeral escribe estas filas (el proceso " +
-                                  (sDueno.empty() ? std::string("que lo empieza ahora") : sDueno) +
-                                  ", que tiene " + sRuta_ + "); espere a que acabe o detengalo");
+      return Resultado::Fallo(Estado::kRechazado, sQue + ": otro quimeral escribe estas filas (" +
+                                                      Quien(sDueno) + ", que tiene " + sRuta_ +
+                                                      "); espere a que acabe o detengalo");
     }
     if (!MismoArchivo(d, sRuta_)) {
       close(d);

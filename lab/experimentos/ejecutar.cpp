@@ -1,6 +1,7 @@
 #include "lab/experimentos/ejecutar.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "archivos/archivo.h"
+#include "archivos/reemplazo.h"
 #include "common/parada.h"
 #include "lab/barridos/barrido.h"
 #include "lab/barridos/progreso.h"
@@ -125,34 +127,47 @@ std::string ResumenDeExperimento(const PedidoDeExperimento& o, const Plan& p, co
   return j.dump() + "\n";
 }
 
-Resultado Abrir(Archivo& a, const std::string& sRuta, bool bAlFinal, const std::string& sCabecera) {
+Resultado Abrir(Archivo& a, const std::string& sRuta, bool bAlFinal, const std::string& sCabecera,
+                int iCerrojo) {
   if (sRuta.empty()) return {};
-  if (Resultado x = a.Abrir(sRuta, bAlFinal); !x.Bien()) return x;
+  if (Resultado x = a.Abrir(sRuta, bAlFinal, iCerrojo); !x.Bien()) return x;
   if (!bAlFinal) a.Escribir(sCabecera);
   return a.Vaciar();
 }
 
+// The files a resume makes anew beside the old ones, which they replace
+// only once the experiment has gone well: the aggregate, the curves, the
+// summary and the picture.
+using Nuevos = std::array<Reemplazo, 4>;
+
 // The manifest of a new rows file, then every file asked for, each with
 // its header; resumed rows are written on at their end, and every other
-// file is made anew from them.
+// file is made anew from them, in oNuevos. Their writers hold the lock
+// iCerrojo too, so that it lasts until the last row is written.
 Resultado AbrirSalidas(const PedidoDeExperimento& o, const Plan& p, const Registro& r,
-                       const std::string& sManifiesto, Salidas& s) {
+                       const std::string& sManifiesto, Salidas& s, Nuevos& oNuevos, int iCerrojo) {
   const OpcionesDeExperimento& e = o.oExperimento;
   if (!e.sSalida.empty() && e.sSalida != "-" && !r.bCabecera) {
     Archivo a;
-    if (Resultado x = a.Abrir(RutaDeManifiesto(e.sSalida)); !x.Bien()) return x;
+    if (Resultado x = a.Abrir(RutaDeManifiesto(e.sSalida), false, iCerrojo); !x.Bien()) return x;
     a.Escribir(sManifiesto);
     if (Resultado x = a.Cerrar(); !x.Bien()) return x;
   }
   const std::vector<std::string>& sClaves = p.oDiseno.Claves();
   const std::string sFilas = e.sSalida.empty() ? "-" : e.sSalida;
-  for (const auto& [pArchivo, sRuta, bAlFinal, sCabecera] :
-       {std::tuple{&s.oFilas, &sFilas, r.bCabecera, CabeceraDeFilas(sClaves)},
-        std::tuple{&s.oAgregado, &e.sAgregado, false, CabeceraDeAgregado(sClaves)},
-        std::tuple{&s.oCurvas, &e.sCurvas, false, std::string(kCabeceraDeCurvas)},
-        std::tuple{&s.oResumen, &o.sResumen, false, std::string()},
-        std::tuple{&s.oGrafico, &o.sGrafico, false, std::string()}}) {
-    if (Resultado x = Abrir(*pArchivo, *sRuta, bAlFinal, sCabecera); !x.Bien()) return x;
+  if (Resultado x = Abrir(s.oFilas, sFilas, r.bCabecera, CabeceraDeFilas(sClaves), iCerrojo);
+      !x.Bien()) {
+    return x;
+  }
+  const auto Donde = [&](std::size_t i, const std::string& sRuta) {
+    return e.bReanudar ? oNuevos.at(i).Preparar(sRuta) : sRuta;
+  };
+  for (const auto& [pArchivo, sRuta, sCabecera] :
+       {std::tuple{&s.oAgregado, Donde(0, e.sAgregado), CabeceraDeAgregado(sClaves)},
+        std::tuple{&s.oCurvas, Donde(1, e.sCurvas), std::string(kCabeceraDeCurvas)},
+        std::tuple{&s.oResumen, Donde(2, o.sResumen), std::string()},
+        std::tuple{&s.oGrafico, Donde(3, o.sGrafico), std::string()}}) {
+    if (Resultado x = Abrir(*pArchivo, sRuta, false, sCabecera, iCerrojo); !x.Bien()) return x;
   }
   return {};
 }
@@ -171,7 +186,7 @@ class Recogida {
         s_(s),
         pDibujo_(pDibujo),
         sFilas_(o.oExperimento.sSalida),
-        oAvisador_(o.eProgreso) {
+        oAvisador_(o.eProgreso, p.tInicio) {
     oAvance_.iTotal = p.iHasta - p.iDesde;
     oAvance_.iPuntos = p.iHasta == p.iDesde ? 0 : p.Punto(p.iHasta - 1) - p.Punto(p.iDesde) + 1;
     // Runs already in the rows count as done, though not at this
@@ -233,8 +248,9 @@ class Recogida {
     for (std::uint64_t i = 0; i < oAvance_.iPuntos; ++i) {
       const std::uint64_t iPunto = p_.Punto(p_.iDesde) + i;
       const Configuracion c = p_.ConfigDe(iPunto);
-      oCostos_.push_back(
-          ValidarConfiguracion(c).empty() ? 1.0 + static_cast<double>(MemoriaDeLosAjustes(c)) : 1.0);
+      oCostos_.push_back(ValidarConfiguracion(c).empty()
+                             ? 1.0 + static_cast<double>(MemoriaDeLosAjustes(c))
+                             : 1.0);
       const std::uint64_t iDesde = std::max(p_.PrimeraDe(iPunto), iNuevas_);
       const std::uint64_t iHasta = p_.PrimeraDe(iPunto + 1);
       if (iHasta > iDesde) {
@@ -317,7 +333,8 @@ class Recogida {
 // asked for.
 Resultado NoPisar(const OpcionesDeExperimento& e, const std::string& sManifiesto) {
   if (e.bReanudar || e.bSobrescribir || !Existe(e.sSalida)) return {};
-  std::string sTexto, sMotivo;
+  std::string sTexto;
+  std::string sMotivo;
   if (!LeerPequeno(sManifiesto, kMaxManifiesto, sTexto, sMotivo)) return {};
   const std::optional<std::uint64_t> oCorridas = CorridasDeManifiesto(sTexto);
   if (!oCorridas) return {};
@@ -365,72 +382,46 @@ Resultado CorrerEnOrden(const PedidoDeExperimento& o, const Plan& p, const Regis
 
 namespace {
 
-// The experiment of p, whose settings and design are made, from where its
-// files (opened here, or by the caller: pEnMemoria) need it.
-Resultado EjecutarPlan(const PedidoDeExperimento& o, Plan& p, std::uint32_t iNucleos,
-                       Salidas* pEnMemoria, std::chrono::steady_clock::time_point tInicio) {
-  const OpcionesDeExperimento& e = o.oExperimento;
-  if (e.ConObjetivo()) {
-    // The pilot and a second stage as large, whoever asks (the command
-    // line refuses fewer already).
-    if (o.oReplicas.value_or(1) < kMinimoConObjetivo) {
-      return Fallo(Estado::kRechazado, e.oAnchoIc ? "--until-ci" : "--until-ci-share",
-                   "necesita " + std::to_string(kMinimoConObjetivo) + " replicas o mas");
-    }
-    const std::uint64_t iBytes = MemoriaHastaIc(p.oDiseno.Puntos());
-    if (Resultado x = CabeElDiseno("--until-ci", iBytes, MemoriaDisponible()); !x.Bien()) return x;
-  }
-  for (const std::string& c : p.oDiseno.Claves()) p.piCampos.push_back(IndiceClave(c));
-  Dibujo oDibujo(p, e);
-  Dibujo* pDibujo = o.sGrafico.empty() ? nullptr : &oDibujo;
-  if (pDibujo != nullptr) {
-    if (Resultado x = oDibujo.Revisar(); !x.Bien()) return x;
-  }
-  p.bCurvas = !e.sCurvas.empty() || (pDibujo != nullptr && oDibujo.NecesitaCurvas());
-  p.oTope = o.oMaxCiclos;
-  const std::string sManifiesto = RutaDeManifiesto(e.sSalida);
-  if (Resultado x = ElegirSemillas(o, sManifiesto, p); !x.Bien()) return x;
-
-  // The manifest hashes every point: only rows in a file need it.
-  const bool bArchivoDeFilas = pEnMemoria == nullptr && !e.sSalida.empty() && e.sSalida != "-";
-  const std::string sManifiestoEste =
-      bArchivoDeFilas ? TextoDeManifiesto({p.oBase, o.oAjustes, &p.oDiseno, p.iSemilla, p.iReplicas,
-                                           o.oFragmento, e.oAnchoIc, e.oAnchoNunca, p.oTope})
-                      : std::string();
-  // Held until every file is closed: one process at a time on these rows.
+// What an experiment run from the command line holds while it runs, let go
+// of in reverse order: its files (their writers done), then a resume's new
+// files that were not put in place, then the lock, held until every file is
+// closed: one process at a time on these rows.
+struct Abiertos {
   Cerrojo oCerrojo;
   Registro r;
-  Salidas oArchivos;
-  if (pEnMemoria == nullptr) {
-    if (bArchivoDeFilas) {
-      if (Resultado x = oCerrojo.Tomar(e.sSalida); !x.Bien()) return x;
-      if (Resultado x = NoPisar(e, sManifiesto); !x.Bien()) return x;
-    }
-    if (Resultado x = Retomar(e, p, sManifiesto, sManifiestoEste, r); !x.Bien()) return x;
-    if (Resultado x = AbrirSalidas(o, p, r, sManifiestoEste, oArchivos); !x.Bien()) return x;
-    DiferirParadas();  // rows go out from here: a stop leaves whole ones
-  } else {
-    if (pEnMemoria->oAgregado.Abierto()) {
-      pEnMemoria->oAgregado.Escribir(CabeceraDeAgregado(p.oDiseno.Claves()));
-    }
-    if (pEnMemoria->oCurvas.Abierto()) pEnMemoria->oCurvas.Escribir(kCabeceraDeCurvas);
-  }
-  Salidas& s = pEnMemoria != nullptr ? *pEnMemoria : oArchivos;
+  Nuevos oNuevos;
+  Salidas oSalidas;
+};
 
-  const std::size_t iHilos = HilosDelBarrido(o.iHilos, p.iHasta - p.iDesde, iNucleos);
-  // Measured before the first world: then a row never depends on -j.
-  Presupuesto oMemoria(MemoriaDisponible(), iHilos);
-  p.pMemoria = &oMemoria;
-  Totales t;
-  if (Resultado x = e.ConObjetivo()
-                        ? CorrerHastaIc(p, *ObjetivoDe(o), iHilos, o.eProgreso, s, t, pDibujo)
-                        : CorrerEnOrden(o, p, r, iHilos, s, t, pDibujo);
+// The lock of rows in a file (those with a manifest, sManifiestoEste), a
+// resume's rows taken back, and every file opened; from here a stop leaves
+// whole rows.
+Resultado AbrirTodo(const PedidoDeExperimento& o, Plan& p, const std::string& sManifiestoEste,
+                    Abiertos& a) {
+  const OpcionesDeExperimento& e = o.oExperimento;
+  if (!sManifiestoEste.empty()) {
+    if (Resultado x = a.oCerrojo.Tomar(e.sSalida); !x.Bien()) return x;
+    if (Resultado x = NoPisar(e, RutaDeManifiesto(e.sSalida)); !x.Bien()) return x;
+  }
+  if (Resultado x = Retomar(e, p, RutaDeManifiesto(e.sSalida), sManifiestoEste, a.r); !x.Bien()) {
+    return x;
+  }
+  if (Resultado x =
+          AbrirSalidas(o, p, a.r, sManifiestoEste, a.oSalidas, a.oNuevos, a.oCerrojo.Descriptor());
       !x.Bien()) {
     return x;
   }
+  DiferirParadas();
+  return {};
+}
+
+// The summary and the picture, then every file closed, and a resume's new
+// files in place of the old ones.
+Resultado Acabar(const PedidoDeExperimento& o, const Plan& p, const Totales& t, Salidas& s,
+                 const Dibujo* pDibujo, Nuevos& oNuevos) {
   if (s.oResumen.Abierto()) {
     const double f =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - tInicio).count();
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - p.tInicio).count();
     s.oResumen.Escribir(ResumenDeExperimento(o, p, t, f));
   }
   if (pDibujo != nullptr) {
@@ -440,27 +431,91 @@ Resultado EjecutarPlan(const PedidoDeExperimento& o, Plan& p, std::uint32_t iNuc
   for (Archivo* a : {&s.oFilas, &s.oAgregado, &s.oCurvas, &s.oResumen, &s.oGrafico}) {
     if (Resultado x = a->Cerrar(); !x.Bien()) return x;
   }
+  for (Reemplazo& n : oNuevos) {
+    if (Resultado x = n.Colocar(); !x.Bien()) return x;
+  }
   return {};
+}
+
+// An experiment to a target (--until-ci, --until-ci-share): the pilot and
+// a second stage as large, whoever asks (the command line refuses fewer
+// already), and every point's counts in the memory free.
+Resultado CabeElObjetivo(const PedidoDeExperimento& o, const Plan& p) {
+  const OpcionesDeExperimento& e = o.oExperimento;
+  if (!e.ConObjetivo()) return {};
+  if (o.oReplicas.value_or(1) < kMinimoConObjetivo) {
+    return Fallo(Estado::kRechazado, e.oAnchoIc ? "--until-ci" : "--until-ci-share",
+                 "necesita " + std::to_string(kMinimoConObjetivo) + " replicas o mas");
+  }
+  const std::uint64_t iBytes = MemoriaHastaIc(p.oDiseno.Puntos());
+  return CabeElDiseno("--until-ci", iBytes, MemoriaDisponible());
+}
+
+// The experiment of p, whose settings and design are made, from where its
+// files (opened here, or by the caller: pEnMemoria) need it.
+Resultado EjecutarPlan(const PedidoDeExperimento& o, Plan& p, std::uint32_t iNucleos,
+                       Salidas* pEnMemoria) {
+  const OpcionesDeExperimento& e = o.oExperimento;
+  if (Resultado x = CabeElObjetivo(o, p); !x.Bien()) return x;
+  for (const std::string& c : p.oDiseno.Claves()) p.piCampos.push_back(IndiceClave(c));
+  Dibujo oDibujo(p, e);
+  Dibujo* pDibujo = o.sGrafico.empty() ? nullptr : &oDibujo;
+  if (pDibujo != nullptr) {
+    if (Resultado x = oDibujo.Revisar(); !x.Bien()) return x;
+  }
+  p.bCurvas = !e.sCurvas.empty() || (pDibujo != nullptr && oDibujo.NecesitaCurvas());
+  p.oTope = o.oMaxCiclos;
+  if (Resultado x = ElegirSemillas(o, RutaDeManifiesto(e.sSalida), p); !x.Bien()) return x;
+
+  // Only rows in a file have a manifest.
+  const bool bArchivoDeFilas = pEnMemoria == nullptr && !e.sSalida.empty() && e.sSalida != "-";
+  const std::string sManifiestoEste =
+      bArchivoDeFilas ? TextoDeManifiesto({p.oBase, o.oAjustes, &p.oDiseno, p.iSemilla, p.iReplicas,
+                                           o.oFragmento, e.oAnchoIc, e.oAnchoNunca, p.oTope})
+                      : std::string();
+  Abiertos a;
+  if (pEnMemoria == nullptr) {
+    if (Resultado x = AbrirTodo(o, p, sManifiestoEste, a); !x.Bien()) return x;
+  } else {
+    if (pEnMemoria->oAgregado.Abierto()) {
+      pEnMemoria->oAgregado.Escribir(CabeceraDeAgregado(p.oDiseno.Claves()));
+    }
+    if (pEnMemoria->oCurvas.Abierto()) pEnMemoria->oCurvas.Escribir(kCabeceraDeCurvas);
+  }
+  Salidas& s = pEnMemoria != nullptr ? *pEnMemoria : a.oSalidas;
+
+  const std::size_t iHilos = HilosDelBarrido(o.iHilos, p.iHasta - p.iDesde, iNucleos);
+  // Measured before the first world: then a row never depends on -j.
+  Presupuesto oMemoria(MemoriaDisponible(), iHilos);
+  p.pMemoria = &oMemoria;
+  Totales t;
+  if (Resultado x = e.ConObjetivo()
+                        ? CorrerHastaIc(p, *ObjetivoDe(o), iHilos, o.eProgreso, s, t, pDibujo)
+                        : CorrerEnOrden(o, p, a.r, iHilos, s, t, pDibujo);
+      !x.Bien()) {
+    return x;
+  }
+  return Acabar(o, p, t, s, pDibujo, a.oNuevos);
 }
 
 }  // namespace
 
 Resultado EjecutarDiseno(const PedidoDeExperimento& o, std::uint32_t iNucleos) {
-  const auto tInicio = std::chrono::steady_clock::now();
   Plan p;
+  p.tInicio = std::chrono::steady_clock::now();
   if (Resultado x = LeerAjustes(o, p.oBase); !x.Bien()) return x;
   if (Resultado x = HacerDiseno(o.oExperimento, p.oDiseno); !x.Bien()) return x;
   if (o.oExperimento.bMostrarDiseno) return MostrarDiseno(p.oDiseno);
-  return EjecutarPlan(o, p, iNucleos, nullptr, tInicio);
+  return EjecutarPlan(o, p, iNucleos, nullptr);
 }
 
 Resultado EjecutarEnMemoria(const PedidoDeExperimento& o, const Configuracion& oBase,
                             Diseno oDiseno, Salidas& s, std::uint32_t iNucleos) {
-  const auto tInicio = std::chrono::steady_clock::now();
   Plan p;
+  p.tInicio = std::chrono::steady_clock::now();
   p.oBase = oBase;
   p.oDiseno = std::move(oDiseno);
-  return EjecutarPlan(o, p, iNucleos, &s, tInicio);
+  return EjecutarPlan(o, p, iNucleos, &s);
 }
 
 }  // namespace quimeral::lab

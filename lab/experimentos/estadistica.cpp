@@ -1,7 +1,7 @@
 #include "lab/experimentos/estadistica.h"
 
-#include <boost/math/distributions/students_t.hpp>
 #include <algorithm>
+#include <boost/math/distributions/students_t.hpp>
 #include <cmath>
 
 namespace quimeral::lab {

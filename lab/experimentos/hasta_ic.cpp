@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "common/parada.h"
+#include "lab/barridos/progreso.h"
 #include "lab/experimentos/agregado.h"
 #include "lab/experimentos/curvas.h"
 #include "lab/experimentos/filas.h"
-#include "lab/barridos/progreso.h"
 
 namespace quimeral::lab {
 
@@ -41,6 +41,34 @@ Etapa HacerEtapa(const std::vector<Punto>& oPuntos, std::uint64_t iDesde) {
   return e;
 }
 
+// Every point's aggregate row and curves, once all are closed.
+void EscribirPuntos(const Plan& p, const std::vector<Punto>& oPuntos, Salidas& s, Dibujo* pDibujo) {
+  for (std::uint64_t i = 0; i < oPuntos.size(); ++i) {
+    const Punto& u = oPuntos[i];
+    if (pDibujo != nullptr) pDibujo->Anotar(i, u.oAgregado, u.oCurvas);
+    if (s.oAgregado.Abierto()) s.oAgregado.Escribir(u.oAgregado.Fila(i, p.Valores(i)));
+    if (s.oCurvas.Abierto() && u.oCurvas.Corridas() > 0) {
+      u.oCurvas.Escribir(i, p.oTope.value_or(u.oCurvas.Ultima()),
+                         [&s](std::string_view x) { s.oCurvas.Escribir(x); });
+    }
+  }
+}
+
+// The pilot fixes each point's runs; a refused point, or one none of whose
+// runs went well, has had all it will get. The runs to make, in oAvance.
+void Planear(const Objetivo& oObjetivo, std::vector<Punto>& oPuntos, Avance& oAvance) {
+  const std::uint64_t n0 = kPiloto;
+  oAvance.iTotal = oAvance.iHechas;
+  for (Punto& u : oPuntos) {
+    if (!u.oAgregado.Rechazado() && u.oAgregado.CorridasDelPiloto() > 0) {
+      const std::uint64_t m = oObjetivo.Segunda();
+      u.iHasta = n0 + std::min(m, u.oAgregado.Pedidas().value_or(m));
+    }
+    oAvance.iTotal += u.iHasta - n0;
+    oAvance.iPuntosHechos += u.iHasta == n0 ? 1 : 0;
+  }
+}
+
 }  // namespace
 
 std::uint64_t MemoriaHastaIc(std::uint64_t iPuntos) {
@@ -54,7 +82,7 @@ Resultado CorrerHastaIc(const Plan& p, const Objetivo& oObjetivo, std::size_t iH
   const std::uint64_t K = p.iReplicas;
   const std::uint64_t n0 = kPiloto;
   std::vector<Punto> oPuntos(P, Punto{Agregado(oObjetivo), Curvas(), false, n0});
-  Avisador oAvisador(eProgreso);
+  Avisador oAvisador(eProgreso, p.tInicio);
   // Until the pilots are in, K runs a point is all that is known.
   Avance oAvance{0, P * K, 0, P, 0};
   std::uint64_t iDesde = 0;
@@ -89,30 +117,12 @@ Resultado CorrerHastaIc(const Plan& p, const Objetivo& oObjetivo, std::size_t iH
     };
     if (Resultado r = Recorrer(e.iCorridas, iHilos, Hacer, Tomar); !r.Bien()) return r;
     if (iVuelta == 1) break;
-    // The pilot fixes each point's runs; a refused point, or one none of
-    // whose runs went well, has had all it will get.
-    oAvance.iTotal = oAvance.iHechas;
-    for (Punto& u : oPuntos) {
-      if (!u.oAgregado.Rechazado() && u.oAgregado.CorridasDelPiloto() > 0) {
-        const std::uint64_t m = oObjetivo.Segunda();
-        u.iHasta = n0 + std::min(m, u.oAgregado.Pedidas().value_or(m));
-      }
-      oAvance.iTotal += u.iHasta - n0;
-      oAvance.iPuntosHechos += u.iHasta == n0 ? 1 : 0;
-    }
+    Planear(oObjetivo, oPuntos, oAvance);
     oAvisador.Anotar(oAvance);
     iDesde = n0;
   }
   oAvisador.Terminar(oAvance);
-  for (std::uint64_t i = 0; i < P; ++i) {
-    const Punto& u = oPuntos[i];
-    if (pDibujo != nullptr) pDibujo->Anotar(i, u.oAgregado, u.oCurvas);
-    if (s.oAgregado.Abierto()) s.oAgregado.Escribir(u.oAgregado.Fila(i, p.Valores(i)));
-    if (s.oCurvas.Abierto() && u.oCurvas.Corridas() > 0) {
-      u.oCurvas.Escribir(i, p.oTope.value_or(u.oCurvas.Ultima()),
-                         [&s](std::string_view x) { s.oCurvas.Escribir(x); });
-    }
-  }
+  EscribirPuntos(p, oPuntos, s, pDibujo);
   return {};
 }
 

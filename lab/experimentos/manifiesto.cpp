@@ -37,14 +37,25 @@ std::string HuellaDeDiseno(const Diseno& oDiseno) {
     for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
   };
   Mezclar(CabeceraDeDiseno(oDiseno));
-  for (std::uint64_t p = 0; p < oDiseno.Puntos(); ++p) Mezclar(FilaDeDiseno(oDiseno, p));
+  if (oDiseno.Listas().empty()) {
+    // A table is held whole already: its rows cost no more than reading it.
+    for (std::uint64_t p = 0; p < oDiseno.Puntos(); ++p) Mezclar(FilaDeDiseno(oDiseno, p));
+  } else {
+    // A grid by its lists: its points one by one would take half a minute
+    // for a billion.
+    Mezclar("grid\n");
+    for (const std::vector<std::int32_t>& l : oDiseno.Listas()) {
+      for (const std::int32_t v : l) Mezclar(std::to_string(v) + ',');
+      Mezclar("\n");
+    }
+  }
   char c[17];
   std::snprintf(c, sizeof c, "%016llx", static_cast<unsigned long long>(h));
   return c;
 }
 
 std::string TextoDeManifiesto(const Planilla& p) {
-  std::string s = "quimeral experiment 2\nsettings";
+  std::string s = "quimeral experiment 3\nsettings";
   for (const Clave& c : kClaves) {
     s += ' ';
     s += c.sNombre;
@@ -100,7 +111,10 @@ std::optional<std::uint64_t> SemillaDeManifiesto(std::string_view sTexto) {
 namespace quimeral::lab {
 
 std::optional<std::uint64_t> CorridasDeManifiesto(std::string_view sTexto) {
-  std::optional<std::uint64_t> oPuntos, oReplicas, oI, oT;
+  std::optional<std::uint64_t> oPuntos;
+  std::optional<std::uint64_t> oReplicas;
+  std::optional<std::uint64_t> oI;
+  std::optional<std::uint64_t> oT;
   const auto Numero = [](std::string_view s) { return NumeroExacto<std::uint64_t>(s); };
   for (const std::string_view l : Lineas(sTexto)) {
     const std::size_t i = l.find(' ');

@@ -1,7 +1,7 @@
 // What makes an experiment itself, written beside its rows (FILE.manifest)
 // so that --resume can tell that a file holds rows of this very experiment:
 // the settings in effect, the --set options, the design (its keys, size
-// and a hash of its points), the seeds and replicates, the shard and what
+// and a hash), the seeds and replicates, the shard and what
 // else changes the rows or the curves.
 #pragma once
 
@@ -39,7 +39,9 @@ struct Planilla {
 // The manifest's text: one "name value" line each.
 std::string TextoDeManifiesto(const Planilla& p);
 
-// FNV-1a (64 bits) of the design file of oDiseno, as 16 hex digits.
+// What tells one design from another, as 16 hex digits: FNV-1a (64 bits)
+// of a table's design file, or of a grid's keys and lists (not of its
+// points: a grid of a billion points is hashed at once).
 std::string HuellaDeDiseno(const Diseno& oDiseno);
 
 // The first line where two manifests differ, as "'A' / 'B'"; empty when

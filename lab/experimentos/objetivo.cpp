@@ -21,8 +21,7 @@ std::optional<std::uint64_t> ParaLosFinales(double W, const Cuentas& c) {
   const std::optional<double> oSd = m.Desviacion();
   if (m.Cuantos() < kPisoDeFinales || !oSd || *oSd == 0) return std::nullopt;
   const double fMitad = CuantilT975(m.Cuantos() - 1) * *oSd / (W / 2);
-  const double fQueAcaban =
-      static_cast<double>(m.Cuantos()) / static_cast<double>(c.iCorridas);
+  const double fQueAcaban = static_cast<double>(m.Cuantos()) / static_cast<double>(c.iCorridas);
   return Entero(std::ceil(fMitad * fMitad) / fQueAcaban);
 }
 
@@ -32,8 +31,8 @@ std::optional<std::uint64_t> ParaLosFinales(double W, const Cuentas& c) {
 // 2 z sqrt(q (1 - q) / (n + z^2)) = V.
 std::uint64_t ParaLaParte(double V, const Cuentas& c) {
   const double z2 = kZ95 * kZ95;
-  const double q = (static_cast<double>(c.iEternas) + z2 / 2) /
-                   (static_cast<double>(c.iCorridas) + z2);
+  const double q =
+      (static_cast<double>(c.iEternas) + z2 / 2) / (static_cast<double>(c.iCorridas) + z2);
   return Entero(std::max(0.0, 4 * z2 * q * (1 - q) / (V * V) - z2));
 }
 

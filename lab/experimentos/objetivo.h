@@ -30,8 +30,8 @@ inline constexpr std::uint64_t kMinimoConObjetivo = 2 * kPiloto;
 inline constexpr std::uint64_t kPisoDeFinales = 5;
 
 struct Objetivo {
-  std::optional<double> oAnchoFinal;  // --until-ci W: ends_after's t interval
-  std::optional<double> oAnchoNunca;  // --until-ci-share V: never_end's Wilson interval
+  std::optional<double> oAnchoFinal;           // --until-ci W: ends_after's t interval
+  std::optional<double> oAnchoNunca;           // --until-ci-share V: never_end's Wilson interval
   std::uint64_t iMaximo = kMinimoConObjetivo;  // --replicates K
 
   // The most runs of the second stage.

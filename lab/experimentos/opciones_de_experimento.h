@@ -24,11 +24,11 @@ struct OpcionesDeExperimento {
   std::string sAgregado;                        // --aggregate FILE
   std::string sCurvas;                          // --curves FILE
   std::string sFilasAAgregar;                   // --aggregate-rows FILE
-  std::optional<double> oAnchoIc;     // --until-ci W
-  std::optional<double> oAnchoNunca;  // --until-ci-share V
+  std::optional<double> oAnchoIc;               // --until-ci W
+  std::optional<double> oAnchoNunca;            // --until-ci-share V
 
   bool ConObjetivo() const { return oAnchoIc || oAnchoNunca; }
-  bool bLogX = false;                 // --log-x
+  bool bLogX = false;  // --log-x
 
   bool Activo() const { return !oVariaciones.empty() || !sDiseno.empty(); }
 };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -29,6 +30,9 @@ struct Plan {
   bool bCurvas = false;
   std::optional<std::uint64_t> oTope;  // -n: the curves' last line
   Presupuesto* pMemoria = nullptr;     // the memory the worlds in flight share
+  // When the experiment began, before its design was made: progress counts
+  // from there.
+  std::chrono::steady_clock::time_point tInicio;
 
   std::uint64_t Punto(std::uint64_t r) const { return r / iReplicas; }
   std::uint32_t Semilla(std::uint64_t r) const {

@@ -78,7 +78,8 @@ Resultado MismoManifiesto(const std::string& sSalida, const std::string& sManifi
     return Negar(sSalida, "no tiene manifiesto (" + sManifiesto +
                               "), que dice de que experimento son sus filas");
   }
-  std::string sGuardado, sMotivo;
+  std::string sGuardado;
+  std::string sMotivo;
   if (!LeerPequeno(sManifiesto, kMaxManifiesto, sGuardado, sMotivo)) {
     return Negar(sSalida, "su manifiesto " + sManifiesto + " " + sMotivo);
   }

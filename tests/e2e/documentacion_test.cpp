@@ -198,11 +198,16 @@ TEST(Documentacion, LasCombinacionesSonLasDelPrograma) {
   const std::vector<std::string> oDelExperimento = Resto(kExperimento);
   EXPECT_EQ(Resto(kHilos), std::vector<std::string>{}) << "-j and --shard name no more";
   const std::map<std::string, std::vector<std::string>> kValores = {
-      {"--fates", {"--fates", "f.csv"}}, {"--stats", {"--stats", "s.csv"}},
-      {"--summary", {"--summary", "r.json"}}, {"--map", {"--map", "m.svg"}},
-      {"-n", {"-n", "3"}}, {"--from-cycle", {"--from-cycle", "2"}},
-      {"--until-steady", {"--until-steady"}}, {"--check", {"--check"}},
-      {"--print-settings", {"--print-settings"}}, {"-j", {"-j", "2"}},
+      {"--fates", {"--fates", "f.csv"}},
+      {"--stats", {"--stats", "s.csv"}},
+      {"--summary", {"--summary", "r.json"}},
+      {"--map", {"--map", "m.svg"}},
+      {"-n", {"-n", "3"}},
+      {"--from-cycle", {"--from-cycle", "2"}},
+      {"--until-steady", {"--until-steady"}},
+      {"--check", {"--check"}},
+      {"--print-settings", {"--print-settings"}},
+      {"-j", {"-j", "2"}},
       {"--shard", {"--shard", "0/2"}}};
   const auto Estado = [&kValores](std::vector<std::string> a, const std::string& sOpcion) {
     const auto i = kValores.find(sOpcion);

@@ -122,20 +122,27 @@ TEST(Limites, ExperimentoIgualConCualquierJ) {
   }
 }
 
-// A grid of a billion points starts at once: nothing is worked out over
-// all its points unless a file asks for it (the manifest's hash).
+// A grid of a billion points starts at once, its rows on standard output
+// or in a file (whose manifest tells the grid by its lists, not its points;
+// the aggregate rows show on standard output that it has started).
 TEST(Limites, RejillaEnormeEmpiezaEnSeguida) {
-  DirectorioTemporal d;
-  d.Escribir("Quimeral.ini", LeerArchivo(std::filesystem::path(QUIMERAL_EJEMPLOS) / "pequeno.ini"));
-  Ejecucion e;
-  e.oDirectorio = d.Ruta();
-  e.oArgumentos = {"--seed",       "1",      "--vary",           "iXmax=1:1000", "--vary",
-                   "iYmax=1:1000", "--vary", "iTotalOrg=1:1000", "--no-progress"};
-  e.iTope = 4096;  // killed once its first rows are out
-  e.iPlazoSegundos = 20;
-  const Proceso r = Correr(e);
-  EXPECT_FALSE(r.bVencido) << "no row in 20 s";
-  EXPECT_TRUE(r.bCortado) << r.sErrores;
+  for (const std::vector<std::string>& oSalida :
+       {std::vector<std::string>{}, {"--output", "filas.csv", "--aggregate", "-"}}) {
+    SCOPED_TRACE(oSalida.empty() ? "-" : oSalida[1]);
+    DirectorioTemporal d;
+    d.Escribir("Quimeral.ini",
+               LeerArchivo(std::filesystem::path(QUIMERAL_EJEMPLOS) / "pequeno.ini"));
+    Ejecucion e;
+    e.oDirectorio = d.Ruta();
+    e.oArgumentos = {"--seed",       "1",      "--vary",           "iXmax=1:1000", "--vary",
+                     "iYmax=1:1000", "--vary", "iTotalOrg=1:1000", "--no-progress"};
+    e.oArgumentos.insert(e.oArgumentos.end(), oSalida.begin(), oSalida.end());
+    e.iTope = 4096;  // killed once its first rows are out
+    e.iPlazoSegundos = 20;
+    const Proceso r = Correr(e);
+    EXPECT_FALSE(r.bVencido) << "no row in 20 s";
+    EXPECT_TRUE(r.bCortado) << r.sErrores;
+  }
 }
 
 // A design file larger than the memory its values could take: refused

@@ -72,7 +72,7 @@ class Experimento : public testing::Test {
   // Standard output of a run with no settings file that must succeed.
   std::string SinMundo(std::vector<std::string> oArgumentos) {
     const Proceso r = e2e::Correr({oDirectorio.Ruta(), std::move(oArgumentos), Destino::kTubo,
-                                     std::size_t{16} << 20, std::nullopt});
+                                   std::size_t{16} << 20, std::nullopt});
     EXPECT_EQ(r.iEstado, 0) << r.sErrores;
     return r.sSalida;
   }
@@ -167,7 +167,7 @@ TEST_F(Experimento, AgregadoYCurvasComoLaCuentaLlana) {
     ASSERT_EQ(g.size(), 18U);
     EXPECT_EQ(g[3], "ok");
     EXPECT_EQ(g[15], std::to_string(oFinales.size()));  // the runs ends_after rests on
-    EXPECT_EQ(g[16] + g[17], "");                        // no target
+    EXPECT_EQ(g[16] + g[17], "");                       // no target
     EXPECT_EQ(g[4], "3");
     EXPECT_DOUBLE_EQ(std::stod(g[5]), fEternos / 3);
     const double z = 1.959963984540054, n = 3, q = fEternos / 3;
@@ -317,7 +317,8 @@ TEST_F(Experimento, FilaCortadaSeDescartaYSeDice) {
     ASSERT_EQ(g.iEstado, 0) << g.sErrores;
     oDirectorio.Escribir("entera.csv", sAntes);
     EXPECT_EQ(g.sSalida, Salida({"--aggregate-rows", Ruta("entera.csv")}));
-    EXPECT_NE(g.sErrores.find("cortada.csv: se descarta su ultima linea, cortada"), std::string::npos)
+    EXPECT_NE(g.sErrores.find("cortada.csv: se descarta su ultima linea, cortada"),
+              std::string::npos)
         << g.sErrores;
 
     oDirectorio.Escribir("filas.csv", sCortada);
@@ -334,11 +335,11 @@ TEST_F(Experimento, FilaCortadaSeDescartaYSeDice) {
 }
 
 TEST_F(Experimento, HastaIcEnDosEtapas) {
-  const std::vector<std::string> oObjetivos = {"--until-ci", "1.6", "--until-ci-share", "0.25",
-                                               "--replicates", "300"};
-  std::vector<std::string> a = {"--seed",       "1",        "--vary",    "iTotalOrg=10,40",
-                                "--vary",       "iMaxMatTip=1:3", "--aggregate", "agg.csv",
-                                "-j",           "1"};
+  const std::vector<std::string> oObjetivos = {"--until-ci", "1.6",          "--until-ci-share",
+                                               "0.25",       "--replicates", "300"};
+  std::vector<std::string> a = {
+      "--seed",  "1",  "--vary", "iTotalOrg=10,40", "--vary", "iMaxMatTip=1:3", "--aggregate",
+      "agg.csv", "-j", "1"};
   a.insert(a.end(), oObjetivos.begin(), oObjetivos.end());
   const std::string sFilas = Salida(a);
   a[9] = "6";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -151,7 +152,7 @@ TEST_F(Reanudar, OtroTopeEsOtroExperimento) {
 // Rows whose runs would come out otherwise now (a memory limit that was
 // tighter then): the aggregate is that of the rows, as --aggregate-rows
 // gives it, and curves, which must make those runs again, are refused,
-// naming the run.
+// naming the run, leaving every other file as it was (or not there).
 TEST_F(Reanudar, ElAgregadoEsElDeLasFilas) {
   ASSERT_EQ(Correr(Con({"--seed", "1"}, kTres)).iEstado, 0);
   const std::string sLinea5 =
@@ -178,10 +179,18 @@ TEST_F(Reanudar, ElAgregadoEsElDeLasFilas) {
 
   Poner("rows.csv", sCortadas);
   Poner("rows.csv.manifest", sManifiesto);
-  r = Correr(Con(Con({"--seed", "1"}, kTres), {"--curves", "cur.csv", "--resume"}));
+  const std::string sAgregado = Archivo("agg.csv");
+  r = Correr(Con(Con({"--seed", "1"}, kTres), Con(kArchivos, {"--resume"})));
   EXPECT_EQ(r.iEstado, 2);
   EXPECT_NE(r.sErrores.find("la corrida 3 (punto 0 (iTotalOrg=10), semilla 4)"), std::string::npos)
       << r.sErrores;
+  EXPECT_EQ(Archivo("agg.csv"), sAgregado);
+  std::vector<std::string> oHay;
+  for (const auto& a : std::filesystem::directory_iterator(d.Ruta())) {
+    oHay.push_back(a.path().filename().string());
+  }
+  std::sort(oHay.begin(), oHay.end());
+  EXPECT_EQ(oHay, (std::vector<std::string>{"agg.csv", "rows.csv", "rows.csv.manifest"}));
 }
 
 // What stands in the way of a resume is named: a manifest that is a
@@ -249,9 +258,32 @@ void EsperarLineas(const std::filesystem::path& oFilas, long iLineas) {
   }
 }
 
+// The processes iPadre started (its files' writers).
+std::vector<pid_t> Hijos(pid_t iPadre) {
+  std::vector<pid_t> o;
+  const std::filesystem::path oTareas = "/proc/" + std::to_string(iPadre) + "/task";
+  for (const auto& t : std::filesystem::directory_iterator(oTareas)) {
+    std::istringstream s(LeerArchivo(t.path() / "children"));
+    for (pid_t p = 0; s >> p;) o.push_back(p);
+  }
+  return o;
+}
+
+// Waits (60 s at most) for every process of o, which are this one's
+// children, and reaps them.
+bool EsperarQueAcaben(std::vector<pid_t> o) {
+  for (int i = 0; i < 6000 && !o.empty(); ++i) {
+    std::erase_if(o, [](pid_t p) { return waitpid(p, nullptr, WNOHANG) == p; });
+    if (!o.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return o.empty();
+}
+
 // Two processes on one rows file: the second is refused, naming the first,
-// and leaves the first's files alone; once the first is killed its lock
-// holds no one back, and a finished run leaves no lock behind.
+// and leaves the first's files alone. Once the first is killed (SIGKILL,
+// it alone) its lock holds while its writers still write (here: stopped,
+// so the wait for them runs out), then no one back; a finished run leaves
+// no lock behind.
 TEST_F(Reanudar, UnProcesoALaVezEnUnasFilas) {
   const std::vector<std::string> a = {"--seed",       "21",
                                       "--vary",       "iTotalOrg=20000,30000",
@@ -272,6 +304,13 @@ TEST_F(Reanudar, UnProcesoALaVezEnUnasFilas) {
         << r.sErrores;
   }
   EXPECT_EQ(Archivo("agg.csv").find("point,"), 0U) << "the second run touched the first's files";
+  // The writers, orphaned, come to this process: their group, which this
+  // process is not in, then has a parent in the session, so the system
+  // does not wake them (as it wakes a stopped orphaned group).
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  const std::vector<pid_t> oEscritores = Hijos(iPrimero);
+  ASSERT_FALSE(oEscritores.empty());
+  for (const pid_t p : oEscritores) kill(p, SIGSTOP);
   kill(iPrimero, SIGKILL);
   int iEstado = 0;
   ASSERT_EQ(waitpid(iPrimero, &iEstado, 0), iPrimero);
@@ -280,8 +319,16 @@ TEST_F(Reanudar, UnProcesoALaVezEnUnasFilas) {
   const std::vector<std::string> b = {"--seed",        "21",           "--vary",
                                       "iTotalOrg=5,6", "--replicates", "3",
                                       "--output",      "rows.csv",     "--no-progress"};
+  Proceso r = Correr(Con(a, {"--resume"}));
+  EXPECT_EQ(r.iEstado, 2) << r.sErrores;
+  EXPECT_NE(r.sErrores.find("los escritores del proceso " + std::to_string(iPrimero)),
+            std::string::npos)
+      << r.sErrores;
+  for (const pid_t p : oEscritores) kill(p, SIGCONT);
+  ASSERT_TRUE(EsperarQueAcaben(oEscritores));
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
   // The killed run's rows are unfinished: thrown away only when asked for.
-  Proceso r = Correr(Con(b, {"--overwrite"}));
+  r = Correr(Con(b, {"--overwrite"}));
   ASSERT_EQ(r.iEstado, 0) << r.sErrores;
   EXPECT_FALSE(std::filesystem::exists(Ruta("rows.csv.lock")));
   Poner("rows.csv", Primeras(Archivo("rows.csv"), 3));

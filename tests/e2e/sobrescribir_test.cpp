@@ -14,8 +14,8 @@ namespace {
 const std::string kMundo = QUIMERAL_EJEMPLOS "/Quimeral.ini";
 
 Proceso Experimento(const DirectorioTemporal& d, std::vector<std::string> oMas) {
-  std::vector<std::string> a = {"--seed", "1", "--vary", "iTotalOrg=5:8", "--replicates", "5",
-                                "--output", "filas.csv"};
+  std::vector<std::string> a = {"--seed",       "1", "--vary",   "iTotalOrg=5:8",
+                                "--replicates", "5", "--output", "filas.csv"};
   a.insert(a.end(), oMas.begin(), oMas.end());
   a.push_back(kMundo);
   return Correr({d.Ruta(), a, Destino::kTubo, std::size_t{16} << 20, std::nullopt});

@@ -1,0 +1,46 @@
+#include "archivos/reemplazo.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace quimeral {
+
+Reemplazo::~Reemplazo() {
+  if (!sNuevo_.empty()) unlink(sNuevo_.c_str());
+}
+
+const std::string& Reemplazo::Preparar(const std::string& sRuta) {
+  sDestino_ = sRuta;
+  sNuevo_.clear();
+  struct stat o {};
+  const bool bHay = lstat(sRuta.c_str(), &o) == 0;
+  if (sRuta.empty() || sRuta == "-" || (bHay && !S_ISREG(o.st_mode))) return sDestino_;
+  // A file that may be written in a folder that takes no new file.
+  const std::string::size_type i = sRuta.rfind('/');
+  const std::string sCarpeta = i == std::string::npos ? "." : i == 0 ? "/" : sRuta.substr(0, i);
+  if (access(sCarpeta.c_str(), W_OK | X_OK) != 0) return sDestino_;
+  oModo_ = bHay ? std::optional<mode_t>(o.st_mode & 07777) : std::nullopt;
+  // This process's own name: no other run writes it, and one left by a
+  // killed run of the same number is no one's.
+  sNuevo_ = sRuta + ".tmp-" + std::to_string(getpid());
+  return sNuevo_;
+}
+
+Resultado Reemplazo::Colocar() {
+  if (sNuevo_.empty()) return {};
+  // The old file's permissions are the new one's.
+  if (oModo_) static_cast<void>(chmod(sNuevo_.c_str(), *oModo_));
+  if (std::rename(sNuevo_.c_str(), sDestino_.c_str()) != 0) {
+    return Resultado::Fallo(
+        Estado::kSalidaFallida,
+        "no se pudo poner " + sNuevo_ + " en lugar de " + sDestino_ + ": " + std::strerror(errno));
+  }
+  sNuevo_.clear();
+  return {};
+}
+
+}  // namespace quimeral
