@@ -12,7 +12,7 @@ cd "$raiz"
 # Each folder and its floor, the ground first. The README's layout table
 # follows this list; the libraries in CMakeLists.txt are named quimeral_FOLDER
 # (app/ is the program, quimeral).
-pisos='common:1 hilos:1 random:2 expr:2 salida:2 settings:3 sim:4 viz:5 lab:6 app:7'
+pisos='common:1 hilos:1 random:2 expr:2 salida:2 sensibilidad:2 settings:3 sim:4 viz:5 lab:6 app:7'
 
 carpetas=''
 for par in $pisos; do

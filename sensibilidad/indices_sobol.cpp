@@ -1,0 +1,104 @@
+#include "sensibilidad/indices_sobol.h"
+
+#include <algorithm>
+
+#include "sensibilidad/saltelli.h"
+
+namespace quimeral::sensibilidad {
+
+namespace {
+
+// The responses of the base rows used, k + 2 a row, in the design's places.
+struct Tabla {
+  std::size_t iClaves;
+  std::vector<double> oValores;
+
+  std::size_t Ancho() const { return iClaves + 2; }
+  const double* Fila(std::uint64_t j) const { return oValores.data() + j * Ancho(); }
+};
+
+Tabla FilasCompletas(std::size_t iClaves, std::uint64_t iFilas, const Respuestas& f) {
+  Tabla o{iClaves, {}};
+  for (std::uint64_t j = 0; j < iFilas; ++j) {
+    const auto pInicio = f.begin() + static_cast<std::ptrdiff_t>(j * o.Ancho());
+    const auto pFin = pInicio + static_cast<std::ptrdiff_t>(o.Ancho());
+    if (!std::all_of(pInicio, pFin, [](const std::optional<double>& v) { return v.has_value(); })) {
+      continue;
+    }
+    for (auto p = pInicio; p != pFin; ++p) o.oValores.push_back(**p);
+  }
+  return o;
+}
+
+// The variance of f(A) and f(B) over the rows listed (two passes, so a
+// large mean costs no precision).
+double Varianza(const Tabla& t, const std::vector<std::uint64_t>& oFilas) {
+  double fSuma = 0;
+  for (const std::uint64_t j : oFilas) fSuma += t.Fila(j)[kLugarA] + t.Fila(j)[kLugarB];
+  const double fCuantos = 2.0 * static_cast<double>(oFilas.size());
+  const double fMedia = fSuma / fCuantos;
+  double fCuadrados = 0;
+  for (const std::uint64_t j : oFilas) {
+    const double a = t.Fila(j)[kLugarA] - fMedia, b = t.Fila(j)[kLugarB] - fMedia;
+    fCuadrados += a * a + b * b;
+  }
+  return fCuadrados / fCuantos;
+}
+
+// S1 and ST of key i over the rows listed, with variance fV.
+IndiceSobol Indices(const Tabla& t, const std::vector<std::uint64_t>& oFilas, std::size_t i,
+                    double fV) {
+  double fPrimero = 0, fTotal = 0;
+  for (const std::uint64_t j : oFilas) {
+    const double* p = t.Fila(j);
+    const double fCambio = p[LugarAB(i)] - p[kLugarA];
+    fPrimero += p[kLugarB] * fCambio;
+    fTotal += fCambio * fCambio;
+  }
+  const double n = static_cast<double>(oFilas.size());
+  return {fPrimero / n / fV, fTotal / (2.0 * n) / fV, std::nullopt, std::nullopt};
+}
+
+}  // namespace
+
+EstimacionSobol EstimarSobol(std::size_t iClaves, std::uint64_t iFilas, const Respuestas& f,
+                             std::uint32_t iRemuestras, GeneradorDeDiseno oAzar) {
+  const Tabla t = FilasCompletas(iClaves, iFilas, f);
+  EstimacionSobol o;
+  o.iUsadas = t.oValores.size() / t.Ancho();
+  o.iOmitidas = iFilas - o.iUsadas;
+  if (o.iUsadas < kMinimoDeFilasSobol) {
+    o.eCalidad = Calidad::kPocasFilas;
+    return o;
+  }
+  std::vector<std::uint64_t> oFilas(o.iUsadas);
+  for (std::uint64_t j = 0; j < o.iUsadas; ++j) oFilas[j] = j;
+  const double fV = Varianza(t, oFilas);
+  if (!(fV > 0)) {
+    o.eCalidad = Calidad::kSinVarianza;
+    return o;
+  }
+  for (std::size_t i = 0; i < iClaves; ++i) o.oClaves.push_back(Indices(t, oFilas, i, fV));
+  if (iRemuestras == 0) return o;
+
+  // Every resample serves every key, so the keys' intervals come from the
+  // same resamples.
+  std::vector<std::vector<double>> oS1(iClaves), oST(iClaves);
+  for (std::uint32_t b = 0; b < iRemuestras; ++b) {
+    Remuestrear(oAzar, o.iUsadas, oFilas);
+    const double fVb = Varianza(t, oFilas);
+    for (std::size_t i = 0; i < iClaves; ++i) {
+      // A resample of one value only has no variance: its indices are 0.
+      const IndiceSobol x = fVb > 0 ? Indices(t, oFilas, i, fVb) : IndiceSobol{};
+      oS1[i].push_back(x.fS1);
+      oST[i].push_back(x.fST);
+    }
+  }
+  for (std::size_t i = 0; i < iClaves; ++i) {
+    o.oClaves[i].oS1 = Percentil95(oS1[i]);
+    o.oClaves[i].oST = Percentil95(oST[i]);
+  }
+  return o;
+}
+
+}  // namespace quimeral::sensibilidad
