@@ -40,6 +40,15 @@ struct OpcionesDeExperimento {
   std::string sFilasAAgregar;                   // --aggregate-rows FILE
   Progreso eProgreso = Progreso::kSiTerminal;
   std::optional<double> oAnchoIc;  // --until-ci W
+  // Which settings matter: a design over the --vary ranges and its indices.
+  std::optional<std::uint64_t> oSobol;       // --sobol N
+  std::optional<std::uint64_t> oMorris;      // --morris R
+  std::optional<std::uint32_t> oNiveles;     // --levels P
+  std::optional<std::uint32_t> oRemuestras;  // --bootstrap B
+  std::string sSensibilidad;                 // --sensitivity FILE
+  std::string sFilasDeSensibilidad;          // --sensitivity-rows FILE
+
+  bool Sensibilidad() const { return oSobol || oMorris; }
 
   bool Activo() const { return !oVariaciones.empty() || !sDiseno.empty(); }
 };

@@ -56,6 +56,13 @@ CifrasDePunto Agregado::Cifras() const {
   return c;
 }
 
+ValoresDeRespuesta Agregado::Respuestas() const {
+  if (bRechazado_ || bSinMemoria_ || iCorridas_ == 0) return {};
+  return {static_cast<double>(iEternas_) / static_cast<double>(iCorridas_), oFinales_.Media(),
+          Media(iArmados_, iCorridas_), Media(iInmortales_, iCorridas_),
+          iConVida_ > 0 ? std::optional(Media(iVidas_, iConVida_)) : std::nullopt};
+}
+
 std::string Agregado::Fila(std::uint64_t iPunto, const std::vector<std::int32_t>& oValores) const {
   std::string s = std::to_string(iPunto) + ",";
   for (const std::int32_t v : oValores) s += std::to_string(v) + ",";

@@ -5,6 +5,7 @@
 // matter.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,12 +28,21 @@ struct CifrasDePunto {
   double fNunca = 0, fNuncaBajo = 0, fNuncaAlto = 0;
 };
 
+// The point's figures a sensitivity analysis takes as its responses,
+// named by their columns: the share that never ends and the means.
+inline constexpr std::array<const char*, 5> kRespuestas = {
+    "never_end", "ends_after_mean", "assembled_mean", "immortal_mean", "longest_life_mean"};
+using ValoresDeRespuesta = std::array<std::optional<double>, kRespuestas.size()>;
+
 class Agregado {
  public:
   void Anotar(const FilaDeCorrida& f);
   // The row of point iPunto with values oValores.
   std::string Fila(std::uint64_t iPunto, const std::vector<std::int32_t>& oValores) const;
   CifrasDePunto Cifras() const;
+  // The values of kRespuestas as the row gives them; none for a point whose
+  // runs did not all go well, or a figure with no value (no run ends).
+  ValoresDeRespuesta Respuestas() const;
   // Runs that went well.
   std::uint64_t Corridas() const { return iCorridas_; }
   // The ends_after of the runs that end so far.
