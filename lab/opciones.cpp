@@ -10,6 +10,7 @@
 
 #include "common/numero.h"
 #include "lab/experimentos/dibujo.h"
+#include "lab/experimentos/sensibilidad.h"
 #include "settings/configuracion.h"
 #include "settings/revisor.h"
 
@@ -141,8 +142,10 @@ std::string UltimaSemilla(const Opciones& o) {
 // rest.
 
 constexpr const char* kOpcionesDeExperimento[] = {
-    "--vary",   "--design",    "--sample", "--design-seed", "--print-design", "--output",
-    "--resume", "--aggregate", "--curves", "--progress",    "--no-progress",  "--until-ci"};
+    "--vary",     "--design",      "--sample",      "--design-seed", "--print-design",
+    "--output",   "--resume",      "--aggregate",   "--curves",      "--progress",
+    "--no-progress", "--until-ci", "--sobol",       "--morris",      "--levels",
+    "--bootstrap", "--sensitivity"};
 
 struct TextosDeExperimento {
   std::vector<std::string> sVariaciones;
@@ -189,6 +192,33 @@ void DeclararExperimento(CLI::App& oApp, OpcionesDeExperimento& e, TextosDeExper
                 "experiment: progress as plain lines on standard error every few seconds");
   oApp.add_flag("--no-progress", t.bSinProgreso,
                 "experiment: no progress (shown by default when standard error is a terminal)");
+  oApp.add_option("--sobol", e.oSobol,
+                  "experiment: Sobol' indices from Saltelli's design of N base rows (N(k+2) "
+                  "points) over the --vary KEY=LO:HI ranges")
+      ->transform(Natural<std::uint64_t>(1))
+      ->type_name("N");
+  oApp.add_option("--morris", e.oMorris,
+                  "experiment: Morris screening from R trajectories (R(k+1) points) over the "
+                  "--vary KEY=LO:HI ranges")
+      ->transform(Natural<std::uint64_t>(1))
+      ->type_name("R");
+  oApp.add_option("--levels", e.oNiveles, "the levels of --morris's grid (even; default 4)")
+      ->transform(Natural<std::uint32_t>(2))
+      ->type_name("P");
+  oApp.add_option("--bootstrap", e.oRemuestras,
+                  "resamples of the indices' 95% intervals (default 1000; 0: none)")
+      ->transform(Natural<std::uint32_t>(0, kMaxRemuestras))
+      ->type_name("B");
+  oApp.add_option("--sensitivity", e.sSensibilidad,
+                  "write the --sobol or --morris indices, a row per response and key, to FILE "
+                  "(CSV); with --sensitivity-rows, of those rows")
+      ->check(Ruta("--sensitivity"))
+      ->type_name("FILE");
+  oApp.add_option("--sensitivity-rows", e.sFilasDeSensibilidad,
+                  "the indices of the --sobol or --morris experiment rows of FILE (merged "
+                  "shards; - stdin) and stop")
+      ->check(Ruta("--sensitivity-rows"))
+      ->type_name("FILE");
   oApp.add_option("--until-ci", e.oAnchoIc,
                   "experiment: add replicates in rounds until the 95% interval of ends_after is "
                   "at most W wide (--replicates: the most)")
@@ -221,7 +251,7 @@ std::string DeFilasAAgregar(const Pregunta& Dado) {
     }
   }
   for (const char* s : {"--replicates", "--seed", "--summary", "--plot", "--fates", "--stats",
-                        "--map", "--shard", "--check", "--print-settings"}) {
+                        "--map", "--shard", "--check", "--print-settings", "--sensitivity-rows"}) {
     if (Dado(s)) return std::string(s) + " no se combina con --aggregate-rows";
   }
   return {};
@@ -274,15 +304,62 @@ std::string DeLaRejilla(const OpcionesDeExperimento& e) {
   return {};
 }
 
+// --sobol N or --morris R over the --vary ranges.
+std::string DeLaSensibilidad(const Pregunta& Dado, const OpcionesDeExperimento& e) {
+  if (!e.Sensibilidad()) {
+    for (const char* s : {"--levels", "--bootstrap", "--sensitivity"}) {
+      if (Dado(s)) return std::string(s) + " solo vale con --sobol o --morris";
+    }
+    return {};
+  }
+  const char* sMetodo = e.oSobol ? "--sobol" : "--morris";
+  if (e.oSobol && e.oMorris) return "--sobol y --morris se excluyen";
+  if (e.oVariaciones.empty()) return std::string(sMetodo) + " necesita --vary CLAVE=MIN:MAX";
+  for (const char* s : {"--sample", "--until-ci"}) {
+    if (Dado(s)) return std::string(s) + " no se combina con " + sMetodo;
+  }
+  if (Dado("--levels") && !e.oMorris) return "--levels solo vale con --morris";
+  for (const Variacion& v : e.oVariaciones) {
+    if (!v.bRango) return std::string(sMetodo) + ": --vary " + v.sClave + " se escribe MIN:MAX";
+  }
+  if (!e.sSensibilidad.empty() && Dado("--shard")) {
+    return "--sensitivity no se combina con --shard: los indices de los fragmentos juntos salen "
+           "de sus filas, con --sensitivity-rows";
+  }
+  return {};
+}
+
 std::string DelDiseno(const Pregunta& Dado, const OpcionesDeExperimento& e) {
   if (!e.oVariaciones.empty() && !e.sDiseno.empty()) return "--vary y --design se excluyen";
   for (const char* s : {"--fates", "--stats", "--from-cycle", "--until-steady", "--map", "--check",
                         "--print-settings"}) {
     if (Dado(s)) return std::string(s) + " no se combina con un experimento (--vary, --design)";
   }
+  if (std::string s = DeLaSensibilidad(Dado, e); !s.empty() || e.Sensibilidad()) return s;
   if (e.oMuestra) return DeLaMuestra(e);
-  if (e.oSemillaDiseno) return "--design-seed solo vale con --sample";
+  if (e.oSemillaDiseno) return "--design-seed solo vale con --sample, --sobol o --morris";
   return DeLaRejilla(e);
+}
+
+// --sensitivity-rows FILE: the design's options, the indices' files, and
+// nothing that runs a world.
+std::string DeFilasDeSensibilidad(const Pregunta& Dado, const OpcionesDeExperimento& e) {
+  for (const char* s : kOpcionesDeExperimento) {
+    const std::string_view v(s);
+    if (Dado(s) && v != "--vary" && v != "--sobol" && v != "--morris" && v != "--levels" &&
+        v != "--design-seed" && v != "--bootstrap" && v != "--sensitivity") {
+      return std::string(s) + " no se combina con --sensitivity-rows";
+    }
+  }
+  for (const char* s : {"--replicates", "--seed", "--summary", "--fates", "--stats", "--map",
+                        "--shard", "--check", "--print-settings", "--aggregate-rows", "--set"}) {
+    if (Dado(s)) return std::string(s) + " no se combina con --sensitivity-rows";
+  }
+  if (!e.Sensibilidad()) {
+    return "--sensitivity-rows necesita las opciones del diseno: --sobol N o --morris R con "
+           "sus --vary";
+  }
+  return DeLaSensibilidad(Dado, e);
 }
 
 std::string DelDibujo(const Pregunta& Dado, const OpcionesDeExperimento& e) {
@@ -290,6 +367,7 @@ std::string DelDibujo(const Pregunta& Dado, const OpcionesDeExperimento& e) {
   if (Dado("--shard")) {
     return "--plot no se combina con --shard: un fragmento no tiene todos los puntos";
   }
+  if (e.Sensibilidad()) return {};
   if (LaminaDelExperimento(e) == Lamina::kCurvas) return {};
   std::uint64_t iPuntos = 1;
   for (const Variacion& v : e.oVariaciones) iPuntos *= v.oValores.size();
@@ -330,6 +408,7 @@ std::string IncompatiblesDeExperimento(const CLI::App& oApp, const Opciones& o) 
   const Pregunta oDado = [&oApp](const char* sNombre) { return oApp.count(sNombre) > 0; };
   const OpcionesDeExperimento& e = o.oExperimento;
   if (!e.sFilasAAgregar.empty()) return DeFilasAAgregar(oDado);
+  if (!e.sFilasDeSensibilidad.empty()) return DeFilasDeSensibilidad(oDado, e);
   if (!e.Activo()) {
     for (const char* s : kOpcionesDeExperimento) {
       if (oDado(s)) return std::string(s) + " solo vale con --vary o --design";
@@ -351,7 +430,8 @@ std::string IncompatiblesDeExperimento(const CLI::App& oApp, const Opciones& o) 
 std::string Incompatibles(const CLI::App& oApp, const Opciones& o) {
   const auto Dado = [&oApp](const char* sNombre) { return oApp.count(sNombre) > 0; };
   if (std::string s = IncompatiblesDeExperimento(oApp, o);
-      !s.empty() || o.oExperimento.Activo() || !o.oExperimento.sFilasAAgregar.empty()) {
+      !s.empty() || o.oExperimento.Activo() || !o.oExperimento.sFilasAAgregar.empty() ||
+      !o.oExperimento.sFilasDeSensibilidad.empty()) {
     return s;
   }
   if (o.oMaxCiclos && o.iDesdeCiclo > *o.oMaxCiclos) {
@@ -509,7 +589,9 @@ Analisis Analizar(int argc, const char* const* argv, Opciones& o, std::string& s
     if (sError = AnalizarFragmento(sFragmento, o); !sError.empty()) return Analisis::kError;
   }
   if (sError = LeerExperimento(oTextos, o.oExperimento); !sError.empty()) return Analisis::kError;
-  if (o.oReplicas || o.oExperimento.Activo()) o.bSilencio = true;
+  if (o.oReplicas || o.oExperimento.Activo() || !o.oExperimento.sFilasDeSensibilidad.empty()) {
+    o.bSilencio = true;
+  }
   if (sError = Incompatibles(oApp, o); !sError.empty()) return Analisis::kError;
   return Analisis::kCorrer;
 }

@@ -80,7 +80,7 @@ Pedidos Salidas(const Opciones& o) {
   const OpcionesDeExperimento& e = o.oExperimento;
   for (const auto& [sOpcion, pRuta] :
        {std::pair{"--output", &e.sSalida}, std::pair{"--aggregate", &e.sAgregado},
-        std::pair{"--curves", &e.sCurvas}}) {
+        std::pair{"--curves", &e.sCurvas}, std::pair{"--sensitivity", &e.sSensibilidad}}) {
     if (!pRuta->empty()) oPedidos.emplace_back(sOpcion, pRuta);
   }
   return oPedidos;
@@ -91,7 +91,8 @@ Pedidos Entradas(const Opciones& o) {
   Pedidos oEntradas;
   const OpcionesDeExperimento& e = o.oExperimento;
   for (const auto& [sOpcion, pRuta] :
-       {std::pair{"--design", &e.sDiseno}, std::pair{"--aggregate-rows", &e.sFilasAAgregar}}) {
+       {std::pair{"--design", &e.sDiseno}, std::pair{"--aggregate-rows", &e.sFilasAAgregar},
+        std::pair{"--sensitivity-rows", &e.sFilasDeSensibilidad}}) {
     if (!pRuta->empty() && *pRuta != "-") oEntradas.emplace_back(sOpcion, pRuta);
   }
   return oEntradas;

@@ -30,9 +30,12 @@ Tabla FilasCompletas(std::size_t iClaves, std::uint64_t iFilas, const Respuestas
   return o;
 }
 
-// The variance of f(A) and f(B) over the rows listed (two passes, so a
-// large mean costs no precision).
-double Varianza(const Tabla& t, const std::vector<std::uint64_t>& oFilas) {
+// The mean and the variance of f(A) and f(B) over the rows listed (two
+// passes, so a large mean costs no precision).
+struct Momentos {
+  double fMedia, fVarianza;
+};
+Momentos DeAyB(const Tabla& t, const std::vector<std::uint64_t>& oFilas) {
   double fSuma = 0;
   for (const std::uint64_t j : oFilas) fSuma += t.Fila(j)[kLugarA] + t.Fila(j)[kLugarB];
   const double fCuantos = 2.0 * static_cast<double>(oFilas.size());
@@ -42,21 +45,22 @@ double Varianza(const Tabla& t, const std::vector<std::uint64_t>& oFilas) {
     const double a = t.Fila(j)[kLugarA] - fMedia, b = t.Fila(j)[kLugarB] - fMedia;
     fCuadrados += a * a + b * b;
   }
-  return fCuadrados / fCuantos;
+  return {fMedia, fCuadrados / fCuantos};
 }
 
-// S1 and ST of key i over the rows listed, with variance fV.
+// S1 and ST of key i over the rows listed.
 IndiceSobol Indices(const Tabla& t, const std::vector<std::uint64_t>& oFilas, std::size_t i,
-                    double fV) {
+                    const Momentos& m) {
   double fPrimero = 0, fTotal = 0;
   for (const std::uint64_t j : oFilas) {
     const double* p = t.Fila(j);
     const double fCambio = p[LugarAB(i)] - p[kLugarA];
-    fPrimero += p[kLugarB] * fCambio;
+    fPrimero += (p[kLugarB] - m.fMedia) * fCambio;
     fTotal += fCambio * fCambio;
   }
   const double n = static_cast<double>(oFilas.size());
-  return {fPrimero / n / fV, fTotal / (2.0 * n) / fV, std::nullopt, std::nullopt};
+  return {fPrimero / n / m.fVarianza, fTotal / (2.0 * n) / m.fVarianza, std::nullopt,
+          std::nullopt};
 }
 
 }  // namespace
@@ -73,12 +77,12 @@ EstimacionSobol EstimarSobol(std::size_t iClaves, std::uint64_t iFilas, const Re
   }
   std::vector<std::uint64_t> oFilas(o.iUsadas);
   for (std::uint64_t j = 0; j < o.iUsadas; ++j) oFilas[j] = j;
-  const double fV = Varianza(t, oFilas);
-  if (!(fV > 0)) {
+  const Momentos m = DeAyB(t, oFilas);
+  if (!(m.fVarianza > 0)) {
     o.eCalidad = Calidad::kSinVarianza;
     return o;
   }
-  for (std::size_t i = 0; i < iClaves; ++i) o.oClaves.push_back(Indices(t, oFilas, i, fV));
+  for (std::size_t i = 0; i < iClaves; ++i) o.oClaves.push_back(Indices(t, oFilas, i, m));
   if (iRemuestras == 0) return o;
 
   // Every resample serves every key, so the keys' intervals come from the
@@ -86,10 +90,10 @@ EstimacionSobol EstimarSobol(std::size_t iClaves, std::uint64_t iFilas, const Re
   std::vector<std::vector<double>> oS1(iClaves), oST(iClaves);
   for (std::uint32_t b = 0; b < iRemuestras; ++b) {
     Remuestrear(oAzar, o.iUsadas, oFilas);
-    const double fVb = Varianza(t, oFilas);
+    const Momentos mb = DeAyB(t, oFilas);
     for (std::size_t i = 0; i < iClaves; ++i) {
-      // A resample of one value only has no variance: its indices are 0.
-      const IndiceSobol x = fVb > 0 ? Indices(t, oFilas, i, fVb) : IndiceSobol{};
+      // A resample of equal values only has no variance: its indices are 0.
+      const IndiceSobol x = mb.fVarianza > 0 ? Indices(t, oFilas, i, mb) : IndiceSobol{};
       oS1[i].push_back(x.fS1);
       oST[i].push_back(x.fST);
     }

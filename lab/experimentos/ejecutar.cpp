@@ -28,6 +28,7 @@
 #include "lab/experimentos/plan.h"
 #include "lab/experimentos/progreso.h"
 #include "lab/experimentos/reanudar.h"
+#include "lab/experimentos/sensibilidad.h"
 #include "random/reloj.h"
 
 namespace quimeral::lab {
@@ -36,10 +37,21 @@ namespace {
 
 constexpr std::uint64_t kBitAlto = std::uint64_t{1} << 31;
 
-Resultado HacerDiseno(const OpcionesDeExperimento& e, Diseno& d) {
+Resultado HacerSensibilidad(const OpcionesDeExperimento& e, std::optional<Sensibilidad>& o) {
+  std::string sError;
+  o = Sensibilidad::Crear(e, sError);
+  if (!o) return Fallo(Estado::kRechazado, e.oSobol ? "--sobol" : "--morris", sError);
+  return {};
+}
+
+Resultado HacerDiseno(const OpcionesDeExperimento& e, Diseno& d,
+                      std::optional<Sensibilidad>& oSensibilidad) {
   std::string sError;
   std::optional<Diseno> o;
-  if (!e.sDiseno.empty()) {
+  if (e.Sensibilidad()) {
+    if (Resultado x = HacerSensibilidad(e, oSensibilidad); !x.Bien()) return x;
+    o = oSensibilidad->Puntos();
+  } else if (!e.sDiseno.empty()) {
     std::ifstream oArchivo(e.sDiseno, std::ios::binary);
     std::ostringstream oTexto;
     oTexto << oArchivo.rdbuf();
@@ -240,11 +252,18 @@ std::string ResumenDeExperimento(const Opciones& o, const Plan& p, const Totales
   for (const auto& [sClave, iValor] : o.oAjustes)
     oSet.push_back(sClave + "=" + std::to_string(iValor));
   nlohmann::ordered_json oDiseno;
-  oDiseno["kind"] = !e.sDiseno.empty() ? "file" : e.oMuestra ? "sample" : "grid";
+  oDiseno["kind"] = !e.sDiseno.empty() ? "file"
+                    : e.oMuestra      ? "sample"
+                    : e.oSobol        ? "sobol"
+                    : e.oMorris       ? "morris"
+                                      : "grid";
   oDiseno["keys"] = p.oDiseno.Claves();
   oDiseno["points"] = p.oDiseno.Puntos();
   if (!e.sDiseno.empty()) oDiseno["file"] = e.sDiseno;
-  if (e.oMuestra) oDiseno["design_seed"] = e.oSemillaDiseno.value_or(0);
+  if (e.oSobol) oDiseno["base_rows"] = *e.oSobol;
+  if (e.oMorris) oDiseno["trajectories"] = *e.oMorris;
+  if (e.oMorris) oDiseno["levels"] = e.oNiveles.value_or(4);
+  if (e.oMuestra || e.Sensibilidad()) oDiseno["design_seed"] = e.oSemillaDiseno.value_or(0);
   oDiseno["hash"] = HuellaDeDiseno(p.oDiseno);
   nlohmann::ordered_json j;
   j["version"] = QUIMERAL_VERSION;
@@ -289,6 +308,7 @@ Resultado AbrirSalidas(const Opciones& o, const Plan& p, const Retoma& r,
         std::tuple{&s.oAgregado, &e.sAgregado, r.bAgregado, CabeceraDeAgregado(sClaves)},
         std::tuple{&s.oCurvas, &e.sCurvas, r.bCurvas, std::string(kCabeceraDeCurvas)},
         std::tuple{&s.oResumen, &o.sResumen, false, std::string()},
+        std::tuple{&s.oSensibilidad, &e.sSensibilidad, false, std::string()},
         std::tuple{&s.oGrafico, &o.sGrafico, false, std::string()}}) {
     if (Resultado x = Abrir(*pArchivo, *sRuta, bAlFinal, sCabecera); !x.Bien()) return x;
   }
@@ -299,8 +319,14 @@ Resultado AbrirSalidas(const Opciones& o, const Plan& p, const Retoma& r,
 // aggregate row and curves once its last run is in, and progress.
 class Recogida {
  public:
-  Recogida(const Opciones& o, const Plan& p, const Retoma& r, Salidas& s, Dibujo* pDibujo)
-      : p_(p), r_(r), s_(s), pDibujo_(pDibujo), oAvisador_(o.oExperimento.eProgreso) {
+  Recogida(const Opciones& o, const Plan& p, const Retoma& r, Salidas& s, Dibujo* pDibujo,
+           Sensibilidad* pSensibilidad)
+      : p_(p),
+        r_(r),
+        s_(s),
+        pDibujo_(pDibujo),
+        pSensibilidad_(pSensibilidad),
+        oAvisador_(o.oExperimento.eProgreso) {
     oAvance_.iTotal = p.iHasta - p.iDesde;
     oAvance_.iPuntos = p.iHasta == p.iDesde ? 0 : p.Punto(p.iHasta - 1) - p.Punto(p.iDesde) + 1;
   }
@@ -346,6 +372,7 @@ class Recogida {
 
   Resultado Cerrar(std::uint64_t iPunto) {
     if (pDibujo_ != nullptr) pDibujo_->Anotar(iPunto, oAgregado_, oCurvas_);
+    if (pSensibilidad_ != nullptr) pSensibilidad_->Anotar(iPunto, oAgregado_);
     if (s_.oAgregado.Abierto() && iPunto >= r_.iPuntoAgregado) {
       s_.oAgregado.Escribir(oAgregado_.Fila(iPunto, oValores_));
       if (Resultado x = s_.oAgregado.Vaciar(); !x.Bien()) return x;
@@ -362,6 +389,7 @@ class Recogida {
   const Retoma& r_;
   Salidas& s_;
   Dibujo* pDibujo_;  // none when no picture is asked for
+  Sensibilidad* pSensibilidad_;  // none when no indices are asked for
   Avisador oAvisador_;
   Avance oAvance_;
   Totales oTotales_;
@@ -374,15 +402,15 @@ class Recogida {
 
 // The runs in point order; on a resume, from where the files need them.
 Resultado CorrerEnOrden(const Opciones& o, const Plan& p, const Retoma& r, std::size_t iHilos,
-                        Salidas& s, Totales& t, Dibujo* pDibujo) {
+                        Salidas& s, Totales& t, Dibujo* pDibujo, Sensibilidad* pSensibilidad) {
   // Runs whose rows are in are run again only as far as the aggregate or
   // the curves still need them.
   std::uint64_t iPrimera = p.iDesde + r.iFilas;
   if (s.oAgregado.Abierto()) iPrimera = std::min(iPrimera, p.PrimeraDe(r.iPuntoAgregado));
   if (s.oCurvas.Abierto()) iPrimera = std::min(iPrimera, p.PrimeraDe(r.iPuntoCurvas));
-  // A picture needs every point.
-  if (pDibujo != nullptr) iPrimera = p.iDesde;
-  Recogida oRecogida(o, p, r, s, pDibujo);
+  // A picture and the indices need every point.
+  if (pDibujo != nullptr || pSensibilidad != nullptr) iPrimera = p.iDesde;
+  Recogida oRecogida(o, p, r, s, pDibujo, pSensibilidad);
   // The points before the one of the first missing row are done.
   oRecogida.Adelantar(r.iFilas, p.Punto(p.iDesde + r.iFilas) - p.Punto(p.iDesde));
   const auto Hacer = [&p, iPrimera](std::uint64_t i) {
@@ -405,11 +433,16 @@ Resultado EjecutarDiseno(const Opciones& o, std::uint32_t iNucleos) {
   const OpcionesDeExperimento& e = o.oExperimento;
   Plan p;
   if (Resultado x = LeerAjustes(o, p.oBase); !x.Bien()) return x;
-  if (Resultado x = HacerDiseno(e, p.oDiseno); !x.Bien()) return x;
+  std::optional<Sensibilidad> oSensibilidad;
+  if (Resultado x = HacerDiseno(e, p.oDiseno, oSensibilidad); !x.Bien()) return x;
   if (e.bMostrarDiseno) return MostrarDiseno(p.oDiseno);
   for (const std::string& c : p.oDiseno.Claves()) p.piCampos.push_back(IndiceClave(c));
   Dibujo oDibujo(p, e);
-  Dibujo* pDibujo = o.sGrafico.empty() ? nullptr : &oDibujo;
+  // A sensitivity design's picture is of its indices.
+  Dibujo* pDibujo = o.sGrafico.empty() || oSensibilidad ? nullptr : &oDibujo;
+  Sensibilidad* pSensibilidad =
+      oSensibilidad && (!e.sSensibilidad.empty() || !o.sGrafico.empty()) ? &*oSensibilidad
+                                                                         : nullptr;
   p.bCurvas = !e.sCurvas.empty() || (pDibujo != nullptr && oDibujo.NecesitaCurvas());
   p.oTope = o.oMaxCiclos;
   const std::string sManifiesto = e.sSalida + ".manifest";
@@ -426,7 +459,7 @@ Resultado EjecutarDiseno(const Opciones& o, std::uint32_t iNucleos) {
   const std::size_t iHilos = o.iHilos != 0 ? o.iHilos : iNucleos;
   Totales t;
   if (Resultado x = e.oAnchoIc ? CorrerHastaIc(p, *e.oAnchoIc, iHilos, e.eProgreso, s, t, pDibujo)
-                               : CorrerEnOrden(o, p, r, iHilos, s, t, pDibujo);
+                               : CorrerEnOrden(o, p, r, iHilos, s, t, pDibujo, pSensibilidad);
       !x.Bien()) {
     return x;
   }
@@ -435,11 +468,15 @@ Resultado EjecutarDiseno(const Opciones& o, std::uint32_t iNucleos) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - tInicio).count();
     s.oResumen.Escribir(ResumenDeExperimento(o, p, t, f));
   }
-  if (pDibujo != nullptr) {
-    s.oGrafico.Escribir(
-        pDibujo->Svg({o.sArchivo, static_cast<std::int64_t>(p.iSemilla), p.iReplicas}));
+  const viz::Rotulo oRotulo{o.sArchivo, static_cast<std::int64_t>(p.iSemilla), p.iReplicas};
+  if (pDibujo != nullptr) s.oGrafico.Escribir(pDibujo->Svg(oRotulo));
+  if (pSensibilidad != nullptr) {
+    const Indices oIndices = pSensibilidad->Estimar();
+    if (s.oSensibilidad.Abierto()) s.oSensibilidad.Escribir(pSensibilidad->Csv(oIndices));
+    if (s.oGrafico.Abierto()) s.oGrafico.Escribir(pSensibilidad->Svg(oIndices, oRotulo));
   }
-  for (Archivo* a : {&s.oFilas, &s.oAgregado, &s.oCurvas, &s.oResumen, &s.oGrafico}) {
+  for (Archivo* a :
+       {&s.oFilas, &s.oAgregado, &s.oCurvas, &s.oResumen, &s.oSensibilidad, &s.oGrafico}) {
     if (Resultado x = a->Cerrar(); !x.Bien()) return x;
   }
   return {};
@@ -457,53 +494,131 @@ std::string ValoresDe(const std::vector<std::string>& sClaves,
   return s;
 }
 
-}  // namespace
-
-Resultado AgregarFilas(const Opciones& o) {
-  const OpcionesDeExperimento& e = o.oExperimento;
+// The rows of FILE point by point: oCabecera is given the header's keys,
+// then oPunto each point's first row, its count of rows and its aggregate,
+// once the point's last row is read. Merged shards hold each point's rows
+// together, in point order.
+using TomarCabecera = std::function<Resultado(const std::vector<std::string>&)>;
+using TomarPunto = std::function<Resultado(std::uint64_t iLinea, const FilaDeCorrida& oPrimera,
+                                           std::uint64_t iFilas, const Agregado& a)>;
+Resultado RecorrerFilas(const std::string& sRuta, const TomarCabecera& oCabecera,
+                        const TomarPunto& oPunto) {
   std::ifstream oArchivo;
   std::istream* pEntrada = &std::cin;
-  if (e.sFilasAAgregar != "-") {
-    oArchivo.open(e.sFilasAAgregar, std::ios::binary);
-    if (!oArchivo) return Fallo(Estado::kArchivoIlegible, e.sFilasAAgregar, "no se pudo abrir");
+  if (sRuta != "-") {
+    oArchivo.open(sRuta, std::ios::binary);
+    if (!oArchivo) return Fallo(Estado::kArchivoIlegible, sRuta, "no se pudo abrir");
     pEntrada = &oArchivo;
   }
   const auto Mala = [&](std::uint64_t iLinea, const std::string& sPorque) {
-    return Fallo(Estado::kRechazado, e.sFilasAAgregar + ": linea " + std::to_string(iLinea),
-                 sPorque);
+    return Fallo(Estado::kRechazado, sRuta + ": linea " + std::to_string(iLinea), sPorque);
   };
   std::string sLinea;
   if (!std::getline(*pEntrada, sLinea)) return Mala(1, "no hay cabecera");
   const std::optional<std::vector<std::string>> sClaves = ClavesDeCabecera(sLinea);
   if (!sClaves) return Mala(1, "no es la cabecera de las filas de un experimento: " + sLinea);
-  Archivo oSalida;
-  if (Resultado x = oSalida.Abrir(e.sAgregado.empty() ? "-" : e.sAgregado); !x.Bien()) return x;
-  oSalida.Escribir(CabeceraDeAgregado(*sClaves));
-  // Merged shards hold each point's rows together, in point order.
-  std::optional<FilaDeCorrida> oPunto;
+  if (Resultado x = oCabecera(*sClaves); !x.Bien()) return x;
+  std::optional<FilaDeCorrida> oPrimera;
+  std::uint64_t iFilas = 0, iLinea = 2;
   Agregado oAgregado;
-  for (std::uint64_t iLinea = 2; std::getline(*pEntrada, sLinea); ++iLinea) {
+  for (; std::getline(*pEntrada, sLinea); ++iLinea) {
     if (sLinea.empty()) continue;
     std::optional<FilaDeCorrida> f = LeerFila(sLinea, sClaves->size());
     if (!f) return Mala(iLinea, "no es una fila del experimento: " + sLinea);
-    if (oPunto && f->iPunto != oPunto->iPunto) {
-      if (f->iPunto < oPunto->iPunto)
+    if (oPrimera && f->iPunto != oPrimera->iPunto) {
+      if (f->iPunto < oPrimera->iPunto)
         return Mala(iLinea, "los puntos no van en orden (une los fragmentos en orden)");
-      oSalida.Escribir(oAgregado.Fila(oPunto->iPunto, oPunto->oValores));
+      if (Resultado x = oPunto(iLinea - 1, *oPrimera, iFilas, oAgregado); !x.Bien()) return x;
       oAgregado = Agregado();
+      oPrimera.reset();
+      iFilas = 0;
     }
-    if (oPunto && f->iPunto == oPunto->iPunto && f->oValores != oPunto->oValores) {
+    if (oPrimera && f->oValores != oPrimera->oValores) {
       // Rows of other designs under one point number would mix two points.
       return Mala(iLinea, "el punto " + std::to_string(f->iPunto) + " tiene otros valores que en " +
                               "sus filas anteriores (" + ValoresDe(*sClaves, f->oValores) +
-                              " frente a " + ValoresDe(*sClaves, oPunto->oValores) +
+                              " frente a " + ValoresDe(*sClaves, oPrimera->oValores) +
                               "): une fragmentos de un mismo experimento");
     }
     oAgregado.Anotar(*f);
-    oPunto = std::move(f);
+    ++iFilas;
+    if (!oPrimera) oPrimera = std::move(f);
   }
-  if (oPunto) oSalida.Escribir(oAgregado.Fila(oPunto->iPunto, oPunto->oValores));
+  if (oPrimera) return oPunto(iLinea - 1, *oPrimera, iFilas, oAgregado);
+  return {};
+}
+
+}  // namespace
+
+Resultado AgregarFilas(const Opciones& o) {
+  const OpcionesDeExperimento& e = o.oExperimento;
+  Archivo oSalida;
+  const auto Cabecera = [&](const std::vector<std::string>& sClaves) {
+    if (Resultado x = oSalida.Abrir(e.sAgregado.empty() ? "-" : e.sAgregado); !x.Bien()) return x;
+    oSalida.Escribir(CabeceraDeAgregado(sClaves));
+    return Resultado{};
+  };
+  const auto Punto = [&](std::uint64_t, const FilaDeCorrida& f, std::uint64_t, const Agregado& a) {
+    oSalida.Escribir(a.Fila(f.iPunto, f.oValores));
+    return Resultado{};
+  };
+  if (Resultado x = RecorrerFilas(e.sFilasAAgregar, Cabecera, Punto); !x.Bien()) return x;
   return oSalida.Cerrar();
+}
+
+Resultado SensibilidadDeFilas(const Opciones& o) {
+  const OpcionesDeExperimento& e = o.oExperimento;
+  std::optional<Sensibilidad> oSensibilidad;
+  if (Resultado x = HacerSensibilidad(e, oSensibilidad); !x.Bien()) return x;
+  const Diseno& d = oSensibilidad->Puntos();
+  const auto Mala = [&](std::uint64_t iLinea, const std::string& sPorque) {
+    return Fallo(Estado::kRechazado,
+                 e.sFilasDeSensibilidad + (iLinea > 0 ? ": linea " + std::to_string(iLinea) : ""),
+                 sPorque);
+  };
+  Archivo oIndices, oGrafico;
+  const auto Cabecera = [&](const std::vector<std::string>& sClaves) {
+    if (sClaves != d.Claves()) {
+      return Mala(1, "sus claves no son las de los --vary de este diseno");
+    }
+    if (Resultado x = oIndices.Abrir(e.sSensibilidad.empty() ? "-" : e.sSensibilidad); !x.Bien()) {
+      return x;
+    }
+    if (!o.sGrafico.empty()) return oGrafico.Abrir(o.sGrafico);
+    return Resultado{};
+  };
+  std::uint64_t iSiguiente = 0;
+  viz::Rotulo oRotulo{e.sFilasDeSensibilidad, 0, 1};
+  const auto Punto = [&](std::uint64_t iLinea, const FilaDeCorrida& f, std::uint64_t iFilas,
+                         const Agregado& a) {
+    if (f.iPunto != iSiguiente) {
+      return Mala(iLinea, "falta el punto " + std::to_string(iSiguiente) +
+                              " (une todos los fragmentos)");
+    }
+    std::vector<std::int32_t> oValores;
+    for (std::size_t k = 0; k < d.Claves().size() && f.iPunto < d.Puntos(); ++k) {
+      oValores.push_back(d.Valor(f.iPunto, k));
+    }
+    if (f.iPunto >= d.Puntos() || f.oValores != oValores) {
+      return Mala(iLinea, "el punto " + std::to_string(f.iPunto) +
+                              " no es el de este diseno (mismas --vary, --sobol o --morris, "
+                              "--levels y --design-seed que el experimento)");
+    }
+    if (f.iPunto == 0) oRotulo = {e.sFilasDeSensibilidad, f.oFiguras.iSemilla, iFilas};
+    oSensibilidad->Anotar(f.iPunto, a);
+    ++iSiguiente;
+    return Resultado{};
+  };
+  if (Resultado x = RecorrerFilas(e.sFilasDeSensibilidad, Cabecera, Punto); !x.Bien()) return x;
+  if (iSiguiente != d.Puntos()) {
+    return Mala(0, "tiene " + std::to_string(iSiguiente) + " de los " + std::to_string(d.Puntos()) +
+                       " puntos del diseno (une todos los fragmentos)");
+  }
+  const Indices oCalculados = oSensibilidad->Estimar();
+  oIndices.Escribir(oSensibilidad->Csv(oCalculados));
+  if (oGrafico.Abierto()) oGrafico.Escribir(oSensibilidad->Svg(oCalculados, oRotulo));
+  if (Resultado x = oIndices.Cerrar(); !x.Bien()) return x;
+  return oGrafico.Cerrar();
 }
 
 }  // namespace quimeral::lab

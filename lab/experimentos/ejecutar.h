@@ -18,4 +18,8 @@ namespace quimeral::lab {
 // experiment that wrote them would give it.
 [[nodiscard]] Resultado AgregarFilas(const Opciones& oOpciones);
 
+// --sensitivity-rows FILE: the indices of the rows of FILE, as the
+// --sobol or --morris experiment that wrote them would give them.
+[[nodiscard]] Resultado SensibilidadDeFilas(const Opciones& oOpciones);
+
 }  // namespace quimeral::lab

@@ -63,7 +63,7 @@ struct Totales {
 
 // The experiment's files, each open from the start.
 struct Salidas {
-  Archivo oFilas, oAgregado, oCurvas, oResumen, oGrafico;
+  Archivo oFilas, oAgregado, oCurvas, oResumen, oSensibilidad, oGrafico;
 };
 
 // Runs 0 .. n-1, each made by oHacer on one of up to iHilos threads and
