@@ -97,7 +97,7 @@ LaminaDeSobol LaminaDe(const std::vector<PanelDeSobol>& oPaneles) {
 std::string GraficoDeSobol(const std::vector<PanelDeSobol>& oPaneles, const std::string& sDebajo,
                            const Rotulo& oRotulo) {
   const LaminaDeSobol l = LaminaDe(oPaneles);
-  Svg oSvg(l.x.fPx1 + 40, l.fAlto);
+  Svg oSvg(l.x.fPx1 + 110, l.fAlto);
   Cabeza(oSvg, "Sobol' indices", sDebajo, oRotulo);
   Leyenda(oSvg, kIzquierdaDeBarras, 58,
           {{kAzul, "S1: first order"}, {kNaranja, "ST: total (with interactions)"}});
