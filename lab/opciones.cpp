@@ -142,10 +142,9 @@ std::string UltimaSemilla(const Opciones& o) {
 // rest.
 
 constexpr const char* kOpcionesDeExperimento[] = {
-    "--vary",     "--design",      "--sample",      "--design-seed", "--print-design",
-    "--output",   "--resume",      "--aggregate",   "--curves",      "--progress",
-    "--no-progress", "--until-ci", "--sobol",       "--morris",      "--levels",
-    "--bootstrap", "--sensitivity"};
+    "--vary",   "--design",    "--sample", "--design-seed", "--print-design", "--output",
+    "--resume", "--aggregate", "--curves", "--progress",    "--no-progress",  "--until-ci",
+    "--sobol",  "--morris",    "--levels", "--bootstrap",   "--sensitivity"};
 
 struct TextosDeExperimento {
   std::vector<std::string> sVariaciones;
@@ -166,7 +165,9 @@ void DeclararExperimento(CLI::App& oApp, OpcionesDeExperimento& e, TextosDeExper
                   "experiment: a Latin hypercube of N points over the --vary KEY=LO:HI ranges")
       ->transform(Natural<std::uint64_t>(1))
       ->type_name("N");
-  oApp.add_option("--design-seed", e.oSemillaDiseno, "seed of the --sample draws (default 0)")
+  oApp.add_option(
+          "--design-seed", e.oSemillaDiseno,
+          "seed of the --sample, --sobol and --morris draws and of the bootstrap (default 0)")
       ->transform(Natural<std::uint64_t>())
       ->type_name("D");
   oApp.add_flag("--print-design", e.bMostrarDiseno,

@@ -24,8 +24,8 @@ std::vector<double> Efectos(const PlanMorris& oPlan, const Respuestas& f) {
     const std::size_t iPrimero = oEfectos.size();
     oEfectos.resize(iPrimero + k);
     for (std::size_t m = 1; m <= k; ++m) {
-      const double fCambio = *pInicio[static_cast<std::ptrdiff_t>(m)] -
-                             *pInicio[static_cast<std::ptrdiff_t>(m - 1)];
+      const double fCambio =
+          *pInicio[static_cast<std::ptrdiff_t>(m)] - *pInicio[static_cast<std::ptrdiff_t>(m - 1)];
       const double fEfecto = fCambio * fNiveles / fSalto;
       oEfectos[iPrimero + oPlan.ClaveDelPaso(r, m)] = oPlan.Sube(r, m) ? fEfecto : -fEfecto;
     }

@@ -29,8 +29,8 @@ struct EfectoMorris {
 
 struct EstimacionMorris {
   Calidad eCalidad = Calidad::kBien;
-  std::uint64_t iUsadas = 0;    // trajectories with every response
-  std::uint64_t iOmitidas = 0;  // trajectories left out
+  std::uint64_t iUsadas = 0;          // trajectories with every response
+  std::uint64_t iOmitidas = 0;        // trajectories left out
   std::vector<EfectoMorris> oClaves;  // one a key, when kBien
 };
 

@@ -59,8 +59,7 @@ IndiceSobol Indices(const Tabla& t, const std::vector<std::uint64_t>& oFilas, st
     fTotal += fCambio * fCambio;
   }
   const double n = static_cast<double>(oFilas.size());
-  return {fPrimero / n / m.fVarianza, fTotal / (2.0 * n) / m.fVarianza, std::nullopt,
-          std::nullopt};
+  return {fPrimero / n / m.fVarianza, fTotal / (2.0 * n) / m.fVarianza, std::nullopt, std::nullopt};
 }
 
 }  // namespace

@@ -32,8 +32,8 @@ struct IndiceSobol {
 
 struct EstimacionSobol {
   Calidad eCalidad = Calidad::kBien;
-  std::uint64_t iUsadas = 0;    // base rows with every response
-  std::uint64_t iOmitidas = 0;  // base rows left out
+  std::uint64_t iUsadas = 0;         // base rows with every response
+  std::uint64_t iOmitidas = 0;       // base rows left out
   std::vector<IndiceSobol> oClaves;  // one a key, when kBien
 };
 

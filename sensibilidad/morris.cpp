@@ -14,9 +14,8 @@ std::optional<PlanMorris> PlanMorris::Crear(std::size_t iClaves, std::uint64_t i
     return std::nullopt;
   }
   if (iNiveles < 2 || iNiveles > kMaxNiveles || iNiveles % 2 != 0) {
-    sError = "los niveles de Morris deben ser un numero par de 2 a " +
-             std::to_string(kMaxNiveles) + " (el salto es la mitad de los niveles), no " +
-             std::to_string(iNiveles);
+    sError = "los niveles de Morris deben ser un numero par de 2 a " + std::to_string(kMaxNiveles) +
+             " (el salto es la mitad de los niveles), no " + std::to_string(iNiveles);
     return std::nullopt;
   }
   PlanMorris oPlan;

@@ -22,7 +22,8 @@ Intervalo Percentil95(std::vector<double>& oValores) {
   return {Cuantil(oValores, 0.025), Cuantil(oValores, 0.975)};
 }
 
-void Remuestrear(GeneradorDeDiseno& oAzar, std::uint64_t iDe, std::vector<std::uint64_t>& oIndices) {
+void Remuestrear(GeneradorDeDiseno& oAzar, std::uint64_t iDe,
+                 std::vector<std::uint64_t>& oIndices) {
   for (std::uint64_t& i : oIndices) i = oAzar.Menor(iDe);
 }
 

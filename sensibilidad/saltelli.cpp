@@ -12,9 +12,7 @@ constexpr std::uint64_t kDenominador = std::uint64_t{1} << kBitsDeCoordenada;
 
 }  // namespace
 
-std::size_t MaxClavesDeSaltelli() {
-  return boost::random::default_sobol_table::max_dimension / 2;
-}
+std::size_t MaxClavesDeSaltelli() { return boost::random::default_sobol_table::max_dimension / 2; }
 
 std::optional<PlanSaltelli> PlanSaltelli::Crear(std::size_t iClaves, std::uint64_t iFilas,
                                                 std::uint64_t iSemilla, std::string& sError) {

@@ -39,8 +39,8 @@ TEST(PlanMorris, CadaPasoMueveUnaClaveUnSalto) {
           const Fraccion a = oPlan.Coordenada(p - 1, i), d = oPlan.Coordenada(p, i);
           ASSERT_EQ(a.iDenominador, iNiveles - 1);
           ASSERT_LE(d.iNumerador, iNiveles - 1);
-          const std::int64_t iCambio = static_cast<std::int64_t>(d.iNumerador) -
-                                       static_cast<std::int64_t>(a.iNumerador);
+          const std::int64_t iCambio =
+              static_cast<std::int64_t>(d.iNumerador) - static_cast<std::int64_t>(a.iNumerador);
           const std::int64_t iSalto = oPlan.Sube(r, m) ? iNiveles / 2 : -std::int64_t{iNiveles / 2};
           EXPECT_EQ(iCambio, i == iClave ? iSalto : 0) << "trajectory " << r << " step " << m;
         }

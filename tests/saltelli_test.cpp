@@ -147,7 +147,9 @@ TEST(EstimarSobol, FuncionGDeSobol) {
 // A base row lacking a response anywhere counts for nothing: the indices
 // are those of the table without it.
 TEST(EstimarSobol, LasFilasIncompletasSeDejanFuera) {
-  const Funcion f = [](const std::vector<double>& u) { return u[0] + 2 * u[1] * u[1] + u[0] * u[1]; };
+  const Funcion f = [](const std::vector<double>& u) {
+    return u[0] + 2 * u[1] * u[1] + u[0] * u[1];
+  };
   const PlanSaltelli oPlan = Plan(2, 64, 9);
   Respuestas oTodas = Evaluar(oPlan, f), oConHuecos = oTodas, oSinEsas;
   for (const std::uint64_t p : {0u, 4u * 7 + 1, 4u * 7 + 3, 4u * 40 + 3, 4u * 63 + 2}) {

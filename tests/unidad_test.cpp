@@ -21,11 +21,11 @@ struct CasoDeUnidad {
 
 const CasoDeUnidad kCasos[] = {
     {{0, 1}, 5, 9, 5},
-    {{1, 1}, 5, 9, 9},               // u = 1 is capped at the top
-    {{1, 5}, 0, 4, 1},               // an equal share each
+    {{1, 1}, 5, 9, 9},  // u = 1 is capped at the top
+    {{1, 5}, 0, 4, 1},  // an equal share each
     {{4, 5}, 0, 4, 4},
-    {{7, 10}, 0, 89, 63},            // 0.7 * 90 is 62.99999999999999 in doubles
-    {{2, 3}, 10, 40, 30},            // Morris's levels on a range of 3m + 1 integers
+    {{7, 10}, 0, 89, 63},  // 0.7 * 90 is 62.99999999999999 in doubles
+    {{2, 3}, 10, 40, 30},  // Morris's levels on a range of 3m + 1 integers
     {{k2a53 - 1, k2a53}, kMin, kMax, kMax},
     {{k2a53 / 2, k2a53}, kMin, kMax, 0},
     {{1, k2a53}, kMin, kMax, kMin},  // 2^32 / 2^53 of a step is still the bottom

@@ -48,10 +48,10 @@ void Barra(Svg& oSvg, const Escala& x, double yMedio, double v, const char* sCol
 }
 
 double AltoDePanelDeSobol(const PanelDeSobol& p) {
-  return kCabezaDePanel + (p.sNota.empty() ? LaminaDeSobol::kAltoFila *
-                                                     static_cast<double>(p.oClaves.size()) +
-                                                 kPieDePanel
-                                           : kAltoDeNota);
+  return kCabezaDePanel +
+         (p.sNota.empty()
+              ? LaminaDeSobol::kAltoFila * static_cast<double>(p.oClaves.size()) + kPieDePanel
+              : kAltoDeNota);
 }
 
 void Leyenda(Svg& oSvg, double x, double y,

@@ -26,8 +26,8 @@ struct BarraDeSobol {
 
 struct PanelDeSobol {
   std::string sRespuesta;
-  std::string sDebajo;               // "n = 250 base rows, 6 left out"
-  std::string sNota;                 // why there are no indices; empty when there are
+  std::string sDebajo;                // "n = 250 base rows, 6 left out"
+  std::string sNota;                  // why there are no indices; empty when there are
   std::vector<BarraDeSobol> oClaves;  // in the order drawn
 };
 

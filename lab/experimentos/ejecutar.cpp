@@ -253,10 +253,10 @@ std::string ResumenDeExperimento(const Opciones& o, const Plan& p, const Totales
     oSet.push_back(sClave + "=" + std::to_string(iValor));
   nlohmann::ordered_json oDiseno;
   oDiseno["kind"] = !e.sDiseno.empty() ? "file"
-                    : e.oMuestra      ? "sample"
-                    : e.oSobol        ? "sobol"
-                    : e.oMorris       ? "morris"
-                                      : "grid";
+                    : e.oMuestra       ? "sample"
+                    : e.oSobol         ? "sobol"
+                    : e.oMorris        ? "morris"
+                                       : "grid";
   oDiseno["keys"] = p.oDiseno.Claves();
   oDiseno["points"] = p.oDiseno.Puntos();
   if (!e.sDiseno.empty()) oDiseno["file"] = e.sDiseno;
@@ -388,7 +388,7 @@ class Recogida {
   const Plan& p_;
   const Retoma& r_;
   Salidas& s_;
-  Dibujo* pDibujo_;  // none when no picture is asked for
+  Dibujo* pDibujo_;              // none when no picture is asked for
   Sensibilidad* pSensibilidad_;  // none when no indices are asked for
   Avisador oAvisador_;
   Avance oAvance_;
@@ -440,9 +440,9 @@ Resultado EjecutarDiseno(const Opciones& o, std::uint32_t iNucleos) {
   Dibujo oDibujo(p, e);
   // A sensitivity design's picture is of its indices.
   Dibujo* pDibujo = o.sGrafico.empty() || oSensibilidad ? nullptr : &oDibujo;
-  Sensibilidad* pSensibilidad =
-      oSensibilidad && (!e.sSensibilidad.empty() || !o.sGrafico.empty()) ? &*oSensibilidad
-                                                                         : nullptr;
+  Sensibilidad* pSensibilidad = oSensibilidad && (!e.sSensibilidad.empty() || !o.sGrafico.empty())
+                                    ? &*oSensibilidad
+                                    : nullptr;
   p.bCurvas = !e.sCurvas.empty() || (pDibujo != nullptr && oDibujo.NecesitaCurvas());
   p.oTope = o.oMaxCiclos;
   const std::string sManifiesto = e.sSalida + ".manifest";
@@ -592,8 +592,8 @@ Resultado SensibilidadDeFilas(const Opciones& o) {
   const auto Punto = [&](std::uint64_t iLinea, const FilaDeCorrida& f, std::uint64_t iFilas,
                          const Agregado& a) {
     if (f.iPunto != iSiguiente) {
-      return Mala(iLinea, "falta el punto " + std::to_string(iSiguiente) +
-                              " (une todos los fragmentos)");
+      return Mala(iLinea,
+                  "falta el punto " + std::to_string(iSiguiente) + " (une todos los fragmentos)");
     }
     std::vector<std::int32_t> oValores;
     for (std::size_t k = 0; k < d.Claves().size() && f.iPunto < d.Puntos(); ++k) {

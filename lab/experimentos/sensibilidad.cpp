@@ -79,8 +79,8 @@ std::optional<Sensibilidad> Sensibilidad::Crear(const OpcionesDeExperimento& e,
     iPuntos = o.oMorris_->Puntos();
   }
   if (iPuntos > kMaxPuntosDeSensibilidad) {
-    sError = std::to_string(iPuntos) + " puntos; a lo sumo " +
-             std::to_string(kMaxPuntosDeSensibilidad);
+    sError =
+        std::to_string(iPuntos) + " puntos; a lo sumo " + std::to_string(kMaxPuntosDeSensibilidad);
     return std::nullopt;
   }
   o.oPuntos_ = o.oSaltelli_ ? Enteros(*o.oSaltelli_, o.oRangos_) : Enteros(*o.oMorris_, o.oRangos_);
@@ -160,11 +160,11 @@ std::optional<viz::Tramo> Tramo(const std::optional<sb::Intervalo>& o) {
 }
 
 std::string Semillas(const viz::Rotulo& r) {
-  return r.iSemillas == 1 ? "seed " + std::to_string(r.iSemilla)
-                          : "seeds " + std::to_string(r.iSemilla) + " to " +
-                                std::to_string(r.iSemilla +
-                                               static_cast<std::int64_t>(r.iSemillas) - 1) +
-                                " at every point";
+  return r.iSemillas == 1
+             ? "seed " + std::to_string(r.iSemilla)
+             : "seeds " + std::to_string(r.iSemilla) + " to " +
+                   std::to_string(r.iSemilla + static_cast<std::int64_t>(r.iSemillas) - 1) +
+                   " at every point";
 }
 
 }  // namespace
@@ -175,8 +175,8 @@ std::string Sensibilidad::Svg(const Indices& oIndices, const viz::Rotulo& r) con
     std::vector<viz::PanelDeSobol> oPaneles;
     for (std::size_t k = 0; k < kRespuestas.size(); ++k) {
       const sb::EstimacionSobol& e = oIndices.oSobol[k];
-      viz::PanelDeSobol p{kRespuestas[k], Usadas(e.iUsadas, e.iOmitidas, "base rows"),
-                          Nota(e.eCalidad, true), {}};
+      viz::PanelDeSobol p{
+          kRespuestas[k], Usadas(e.iUsadas, e.iOmitidas, "base rows"), Nota(e.eCalidad, true), {}};
       // Keys by ST, largest first; ties in the design's order.
       std::vector<std::size_t> oOrden(e.oClaves.size());
       std::iota(oOrden.begin(), oOrden.end(), 0);
@@ -198,19 +198,21 @@ std::string Sensibilidad::Svg(const Indices& oIndices, const viz::Rotulo& r) con
   std::vector<viz::PanelDeMorris> oPaneles;
   for (std::size_t k = 0; k < kRespuestas.size(); ++k) {
     const sb::EstimacionMorris& e = oIndices.oMorris[k];
-    viz::PanelDeMorris p{kRespuestas[k], Usadas(e.iUsadas, e.iOmitidas, "trajectories"),
-                         Nota(e.eCalidad, false), {}};
+    viz::PanelDeMorris p{kRespuestas[k],
+                         Usadas(e.iUsadas, e.iOmitidas, "trajectories"),
+                         Nota(e.eCalidad, false),
+                         {}};
     for (std::size_t i = 0; i < e.oClaves.size(); ++i) {
       const sb::EfectoMorris& x = e.oClaves[i];
       p.oClaves.push_back({oRangos_[i].sClave, x.fMuEstrella, x.fSigma, Tramo(x.oMuEstrella)});
     }
     oPaneles.push_back(std::move(p));
   }
-  return viz::GraficoDeMorris(
-      oPaneles,
-      "R = " + std::to_string(oMorris_->Trayectorias()) + " trajectories over " + sClaves + ", " +
-          std::to_string(oMorris_->Niveles()) + " levels, " + Semillas(r),
-      r);
+  return viz::GraficoDeMorris(oPaneles,
+                              "R = " + std::to_string(oMorris_->Trayectorias()) +
+                                  " trajectories over " + sClaves + ", " +
+                                  std::to_string(oMorris_->Niveles()) + " levels, " + Semillas(r),
+                              r);
 }
 
 }  // namespace quimeral::lab

@@ -58,9 +58,9 @@ class Sensibilidad : public testing::Test {
 };
 
 // Three keys of 8 integers each, and common seeds.
-const std::vector<std::string> kClaves = {"--seed",  "1", "--replicates", "3",
-                                          "--vary",  "iTotalOrg=5:12", "--vary",
-                                          "iMaxMatTip=1:8", "--vary", "iTolVivoMax=5:12"};
+const std::vector<std::string> kClaves = {
+    "--seed",         "1",      "--replicates",   "3",      "--vary",
+    "iTotalOrg=5:12", "--vary", "iMaxMatTip=1:8", "--vary", "iTolVivoMax=5:12"};
 
 struct Exactos {
   double fS1, fST;
@@ -168,8 +168,9 @@ const CasoDeDiseno kDisenos[] = {
 TEST_F(Sensibilidad, LosMismosBytesDeCualquierManera) {
   for (const CasoDeDiseno& c : kDisenos) {
     SCOPED_TRACE(c.sNombre);
-    std::vector<std::string> a = {"--seed", "4", "--replicates", "4", "--vary", "iTotalOrg=5:30",
-                                  "--vary", "iMaxMatTip=1:4", "--vary", "iTolVivoMax=3:40"};
+    std::vector<std::string> a = {
+        "--seed",         "4",      "--replicates",   "4",      "--vary",
+        "iTotalOrg=5:30", "--vary", "iMaxMatTip=1:4", "--vary", "iTolVivoMax=3:40"};
     a.insert(a.end(), c.oOpciones.begin(), c.oOpciones.end());
     const auto Con = [&a](std::vector<std::string> b) {
       b.insert(b.begin(), a.begin(), a.end());
@@ -177,8 +178,9 @@ TEST_F(Sensibilidad, LosMismosBytesDeCualquierManera) {
     };
     const std::string sFilas =
         Salida(Con({"-j", "1", "--sensitivity", Ruta("s1.csv"), "--plot", Ruta("p1.svg")}));
-    EXPECT_EQ(Salida(Con({"-j", "15", "--sensitivity", Ruta("s15.csv"), "--plot", Ruta("p15.svg")})),
-              sFilas);
+    EXPECT_EQ(
+        Salida(Con({"-j", "15", "--sensitivity", Ruta("s15.csv"), "--plot", Ruta("p15.svg")})),
+        sFilas);
     EXPECT_EQ(Archivo("s15.csv"), Archivo("s1.csv"));
     EXPECT_EQ(Archivo("p15.svg"), Archivo("p1.svg"));
     EXPECT_NE(Archivo("p1.svg").find("<svg"), std::string::npos);
@@ -210,8 +212,8 @@ TEST_F(Sensibilidad, LosMismosBytesDeCualquierManera) {
 // The points of a Morris design: each trajectory's next point moves one
 // key by the jump of half the levels, on the key's integers.
 TEST_F(Sensibilidad, TrayectoriasDeMorrisImpresas) {
-  const std::string s = Salida({"--vary", "iTotalOrg=10:40", "--vary", "iXmax=0:3", "--morris",
-                                "5", "--levels", "4", "--print-design"});
+  const std::string s = Salida({"--vary", "iTotalOrg=10:40", "--vary", "iXmax=0:3", "--morris", "5",
+                                "--levels", "4", "--print-design"});
   const auto t = Tabla(s);
   ASSERT_EQ(t.size(), 1u + 5u * 3u);
   EXPECT_EQ(t[0], (std::vector<std::string>{"iTotalOrg", "iXmax"}));

@@ -41,13 +41,17 @@ const Color kBlanco{255, 255, 255};
 TEST(GraficoDeSobol, BarrasHastaSuIndiceYBigotesMasAlla) {
   SALTAR_SIN("rsvg-convert");
   const std::vector<PanelDeSobol> oPaneles = {
-      {"ends_after_mean", "n = 250", "", {{"iTotalOrg", 0.5, 0.7, Tramo{0.45, 0.56}, Tramo{0.6, 0.8}},
-                                          {"iXmax", 0.1, 0.2, Tramo{0.05, 0.15}, Tramo{0.15, 0.3}},
-                                          {"iYmax", -0.02, 0.01, std::nullopt, std::nullopt}}},
+      {"ends_after_mean",
+       "n = 250",
+       "",
+       {{"iTotalOrg", 0.5, 0.7, Tramo{0.45, 0.56}, Tramo{0.6, 0.8}},
+        {"iXmax", 0.1, 0.2, Tramo{0.05, 0.15}, Tramo{0.15, 0.3}},
+        {"iYmax", -0.02, 0.01, std::nullopt, std::nullopt}}},
       {"never_end", "n = 3", "too few base rows", {}},
       {"assembled_mean", "n = 250", "", {{"iXmax", 0.9, 1.1, Tramo{0.8, 1.0}, Tramo{1.0, 1.2}}}},
   };
-  const std::optional<Imagen> o = prueba::Renderizar(GraficoDeSobol(oPaneles, "N = 256", {"w.ini", 1, 10}));
+  const std::optional<Imagen> o =
+      prueba::Renderizar(GraficoDeSobol(oPaneles, "N = 256", {"w.ini", 1, 10}));
   ASSERT_TRUE(o);
   const LaminaDeSobol l = LaminaDe(oPaneles);
   // The scale takes in an ST above 1 and its interval.
@@ -77,12 +81,17 @@ TEST(GraficoDeSobol, BarrasHastaSuIndiceYBigotesMasAlla) {
 TEST(GraficoDeMorris, CadaClaveEnSuMuEstrellaYSigma) {
   SALTAR_SIN("rsvg-convert");
   const std::vector<PanelDeMorris> oPaneles = {
-      {"ends_after_mean", "R = 50", "", {{"iTotalOrg", 8, 2, Tramo{6, 10}}, {"iXmax", 2, 6, Tramo{1, 3}},
-                                          {"iYmax", 0.1, 0.05, std::nullopt}}},
+      {"ends_after_mean",
+       "R = 50",
+       "",
+       {{"iTotalOrg", 8, 2, Tramo{6, 10}},
+        {"iXmax", 2, 6, Tramo{1, 3}},
+        {"iYmax", 0.1, 0.05, std::nullopt}}},
       {"never_end", "R = 1", "too few trajectories", {}},
       {"immortal_mean", "R = 50", "", {{"iXmax", 0.5, 0.5, Tramo{0.2, 0.7}}}},
   };
-  const std::optional<Imagen> o = prueba::Renderizar(GraficoDeMorris(oPaneles, "R = 50", {"w.ini", 1, 10}));
+  const std::optional<Imagen> o =
+      prueba::Renderizar(GraficoDeMorris(oPaneles, "R = 50", {"w.ini", 1, 10}));
   ASSERT_TRUE(o);
   const LaminaDeMorris l = LaminaDe(oPaneles);
   ASSERT_EQ(l.x.size(), 3u);
