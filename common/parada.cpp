@@ -48,4 +48,11 @@ void DiferirParadas() { bDiferir.store(true); }
 
 int SenalDeParada() { return iSenal.load(); }
 
+void PedirParada(int iNumero) {
+  int iNinguna = 0;
+  iSenal.compare_exchange_strong(iNinguna, iNumero);
+}
+
+void OlvidarParada() { iSenal.store(0); }
+
 }  // namespace quimeral

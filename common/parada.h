@@ -13,5 +13,10 @@ void AtenderParadas();
 void DiferirParadas();
 // The signal that asked for the stop; 0 while none did.
 int SenalDeParada();
+// A stop asked for by the process itself, as signal iSenal would (a caller
+// in the same process that saw the signal first, such as an interpreter),
+// and the end of it once the stopped work has returned, for the next.
+void PedirParada(int iSenal);
+void OlvidarParada();
 
 }  // namespace quimeral

@@ -16,7 +16,7 @@ inline constexpr int kSinMemoria = 10;              // an array or text cannot b
 inline constexpr int kLongitudExcesiva = 11;        // a formula length setting past 49
 inline constexpr int kConfiguracionRechazada = -2;  // too large to be a settings file
 
-// Mundo::LeerConfiguracion alone reports with these two.
+// Arranque::LeerConfiguracion alone reports with these two.
 inline constexpr int kArchivoLeido = 0;      // the settings file was read to its end
 inline constexpr int kArchivoIlegible = -1;  // it could not be opened or read
 

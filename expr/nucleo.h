@@ -1,5 +1,5 @@
 // A formula at many points at once, on the widest vector unit the machine
-// has. Every instruction set runs the same kernel source (expr/nucleo.inc),
+// has. Every instruction set runs the same kernel source (expr/nucleo_cuerpo.h),
 // so each gives, at every point, bit for bit what Evaluador::Calcular gives
 // there alone; the generic one needs no vector unit at all.
 #pragma once

@@ -40,7 +40,7 @@ void Fallar(const char* sQue) {
   std::abort();
 }
 
-struct Resultado {
+struct Valor {
   float fValor;
   bool bError;
 };
@@ -101,7 +101,7 @@ std::optional<double> SubExpresion(const Evaluador& e, int i, float x, float y,
   return fSuma;
 }
 
-std::optional<Resultado> Referencia(const Evaluador& e, float x, float y) {
+std::optional<Valor> Referencia(const Evaluador& e, float x, float y) {
   if (e.bRechazado != 0) return std::nullopt;
   std::vector<float> fValores;
   bool bError = false;
@@ -110,7 +110,7 @@ std::optional<Resultado> Referencia(const Evaluador& e, float x, float y) {
     if (!v) return std::nullopt;
     fValores.push_back(static_cast<float>(*v));
   }
-  return Resultado{bError ? 0.0F : fValores.back(), bError};
+  return Valor{bError ? 0.0F : fValores.back(), bError};
 }
 
 }  // namespace
@@ -146,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pDatos, std::size_t iT
   if (Bits(fCompilado) != Bits(fEvaluado)) Fallar("Compilar and Evaluar disagree");
   if (bErrorEvaluar && Bits(fEvaluado) != 0) Fallar("a failed division did not give +0");
 
-  if (const std::optional<Resultado> r = Referencia(e, x, y)) {
+  if (const std::optional<Valor> r = Referencia(e, x, y)) {
     if (!Igual(r->fValor, fEvaluado) || r->bError != bErrorEvaluar) {
       std::fprintf(stderr, "reference %a (error %d), Evaluar %a (error %d)\n", r->fValor,
                    r->bError ? 1 : 0, fEvaluado, bErrorEvaluar ? 1 : 0);

@@ -482,15 +482,25 @@ constexpr char kPieDeAyuda[] =
     "Exit status: 0 done; 1 the settings file cannot be read; 2 refused settings or\n"
     "options; 3 not enough memory; 4 an output failed; 128 + N stopped by signal N.\n";
 
-std::vector<std::pair<const char*, const std::string*>> ArchivosPedidos(const Opciones& o) {
-  std::vector<std::pair<const char*, const std::string*>> oPedidos;
+ArchivosDeLaCorrida ArchivosDe(const Opciones& o) {
+  ArchivosDeLaCorrida a;
+  a.sAjustes = o.sArchivo;
+  // Every file a run may write: a single run's and a sweep's, then an
+  // experiment's.
+  a.oSalidas = ArchivosPedidos(o);
+  const OpcionesDeExperimento& e = o.oExperimento;
   for (const auto& [sOpcion, pRuta] :
-       {std::pair{"--summary", &o.sResumen}, std::pair{"--fates", &o.sDestinos},
-        std::pair{"--stats", &o.sEstadisticas}, std::pair{"--map", &o.sMapa},
-        std::pair{"--plot", &o.sGrafico}}) {
-    if (!pRuta->empty()) oPedidos.emplace_back(sOpcion, pRuta);
+       {std::pair{"--output", &e.sSalida}, std::pair{"--aggregate", &e.sAgregado},
+        std::pair{"--curves", &e.sCurvas}, std::pair{"--sensitivity", &e.sSensibilidad}}) {
+    if (!pRuta->empty()) a.oSalidas.emplace_back(sOpcion, pRuta);
   }
-  return oPedidos;
+  // The files a run reads besides the settings file, which no output may be.
+  for (const auto& [sOpcion, pRuta] :
+       {std::pair{"--design", &e.sDiseno}, std::pair{"--aggregate-rows", &e.sFilasAAgregar},
+        std::pair{"--sensitivity-rows", &e.sFilasDeSensibilidad}}) {
+    if (!pRuta->empty() && *pRuta != "-") a.oEntradas.emplace_back(sOpcion, pRuta);
+  }
+  return a;
 }
 
 const char* LineaDeUso() {

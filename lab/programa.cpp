@@ -11,12 +11,13 @@
 #include <stdexcept>
 #include <utility>
 
+#include "archivos/rutas.h"
 #include "common/parada.h"
 #include "hilos/hilos.h"
-#include "lab/barrido.h"
-#include "lab/experimento.h"
+#include "lab/barridos/barrido.h"
+#include "lab/corridas/correr.h"
 #include "lab/experimentos/ejecutar.h"
-#include "lab/rutas.h"
+#include "lab/opciones.h"
 
 namespace quimeral::lab {
 
@@ -57,10 +58,11 @@ Resultado Despachar(int argc, const char* const* argv) {
   if (oOpciones.bRevisar) return Revisar(oOpciones);
   if (oOpciones.bMostrarAjustes) return MostrarAjustes(oOpciones);
   // Before anything is written, so that a refused run harms no file.
-  if (std::string s = RevisarArchivos(oOpciones); !s.empty()) {
+  const ArchivosDeLaCorrida oArchivos = ArchivosDe(oOpciones);
+  if (std::string s = RevisarArchivos(oArchivos); !s.empty()) {
     return Resultado::Fallo(Estado::kRechazado, std::move(s));
   }
-  if (std::string s = ArchivosQueNoSePuedenEscribir(oOpciones); !s.empty()) {
+  if (std::string s = ArchivosQueNoSePuedenEscribir(oArchivos.oSalidas); !s.empty()) {
     return Resultado::Fallo(Estado::kSalidaFallida, std::move(s));
   }
   // The threads the process may use, decided once for the whole run.
@@ -69,7 +71,7 @@ Resultado Despachar(int argc, const char* const* argv) {
   if (!oOpciones.oExperimento.sFilasDeSensibilidad.empty()) return SensibilidadDeFilas(oOpciones);
   if (oOpciones.oExperimento.Activo()) return EjecutarDiseno(oOpciones, iNucleos);
   if (oOpciones.oReplicas) return Barrer(oOpciones, iNucleos);
-  return Experimentar(oOpciones, iNucleos);
+  return CorrerUnMundo(oOpciones, iNucleos);
 }
 
 }  // namespace

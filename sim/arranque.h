@@ -84,7 +84,7 @@ class Arranque {
   // order, since they are claimed lowest index first and never freed. These
   // lists are all there is to know which materials are claimed: they are
   // built once, with every material free, before the first claim.
-  struct Reparto {
+  struct RepartoDeMateriales {
     Arreglo<std::uint32_t> piPorTipo;
     Arreglo<std::uint32_t> piInicioTipo;
     Arreglo<std::uint32_t> piLibre;
@@ -140,7 +140,7 @@ class Arranque {
   std::string sMotivo_;
   bool bLeido_ = true;
   bool bRevisarMemoria_ = true;
-  Reparto r_;
+  RepartoDeMateriales r_;
 };
 
 }  // namespace quimeral

@@ -35,7 +35,7 @@ std::uint64_t SumaSaturada(std::uint64_t a, std::uint64_t b) { return b > kMax -
 
 std::uint64_t MemoriaDelMundo(const Mundo& m) {
   std::uint64_t n = 0;
-  const Arranque::Reparto oSinReparto;  // only the types of its blocks count
+  const Arranque::RepartoDeMateriales oSinReparto;  // only the types of its blocks count
   Arranque::CadaBloque(m, oSinReparto,
                        [&n]<typename T>(const Arreglo<T>&, std::uint64_t iElementos, const char*) {
                          n = SumaSaturada(n, ProductoSaturado(iElementos, sizeof(T)));

@@ -1,6 +1,6 @@
 // The lab's files: rows reach the disk whole, in order, and the first
 // failure, of opening or of writing, is the one reported.
-#include "lab/archivo.h"
+#include "archivos/archivo.h"
 
 #include <gtest/gtest.h>
 

@@ -41,7 +41,7 @@ const Forma kFormas[] = {
 };
 
 // The world after CrearMateriales, CrearEspecies and CrearOrganismos.
-struct Resultado {
+struct MundoCreado {
   std::vector<std::uint32_t> oMateriales;  // type, x, y of each
   std::vector<std::int64_t> oOrganismos;   // alive, species, stability, first, count of each
   std::vector<std::int32_t> oReclamados;
@@ -65,10 +65,10 @@ void Preparar(MundoPrueba& p, const Forma& f) {
   ASSERT_TRUE(prueba::Bien(p.oArranque.Reservar()));
 }
 
-Resultado Crear(const Forma& f, std::uint32_t iSemilla, std::uint32_t iHilos) {
+MundoCreado Crear(const Forma& f, std::uint32_t iSemilla, std::uint32_t iHilos) {
   MundoPrueba p(1, iHilos);
   Mundo& m = p.oMundo;
-  Resultado r{};
+  MundoCreado r{};
   Preparar(p, f);
   if (testing::Test::HasFatalFailure()) return r;
   srand(iSemilla);
@@ -97,8 +97,8 @@ Resultado Crear(const Forma& f, std::uint32_t iSemilla, std::uint32_t iHilos) {
 
 // Materials drawn one by one from the rule, and organisms built one by one
 // with a list of each type's free materials, lowest index first.
-Resultado Referencia(const Forma& f, std::uint32_t iSemilla) {
-  Resultado r{};
+MundoCreado Referencia(const Forma& f, std::uint32_t iSemilla) {
+  MundoCreado r{};
   Secuencia s{iSemilla};
   std::vector<std::vector<std::int32_t>> oLibres(std::min(f.iNumTipos, kTopeAzar));
   for (std::uint32_t i = 0; i < f.iNumMateriales; ++i) {
@@ -147,14 +147,14 @@ TEST(Arranque, IgualQueUnoAUnoConCualquierNumeroDeHilos) {
   for (const Forma& f : kFormas) {
     for (const std::uint32_t iSemilla : {1U, 0xDEADBEEFU}) {
       SCOPED_TRACE(testing::Message() << f.sNombre << " semilla " << iSemilla);
-      const Resultado oEsperado = Referencia(f, iSemilla);
+      const MundoCreado oEsperado = Referencia(f, iSemilla);
       ASSERT_FALSE(testing::Test::HasFatalFailure());
       for (std::size_t j = 0; j < oEsperado.oOrganismos.size(); j += 5) {
         iMuertos += oEsperado.oOrganismos[j] == 0;
       }
       for (const std::uint32_t iHilos : {1U, 2U, 7U}) {
         SCOPED_TRACE(testing::Message() << iHilos << " hilos");
-        const Resultado r = Crear(f, iSemilla, iHilos);
+        const MundoCreado r = Crear(f, iSemilla, iHilos);
         ASSERT_FALSE(testing::Test::HasFatalFailure());
         ASSERT_EQ(r.oMateriales, oEsperado.oMateriales);
         ASSERT_EQ(r.oOrganismos, oEsperado.oOrganismos);

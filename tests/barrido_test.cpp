@@ -1,6 +1,6 @@
 // Shards of a sweep: T shards together take every seed of the sweep once, in
 // order, in shares that differ by one seed at most.
-#include "lab/barrido.h"
+#include "lab/barridos/barrido.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "hilos/en_orden.h"
 #include "hilos/equipo.h"
 #include "hilos/hilos.h"
 #include "hilos/ventana.h"
@@ -100,6 +101,40 @@ TEST(VentanaOrdenada, PararSueltaAQuienEspera) {
   EXPECT_FALSE(bPuesto);
   EXPECT_EQ(oVentana.Tomar(), 1);  // what was put before can still be taken
   EXPECT_EQ(oVentana.Tomar(), std::nullopt);
+}
+
+// Jobs made on any number of threads are taken in order, all of them; a
+// taker that says stop gets no job after that one, and a job that throws
+// ends the loop with its exception.
+TEST(HacerEnOrden, TomaEnOrdenHastaQueSeDiceBasta) {
+  for (const std::size_t iHilos : {std::size_t{1}, std::size_t{3}, std::size_t{16}}) {
+    for (const std::uint64_t n : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{500}}) {
+      std::vector<std::uint64_t> oTomados;
+      const bool bEmpezado = HacerEnOrden<std::uint64_t>(
+          n, iHilos, [](std::uint64_t i) { return i * i; },
+          [&](std::uint64_t i, std::uint64_t v) {
+            EXPECT_EQ(v, i * i);
+            oTomados.push_back(i);
+            return true;
+          });
+      EXPECT_TRUE(bEmpezado);
+      ASSERT_EQ(oTomados.size(), n) << iHilos << " hilos";
+      for (std::uint64_t i = 0; i < n; ++i) ASSERT_EQ(oTomados[i], i);
+    }
+    std::uint64_t iUltimo = 0;
+    ASSERT_TRUE(HacerEnOrden<std::uint64_t>(
+        1000, iHilos, [](std::uint64_t i) { return i; },
+        [&](std::uint64_t i, std::uint64_t) { return (iUltimo = i) < 41; }));
+    EXPECT_EQ(iUltimo, 41U);
+    EXPECT_THROW((void)HacerEnOrden<int>(
+                     1000, iHilos,
+                     [](std::uint64_t i) {
+                       if (i == 77) throw std::runtime_error("77");
+                       return 0;
+                     },
+                     [](std::uint64_t, int) { return true; }),
+                 std::runtime_error);
+  }
 }
 
 }  // namespace

@@ -3,13 +3,13 @@
 #include <utility>
 
 #include "common/resultados.h"
-#include "lab/experimento.h"
+#include "lab/corridas/correr.h"
 #include "sim/destinos.h"
 #include "sim/mundo.h"
 
 namespace quimeral::lab {
 
-Corrida CorrerMundo(const Configuracion& oConfig, std::uint32_t iSemilla, bool bMuertes) {
+Corrida CorridaDe(const Configuracion& oConfig, std::uint32_t iSemilla, bool bMuertes) {
   Corrida c;
   c.oFiguras.iSemilla = iSemilla;
   // Each point's worlds check their own room: points differ in size.

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "lab/corridas/informes.h"
 #include "lab/experimentos/curvas.h"
 #include "lab/experimentos/filas.h"
-#include "lab/informes.h"
 #include "settings/configuracion.h"
 
 namespace quimeral::lab {
@@ -21,6 +21,6 @@ struct Corrida {
   Muertes oMuertes;  // only when asked for
 };
 
-Corrida CorrerMundo(const Configuracion& oConfig, std::uint32_t iSemilla, bool bMuertes);
+Corrida CorridaDe(const Configuracion& oConfig, std::uint32_t iSemilla, bool bMuertes);
 
 }  // namespace quimeral::lab

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "lab/informes.h"
+#include "lab/corridas/informes.h"
 #include "sim/destinos.h"
 
 namespace quimeral::lab {

@@ -9,8 +9,8 @@
 
 #include "lab/experimentos/agregado.h"
 #include "lab/experimentos/curvas.h"
+#include "lab/experimentos/opciones_de_experimento.h"
 #include "lab/experimentos/plan.h"
-#include "lab/opciones.h"
 #include "viz/experimentos.h"
 
 namespace quimeral::lab {

@@ -15,8 +15,9 @@
 #include <tuple>
 #include <vector>
 
-#include "lab/archivo.h"
-#include "lab/experimento.h"
+#include "archivos/archivo.h"
+#include "lab/barridos/barrido.h"
+#include "lab/corridas/correr.h"
 #include "lab/experimentos/agregado.h"
 #include "lab/experimentos/corrida.h"
 #include "lab/experimentos/curvas.h"
@@ -35,8 +36,6 @@ namespace quimeral::lab {
 
 namespace {
 
-constexpr std::uint64_t kBitAlto = std::uint64_t{1} << 31;
-
 Resultado HacerSensibilidad(const OpcionesDeExperimento& e, std::optional<Sensibilidad>& o) {
   std::string sError;
   o = Sensibilidad::Crear(e, sError);
@@ -44,11 +43,13 @@ Resultado HacerSensibilidad(const OpcionesDeExperimento& e, std::optional<Sensib
   return {};
 }
 
-Resultado HacerDiseno(const OpcionesDeExperimento& e, Diseno& d,
-                      std::optional<Sensibilidad>& oSensibilidad) {
+}  // namespace
+
+Resultado HacerDiseno(const OpcionesDeExperimento& e, Diseno& d) {
   std::string sError;
   std::optional<Diseno> o;
   if (e.Sensibilidad()) {
+    std::optional<Sensibilidad> oSensibilidad;
     if (Resultado x = HacerSensibilidad(e, oSensibilidad); !x.Bien()) return x;
     o = oSensibilidad->Puntos();
   } else if (!e.sDiseno.empty()) {
@@ -70,6 +71,8 @@ Resultado HacerDiseno(const OpcionesDeExperimento& e, Diseno& d,
   return {};
 }
 
+namespace {
+
 Resultado MostrarDiseno(const Diseno& d) {
   Archivo oSalida;
   if (Resultado r = oSalida.Abrir("-"); !r.Bien()) return r;
@@ -78,7 +81,7 @@ Resultado MostrarDiseno(const Diseno& d) {
   return oSalida.Cerrar();
 }
 
-Resultado ElegirSemillas(const Opciones& o, const std::string& sManifiesto, Plan& p) {
+Resultado ElegirSemillas(const PedidoDeExperimento& o, const std::string& sManifiesto, Plan& p) {
   const OpcionesDeExperimento& e = o.oExperimento;
   std::optional<std::uint64_t> oSemilla = o.oSemilla;
   if (!oSemilla && e.bReanudar) {
@@ -96,11 +99,7 @@ Resultado ElegirSemillas(const Opciones& o, const std::string& sManifiesto, Plan
                  std::to_string(p.iReplicas) + " semillas desde " + std::to_string(p.iSemilla) +
                      " pasan de la ultima semilla, 4294967295");
   }
-  if (p.iSemilla + p.iReplicas > kBitAlto) {
-    std::fprintf(stderr,
-                 "quimeral: aviso: las semillas desde 2147483648 dan los mismos mundos que las "
-                 "semillas 2^31 menores (el bit alto no llega a ningun sorteo)\n");
-  }
+  AvisarSemillasAltas(p.iSemilla, p.iReplicas);
   const std::uint64_t P = p.oDiseno.Puntos();
   if (P > std::numeric_limits<std::uint64_t>::max() / p.iReplicas) {
     return Fallo(Estado::kRechazado, "--replicates",
@@ -243,7 +242,7 @@ Resultado Retomar(const OpcionesDeExperimento& e, const Plan& p, const std::stri
   return {};
 }
 
-std::string ResumenDeExperimento(const Opciones& o, const Plan& p, const Totales& t,
+std::string ResumenDeExperimento(const PedidoDeExperimento& o, const Plan& p, const Totales& t,
                                  double fSegundos) {
   const OpcionesDeExperimento& e = o.oExperimento;
   nlohmann::ordered_json oAjustes = nlohmann::ordered_json::object();
@@ -292,7 +291,7 @@ Resultado Abrir(Archivo& a, const std::string& sRuta, bool bAlFinal, const std::
 
 // The manifest of a new rows file, then every file asked for, each with
 // its header unless it is being resumed.
-Resultado AbrirSalidas(const Opciones& o, const Plan& p, const Retoma& r,
+Resultado AbrirSalidas(const PedidoDeExperimento& o, const Plan& p, const Retoma& r,
                        const std::string& sManifiesto, Salidas& s) {
   const OpcionesDeExperimento& e = o.oExperimento;
   if (!e.sSalida.empty() && e.sSalida != "-" && !r.bFilas) {
@@ -319,8 +318,8 @@ Resultado AbrirSalidas(const Opciones& o, const Plan& p, const Retoma& r,
 // aggregate row and curves once its last run is in, and progress.
 class Recogida {
  public:
-  Recogida(const Opciones& o, const Plan& p, const Retoma& r, Salidas& s, Dibujo* pDibujo,
-           Sensibilidad* pSensibilidad)
+  Recogida(const PedidoDeExperimento& o, const Plan& p, const Retoma& r, Salidas& s,
+           Dibujo* pDibujo, Sensibilidad* pSensibilidad)
       : p_(p),
         r_(r),
         s_(s),
@@ -338,9 +337,7 @@ class Recogida {
     FilaDeCorrida f{iPunto, oValores_, c.eEstado, c.oFiguras};
     oTotales_.Contar(p_, iPunto, c, bAvisado_);
     if (i >= p_.iDesde + r_.iFilas) {
-      s_.oFilas.Escribir(TextoDeFila(f));
-      // Rows go out as they are known, so a stopped experiment keeps them.
-      if (Resultado x = s_.oFilas.Vaciar(); !x.Bien()) return x;
+      if (Resultado x = EntregarFila(s_, f); !x.Bien()) return x;
       ++oAvance_.iHechas;
     }
     oAgregado_.Anotar(f);
@@ -401,8 +398,9 @@ class Recogida {
 };
 
 // The runs in point order; on a resume, from where the files need them.
-Resultado CorrerEnOrden(const Opciones& o, const Plan& p, const Retoma& r, std::size_t iHilos,
-                        Salidas& s, Totales& t, Dibujo* pDibujo, Sensibilidad* pSensibilidad) {
+Resultado CorrerEnOrden(const PedidoDeExperimento& o, const Plan& p, const Retoma& r,
+                        std::size_t iHilos, Salidas& s, Totales& t, Dibujo* pDibujo,
+                        Sensibilidad* pSensibilidad) {
   // Runs whose rows are in are run again only as far as the aggregate or
   // the curves still need them.
   std::uint64_t iPrimera = p.iDesde + r.iFilas;
@@ -428,21 +426,20 @@ Resultado CorrerEnOrden(const Opciones& o, const Plan& p, const Retoma& r, std::
 
 }  // namespace
 
-Resultado EjecutarDiseno(const Opciones& o, std::uint32_t iNucleos) {
-  const auto tInicio = std::chrono::steady_clock::now();
+namespace {
+
+// The experiment of p, whose settings and design are made, from where its
+// files (opened here, or by the caller: pEnMemoria) need it; with
+// pSensibilidad, the design is its points and it gathers their responses.
+Resultado EjecutarPlan(const PedidoDeExperimento& o, Plan& p, std::uint32_t iNucleos, Salidas* pEnMemoria,
+                       std::chrono::steady_clock::time_point tInicio,
+                       Sensibilidad* pSensibilidad = nullptr) {
   const OpcionesDeExperimento& e = o.oExperimento;
-  Plan p;
-  if (Resultado x = LeerAjustes(o, p.oBase); !x.Bien()) return x;
-  std::optional<Sensibilidad> oSensibilidad;
-  if (Resultado x = HacerDiseno(e, p.oDiseno, oSensibilidad); !x.Bien()) return x;
-  if (e.bMostrarDiseno) return MostrarDiseno(p.oDiseno);
   for (const std::string& c : p.oDiseno.Claves()) p.piCampos.push_back(IndiceClave(c));
   Dibujo oDibujo(p, e);
   // A sensitivity design's picture is of its indices.
-  Dibujo* pDibujo = o.sGrafico.empty() || oSensibilidad ? nullptr : &oDibujo;
-  Sensibilidad* pSensibilidad = oSensibilidad && (!e.sSensibilidad.empty() || !o.sGrafico.empty())
-                                    ? &*oSensibilidad
-                                    : nullptr;
+  Dibujo* pDibujo = o.sGrafico.empty() || pSensibilidad != nullptr ? nullptr : &oDibujo;
+  if (e.sSensibilidad.empty() && o.sGrafico.empty()) pSensibilidad = nullptr;
   p.bCurvas = !e.sCurvas.empty() || (pDibujo != nullptr && oDibujo.NecesitaCurvas());
   p.oTope = o.oMaxCiclos;
   const std::string sManifiesto = e.sSalida + ".manifest";
@@ -452,9 +449,18 @@ Resultado EjecutarDiseno(const Opciones& o, std::uint32_t iNucleos) {
                      p.iReplicas, o.oFragmento, e.oAnchoIc};
   const std::string sManifiestoEste = TextoDeManifiesto(oPlanilla);
   Retoma r;
-  if (Resultado x = Retomar(e, p, sManifiesto, sManifiestoEste, r); !x.Bien()) return x;
-  Salidas s;
-  if (Resultado x = AbrirSalidas(o, p, r, sManifiestoEste, s); !x.Bien()) return x;
+  Salidas oArchivos;
+  if (pEnMemoria == nullptr) {
+    if (Resultado x = Retomar(e, p, sManifiesto, sManifiestoEste, r); !x.Bien()) return x;
+    if (Resultado x = AbrirSalidas(o, p, r, sManifiestoEste, oArchivos); !x.Bien()) return x;
+  } else {
+    r.iPuntoAgregado = r.iPuntoCurvas = p.Punto(p.iDesde);
+    if (pEnMemoria->oAgregado.Abierto()) {
+      pEnMemoria->oAgregado.Escribir(CabeceraDeAgregado(p.oDiseno.Claves()));
+    }
+    if (pEnMemoria->oCurvas.Abierto()) pEnMemoria->oCurvas.Escribir(kCabeceraDeCurvas);
+  }
+  Salidas& s = pEnMemoria != nullptr ? *pEnMemoria : oArchivos;
 
   const std::size_t iHilos = o.iHilos != 0 ? o.iHilos : iNucleos;
   Totales t;
@@ -480,6 +486,33 @@ Resultado EjecutarDiseno(const Opciones& o, std::uint32_t iNucleos) {
     if (Resultado x = a->Cerrar(); !x.Bien()) return x;
   }
   return {};
+}
+
+}  // namespace
+
+Resultado EjecutarDiseno(const PedidoDeExperimento& o, std::uint32_t iNucleos) {
+  const auto tInicio = std::chrono::steady_clock::now();
+  Plan p;
+  if (Resultado x = LeerAjustes(o, p.oBase); !x.Bien()) return x;
+  std::optional<Sensibilidad> oSensibilidad;
+  if (o.oExperimento.Sensibilidad()) {
+    if (Resultado x = HacerSensibilidad(o.oExperimento, oSensibilidad); !x.Bien()) return x;
+    p.oDiseno = oSensibilidad->Puntos();
+  } else if (Resultado x = HacerDiseno(o.oExperimento, p.oDiseno); !x.Bien()) {
+    return x;
+  }
+  if (o.oExperimento.bMostrarDiseno) return MostrarDiseno(p.oDiseno);
+  return EjecutarPlan(o, p, iNucleos, nullptr, tInicio,
+                      oSensibilidad ? &*oSensibilidad : nullptr);
+}
+
+Resultado EjecutarEnMemoria(const PedidoDeExperimento& o, const Configuracion& oBase, Diseno oDiseno,
+                            Salidas& s, std::uint32_t iNucleos) {
+  const auto tInicio = std::chrono::steady_clock::now();
+  Plan p;
+  p.oBase = oBase;
+  p.oDiseno = std::move(oDiseno);
+  return EjecutarPlan(o, p, iNucleos, &s, tInicio);
 }
 
 namespace {
@@ -550,7 +583,7 @@ Resultado RecorrerFilas(const std::string& sRuta, const TomarCabecera& oCabecera
 
 }  // namespace
 
-Resultado AgregarFilas(const Opciones& o) {
+Resultado AgregarFilas(const PedidoDeExperimento& o) {
   const OpcionesDeExperimento& e = o.oExperimento;
   Archivo oSalida;
   const auto Cabecera = [&](const std::vector<std::string>& sClaves) {
@@ -566,7 +599,7 @@ Resultado AgregarFilas(const Opciones& o) {
   return oSalida.Cerrar();
 }
 
-Resultado SensibilidadDeFilas(const Opciones& o) {
+Resultado SensibilidadDeFilas(const PedidoDeExperimento& o) {
   const OpcionesDeExperimento& e = o.oExperimento;
   std::optional<Sensibilidad> oSensibilidad;
   if (Resultado x = HacerSensibilidad(e, oSensibilidad); !x.Bien()) return x;

@@ -6,20 +6,36 @@
 #include <cstdint>
 
 #include "common/resultados.h"
-#include "lab/opciones.h"
+#include "lab/experimentos/diseno.h"
+#include "lab/experimentos/opciones_de_experimento.h"
+#include "lab/experimentos/plan.h"
+#include "settings/configuracion.h"
 
 namespace quimeral::lab {
 
 // Runs the experiment the options describe (or prints its design), on -j
 // threads, else on iNucleos.
-[[nodiscard]] Resultado EjecutarDiseno(const Opciones& oOpciones, std::uint32_t iNucleos);
+[[nodiscard]] Resultado EjecutarDiseno(const PedidoDeExperimento& oOpciones,
+                                       std::uint32_t iNucleos);
+
+// The design the options describe: --design's file, --sample's points or
+// --vary's grid; kRechazado with what is wrong.
+[[nodiscard]] Resultado HacerDiseno(const OpcionesDeExperimento& e, Diseno& d);
+
+// The same experiment over the settings oBase and the design oDiseno, for
+// a caller in this process: what the files would hold goes to s, whose
+// files the caller opened (Archivo::Guardar; a closed one is not asked
+// for), and its rows to s.fFila. The option's file names are only names
+// there; nothing is resumed.
+[[nodiscard]] Resultado EjecutarEnMemoria(const PedidoDeExperimento& o, const Configuracion& oBase,
+                                          Diseno oDiseno, Salidas& s, std::uint32_t iNucleos);
 
 // --aggregate-rows FILE: the aggregate of the rows of FILE, as the
 // experiment that wrote them would give it.
-[[nodiscard]] Resultado AgregarFilas(const Opciones& oOpciones);
+[[nodiscard]] Resultado AgregarFilas(const PedidoDeExperimento& oOpciones);
 
 // --sensitivity-rows FILE: the indices of the rows of FILE, as the
 // --sobol or --morris experiment that wrote them would give them.
-[[nodiscard]] Resultado SensibilidadDeFilas(const Opciones& oOpciones);
+[[nodiscard]] Resultado SensibilidadDeFilas(const PedidoDeExperimento& oOpciones);
 
 }  // namespace quimeral::lab

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lab/informes.h"
+#include "lab/corridas/informes.h"
 
 namespace quimeral::lab {
 

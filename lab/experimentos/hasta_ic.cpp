@@ -47,8 +47,7 @@ Resultado CorrerHastaIc(const Plan& p, double fAncho, std::size_t iHilos, Progre
       Punto& u = oPuntos[iPunto];
       const FilaDeCorrida f{iPunto, p.Valores(iPunto), c.eEstado, c.oFiguras};
       t.Contar(p, iPunto, c, u.bAvisado);
-      s.oFilas.Escribir(TextoDeFila(f));
-      if (Resultado r = s.oFilas.Vaciar(); !r.Bien()) return r;
+      if (Resultado r = EntregarFila(s, f); !r.Bien()) return r;
       u.oAgregado.Anotar(f);
       u.bRechazado |= c.eEstado == EstadoDeCorrida::kRechazada;
       if (c.eEstado == EstadoDeCorrida::kBien) {

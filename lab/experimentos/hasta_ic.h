@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "lab/experimentos/dibujo.h"
+#include "lab/experimentos/opciones_de_experimento.h"
 #include "lab/experimentos/plan.h"
-#include "lab/opciones.h"
 
 namespace quimeral::lab {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "lab/experimentos/diseno.h"
-#include "lab/opciones.h"
+#include "lab/experimentos/opciones_de_experimento.h"
 #include "settings/configuracion.h"
 
 namespace quimeral::lab {

@@ -1,11 +1,9 @@
 #include "lab/experimentos/plan.h"
 
-#include <atomic>
 #include <cstdio>
 
-#include "hilos/equipo.h"
-#include "hilos/ventana.h"
-#include "lab/experimento.h"
+#include "hilos/en_orden.h"
+#include "lab/corridas/correr.h"
 
 namespace quimeral::lab {
 
@@ -35,6 +33,12 @@ std::string Plan::Nombre(std::uint64_t p) const {
   return s + ")";
 }
 
+Resultado EntregarFila(Salidas& s, const FilaDeCorrida& f) {
+  if (s.fFila) return s.fFila(f) ? Resultado{} : Resultado{Estado::kSalidaFallida, {}};
+  s.oFilas.Escribir(TextoDeFila(f));
+  return s.oFilas.Vaciar();
+}
+
 std::uint64_t Corte(std::uint64_t R, std::uint64_t i, std::uint64_t T) {
   // R = qT + r with r < T <= 2^31 and i <= T: r*i fits in 64 bits.
   return R / T * i + R % T * i / T;
@@ -59,33 +63,13 @@ void Totales::Contar(const Plan& p, std::uint64_t iPunto, const Corrida& c, bool
 }
 
 Resultado Recorrer(std::uint64_t n, std::size_t iHilos, const Hacer& oHacer, const Tomar& oTomar) {
-  iHilos = std::clamp<std::uint64_t>(iHilos, 1, std::max<std::uint64_t>(n, 1));
-  VentanaOrdenada<Corrida> oCorridas(4 * iHilos);
-  std::atomic<std::uint64_t> iSiguiente{0};
-  Equipo oEquipo;
-  const std::size_t iEmpezados = oEquipo.Empezar(iHilos, [&] {
-    // A world that throws stops the experiment: no run would take its place.
-    try {
-      for (std::uint64_t i; !oCorridas.Parado() && (i = iSiguiente++) < n;) {
-        if (!oCorridas.Poner(i, oHacer(i))) return;
-      }
-    } catch (...) {
-      oCorridas.Parar();
-      throw;
-    }
-  });
-  if (iEmpezados == 0 && n > 0) {
-    return Fallo(Estado::kSinMemoria, "memoria insuficiente", "no se pudo empezar ningun hilo");
-  }
   Resultado oFin;
-  for (std::uint64_t i = 0; i < n && oFin.Bien(); ++i) {
-    const std::optional<Corrida> c = oCorridas.Tomar();
-    if (!c) break;  // a thread threw: Unir carries it on
-    oFin = oTomar(i, *c);
-  }
-  oCorridas.Parar();
-  oEquipo.Unir();
-  return oFin;
+  const bool bEmpezado =
+      HacerEnOrden<Corrida>(n, iHilos, oHacer, [&](std::uint64_t i, const Corrida& c) {
+        oFin = oTomar(i, c);
+        return oFin.Bien();
+      });
+  return bEmpezado ? oFin : SinHilos();
 }
 
 }  // namespace quimeral::lab

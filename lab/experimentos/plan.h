@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "archivos/archivo.h"
 #include "common/resultados.h"
-#include "lab/archivo.h"
 #include "lab/experimentos/corrida.h"
 #include "lab/experimentos/diseno.h"
 #include "settings/configuracion.h"
@@ -43,7 +43,7 @@ struct Plan {
   std::string Nombre(std::uint64_t p) const;
   // Point p's run under seed offset k.
   Corrida Correr(std::uint64_t p, std::uint64_t k) const {
-    return CorrerMundo(ConfigDe(p), static_cast<std::uint32_t>(iSemilla + k), bCurvas);
+    return CorridaDe(ConfigDe(p), static_cast<std::uint32_t>(iSemilla + k), bCurvas);
   }
 };
 
@@ -61,10 +61,15 @@ struct Totales {
   void Contar(const Plan& p, std::uint64_t iPunto, const Corrida& c, bool& bAvisado);
 };
 
-// The experiment's files, each open from the start.
+// The experiment's files, each open from the start. With fFila, the rows
+// go to it instead of oFilas (a caller that keeps them itself); false from
+// it stops the experiment.
 struct Salidas {
   Archivo oFilas, oAgregado, oCurvas, oResumen, oSensibilidad, oGrafico;
+  std::function<bool(const FilaDeCorrida&)> fFila;
 };
+// Row f to where s sends rows: out at once, so a stopped experiment keeps it.
+[[nodiscard]] Resultado EntregarFila(Salidas& s, const FilaDeCorrida& f);
 
 // Runs 0 .. n-1, each made by oHacer on one of up to iHilos threads and
 // handed to oTomar in order on the calling thread; a failure from oTomar

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lab/opciones.h"
+#include "lab/experimentos/opciones_de_experimento.h"
 
 namespace quimeral::lab {
 

@@ -159,7 +159,7 @@ std::optional<viz::Tramo> Tramo(const std::optional<sb::Intervalo>& o) {
   return viz::Tramo{o->fBajo, o->fAlto};
 }
 
-std::string Semillas(const viz::Rotulo& r) {
+std::string TextoDeSemillas(const viz::Rotulo& r) {
   return r.iSemillas == 1
              ? "seed " + std::to_string(r.iSemilla)
              : "seeds " + std::to_string(r.iSemilla) + " to " +
@@ -192,7 +192,7 @@ std::string Sensibilidad::Svg(const Indices& oIndices, const viz::Rotulo& r) con
     return viz::GraficoDeSobol(oPaneles,
                                "N = " + std::to_string(oSaltelli_->Filas()) + " base rows over " +
                                    sClaves + ", " + std::to_string(oSaltelli_->Puntos()) +
-                                   " points, " + Semillas(r),
+                                   " points, " + TextoDeSemillas(r),
                                r);
   }
   std::vector<viz::PanelDeMorris> oPaneles;
@@ -211,7 +211,7 @@ std::string Sensibilidad::Svg(const Indices& oIndices, const viz::Rotulo& r) con
   return viz::GraficoDeMorris(oPaneles,
                               "R = " + std::to_string(oMorris_->Trayectorias()) +
                                   " trajectories over " + sClaves + ", " +
-                                  std::to_string(oMorris_->Niveles()) + " levels, " + Semillas(r),
+                                  std::to_string(oMorris_->Niveles()) + " levels, " + TextoDeSemillas(r),
                               r);
 }
 

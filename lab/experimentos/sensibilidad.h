@@ -12,7 +12,7 @@
 
 #include "lab/experimentos/agregado.h"
 #include "lab/experimentos/diseno.h"
-#include "lab/opciones.h"
+#include "lab/experimentos/opciones_de_experimento.h"
 #include "sensibilidad/efectos_morris.h"
 #include "sensibilidad/indices_sobol.h"
 #include "sensibilidad/morris.h"

@@ -96,7 +96,7 @@ TEST_P(Choques, RechazadoSinTocarNada) {
   Ejecucion e;
   e.oDirectorio = d;
   e.oArgumentos = GetParam().oArgumentos;
-  const Resultado r = Correr(e);
+  const Proceso r = Correr(e);
   close(iSocket);
   ASSERT_FALSE(r.bVencido);
   EXPECT_EQ(r.iEstado, 2);
@@ -133,7 +133,7 @@ TEST(Archivos, UnaCorridaRechazadaNoBorraNada) {
     e.oArgumentos = {"-s",    "1",         "--fates", "f.csv", "--stats",
                      "s.csv", "--summary", "r.json",  "--map", "m.svg"};
     e.oArgumentos.insert(e.oArgumentos.end(), o.oAjustes.begin(), o.oAjustes.end());
-    const Resultado r = Correr(e);
+    const Proceso r = Correr(e);
     EXPECT_EQ(r.iEstado, o.iEstado) << r.sErrores;
     for (const char* s : {"f.csv", "s.csv", "r.json", "m.svg"}) {
       EXPECT_EQ(LeerArchivo(oDirectorio.Ruta() / s), "antes\n") << s;
@@ -151,7 +151,7 @@ TEST(Archivos, FifoSinLector) {
   e.oDirectorio = oDirectorio.Ruta();
   e.oArgumentos = {"-s", "1", "-q", "--fates", "fifo"};
   e.iPlazoSegundos = 10;
-  const Resultado r = Correr(e);
+  const Proceso r = Correr(e);
   ASSERT_FALSE(r.bVencido) << "waited for a reader";
   EXPECT_EQ(r.iEstado, 4);
   EXPECT_NE(r.sErrores.find("fifo: es una FIFO que nadie lee"), std::string::npos) << r.sErrores;

@@ -59,7 +59,7 @@ std::string SinAvisos(const std::string& sErrores);
 // clock (a seeded run needs no other).
 struct CorridaDeCaso {
   DirectorioTemporal oDirectorio;
-  Resultado r;
+  Proceso r;
 };
 void CorrerCaso(const Caso& c, const std::vector<std::string>& oArgumentos, CorridaDeCaso& oCorrida,
                 Destino eDestino = Destino::kTubo);

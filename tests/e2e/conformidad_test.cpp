@@ -60,7 +60,7 @@ TEST_P(Conformidad, SalidaIgualALaEsperada) {
   e.oDirectorio = oDirectorio.Ruta();
   e.oPrimerSegundo = std::stoll(LeerArchivo(oCaso / "seed")) - 1;
   e.iTope = sEsperado.size() + 4096;
-  const Resultado r = Correr(e);
+  const Proceso r = Correr(e);
 
   ASSERT_FALSE(r.bVencido) << "still running after " << e.iPlazoSegundos << " s";
   // The worlds' files are full of odd lines: warned about, never refused.

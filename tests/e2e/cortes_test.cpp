@@ -67,7 +67,7 @@ TEST(Cortes, MatadoDejaFilasEnteras) {
       e.iSenal = SIGKILL;
       e.iSenalTrasMs = iMs;
       e.iPlazoSegundos = 30;
-      const Resultado r = Correr(e);
+      const Proceso r = Correr(e);
       ASSERT_FALSE(r.bVencido);
       EXPECT_EQ(FilasRotas(LeerSiHay(oDirectorio.Ruta() / c.sArchivo), c.iCampos), "");
     }
@@ -87,7 +87,7 @@ TEST(Cortes, DetenidoTerminaSusFilas) {
     e.iSenal = iSenal;
     e.iSenalTrasMs = 300;
     e.iPlazoSegundos = 30;
-    const Resultado r = Correr(e);
+    const Proceso r = Correr(e);
     ASSERT_FALSE(r.bVencido);
     EXPECT_EQ(r.iSenal, 0) << "ended by the signal itself";
     EXPECT_EQ(r.iEstado, 128 + iSenal);
@@ -118,7 +118,7 @@ TEST(Cortes, SinSitioTerminaEnUnaFila) {
   e.oArgumentos = {"-s", "1", "-q", "-n", "1000000000000", "--stats", "s.csv"};
   e.oTopeArchivo = std::uint64_t{1} << 20;
   e.iPlazoSegundos = 30;
-  const Resultado r = Correr(e);
+  const Proceso r = Correr(e);
   ASSERT_FALSE(r.bVencido);
   EXPECT_EQ(r.iSenal, 0);
   EXPECT_EQ(r.iEstado, 4);

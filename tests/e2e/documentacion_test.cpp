@@ -102,7 +102,7 @@ struct Documentos {
     Ejecucion e;
     e.oDirectorio = oDirectorio.Ruta();
     e.oArgumentos = {"--help"};
-    const Resultado r = Correr(e);
+    const Proceso r = Correr(e);
     EXPECT_EQ(r.iEstado, 0) << r.sErrores;
     oAyuda = PartirEnLineas(r.sSalida);
     oLeeme = PartirEnLineas(LeerArchivo(kFuentes / "README.md"));

@@ -106,7 +106,7 @@ std::vector<std::string> Entorno(const Ejecucion& e) {
 
 }  // namespace
 
-Resultado Correr(const Ejecucion& e) {
+Proceso Correr(const Ejecucion& e) {
   // Everything the child needs is made before the fork.
   std::string sPrograma = QUIMERAL_BIN;
   std::vector<std::string> oEntorno = Entorno(e);
@@ -130,7 +130,7 @@ Resultado Correr(const Ejecucion& e) {
   close(iSalida[1]);
   close(iErrores[1]);
 
-  Resultado r;
+  Proceso r;
   const auto tInicio = std::chrono::steady_clock::now();
   const auto tLimite = tInicio + std::chrono::seconds(e.iPlazoSegundos);
   const auto tSenal = tInicio + std::chrono::milliseconds(e.iSenalTrasMs);
@@ -231,7 +231,7 @@ bool SoloAvisos(const std::string& sErrores) {
   return iLineas <= kPantalla;
 }
 
-void EsperarMarcha(const Resultado& r) {
+void EsperarMarcha(const Proceso& r) {
   ASSERT_FALSE(r.bVencido);
   EXPECT_EQ(r.sErrores, "");
   if (!r.bCortado) {

@@ -48,7 +48,8 @@ struct Ejecucion {
   int iSenalTrasMs = 0;
 };
 
-struct Resultado {
+// What a run of the program did: how it ended and what it printed.
+struct Proceso {
   int iEstado = -1;       // exit status; -1 when a signal ended the program
   int iSenal = 0;         // the signal that ended it, 0 when it exited
   bool bVencido = false;  // killed because the time ran out
@@ -57,7 +58,7 @@ struct Resultado {
   std::string sErrores;
 };
 
-Resultado Correr(const Ejecucion& oEjecucion);
+Proceso Correr(const Ejecucion& oEjecucion);
 
 // The output after the banner (its first 8 line breaks); none when the
 // output holds fewer.
@@ -65,7 +66,7 @@ std::optional<std::string> SinPresentacion(const std::string& sSalida);
 
 // Checks a run that was built and run: it ended well, or it was still
 // printing cycles when it was stopped.
-void EsperarMarcha(const Resultado& r);
+void EsperarMarcha(const Proceso& r);
 
 // True when every line of `sErrores` is a warning about the settings file
 // (none says the run failed) and there are no more than a screenful.

@@ -24,7 +24,7 @@ std::vector<fs::path> Ejemplos() {
   return oEjemplos;
 }
 
-Resultado CorrerEjemplo(const fs::path& oEjemplo, std::int64_t iSegundo) {
+Proceso CorrerEjemplo(const fs::path& oEjemplo, std::int64_t iSegundo) {
   DirectorioTemporal oDirectorio;
   oDirectorio.Escribir("Quimeral.ini", LeerArchivo(oEjemplo));
   Ejecucion e;
@@ -39,7 +39,7 @@ TEST(Ejemplos, ElMundoPorDefectoTermina) {
   if (!fs::exists(oDefecto)) GTEST_SKIP() << "no " << oDefecto;
   for (const std::int64_t iSegundo : {1700000000LL, 1800000000LL, 4000000000LL}) {
     SCOPED_TRACE("first second " + std::to_string(iSegundo));
-    const Resultado r = CorrerEjemplo(oDefecto, iSegundo);
+    const Proceso r = CorrerEjemplo(oDefecto, iSegundo);
     ASSERT_FALSE(r.bVencido);
     EXPECT_FALSE(r.bCortado);
     EXPECT_EQ(r.iSenal, 0);
@@ -58,7 +58,7 @@ TEST(Ejemplos, TodosCorren) {
   for (const fs::path& oEjemplo : oEjemplos) {
     SCOPED_TRACE(oEjemplo.string());
     // The README shows the small example's run of this seed.
-    const Resultado r = CorrerEjemplo(oEjemplo, 1700000003);
+    const Proceso r = CorrerEjemplo(oEjemplo, 1700000003);
     EsperarMarcha(r);
     // Some organism of every example lives at first.
     EXPECT_NE(r.sSalida.find("\n\nSobreviven: ["), std::string::npos);
@@ -75,7 +75,7 @@ TEST(Ejemplos, LaSalidaDelReadme) {
   const std::size_t iInicio = iDesde + sMarca.size();
   const std::size_t iFin = sReadme.find("```\n", iInicio);
   ASSERT_NE(iFin, std::string::npos);
-  const Resultado r = CorrerEjemplo(fs::path(QUIMERAL_EJEMPLOS) / "pequeno.ini", 1700000003);
+  const Proceso r = CorrerEjemplo(fs::path(QUIMERAL_EJEMPLOS) / "pequeno.ini", 1700000003);
   EXPECT_EQ(r.iEstado, 0);
   const std::optional<std::string> sResto = SinPresentacion(r.sSalida);
   ASSERT_TRUE(sResto);

@@ -39,7 +39,7 @@ std::string Ajustes(const Cambios& oCambios) {
   return sTexto;
 }
 
-Resultado CorrerCon(const std::string& sArchivo, std::size_t iTope = std::size_t{1} << 20) {
+Proceso CorrerCon(const std::string& sArchivo, std::size_t iTope = std::size_t{1} << 20) {
   DirectorioTemporal oDirectorio;
   oDirectorio.Escribir("Quimeral.ini", sArchivo);
   Ejecucion e;
@@ -50,7 +50,7 @@ Resultado CorrerCon(const std::string& sArchivo, std::size_t iTope = std::size_t
 
 // Refused before anything is built: only the banner on stdout, and one line
 // on stderr that names the key.
-void EsperarRechazo(const Resultado& r, int iEstado, const std::string& sClave) {
+void EsperarRechazo(const Proceso& r, int iEstado, const std::string& sClave) {
   ASSERT_FALSE(r.bVencido);
   EXPECT_EQ(r.iSenal, 0);
   EXPECT_EQ(r.iEstado, iEstado);
@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Reglas, Validacion, testing::ValuesIn(kReglas),
                          [](const testing::TestParamInfo<Regla>& i) { return i.param.sNombre; });
 
 TEST(MundoDeBase, Termina) {
-  const Resultado r = CorrerCon(Ajustes({}));
+  const Proceso r = CorrerCon(Ajustes({}));
   EsperarMarcha(r);
   EXPECT_FALSE(r.bCortado);
 }
@@ -168,7 +168,7 @@ TEST(MundoDeBase, Termina) {
 TEST(Memoria, CuentasAbsurdasTerminanConEstado3) {
   for (const Cambios& oCambios : {Cambios{{"iTotalMat", "-1"}}, Cambios{{"iTotalOrg", "-5"}}}) {
     SCOPED_TRACE(oCambios[0].first + " = " + oCambios[0].second);
-    const Resultado r = CorrerCon(Ajustes(oCambios));
+    const Proceso r = CorrerCon(Ajustes(oCambios));
     ASSERT_FALSE(r.bVencido);
     EXPECT_EQ(r.iSenal, 0);
     EXPECT_EQ(r.iEstado, 3);
@@ -263,7 +263,7 @@ TEST_P(ArchivoRaro, SalidaYEstado) {
   if (e.bSinPrivilegios) {
     ASSERT_EQ(chmod(oDirectorio.Ruta().c_str(), 0755), 0);
   }
-  const Resultado r = Correr(e);
+  const Proceso r = Correr(e);
   ASSERT_FALSE(r.bVencido);
   EXPECT_EQ(r.iSenal, 0);
   EXPECT_EQ(r.iEstado, oArchivo.iEstado);
@@ -285,7 +285,7 @@ TEST(RelojVerdadero, ElMundoVacioTermina) {
   Ejecucion e;
   e.oDirectorio = oDirectorio.Ruta();
   e.oPrimerSegundo.reset();
-  const Resultado r = Correr(e);
+  const Proceso r = Correr(e);
   ASSERT_FALSE(r.bVencido);
   EXPECT_EQ(r.iEstado, 0);
   EXPECT_EQ(SinPresentacion(r.sSalida), kMundoVacio);

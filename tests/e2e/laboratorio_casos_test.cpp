@@ -34,7 +34,7 @@ class Laboratorio : public testing::TestWithParam<std::string> {
   // The text after the banner of a run with `oArgumentos`, which must end well.
   std::string Correr(const std::vector<std::string>& oArgumentos, CorridaDeCaso& oCorrida) {
     CorrerCaso(c, oArgumentos, oCorrida);
-    const Resultado& r = oCorrida.r;
+    const Proceso& r = oCorrida.r;
     EXPECT_FALSE(r.bVencido || r.bCortado);
     EXPECT_EQ(r.iEstado, 0) << r.sErrores;
     EXPECT_EQ(SinAvisos(r.sErrores), "");
@@ -185,7 +185,7 @@ TEST_P(Laboratorio, ArchivosDeLaCorrida) {
 TEST_P(Laboratorio, EnSilencioNadaYParaSolo) {
   CorridaDeCaso oCorrida;
   CorrerCaso(c, ConSemilla({"-q", "--summary", "r.json"}), oCorrida);
-  const Resultado& r = oCorrida.r;
+  const Proceso& r = oCorrida.r;
   ASSERT_FALSE(r.bVencido);
   EXPECT_EQ(r.iEstado, 0);
   EXPECT_EQ(r.sSalida, "");

@@ -22,8 +22,8 @@ std::string Opcional(const std::optional<std::uint64_t>& o) {
 }
 
 // Runs `oArgumentos` on a case's world and gives back the result.
-Resultado CorrerEn(const Caso& c, const std::vector<std::string>& oArgumentos,
-                   Destino eDestino = Destino::kTubo) {
+Proceso CorrerEn(const Caso& c, const std::vector<std::string>& oArgumentos,
+                 Destino eDestino = Destino::kTubo) {
   CorridaDeCaso oCorrida;
   CorrerCaso(c, oArgumentos, oCorrida, eDestino);
   EXPECT_FALSE(oCorrida.r.bVencido || oCorrida.r.bCortado);
@@ -32,17 +32,17 @@ Resultado CorrerEn(const Caso& c, const std::vector<std::string>& oArgumentos,
 
 TEST(Revisar, ValidaORechazaSinConstruir) {
   const Caso c = LeerCaso("case037");
-  const Resultado r = CorrerEn(c, {"--check"});
+  const Proceso r = CorrerEn(c, {"--check"});
   EXPECT_EQ(r.iEstado, 0);
   EXPECT_EQ(r.sSalida, "Quimeral.ini: configuracion valida\n");
   EXPECT_EQ(SinAvisos(r.sErrores), "");
   // A species count of 0 with organisms to build breaks a rule.
-  const Resultado m = CorrerEn(c, {"--check", "--set", "iTotalEsp=0"});
+  const Proceso m = CorrerEn(c, {"--check", "--set", "iTotalEsp=0"});
   EXPECT_EQ(m.iEstado, 2);
   EXPECT_EQ(m.sSalida, "");
   EXPECT_NE(m.sErrores.find("iTotalEsp"), std::string::npos) << m.sErrores;
   // What it does not do is said, not silently skipped.
-  const Resultado o = CorrerEn(c, {"--check", "--fates", "f.csv", "-n", "3"});
+  const Proceso o = CorrerEn(c, {"--check", "--fates", "f.csv", "-n", "3"});
   EXPECT_EQ(o.iEstado, 0);
   EXPECT_NE(o.sErrores.find("aviso: --check no construye el mundo: no se tiene en cuenta --fates "
                             "f.csv, -n 3\n"),
@@ -50,19 +50,19 @@ TEST(Revisar, ValidaORechazaSinConstruir) {
       << o.sErrores;
   // Sound is also that it fits: recipes of 32768 types for two billion
   // species fit in no machine.
-  const Resultado g = CorrerEn(c, {"--check", "--set", "iTotalTip=32768", "--set",
-                                   "iTipMatEsp=32768", "--set", "iTotalEsp=2000000000"});
+  const Proceso g = CorrerEn(c, {"--check", "--set", "iTotalTip=32768", "--set", "iTipMatEsp=32768",
+                                 "--set", "iTotalEsp=2000000000"});
   EXPECT_EQ(g.iEstado, 3) << g.sErrores;
   EXPECT_EQ(g.sSalida, "");
   EXPECT_NE(g.sErrores.find("memoria insuficiente"), std::string::npos) << g.sErrores;
-  const Resultado f = CorrerEn(c, {"--check", "no-such-file.ini"});
+  const Proceso f = CorrerEn(c, {"--check", "no-such-file.ini"});
   EXPECT_EQ(f.iEstado, 1);
   EXPECT_NE(f.sErrores.find("no-such-file.ini"), std::string::npos) << f.sErrores;
 }
 
 TEST(MostrarAjustes, ConLosCambiosDeSet) {
   const Caso c = LeerCaso("case037");
-  const Resultado r =
+  const Proceso r =
       CorrerEn(c, {"--print-settings", "--set", "iTotalOrg=7", "--set", "iXmin=-2147483648"});
   ASSERT_EQ(r.iEstado, 0) << r.sErrores;
   EXPECT_NE(r.sSalida.find("\niTotalOrg = 7;\n"), std::string::npos) << r.sSalida;
@@ -71,14 +71,14 @@ TEST(MostrarAjustes, ConLosCambiosDeSet) {
   // among them, rather than written out clamped.
   Caso d = c;
   d.sAjustes += "\niTotalOrg = 99999999999;\n";
-  for (const Resultado& o : {CorrerEn(d, {"--print-settings"}),
-                             CorrerEn(c, {"--print-settings", "--set", "iTotalEsp=0"})}) {
+  for (const Proceso& o : {CorrerEn(d, {"--print-settings"}),
+                           CorrerEn(c, {"--print-settings", "--set", "iTotalEsp=0"})}) {
     EXPECT_EQ(o.iEstado, 2);
     EXPECT_EQ(o.sSalida, "");
     EXPECT_NE(o.sErrores.find("configuracion rechazada"), std::string::npos) << o.sErrores;
   }
   // And a run with them builds that world.
-  const Resultado m = CorrerEn(c, {"--seed", "1", "-q", "--summary", "-", "--set", "iTotalOrg=7"});
+  const Proceso m = CorrerEn(c, {"--seed", "1", "-q", "--summary", "-", "--set", "iTotalOrg=7"});
   ASSERT_EQ(m.iEstado, 0) << m.sErrores;
   EXPECT_NE(m.sSalida.find("\"iTotalOrg\":7,"), std::string::npos) << m.sSalida;
   EXPECT_NE(m.sSalida.find("\"organisms\":7,"), std::string::npos) << m.sSalida;
@@ -92,7 +92,7 @@ class Barrido : public testing::Test {
   void SetUp() override { c = LeerCaso("case037"); }
   std::string Filas(std::vector<std::string> oArgumentos) {
     oArgumentos.insert(oArgumentos.begin(), {"--seed", std::to_string(c.iSemilla)});
-    const Resultado r = CorrerEn(c, oArgumentos);
+    const Proceso r = CorrerEn(c, oArgumentos);
     EXPECT_EQ(r.iEstado, 0) << r.sErrores;
     EXPECT_EQ(SinAvisos(r.sErrores), "");
     EXPECT_TRUE(r.sSalida.starts_with(kCabecera)) << r.sSalida;
@@ -143,7 +143,7 @@ TEST_F(Barrido, IgualConCualquierNumeroDeHilosYFragmentos) {
 TEST_F(Barrido, ElBitAltoNoCambiaElMundo) {
   const std::uint64_t iAlto = std::uint64_t{1} << 31;
   const std::string sBajas = Filas({"--replicates", "3"});
-  const Resultado r =
+  const Proceso r =
       CorrerEn(c, {"--seed", std::to_string(c.iSemilla % iAlto + iAlto), "--replicates", "3"});
   ASSERT_EQ(r.iEstado, 0);
   const std::size_t iAviso = r.sErrores.rfind("quimeral: aviso: ");
@@ -166,8 +166,7 @@ TEST_F(Barrido, AvisoSoloSiSusSemillasLleganAlBitAlto) {
   for (const auto& [sFragmento, bAviso] :
        {std::pair{"0/2", false}, std::pair{"1/2", true}, std::pair{"0/1", true}}) {
     SCOPED_TRACE(sFragmento);
-    const Resultado r =
-        CorrerEn(c, {"--seed", sDesde, "--replicates", "10", "--shard", sFragmento});
+    const Proceso r = CorrerEn(c, {"--seed", sDesde, "--replicates", "10", "--shard", sFragmento});
     EXPECT_EQ(r.iEstado, 0) << r.sErrores;
     EXPECT_EQ(r.sErrores.find("2147483648") != std::string::npos, bAviso) << r.sErrores;
   }
@@ -185,7 +184,7 @@ TEST(DesdeMasAllaDelFinal, NingunaLinea) {
              {"--seed", std::to_string(c.iSemilla), "--from-cycle", sDesde, "--stats", "s.csv",
               "--summary", "r.json"},
              oCorrida);
-  const Resultado& r = oCorrida.r;
+  const Proceso& r = oCorrida.r;
   EXPECT_EQ(r.iEstado, 0) << r.sErrores;
   EXPECT_EQ(SinPresentacion(r.sSalida), c.sInformes + "\n");
   EXPECT_NE(r.sErrores.find("aviso: --from-cycle " + sDesde + ": la corrida termina antes"),
@@ -208,7 +207,7 @@ TEST(UltimaLinea, ParaSinDarLaVuelta) {
              {"--seed", "7", "--from-cycle", "18446744073709551613", "--stats", "s.csv",
               "--summary", "r.json"},
              oCorrida);
-  const Resultado& r = oCorrida.r;
+  const Proceso& r = oCorrida.r;
   ASSERT_FALSE(r.bVencido || r.bCortado);
   EXPECT_EQ(r.iEstado, 0) << r.sErrores;
   // Lines 2^64 - 3 to 2^64 - 1, on standard output and as statistics rows.
@@ -264,7 +263,7 @@ TEST_P(EscrituraFallida, TerminaConEstado4) {
   std::vector<std::string> oArgumentos = {"--seed", "7"};
   oArgumentos.insert(oArgumentos.end(), GetParam().oArgumentos.begin(),
                      GetParam().oArgumentos.end());
-  const Resultado r = CorrerEn(c, oArgumentos, GetParam().eDestino);
+  const Proceso r = CorrerEn(c, oArgumentos, GetParam().eDestino);
   EXPECT_EQ(r.iSenal, 0);
   EXPECT_EQ(r.iEstado, 4);
   EXPECT_NE(r.sErrores, "");
@@ -302,17 +301,17 @@ TEST(MalUso, Estado2YLineaDeUso) {
   };
   for (const Malo& o : kMalos) {
     SCOPED_TRACE(o.sNombrado);
-    const Resultado r = CorrerEn(c, o.oArgumentos);
+    const Proceso r = CorrerEn(c, o.oArgumentos);
     EXPECT_EQ(r.iEstado, 2);
     EXPECT_EQ(r.sSalida, "");
     EXPECT_NE(r.sErrores.find("Usage: quimeral [OPTION]... [SETTINGS_FILE]"), std::string::npos)
         << r.sErrores;
     EXPECT_NE(r.sErrores.find(o.sNombrado), std::string::npos) << r.sErrores;
   }
-  const Resultado h = CorrerEn(c, {"--help"});
+  const Proceso h = CorrerEn(c, {"--help"});
   EXPECT_EQ(h.iEstado, 0);
   EXPECT_NE(h.sSalida.find("--replicates"), std::string::npos);
-  const Resultado v = CorrerEn(c, {"--version"});
+  const Proceso v = CorrerEn(c, {"--version"});
   EXPECT_EQ(v.iEstado, 0);
   EXPECT_TRUE(v.sSalida.starts_with("quimeral ")) << v.sSalida;
 }

@@ -15,8 +15,8 @@
 namespace quimeral::e2e {
 namespace {
 
-Resultado CorrerPequeno(const std::vector<std::string>& oArgumentos,
-                        std::optional<std::uint64_t> oTopeMemoria = std::nullopt) {
+Proceso CorrerPequeno(const std::vector<std::string>& oArgumentos,
+                      std::optional<std::uint64_t> oTopeMemoria = std::nullopt) {
   DirectorioTemporal oDirectorio;
   oDirectorio.Escribir("Quimeral.ini",
                        LeerArchivo(std::filesystem::path(QUIMERAL_EJEMPLOS) / "pequeno.ini"));
@@ -31,7 +31,7 @@ Resultado CorrerPequeno(const std::vector<std::string>& oArgumentos,
 // A billion threads asked for ten worlds: ten at most are used, and it is
 // said.
 TEST(Limites, HilosQueNoAyudan) {
-  const Resultado r = CorrerPequeno(
+  const Proceso r = CorrerPequeno(
       {"--seed", "0", "--replicates", "1000000000", "--shard", "0/100000000", "-j", "1000000000"});
   ASSERT_FALSE(r.bVencido);
   EXPECT_EQ(r.iSenal, 0);
@@ -67,7 +67,7 @@ TEST_P(Excesos, Estado3BajoUnTope) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
 #endif
-  const Resultado r = CorrerPequeno(GetParam().oArgumentos, std::uint64_t{1} << 30);
+  const Proceso r = CorrerPequeno(GetParam().oArgumentos, std::uint64_t{1} << 30);
   ASSERT_FALSE(r.bVencido) << "still running after 30 s";
   EXPECT_EQ(r.iSenal, 0);
   EXPECT_EQ(r.iEstado, 3) << r.sErrores;
@@ -81,7 +81,7 @@ TEST(Limites, BarridoQueCabeConMenosHilos) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
 #endif
-  const Resultado r =
+  const Proceso r =
       CorrerPequeno({"--seed", "1", "--replicates", "12", "-j", "12", "--set", "iTotalMat=3000000"},
                     std::uint64_t{1} << 30);
   ASSERT_FALSE(r.bVencido);

@@ -34,7 +34,7 @@ std::string Limpio(const std::string& sArchivo) {
   return s;
 }
 
-Resultado CorrerCon(const std::string& sArchivo) {
+Proceso CorrerCon(const std::string& sArchivo) {
   DirectorioTemporal oDirectorio;
   oDirectorio.Escribir("Quimeral.ini", sArchivo);
   Ejecucion e;
@@ -128,8 +128,8 @@ class Avisos : public testing::TestWithParam<Aviso> {};
 
 TEST_P(Avisos, EnErroresYLaSalidaIgual) {
   const Aviso& o = GetParam();
-  const Resultado r = CorrerCon(o.sArchivo);
-  const Resultado oLimpio = CorrerCon(Limpio(o.sArchivo));
+  const Proceso r = CorrerCon(o.sArchivo);
+  const Proceso oLimpio = CorrerCon(Limpio(o.sArchivo));
   ASSERT_FALSE(r.bVencido);
   EXPECT_FALSE(r.bCortado);
   EXPECT_EQ(r.iEstado, 0);
@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Mensajes, Avisos, testing::ValuesIn(kAvisos),
                          [](const testing::TestParamInfo<Aviso>& i) { return i.param.sNombre; });
 
 // Refused: only the banner on standard output, status 2.
-void EsperarRechazo(const Resultado& r, const std::string& sErrores) {
+void EsperarRechazo(const Proceso& r, const std::string& sErrores) {
   ASSERT_FALSE(r.bVencido);
   EXPECT_EQ(r.iSenal, 0);
   EXPECT_EQ(r.iEstado, 2);

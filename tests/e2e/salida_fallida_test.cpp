@@ -43,7 +43,7 @@ TEST_P(SalidaFallida, TerminaConEstado4) {
   e.eDestino = GetParam().eDestino;
   e.iTope = GetParam().iLeidos;
   e.iPlazoSegundos = 10;
-  const Resultado r = Correr(e);
+  const Proceso r = Correr(e);
   ASSERT_FALSE(r.bVencido) << "still running after " << e.iPlazoSegundos << " s";
   EXPECT_EQ(r.iSenal, 0);
   EXPECT_EQ(r.iEstado, 4);
@@ -71,14 +71,14 @@ TEST(SalidaFallida, UnDescriptorCerradoNoEsUnArchivo) {
   e.iPlazoSegundos = 10;
 
   e.eDestino = Destino::kCerrada;
-  const Resultado r = Correr(e);
+  const Proceso r = Correr(e);
   EXPECT_EQ(r.iEstado, 4);
   EXPECT_NE(r.sErrores.find("salida estandar"), std::string::npos) << r.sErrores;
   EXPECT_EQ(std::filesystem::exists(oEstadisticas) ? LeerArchivo(oEstadisticas) : "", "");
 
   e.eDestino = Destino::kTubo;
   e.bErroresCerrados = true;
-  const Resultado m = Correr(e);
+  const Proceso m = Correr(e);
   EXPECT_EQ(m.iEstado, 0);
   EXPECT_NE(m.sSalida.find("\n\nSobreviven: [0,-1] \n"), std::string::npos) << m.sSalida;
   EXPECT_EQ(LeerArchivo(oEstadisticas),
@@ -95,10 +95,10 @@ TEST(SalidaFallida, SalidaQueNoEsperaSeEspera) {
   e.oDirectorio = oDirectorio.Ruta();
   e.oArgumentos = {"-s", "1", "-n", "2"};
   e.iPlazoSegundos = 30;
-  const Resultado oEsperada = Correr(e);
+  const Proceso oEsperada = Correr(e);
   ASSERT_EQ(oEsperada.iEstado, 0) << oEsperada.sErrores;
   e.eDestino = Destino::kTuboSinEspera;
-  const Resultado r = Correr(e);
+  const Proceso r = Correr(e);
   ASSERT_FALSE(r.bVencido);
   EXPECT_EQ(r.iEstado, 0) << r.sErrores;
   EXPECT_EQ(r.sSalida.size(), oEsperada.sSalida.size());
@@ -114,7 +114,7 @@ TEST(SalidaFallida, ElMundoNoTermina) {
   e.oDirectorio = oDirectorio.Ruta();
   e.iTope = 4096;
   e.iPlazoSegundos = 10;
-  const Resultado r = Correr(e);
+  const Proceso r = Correr(e);
   ASSERT_TRUE(r.bCortado);
   const std::optional<std::string> sResto = SinPresentacion(r.sSalida);
   ASSERT_TRUE(sResto);

@@ -2,8 +2,9 @@
 # tools/check_layers.sh on a scratch copy of the tree: it passes the tree as
 # it is, and fails, naming the file, on each include or link planted below
 # that reaches a folder at or above its own. Includes that stay within the
-# rules (the own folder, a lower floor, a system header named like a folder)
-# are planted too, and must still pass.
+# rules (the own folder, a lower floor, a system header named like a folder,
+# a room of lab/ that another uses one way) are planted too, and must still
+# pass.
 #
 # usage: capas.sh SOURCE_DIR
 set -eu
@@ -14,7 +15,7 @@ trap 'rm -rf "$obra"' EXIT
 copiar() {
   rm -rf "$obra/arbol"
   mkdir -p "$obra/arbol"
-  (cd "$fuente" && cp -R CMakeLists.txt tools common hilos random expr salida settings sim viz lab app \
+  (cd "$fuente" && cp -R CMakeLists.txt tools common hilos random expr salida settings archivos sim viz lab app python \
     "$obra/arbol/")
 }
 
@@ -46,7 +47,19 @@ caso hilos/hilos.cpp '#include "salida/salida.h"' falla
 caso random/azar.cpp '#include "expr/evaluador.h"' falla
 caso sim/mundo.cpp '  #  include <lab/programa.h>' falla
 caso viz/svg.cpp '#include "lab/opciones.h"' falla
-caso lab/archivo.cpp '#include "app/x.h"' falla
+caso archivos/archivo.cpp '#include "app/x.h"' falla
+caso archivos/rutas.cpp '#include "sim/mundo.h"' falla
+caso lab/corridas/dibujos.cpp '#include "lab/opciones.h"' falla
+caso lab/experimentos/dibujo.h '#include "lab/programa.h"' falla
+caso lab/corridas/correr.cpp '#include "lab/experimentos/plan.h"' falla
+caso lab/barridos/barrido.h '#include "lab/experimentos/diseno.h"' falla
+caso lab/experimentos/plan.cpp '#include "lab/corridas/informes.h"' pasa
+caso lab/opciones.cpp '#include "lab/barridos/barrido.h"' pasa
+caso archivos/archivo.cpp '#include "python/espera.h"' falla
+caso python/nucleo.cpp '#include "app/x.h"' falla
+caso python/nucleo.cpp '#include "lab/corridas/correr.h"' pasa
+caso python/CMakeLists.txt 'target_link_libraries(quimeral_python PRIVATE quimeral_lab)' pasa
+caso CMakeLists.txt 'target_link_libraries(quimeral_lab PUBLIC quimeral_python)' falla
 caso sim/mundo.cpp '#include "sim/destino.h"' pasa
 caso viz/svg.cpp '#include "settings/configuracion.h"' pasa
 caso common/texto.cpp '#include <random>' pasa

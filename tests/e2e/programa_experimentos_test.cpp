@@ -55,7 +55,7 @@ std::string Decimal(double f) {
 
 class Experimento : public testing::Test {
  protected:
-  Resultado Correr(std::vector<std::string> oArgumentos) {
+  Proceso Correr(std::vector<std::string> oArgumentos) {
     oArgumentos.push_back(kMundo);
     Ejecucion e;
     e.oDirectorio = oDirectorio.Ruta();
@@ -65,7 +65,7 @@ class Experimento : public testing::Test {
   }
   // Standard output of a run that must succeed.
   std::string Salida(const std::vector<std::string>& oArgumentos) {
-    const Resultado r = Correr(oArgumentos);
+    const Proceso r = Correr(oArgumentos);
     EXPECT_EQ(r.iEstado, 0) << r.sErrores;
     return r.sSalida;
   }
@@ -82,7 +82,7 @@ const std::vector<std::string> kRejilla = {
     "--seed", "11", "--vary", "iTotalEsp=0,4", "--vary", "iTotalOrg=5,20", "--replicates", "3"};
 
 TEST_F(Experimento, FilasComoBarridosDeCadaPunto) {
-  const Resultado r = Correr(kRejilla);
+  const Proceso r = Correr(kRejilla);
   ASSERT_EQ(r.iEstado, 0) << r.sErrores;  // refused points are data
   const std::vector<std::string> oFilas = Lineas(r.sSalida);
   ASSERT_EQ(oFilas.size(), 13U);
@@ -241,11 +241,11 @@ TEST_F(Experimento, FragmentosUnidosIgualAlTodo) {
   }
   // The aggregate of the merged rows, whatever their order within a point.
   oDirectorio.Escribir("filas.csv", sTodo);
-  const Resultado r = e2e::Correr({oDirectorio.Ruta(),
-                                   {"--aggregate-rows", Ruta("filas.csv")},
-                                   Destino::kTubo,
-                                   std::size_t{16} << 20,
-                                   std::nullopt});
+  const Proceso r = e2e::Correr({oDirectorio.Ruta(),
+                                 {"--aggregate-rows", Ruta("filas.csv")},
+                                 Destino::kTubo,
+                                 std::size_t{16} << 20,
+                                 std::nullopt});
   ASSERT_EQ(r.iEstado, 0) << r.sErrores;
   EXPECT_EQ(r.sSalida, Archivo("agg.csv"));
   std::vector<std::string> l = Lineas(sTodo);
@@ -253,7 +253,7 @@ TEST_F(Experimento, FragmentosUnidosIgualAlTodo) {
   std::string sRevueltas;
   for (const std::string& s : l) sRevueltas += s + "\n";
   oDirectorio.Escribir("revueltas.csv", sRevueltas);
-  const Resultado v =
+  const Proceso v =
       e2e::Correr({oDirectorio.Ruta(),
                    {"--aggregate-rows", Ruta("revueltas.csv"), "--aggregate", Ruta("a2.csv")},
                    Destino::kTubo,
@@ -274,12 +274,11 @@ TEST_F(Experimento, FilasDeOtroDisenoRechazadas) {
   l[6].replace(0, 4, "1,30,");
   std::string sMezcla;
   for (const std::string& s : l) sMezcla += s + "\n";
-  const Resultado r =
-      e2e::Correr({oDirectorio.Ruta(),
-                   {"--aggregate-rows", oDirectorio.Escribir("mezcla.csv", sMezcla)},
-                   Destino::kTubo,
-                   std::size_t{16} << 20,
-                   std::nullopt});
+  const Proceso r = e2e::Correr({oDirectorio.Ruta(),
+                                 {"--aggregate-rows", oDirectorio.Escribir("mezcla.csv", sMezcla)},
+                                 Destino::kTubo,
+                                 std::size_t{16} << 20,
+                                 std::nullopt});
   EXPECT_EQ(r.iEstado, 2);
   EXPECT_NE(r.sErrores.find("linea 7"), std::string::npos) << r.sErrores;
   EXPECT_NE(r.sErrores.find("iTotalOrg=30 frente a iTotalOrg=9"), std::string::npos) << r.sErrores;
@@ -288,7 +287,7 @@ TEST_F(Experimento, FilasDeOtroDisenoRechazadas) {
 // The aggregate row of rows sFilas (after a header), as --aggregate-rows gives it.
 std::vector<std::string> AgregadoDe(const DirectorioTemporal& d, const std::string& sFilas) {
   const std::string sRuta = d.Escribir("parte.csv", sFilas);
-  const Resultado r = e2e::Correr(
+  const Proceso r = e2e::Correr(
       {d.Ruta(), {"--aggregate-rows", sRuta}, Destino::kTubo, std::size_t{16} << 20, std::nullopt});
   EXPECT_EQ(r.iEstado, 0) << r.sErrores;
   return Partir(Lineas(r.sSalida).at(1), ',');
@@ -370,7 +369,7 @@ TEST_F(Experimento, UnDibujoSegunElDiseno) {
     EXPECT_NE(s.find(c.sTitulo), std::string::npos) << s.substr(0, 600);
   }
   // A shard holds only some points: no picture of it.
-  const Resultado r = Correr({"--vary", "iXmax=1,2", "--plot", "p.svg", "--shard", "0/2"});
+  const Proceso r = Correr({"--vary", "iXmax=1,2", "--plot", "p.svg", "--shard", "0/2"});
   EXPECT_EQ(r.iEstado, 2);
   EXPECT_NE(r.sErrores.find("--shard"), std::string::npos);
 }
@@ -478,7 +477,7 @@ TEST_F(Experimento, MatadoYReanudadoIgualQueSinCortes) {
       if (s.ends_with(".csv")) s = (d.Ruta() / s).string();
     }
     a.push_back("--resume");
-    const Resultado r = Correr(a);
+    const Proceso r = Correr(a);
     ASSERT_EQ(r.iEstado, 0) << r.sErrores;
     EXPECT_EQ(LeerArchivo(d.Ruta() / "filas.csv"), sFilas);
     EXPECT_EQ(LeerArchivo(d.Ruta() / "agg.csv"), LeerArchivo(oEntero.Ruta() / "agg.csv"));
@@ -502,13 +501,13 @@ TEST_F(Experimento, ReanudarOtroExperimentoSeRechaza) {
   for (const auto& o : kOtros) {
     std::vector<std::string> b = o.a;
     b.insert(b.end(), {"--output", "filas.csv", "--resume"});
-    const Resultado r = Correr(b);
+    const Proceso r = Correr(b);
     EXPECT_EQ(r.iEstado, 2) << o.sDice;
     EXPECT_NE(r.sErrores.find(o.sDice), std::string::npos) << r.sErrores;
     EXPECT_EQ(Archivo("filas.csv"), sFilas);
   }
   std::filesystem::remove(Ruta("filas.csv.manifest"));
-  const Resultado r =
+  const Proceso r =
       Correr({"--seed", "1", "--vary", "iTotalOrg=5,6", "--output", "filas.csv", "--resume"});
   EXPECT_EQ(r.iEstado, 2);
   EXPECT_NE(r.sErrores.find("manifiesto"), std::string::npos) << r.sErrores;
@@ -574,7 +573,7 @@ TEST_F(Experimento, MalUsoEstado2) {
       {{"--aggregate-rows", "x.csv", "--vary", "iXmax=1"}, "--aggregate-rows"},
   };
   for (const auto& c : kCasos) {
-    const Resultado r = Correr(c.a);
+    const Proceso r = Correr(c.a);
     EXPECT_EQ(r.iEstado, 2) << c.a[0] << " " << c.a[1];
     EXPECT_NE(r.sErrores.find(c.sDice), std::string::npos) << r.sErrores;
     EXPECT_EQ(r.sSalida, "");

@@ -1,7 +1,6 @@
-#include "lab/barrido.h"
+#include "lab/barridos/barrido.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,13 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "archivos/archivo.h"
 #include "common/parada.h"
-#include "hilos/equipo.h"
-#include "hilos/ventana.h"
-#include "lab/archivo.h"
-#include "lab/dibujos.h"
-#include "lab/experimento.h"
-#include "lab/informes.h"
+#include "hilos/en_orden.h"
+#include "lab/corridas/correr.h"
+#include "lab/corridas/dibujos.h"
+#include "lab/corridas/informes.h"
 #include "random/reloj.h"
 #include "salida/salida.h"
 #include "settings/validacion.h"
@@ -29,7 +27,6 @@ namespace quimeral::lab {
 
 namespace {
 
-constexpr std::uint64_t kBitAlto = std::uint64_t{1} << 31;
 constexpr std::uint64_t kSemillas = std::uint64_t{1} << 32;
 
 std::string Opcional(const std::optional<std::uint64_t>& o) {
@@ -42,7 +39,7 @@ struct Fila {
   Figuras oFiguras;
 };
 
-Fila CorrerMundo(const Configuracion& oConfig, std::uint32_t iSemilla) {
+Fila FilaDe(const Configuracion& oConfig, std::uint32_t iSemilla) {
   Fila f;
   // Room for all the sweep's worlds at once was found first: CaberEnMemoria.
   f.oResultado = MedirMundo(oConfig, iSemilla, true, [&f](const Mundo& m, const Destinos& d) {
@@ -52,9 +49,9 @@ Fila CorrerMundo(const Configuracion& oConfig, std::uint32_t iSemilla) {
 }
 
 // A world that runs out of memory on a sweep's thread is a row that says so.
-Fila Correr(const Configuracion& oConfig, std::uint32_t iSemilla) {
+Fila FilaDeLaSemilla(const Configuracion& oConfig, std::uint32_t iSemilla) {
   try {
-    return CorrerMundo(oConfig, iSemilla);
+    return FilaDe(oConfig, iSemilla);
   } catch (const std::bad_alloc&) {
     return {Resultado::Fallo(Estado::kSinMemoria, "no hay memoria para el mundo de la semilla " +
                                                       std::to_string(iSemilla)),
@@ -63,6 +60,15 @@ Fila Correr(const Configuracion& oConfig, std::uint32_t iSemilla) {
 }
 
 }  // namespace
+
+void AvisarSemillasAltas(std::uint64_t iPrimera, std::uint64_t iCuantas) {
+  constexpr std::uint64_t kBitAlto = std::uint64_t{1} << 31;
+  if (iCuantas > 0 && iPrimera + iCuantas > kBitAlto) {
+    std::fprintf(stderr,
+                 "quimeral: aviso: las semillas desde 2147483648 dan los mismos mundos que las "
+                 "semillas 2^31 menores (el bit alto no llega a ningun sorteo)\n");
+  }
+}
 
 Semillas SemillasDelFragmento(std::uint64_t iDesde, std::uint64_t iReplicas, Fragmento f) {
   // Share I holds the seeds from floor(K*I/T) to floor(K*(I+1)/T); K is at
@@ -86,41 +92,19 @@ using Entrega = std::function<Resultado(const Figuras&)>;
 // figures to oEntregar in seed order, on the calling thread. A thread may
 // run only so far ahead of the row going out, so a sweep of millions of
 // seeds holds a few rows at a time.
-Resultado RecorrerSemillas(const Opciones& oOpciones, const Configuracion& oConfig,
+Resultado RecorrerSemillas(const OpcionesDeBarrido& oOpciones, const Configuracion& oConfig,
                            Semillas oSemillas, std::size_t iHilos, const Entrega& oEntregar) {
-  iHilos = std::clamp<std::uint64_t>(iHilos, 1, std::max<std::uint64_t>(oSemillas.iCuantas, 1));
-  VentanaOrdenada<Fila> oFilas(4 * iHilos);
-  std::atomic<std::uint64_t> iSiguiente{0};
-  Equipo oEquipo;
-  const std::size_t iEmpezados = oEquipo.Empezar(iHilos, [&] {
-    // A world that throws stops the sweep: no row would ever take its place.
-    try {
-      for (std::uint64_t i; !oFilas.Parado() && (i = iSiguiente++) < oSemillas.iCuantas;) {
-        if (!oFilas.Poner(i, Correr(oConfig, static_cast<std::uint32_t>(oSemillas.iPrimera + i)))) {
-          return;
-        }
-      }
-    } catch (...) {
-      oFilas.Parar();
-      throw;
-    }
-  });
-  if (iEmpezados == 0) {
-    return Fallo(Estado::kSinMemoria, "memoria insuficiente", "no se pudo empezar ningun hilo");
-  }
   Resultado oFin;
-  for (std::uint64_t i = 0; i < oSemillas.iCuantas && oFin.Bien(); ++i) {
-    std::optional<Fila> f = oFilas.Tomar();
-    if (!f) break;  // a thread threw: Unir carries it on
-    if (!f->oResultado.Bien()) {
-      oFin = Explicar(oOpciones, f->oResultado);
-    } else {
-      oFin = oEntregar(f->oFiguras);
-    }
-  }
-  oFilas.Parar();
-  oEquipo.Unir();
-  return oFin;
+  const bool bEmpezado = HacerEnOrden<Fila>(
+      oSemillas.iCuantas, iHilos,
+      [&](std::uint64_t i) {
+        return FilaDeLaSemilla(oConfig, static_cast<std::uint32_t>(oSemillas.iPrimera + i));
+      },
+      [&](std::uint64_t, const Fila& f) {
+        oFin = f.oResultado.Bien() ? oEntregar(f.oFiguras) : Explicar(oOpciones, f.oResultado);
+        return oFin.Bien();
+      });
+  return bEmpezado ? oFin : SinHilos();
 }
 
 // Each world's ends_after, kept only when the sweep is to be plotted (a
@@ -128,7 +112,7 @@ Resultado RecorrerSemillas(const Opciones& oOpciones, const Configuracion& oConf
 // opened only when the rows are all there.
 class Finales {
  public:
-  explicit Finales(const Opciones& o) : bPedido_(!o.sGrafico.empty()) {}
+  explicit Finales(const OpcionesDeBarrido& o) : bPedido_(!o.sGrafico.empty()) {}
   // Room for iCuantas of them, set aside before the first world: a plot
   // of billions of seeds is refused at once rather than after hours.
   Resultado Reservar(std::uint64_t iCuantas) {
@@ -153,7 +137,7 @@ class Finales {
     if (bPedido_) piFinales_.push_back(oFinal.value_or(kNunca));
   }
   // Draws the plot when one was asked for.
-  Resultado Dibujar(std::uint64_t iPrimera, const Opciones& o) {
+  Resultado Dibujar(std::uint64_t iPrimera, const OpcionesDeBarrido& o) {
     if (!bPedido_) return {};
     if (oGrafico_.Abrir(o.sGrafico).Bien() &&
         DibujarBarrido(oGrafico_, piFinales_, iPrimera, o).Bien()) {
@@ -219,7 +203,7 @@ Resultado CaberEnMemoria(const Configuracion& oConfig, std::size_t& iHilos) {
 }
 
 // The seeds of the sweep asked for, once they are known to be seeds.
-Resultado ElegirSemillas(const Opciones& oOpciones, Semillas& oSemillas) {
+Resultado ElegirSemillas(const OpcionesDeBarrido& oOpciones, Semillas& oSemillas) {
   const std::uint64_t iDesde =
       oOpciones.oSemilla ? *oOpciones.oSemilla
                          : static_cast<std::uint32_t>(Segundos(RelojDelSistema().Milisegundos()));
@@ -232,17 +216,13 @@ Resultado ElegirSemillas(const Opciones& oOpciones, Semillas& oSemillas) {
   }
   oSemillas = SemillasDelFragmento(iDesde, iReplicas, oOpciones.oFragmento);
   // Only the seeds this process runs: a shard below 2^31 repeats no world.
-  if (oSemillas.iCuantas > 0 && oSemillas.iPrimera + oSemillas.iCuantas > kBitAlto) {
-    std::fprintf(stderr,
-                 "quimeral: aviso: las semillas desde 2147483648 dan los mismos mundos que las "
-                 "semillas 2^31 menores (el bit alto no llega a ningun sorteo)\n");
-  }
+  AvisarSemillasAltas(oSemillas.iPrimera, oSemillas.iCuantas);
   return {};
 }
 
 }  // namespace
 
-Resultado Barrer(const Opciones& oOpciones, std::uint32_t iNucleos) {
+Resultado Barrer(const OpcionesDeBarrido& oOpciones, std::uint32_t iNucleos) {
   Configuracion oConfig;
   if (Resultado r = LeerAjustes(oOpciones, oConfig); !r.Bien()) return r;
   if (const auto s = ValidarConfiguracion(oConfig); !s.empty()) return Rechazar(oOpciones, s);

@@ -1,4 +1,4 @@
-#include "lab/experimento.h"
+#include "lab/corridas/correr.h"
 
 #include <cerrno>
 #include <chrono>
@@ -9,10 +9,10 @@
 
 #include <unistd.h>
 
+#include "archivos/archivo.h"
 #include "common/parada.h"
-#include "lab/archivo.h"
-#include "lab/dibujos.h"
-#include "lab/informes.h"
+#include "lab/corridas/dibujos.h"
+#include "lab/corridas/informes.h"
 #include "random/reloj.h"
 #include "salida/escritura.h"
 #include "salida/salida.h"
@@ -28,7 +28,7 @@ namespace quimeral::lab {
 namespace {
 
 // The --set options, in their order, over what the file set.
-void AplicarAjustes(const Opciones& oOpciones, Configuracion& oConfig) {
+void AplicarAjustes(const OpcionesDeCorrida& oOpciones, Configuracion& oConfig) {
   for (const auto& [sClave, iValor] : oOpciones.oAjustes) {
     const int k = IndiceClave(sClave);
     oConfig.*kClaves[static_cast<std::size_t>(k)].pCampo = iValor;
@@ -55,7 +55,7 @@ struct Archivos {
   Archivo oResumen, oDestinos, oEstadisticas, oMapa, oGrafico;
 
   // The first that cannot be created, or none.
-  const Archivo* Abrir(const Opciones& o) {
+  const Archivo* Abrir(const OpcionesDeCorrida& o) {
     for (auto [sRuta, pArchivo] :
          {std::pair{&o.sResumen, &oResumen}, std::pair{&o.sDestinos, &oDestinos},
           std::pair{&o.sEstadisticas, &oEstadisticas}, std::pair{&o.sMapa, &oMapa},
@@ -82,19 +82,16 @@ Resultado Lineas(Estado e, const std::string& sQue, const std::vector<std::strin
   return r;
 }
 
-Tramo TramoDe(const Opciones& o) {
-  Tramo t;
+Tramo TramoDe(const OpcionesDeCorrida& o) {
+  Tramo t = TramoSilencioso(o.oMaxCiclos, o.bHastaEstable);
   t.iDesde = o.iDesdeCiclo;
-  t.oHasta = o.oMaxCiclos;
-  // A quiet run with no cap would print nothing for ever: it stops when
-  // nothing changes any more.
-  t.bHastaEstable = o.bHastaEstable || (o.bSilencio && !o.oMaxCiclos);
+  if (!o.bSilencio) t.bHastaEstable = o.bHastaEstable;
   return t;
 }
 
 // --check and --print-settings build no world: what else was asked for is
 // said to be ignored, so that nobody looks for a file that never comes.
-void AvisarIgnorados(const Opciones& o, const char* sOrden) {
+void AvisarIgnorados(const OpcionesDeCorrida& o, const char* sOrden) {
   std::string s;
   const auto Anotar = [&s](const std::string& sOpcion) { s += (s.empty() ? "" : ", ") + sOpcion; };
   for (const auto& [sOpcion, pRuta] : ArchivosPedidos(o)) {
@@ -110,6 +107,46 @@ void AvisarIgnorados(const Opciones& o, const char* sOrden) {
 
 }  // namespace
 
+Tramo TramoSilencioso(std::optional<std::uint64_t> oMaxCiclos, bool bHastaEstable) {
+  Tramo t;
+  t.oHasta = oMaxCiclos;
+  // A quiet run with no cap would print nothing for ever: it stops when
+  // nothing changes any more.
+  t.bHastaEstable = bHastaEstable || !oMaxCiclos;
+  return t;
+}
+
+Resultado RevisarAjustes(const Configuracion& oConfig) {
+  if (std::vector<std::string> s = ValidarConfiguracion(oConfig); !s.empty()) {
+    return {Estado::kRechazado, std::move(s)};
+  }
+  // Sound is also that it fits: the check a run makes before it allocates.
+  if (const auto s = FaltaDeMemoria(MemoriaDeLosAjustes(oConfig))) {
+    return Resultado::Fallo(Estado::kSinMemoria, *s);
+  }
+  return {};
+}
+
+std::string TextoDeAjustes(const Configuracion& oConfig) {
+  std::string s;
+  for (const Clave& c : kClaves) {
+    s += std::string(c.sNombre) + " = " + std::to_string(oConfig.*c.pCampo) + ";\n";
+  }
+  return s;
+}
+
+std::vector<std::pair<const char*, const std::string*>> ArchivosPedidos(
+    const OpcionesDeCorrida& o) {
+  std::vector<std::pair<const char*, const std::string*>> oPedidos;
+  for (const auto& [sOpcion, pRuta] :
+       {std::pair{"--summary", &o.sResumen}, std::pair{"--fates", &o.sDestinos},
+        std::pair{"--stats", &o.sEstadisticas}, std::pair{"--map", &o.sMapa},
+        std::pair{"--plot", &o.sGrafico}}) {
+    if (!pRuta->empty()) oPedidos.emplace_back(sOpcion, pRuta);
+  }
+  return oPedidos;
+}
+
 Resultado Fallo(Estado e, const std::string& sQue, const std::string& sMotivo) {
   return Resultado::Fallo(e, sQue + ": " + sMotivo);
 }
@@ -121,6 +158,10 @@ Resultado Imprimir(std::string_view sTexto) {
   if (iError == EPIPE) return {Estado::kSalidaFallida, {}};
   return Fallo(Estado::kSalidaFallida, "error de salida",
                std::string("no se pudo escribir en la salida estandar: ") + std::strerror(iError));
+}
+
+Resultado SinHilos() {
+  return Fallo(Estado::kSinMemoria, "memoria insuficiente", "no se pudo empezar ningun hilo");
 }
 
 Resultado SinMemoriaParaDestinos() {
@@ -142,7 +183,7 @@ Resultado MedirMundo(const Configuracion& oConfig, std::uint32_t iSemilla, bool 
   return {};
 }
 
-Resultado Explicar(const Opciones& oOpciones, const Resultado& r, const Salida* pSalida) {
+Resultado Explicar(const OpcionesDeCorrida& oOpciones, const Resultado& r, const Salida* pSalida) {
   switch (r.eEstado) {
     case Estado::kRechazado: return Rechazar(oOpciones, r.sMotivos);
     case Estado::kSalidaFallida:
@@ -158,12 +199,12 @@ Resultado Explicar(const Opciones& oOpciones, const Resultado& r, const Salida* 
   return Lineas(r.eEstado, sQue, r.sMotivos);
 }
 
-Resultado Rechazar(const Opciones& oOpciones, const std::vector<std::string>& sMotivos) {
+Resultado Rechazar(const OpcionesDeCorrida& oOpciones, const std::vector<std::string>& sMotivos) {
   return Lineas(Estado::kRechazado, "configuracion rechazada (" + oOpciones.sArchivo + ")",
                 sMotivos);
 }
 
-Resultado LeerAjustes(const Opciones& oOpciones, Configuracion& oConfig) {
+Resultado LeerAjustes(const OpcionesDeCorrida& oOpciones, Configuracion& oConfig) {
   std::string sMotivo;
   const Lectura e = LeerArchivoConAvisos(oOpciones.sArchivo, oConfig, sMotivo);
   if (e == Lectura::kDemasiadoGrande) return Rechazar(oOpciones, {sMotivo});
@@ -172,20 +213,17 @@ Resultado LeerAjustes(const Opciones& oOpciones, Configuracion& oConfig) {
   return {};
 }
 
-Resultado Revisar(const Opciones& oOpciones) {
+Resultado Revisar(const OpcionesDeCorrida& oOpciones) {
   AvisarIgnorados(oOpciones, "--check");
   Configuracion oConfig;
   if (Resultado r = LeerAjustes(oOpciones, oConfig); !r.Bien()) return r;
-  const std::vector<std::string> sMotivos = ValidarConfiguracion(oConfig);
-  if (!sMotivos.empty()) return Rechazar(oOpciones, sMotivos);
-  // Sound is also that it fits: the check a run makes before it allocates.
-  if (const auto s = FaltaDeMemoria(MemoriaDeLosAjustes(oConfig))) {
-    return Fallo(Estado::kSinMemoria, "memoria insuficiente", *s);
-  }
+  const Resultado r = RevisarAjustes(oConfig);
+  if (r.eEstado == Estado::kRechazado) return Rechazar(oOpciones, r.sMotivos);
+  if (!r.Bien()) return Fallo(r.eEstado, "memoria insuficiente", r.sMotivos.front());
   return Imprimir(oOpciones.sArchivo + ": configuracion valida\n");
 }
 
-Resultado MostrarAjustes(const Opciones& oOpciones) {
+Resultado MostrarAjustes(const OpcionesDeCorrida& oOpciones) {
   AvisarIgnorados(oOpciones, "--print-settings");
   Configuracion oConfig;
   if (Resultado r = LeerAjustes(oOpciones, oConfig); !r.Bien()) return r;
@@ -193,22 +231,19 @@ Resultado MostrarAjustes(const Opciones& oOpciones) {
   // not written out as if they were sound.
   const std::vector<std::string> sMotivos = ValidarConfiguracion(oConfig);
   if (!sMotivos.empty()) return Rechazar(oOpciones, sMotivos);
-  std::string s;
-  for (const Clave& c : kClaves) {
-    s += std::string(c.sNombre) + " = " + std::to_string(oConfig.*c.pCampo) + ";\n";
-  }
-  return Imprimir(s);
+  return Imprimir(TextoDeAjustes(oConfig));
 }
 
 namespace {
 
 // One world and everything a run of it writes, step by step; each step
 // gives what stops the run there, or Bien() to go on.
-class Experimento {
+class CorridaDeUnMundo {
  public:
   // oSemilla was made, and read the clock, where the run started; the run's
   // time is counted from here.
-  Experimento(const Opciones& oOpciones, const Semilla& oSemilla, std::uint32_t iHilos)
+  CorridaDeUnMundo(const OpcionesDeCorrida& oOpciones, const Semilla& oSemilla,
+                   std::uint32_t iHilos)
       : o_(oOpciones),
         oSemilla_(oSemilla),
         iHilos_(iHilos),
@@ -309,7 +344,7 @@ class Experimento {
   Resultado Cierre() const { return {bLeido_ ? Estado::kTerminado : Estado::kArchivoIlegible, {}}; }
 
  private:
-  const Opciones& o_;
+  const OpcionesDeCorrida& o_;
   const Semilla& oSemilla_;
   std::uint32_t iHilos_;
   Archivos oArchivos_;
@@ -324,12 +359,12 @@ class Experimento {
 
 }  // namespace
 
-Resultado Experimentar(const Opciones& oOpciones, std::uint32_t iHilos) {
+Resultado CorrerUnMundo(const OpcionesDeCorrida& oOpciones, std::uint32_t iHilos) {
   const Semilla oSemilla(RelojDelSistema(), oOpciones.oSemilla);
-  Experimento e(oOpciones, oSemilla, iHilos);
-  for (auto pPaso :
-       {&Experimento::Construir, &Experimento::AbrirArchivos, &Experimento::EscribirLosDestinos,
-        &Experimento::Dibujar, &Experimento::Correr, &Experimento::Resumir}) {
+  CorridaDeUnMundo e(oOpciones, oSemilla, iHilos);
+  for (auto pPaso : {&CorridaDeUnMundo::Construir, &CorridaDeUnMundo::AbrirArchivos,
+                     &CorridaDeUnMundo::EscribirLosDestinos, &CorridaDeUnMundo::Dibujar,
+                     &CorridaDeUnMundo::Correr, &CorridaDeUnMundo::Resumir}) {
     if (Resultado r = (e.*pPaso)(); !r.Bien()) return r;
     if (SenalDeParada() != 0) return {Estado::kSalidaFallida, {}};  // told by the caller
   }

@@ -1,4 +1,4 @@
-#include "lab/dibujos.h"
+#include "lab/corridas/dibujos.h"
 
 #include "viz/grafico.h"
 #include "viz/mapa.h"
@@ -7,7 +7,7 @@
 namespace quimeral::lab {
 
 Resultado DibujarCorrida(Archivo& oMapa, Archivo& oGrafico, const Mundo& oMundo,
-                         const Destinos& oDestinos, const Opciones& oOpciones,
+                         const Destinos& oDestinos, const OpcionesDeCorrida& oOpciones,
                          std::uint32_t iHilos) {
   const viz::Rotulo oRotulo{oOpciones.sArchivo, oMundo.tReloj, 1};
   if (oMapa.Abierto()) {
@@ -23,7 +23,7 @@ Resultado DibujarCorrida(Archivo& oMapa, Archivo& oGrafico, const Mundo& oMundo,
 }
 
 Resultado DibujarBarrido(Archivo& oGrafico, std::span<const std::uint64_t> piFinales,
-                         std::uint64_t iPrimera, const Opciones& oOpciones) {
+                         std::uint64_t iPrimera, const OpcionesDeCorrida& oOpciones) {
   const viz::Rotulo oRotulo{oOpciones.sArchivo, static_cast<std::int64_t>(iPrimera),
                             piFinales.size()};
   oGrafico.Escribir(viz::GraficoDeBarrido(viz::Sobrevivir(piFinales), oRotulo));

@@ -1,4 +1,4 @@
-#include "lab/escriba.h"
+#include "archivos/escriba.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,7 +14,7 @@
 
 #include "salida/escritura.h"
 
-namespace quimeral::lab {
+namespace quimeral {
 
 namespace {
 
@@ -167,4 +167,4 @@ void Escriba::Terminar() {
   iProceso_ = -1;
 }
 
-}  // namespace quimeral::lab
+}  // namespace quimeral

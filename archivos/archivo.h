@@ -12,12 +12,12 @@
 #include <string>
 #include <string_view>
 
+#include "archivos/escriba.h"
 #include "common/parada.h"
 #include "common/resultados.h"
-#include "lab/escriba.h"
 #include "salida/salida.h"
 
-namespace quimeral::lab {
+namespace quimeral {
 
 class Archivo {
  public:
@@ -30,6 +30,9 @@ class Archivo {
   // a file: the run does not wait for a reader. With bAlFinal an existing
   // file is kept and written on at its end.
   [[nodiscard]] Resultado Abrir(const std::string& sRuta, bool bAlFinal = false);
+  // Keeps what is written at the end of sDestino instead of in a file, for
+  // a caller in this process that reads the rows itself; sNombre names it.
+  void Guardar(std::string& sDestino, std::string sNombre);
   bool Abierto() const { return pSalida_ != nullptr; }
 
   // Buffers one or more complete rows; sends them out once enough collect.
@@ -64,4 +67,4 @@ class Archivo {
   std::unique_ptr<Salida> pSalida_;
 };
 
-}  // namespace quimeral::lab
+}  // namespace quimeral

@@ -5,19 +5,28 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "lab/opciones.h"
+namespace quimeral {
 
-namespace quimeral::lab {
+// Files by the options that name them: each option and its path.
+using Pedidos = std::vector<std::pair<const char*, const std::string*>>;
+
+struct ArchivosDeLaCorrida {
+  std::string sAjustes;  // the settings file, which nothing may overwrite
+  Pedidos oEntradas;     // read besides the settings file
+  Pedidos oSalidas;      // written; "-" is standard output
+};
 
 // Empty when every file asked for can be written without harm to another;
 // else why not, naming the options and the files.
-std::string RevisarArchivos(const Opciones& o);
+std::string RevisarArchivos(const ArchivosDeLaCorrida& a);
 
 // Empty when each file asked for can be written (its folder is there and
 // lets it be created, or it is there and may be written); else why not,
 // naming the option, the file and the system's reason. Nothing is created:
 // the files are opened only once the world is built.
-std::string ArchivosQueNoSePuedenEscribir(const Opciones& o);
+std::string ArchivosQueNoSePuedenEscribir(const Pedidos& oSalidas);
 
-}  // namespace quimeral::lab
+}  // namespace quimeral

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "lab/archivo.h"
+#include "archivos/archivo.h"
 #include "sim/corrida.h"
 #include "sim/destinos.h"
 #include "sim/mundo.h"

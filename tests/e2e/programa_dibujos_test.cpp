@@ -61,7 +61,7 @@ TEST(Dibujos, NoCambianLaSalidaYSonSvg) {
     ASSERT_EQ(a.iEstado, 0) << a.sErrores;
     EXPECT_EQ(b.iEstado, 0) << b.sErrores;
     EXPECT_EQ(a.sSalida, b.sSalida);
-    EXPECT_EQ(b.sErrores, "");
+    EXPECT_EQ(b.sErrores, a.sErrores);  // nothing said besides what the run says (-j on few cores)
     EsperarSvg(d.Ruta() / "grafico.svg");
     if (std::string(sDibujos).find("--map") != std::string::npos) EsperarSvg(d.Ruta() / "mapa.svg");
   }

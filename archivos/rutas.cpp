@@ -1,4 +1,4 @@
-#include "lab/rutas.h"
+#include "archivos/rutas.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace quimeral::lab {
+namespace quimeral {
 
 namespace {
 
@@ -71,44 +71,17 @@ const char* TipoQueNoSirve(mode_t iTipo) {
   }
 }
 
-using Pedidos = std::vector<std::pair<const char*, const std::string*>>;
-
-// Every file a run may write: a single run's and a sweep's, then an
-// experiment's.
-Pedidos Salidas(const Opciones& o) {
-  Pedidos oPedidos = ArchivosPedidos(o);
-  const OpcionesDeExperimento& e = o.oExperimento;
-  for (const auto& [sOpcion, pRuta] :
-       {std::pair{"--output", &e.sSalida}, std::pair{"--aggregate", &e.sAgregado},
-        std::pair{"--curves", &e.sCurvas}, std::pair{"--sensitivity", &e.sSensibilidad}}) {
-    if (!pRuta->empty()) oPedidos.emplace_back(sOpcion, pRuta);
-  }
-  return oPedidos;
-}
-
-// The files a run reads besides the settings file, which no output may be.
-Pedidos Entradas(const Opciones& o) {
-  Pedidos oEntradas;
-  const OpcionesDeExperimento& e = o.oExperimento;
-  for (const auto& [sOpcion, pRuta] :
-       {std::pair{"--design", &e.sDiseno}, std::pair{"--aggregate-rows", &e.sFilasAAgregar},
-        std::pair{"--sensitivity-rows", &e.sFilasDeSensibilidad}}) {
-    if (!pRuta->empty() && *pRuta != "-") oEntradas.emplace_back(sOpcion, pRuta);
-  }
-  return oEntradas;
-}
-
 }  // namespace
 
-std::string RevisarArchivos(const Opciones& o) {
-  const Identidad oAjustes = De(o.sArchivo);
+std::string RevisarArchivos(const ArchivosDeLaCorrida& a) {
+  const Identidad oAjustes = De(a.sAjustes);
   const std::optional<Identidad> oSalidaEstandar = DeLaSalidaEstandar();
   std::vector<std::pair<std::string, Identidad>> oLeidos;
-  for (const auto& [sOpcion, pRuta] : Entradas(o)) {
+  for (const auto& [sOpcion, pRuta] : a.oEntradas) {
     oLeidos.emplace_back(std::string(sOpcion) + " " + *pRuta, De(*pRuta));
   }
   std::vector<std::pair<std::string, Identidad>> oVistos;
-  for (const auto& [sOpcion, pRuta] : Salidas(o)) {
+  for (const auto& [sOpcion, pRuta] : a.oSalidas) {
     if (*pRuta == "-") continue;  // standard output: one at most, checked with the options
     const std::string sCual = std::string(sOpcion) + " " + *pRuta;
     const Identidad oIdentidad = De(*pRuta);
@@ -116,7 +89,7 @@ std::string RevisarArchivos(const Opciones& o) {
       return sCual + ": " + s + ", no un archivo donde escribir";
     }
     if (oIdentidad == oAjustes) {
-      return sCual + ": es el archivo de ajustes, " + o.sArchivo +
+      return sCual + ": es el archivo de ajustes, " + a.sAjustes +
              ", que no se sobrescribe; elija otro nombre";
     }
     const auto pLeido = std::find_if(oLeidos.begin(), oLeidos.end(), [&](const auto& oLeido) {
@@ -137,8 +110,8 @@ std::string RevisarArchivos(const Opciones& o) {
   return {};
 }
 
-std::string ArchivosQueNoSePuedenEscribir(const Opciones& o) {
-  for (const auto& [sOpcion, pRuta] : Salidas(o)) {
+std::string ArchivosQueNoSePuedenEscribir(const Pedidos& oSalidas) {
+  for (const auto& [sOpcion, pRuta] : oSalidas) {
     if (*pRuta == "-") continue;
     const std::filesystem::path oRuta(*pRuta);
     std::error_code e;
@@ -153,4 +126,4 @@ std::string ArchivosQueNoSePuedenEscribir(const Opciones& o) {
   return {};
 }
 
-}  // namespace quimeral::lab
+}  // namespace quimeral

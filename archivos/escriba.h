@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace quimeral::lab {
+namespace quimeral {
 
 class Escriba {
  public:
@@ -44,4 +44,4 @@ class Escriba {
   pid_t iProceso_ = -1;
 };
 
-}  // namespace quimeral::lab
+}  // namespace quimeral

@@ -1,4 +1,4 @@
-#include "lab/informes.h"
+#include "lab/corridas/informes.h"
 
 #include <algorithm>
 #include <charconv>

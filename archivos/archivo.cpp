@@ -1,4 +1,4 @@
-#include "lab/archivo.h"
+#include "archivos/archivo.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,8 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
-namespace quimeral::lab {
+namespace quimeral {
 
 // Whoever needed to know of a failure asked Cerrar() already.
 Archivo::~Archivo() { Soltar(); }
@@ -46,6 +47,14 @@ Resultado Archivo::Abrir(const std::string& sRuta, bool bAlFinal) {
   bPropio_ = true;
   pSalida_ = std::make_unique<Salida>(pArchivo_);
   return {};
+}
+
+void Archivo::Guardar(std::string& sDestino, std::string sNombre) {
+  sRuta_ = std::move(sNombre);
+  pSalida_ = std::make_unique<Salida>(Salida::Envio([&sDestino](std::string_view s) {
+    sDestino.append(s);
+    return 0;
+  }));
 }
 
 int Archivo::Error() const {
@@ -93,4 +102,4 @@ void Archivo::Soltar() {
   bPropio_ = false;
 }
 
-}  // namespace quimeral::lab
+}  // namespace quimeral

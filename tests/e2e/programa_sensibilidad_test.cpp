@@ -36,7 +36,7 @@ std::vector<std::vector<std::string>> Tabla(const std::string& sCsv) {
 
 class Sensibilidad : public testing::Test {
  protected:
-  Resultado Correr(std::vector<std::string> oArgumentos, bool bConMundo = true) {
+  Proceso Correr(std::vector<std::string> oArgumentos, bool bConMundo = true) {
     if (bConMundo) oArgumentos.push_back(kMundo);
     Ejecucion e;
     e.oDirectorio = oDirectorio.Ruta();
@@ -45,7 +45,7 @@ class Sensibilidad : public testing::Test {
     return e2e::Correr(e);
   }
   std::string Salida(const std::vector<std::string>& oArgumentos, bool bConMundo = true) {
-    const Resultado r = Correr(oArgumentos, bConMundo);
+    const Proceso r = Correr(oArgumentos, bConMundo);
     EXPECT_EQ(r.iEstado, 0) << r.sErrores;
     return r.sSalida;
   }
@@ -117,7 +117,7 @@ TEST_F(Sensibilidad, SobolConvergeALosIndicesExactosDeLaRejilla) {
   std::vector<std::string> b = kClaves;
   b.insert(b.end(), {"--sobol", "2048", "--design-seed", "3", "--sensitivity", Ruta("s.csv"),
                      "--output", "/dev/null"});
-  const Resultado r = Correr(b);
+  const Proceso r = Correr(b);
   ASSERT_EQ(r.iEstado, 0) << r.sErrores;
   const auto g = Tabla(Archivo("rejilla.csv"));
   const auto s = Tabla(Archivo("s.csv"));
@@ -251,7 +251,7 @@ TEST_F(Sensibilidad, UsosRechazados) {
       {{"--sensitivity-rows", "x.csv"}, "necesita las opciones del diseno"},
   };
   for (const UsoMalo& u : kUsos) {
-    const Resultado r = Correr(u.oOpciones);
+    const Proceso r = Correr(u.oOpciones);
     EXPECT_EQ(r.iEstado, 2) << u.oOpciones.back();
     EXPECT_NE(r.sErrores.find(u.sMensaje), std::string::npos) << r.sErrores;
   }
@@ -266,7 +266,7 @@ TEST_F(Sensibilidad, UsosRechazados) {
        {std::tuple{"10", "1", "f.csv", "no es el de este diseno"},
         std::tuple{"11", "0", "f.csv", "tiene 30 de los 33 puntos"},
         std::tuple{"10", "0", "mitad.csv", "tiene 20 de los 30 puntos"}}) {
-    const Resultado r = Correr({"--vary", "iTotalOrg=5:30", "--sobol", sBase, "--design-seed",
+    const Proceso r = Correr({"--vary", "iTotalOrg=5:30", "--sobol", sBase, "--design-seed",
                                 sSemilla, "--sensitivity-rows", Ruta(sArchivo)},
                                false);
     EXPECT_EQ(r.iEstado, 2) << sArchivo;

@@ -1,0 +1,123 @@
+#include "lab/en_memoria.h"
+
+#include <chrono>
+#include <memory>
+
+#include "common/parada.h"
+#include "archivos/archivo.h"
+#include "lab/corridas/dibujos.h"
+#include "lab/corridas/correr.h"
+#include "lab/experimentos/corrida.h"
+#include "lab/experimentos/plan.h"
+#include "lab/corridas/informes.h"
+#include "random/reloj.h"
+#include "salida/salida.h"
+#include "sim/arranque.h"
+#include "sim/corrida.h"
+#include "sim/destinos.h"
+#include "sim/memoria.h"
+#include "settings/validacion.h"
+
+namespace quimeral::lab {
+
+namespace {
+
+Salida::Envio Anexar(std::string& s) {
+  return [&s](std::string_view t) {
+    s.append(t);
+    return 0;
+  };
+}
+
+}  // namespace
+
+Resultado CorrerEnMemoria(const Configuracion& oConfig, const PedidoDeCorrida& p,
+                          CorridaEnMemoria& c) {
+  const auto tInicio = std::chrono::steady_clock::now();
+  const std::unique_ptr<Salida> pSalida = p.bTexto
+                                              ? std::make_unique<Salida>(Anexar(c.sTexto))
+                                              : std::make_unique<Salida>(Salida::Descarte{});
+  Salida& oSalida = *pSalida;
+  oSalida.Repartir({p.iHilos});
+  Mundo oMundo;
+  Arranque oArranque(oMundo, oSalida, p.iHilos);
+  // What Inicializar does around the settings file, with settings given.
+  Presentar(oSalida);
+  oSalida.Vaciar();
+  oMundo.oConfig = oConfig;
+  if (Resultado r = oArranque.Construir(Semilla(p.iSemilla)); !r.Bien()) return r;
+  Destinos oDestinos;
+  if (!oDestinos.Construir(oMundo, p.iHilos)) return SinMemoriaParaDestinos();
+
+  Archivo oDestinosCsv;
+  oDestinosCsv.Guardar(c.sDestinos, "fates");
+  EscribirDestinos(oDestinosCsv, oMundo, oDestinos);
+  if (Resultado r = oDestinosCsv.Cerrar(); !r.Bien()) return r;
+  if (p.bDibujos) {
+    Archivo oMapa, oGrafico;
+    oMapa.Guardar(c.sMapa, "map");
+    oGrafico.Guardar(c.sGrafico, "plot");
+    OpcionesDeCorrida o;
+    o.sArchivo = p.sNombre;
+    o.oMaxCiclos = p.oMaxCiclos;
+    if (Resultado r = DibujarCorrida(oMapa, oGrafico, oMundo, oDestinos, o, p.iHilos); !r.Bien()) {
+      return r;
+    }
+  }
+
+  Archivo oEstadisticas;
+  oEstadisticas.Guardar(c.sEstadisticas, "stats");
+  oEstadisticas.Escribir(kCabeceraEstadisticas);
+  const std::span<const Destino> oTodos = oDestinos.Todos();
+  const Observador oObservador = [&](const Linea& l) {
+    if (SenalDeParada() != 0) return false;
+    oEstadisticas.Escribir(FilaEstadisticas(l, oDestinos));
+    for (const std::uint32_t i : l.piVivos) {
+      c.piLineas.push_back(l.iLinea);
+      c.piOrganismos.push_back(oTodos[i].iOrganismo);
+    }
+    return true;
+  };
+  const Recorrido oRecorrido =
+      Ejecutar(oDestinos, oSalida, TramoSilencioso(p.oMaxCiclos, p.bHastaEstable), oObservador);
+  if (SenalDeParada() != 0) return {Estado::kSalidaFallida, {}};
+  if (Resultado r = oEstadisticas.Cerrar(); !r.Bien()) return r;
+
+  Resumen r = ResumirMundo(oMundo, oDestinos);
+  r.eFinal = oRecorrido.eFinal;
+  r.oCiclos = oRecorrido.oUltimaLinea;
+  r.fSegundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - tInicio).count();
+  c.sResumen = ResumenJson(r);
+  return {};
+}
+
+Resultado BarrerEnMemoria(const Configuracion& oConfig, std::span<const std::uint32_t> piSemillas,
+                          std::size_t iHilos, const std::function<bool(const Figuras&)>& fTomar) {
+  if (std::vector<std::string> s = ValidarConfiguracion(oConfig); !s.empty()) {
+    return {Estado::kRechazado, std::move(s)};
+  }
+  if (const auto s = FaltaDeMemoria(MemoriaDeLosAjustes(oConfig))) {
+    return Resultado::Fallo(Estado::kSinMemoria, *s);
+  }
+  const auto Hacer = [&](std::uint64_t i) {
+    try {
+      return CorridaDe(oConfig, piSemillas[i], false);
+    } catch (const std::bad_alloc&) {
+      Corrida c;
+      c.eEstado = EstadoDeCorrida::kSinMemoria;
+      c.sMotivos = {"no hay memoria para el mundo de la semilla " + std::to_string(piSemillas[i])};
+      return c;
+    }
+  };
+  const auto Tomar = [&](std::uint64_t, const Corrida& c) -> Resultado {
+    if (c.eEstado != EstadoDeCorrida::kBien) {
+      return {c.eEstado == EstadoDeCorrida::kRechazada ? Estado::kRechazado : Estado::kSinMemoria,
+              c.sMotivos};
+    }
+    if (!fTomar(c.oFiguras)) return {Estado::kSalidaFallida, {}};
+    return {};
+  };
+  return Recorrer(piSemillas.size(), iHilos, Hacer, Tomar);
+}
+
+}  // namespace quimeral::lab

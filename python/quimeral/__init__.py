@@ -1,0 +1,437 @@
+"""quimeral from Python: worlds, sweeps and experiments as pandas tables.
+
+The lab's own C++ code runs in this process (no subprocess, no temporary
+file) and gives the same numbers as the ``quimeral`` program's files, under
+the same column names. The doors:
+
+- ``read_settings``, ``write_settings``, ``check_settings``: settings files;
+- ``run``: one world (its summary, fates, survivors, statistics, text, map
+  and plot);
+- ``sweep``: one settings, many seeds, a row per seed;
+- ``experiment``: settings varied over a design, replicates at each point.
+
+Settings are a dict of the 22 keys (``read_settings`` gives a ``Settings``,
+a dict that remembers its file), or the path of a settings file. Long
+calls release the GIL, use every core, and stop within about 0.1 s on
+Ctrl-C with KeyboardInterrupt. Errors carry the program's own reasons
+(``.reasons``): ValueError for settings that break rules, MemoryError for a
+world that does not fit, OSError for files.
+"""
+
+import json
+import operator
+import os
+import tempfile
+import warnings
+
+import numpy as np
+import pandas as pd
+
+from . import _core
+from ._ajustes import KEYS, Settings, refuse, settings_of, values_of
+from ._progreso import bar
+from ._tablas import (
+    AGGREGATE_FIGURES,
+    CURVES,
+    FATES,
+    STATS,
+    STATUSES,
+    SWEEP,
+    as_int64,
+    figure_columns,
+    from_csv,
+)
+
+__all__ = [
+    "KEYS",
+    "Settings",
+    "SettingsWarning",
+    "Svg",
+    "Run",
+    "read_settings",
+    "write_settings",
+    "check_settings",
+    "run",
+    "sweep",
+    "survival_plot",
+    "Experiment",
+    "experiment",
+]
+
+_SEEDS = (0, 2**32 - 1)
+
+
+class SettingsWarning(UserWarning):
+    """A mistake in a settings file that the reader forgives (as the
+    program warns on standard error)."""
+
+
+class Svg:
+    """An SVG picture: shown inline by Jupyter, ``str()`` is its text,
+    ``save(path)`` writes it."""
+
+    def __init__(self, text):
+        self.text = text
+
+    def _repr_svg_(self):
+        return self.text
+
+    def __str__(self):
+        return self.text
+
+    def __repr__(self):
+        return f"<Svg, {len(self.text)} characters>"
+
+    def save(self, path):
+        """Writes the picture to ``path`` whole (under a hidden name, then
+        renamed), so a failed write leaves no half picture."""
+        _write_whole(path, self.text.encode())
+
+
+def _write_whole(path, data):
+    path = os.fspath(path)
+    folder = os.path.dirname(os.path.abspath(path))
+    fd, hidden = tempfile.mkstemp(dir=folder, prefix=".quimeral-")
+    try:
+        with os.fdopen(fd, "wb") as f:
+            f.write(data)
+        os.replace(hidden, path)
+    except BaseException:
+        try:
+            os.unlink(hidden)
+        except FileNotFoundError:
+            pass
+        raise
+
+
+def read_settings(path):
+    """Reads a settings file as the program does.
+
+    Parameters: ``path``, the file (str or path-like).
+
+    Returns a ``Settings``: a dict of the 22 keys (``KEYS`` order) to int,
+    whose ``source`` is ``path``. Each mistake the reader forgives is a
+    ``SettingsWarning``; keys never set read as 0, as in the program.
+    Raises OSError when the file cannot be read, ValueError (with
+    ``.reasons``) when it is too large or a value lies past 32 bits.
+    """
+    values, notes, beyond = _core.read_settings(os.fspath(path))
+    for note in notes:
+        warnings.warn(note, SettingsWarning, stacklevel=2)
+    if beyond:
+        refuse(beyond)
+    return settings_of(values, source=os.fspath(path))
+
+
+def write_settings(settings, path):
+    """Writes settings as a settings file, ``KEY = VALUE;`` a line, as
+    ``quimeral --print-settings`` does.
+
+    Parameters: ``settings``, a dict of the 22 keys (or a settings file's
+    path); ``path``, the file to write, written whole or not at all.
+    Settings that break a rule are refused (ValueError, every reason), as
+    the program refuses them; OSError when the file cannot be written.
+    """
+    values, _ = values_of(settings)
+    status, reasons = _core.check(values)
+    if status == 2:
+        refuse(reasons)
+    _write_whole(path, _core.settings_text(values))
+
+
+def check_settings(settings):
+    """Is this world sound? What ``quimeral --check`` finds.
+
+    Parameters: ``settings``, a dict of the 22 keys or a settings file's
+    path.
+
+    Returns the list of reasons, empty when the world can be built: every
+    broken rule, else (when the rules hold) why it would not fit in memory.
+    A key that is unknown, missing or not a 32-bit integer raises
+    ValueError.
+    """
+    values, _ = values_of(settings)
+    _, reasons = _core.check(values)
+    return list(reasons)
+
+
+def _seed(seed):
+    if isinstance(seed, bool) or not _SEEDS[0] <= int(seed) <= _SEEDS[1]:
+        raise ValueError(f"seed {seed!r}: de 0 a 4294967295")
+    return int(seed)
+
+
+def _lines(lines):
+    if lines is None:
+        return None
+    if isinstance(lines, bool) or not 0 <= int(lines) < 2**63:
+        raise ValueError(f"lines {lines!r}: un entero desde 0")
+    return int(lines)
+
+
+def _jobs(jobs):
+    if jobs is None:
+        return None
+    if isinstance(jobs, bool) or int(jobs) < 1:
+        raise ValueError(f"jobs {jobs!r}: al menos 1")
+    return int(jobs)
+
+
+class Run:
+    """One world's run, as ``quimeral -q --seed S`` with every file gives it.
+
+    - ``summary``: dict, the ``--summary`` JSON (``seed``, ``settings``,
+      ``organisms``, ``assembled``, ``immortal``, ``ends_after``,
+      ``steady_from``, ``longest_life``, ``stop``, ``cycles``, ``seconds``;
+      None where the program writes null);
+    - ``fates``: DataFrame, a row per organism, the ``--fates`` columns
+      ``organism, species, alive, materials, stability, tol_min, tol_max,
+      change, last_line`` (NA where the file's field is empty: the organism
+      was never alive, or never dies);
+    - ``survivors``: DataFrame ``line, organism``, the organisms each
+      survivors line lists, in the order printed;
+    - ``stats``: DataFrame, the ``--stats`` columns ``line, alive, deaths,
+      min_stability, mean_stability, max_stability`` (NA when nobody lives);
+    - ``text``: the program's console output for these lines (str, one
+      character a byte), when asked for, else None;
+    - ``map``, ``plot``: ``Svg`` pictures (``--map``, ``--plot``), when asked.
+    """
+
+    def __init__(self, raw, text, pictures):
+        self.summary = json.loads(raw["summary"])
+        self.fates = from_csv(raw["fates"], FATES)
+        self.survivors = pd.DataFrame(
+            {
+                "line": as_int64(raw["survivor_lines"]),
+                "organism": as_int64(raw["survivor_organisms"]),
+            }
+        )
+        self.stats = from_csv(raw["stats"], STATS)
+        self.text = raw["text"].decode("latin-1") if text else None
+        self.map = Svg(raw["map"].decode()) if pictures else None
+        self.plot = Svg(raw["plot"].decode()) if pictures else None
+
+    def __repr__(self):
+        s = self.summary
+        return (
+            f"<Run seed={s['seed']} organisms={s['organisms']} assembled={s['assembled']} "
+            f"ends_after={s['ends_after']} stop={s['stop']}>"
+        )
+
+    def _repr_svg_(self):
+        return self.map.text if self.map is not None else None
+
+
+def run(settings, seed, lines=None, until_steady=False, text=False, pictures=True, jobs=None):
+    """Builds one world and runs it.
+
+    Parameters:
+    - ``settings``: a dict of the 22 keys, or a settings file's path;
+    - ``seed``: 0 to 4294967295 (``--seed``);
+    - ``lines``: the last survivors line to reach (``-n``); None runs to
+      the end, or, for a world that never ends, to the first line from
+      which every later one is the same (as a quiet run does);
+    - ``until_steady``: stop at that line even when ``lines`` is larger
+      (``--until-steady``);
+    - ``text``: also keep the console output of those lines;
+    - ``pictures``: draw the map and the plot;
+    - ``jobs``: threads for setup and the map (default: every core).
+
+    Returns a ``Run`` (``summary``, ``fates``, ``survivors``, ``stats``,
+    ``text``, ``map``, ``plot``). Raises ValueError for settings that break
+    rules (every reason), MemoryError for a world that does not fit.
+    """
+    values, name = values_of(settings)
+    raw = _core.run(
+        values, _seed(seed), _lines(lines), bool(until_steady), bool(text), bool(pictures), name,
+        _jobs(jobs),
+    )
+    return Run(raw, text, pictures)
+
+
+def _seeds(seeds):
+    a = np.asarray(seeds if isinstance(seeds, (np.ndarray, list, tuple, range)) else list(seeds))
+    if a.ndim != 1 or (a.size and a.dtype.kind not in "iu"):
+        raise ValueError("seeds: enteros de 0 a 4294967295")
+    if a.size and (a.min() < _SEEDS[0] or a.max() > _SEEDS[1]):
+        raise ValueError("seeds: de 0 a 4294967295")
+    return np.ascontiguousarray(a, dtype=np.uint32)
+
+
+def _closed(b):
+    if b is not None:
+        b.close()
+
+
+def sweep(settings, seeds, jobs=None, progress=False):
+    """One settings under many seeds: a row per seed, as ``quimeral
+    --replicates`` prints them.
+
+    Parameters:
+    - ``settings``: a dict of the 22 keys, or a settings file's path;
+    - ``seeds``: any iterable of seeds (0 to 4294967295), in the rows' order;
+    - ``jobs``: threads (default: every core, cut to what memory holds);
+    - ``progress``: True for a progress bar, or a callable (done, total).
+
+    Returns a DataFrame with the sweep's columns ``seed, assembled,
+    immortal, ends_after, steady_from, longest_life`` (int64; the last three
+    Int64, NA where the program's field is empty), one row per seed in the
+    order given, the same for any ``jobs``. Raises ValueError for settings
+    that break rules, MemoryError when a world does not fit.
+    """
+    values, _ = values_of(settings)
+    s = _seeds(seeds)
+    update, b = bar(progress, len(s), "world")
+    try:
+        raw = _core.sweep(values, s, _jobs(jobs), update)
+    finally:
+        _closed(b)
+    columns = {"seed": s.astype(np.int64)}
+    columns.update(figure_columns(raw, SWEEP[1:]))
+    return pd.DataFrame(columns, copy=False)
+
+
+def survival_plot(rows, name="settings"):
+    """The survival plot of a sweep's rows (``--plot`` with
+    ``--replicates``): the share of worlds with someone alive after each
+    number of cycles, and how many end after each. ``rows``: a DataFrame
+    of ``sweep`` (seeds in a run from the first); ``name``: the title's
+    settings name. Returns an ``Svg``."""
+    ends = rows["ends_after"].to_numpy(dtype=np.float64, na_value=np.nan)
+    first = int(rows["seed"].iloc[0]) if len(rows) else 0
+    return Svg(_core.survival_plot(ends, first, str(name)).decode())
+
+
+def _vary_text(key, v):
+    if isinstance(v, str):
+        return f"{key}={v}"
+    if isinstance(v, tuple) and len(v) == 2:
+        return f"{key}={int(v[0])}:{int(v[1])}"
+    return f"{key}=" + ",".join(str(operator.index(x)) for x in v)
+
+
+def _design_csv(design):
+    if not isinstance(design, pd.DataFrame):
+        design = pd.DataFrame(design)
+    return design.to_csv(index=False).encode()
+
+
+class Experiment:
+    """An experiment's results, as ``quimeral --vary/--design/--sample``
+    writes them:
+
+    - ``rows``: DataFrame, one row per run in run order, ``point, KEY1, ...,
+      KEYm, seed, status, assembled, immortal, ends_after, steady_from,
+      longest_life`` (``status`` ok, refused or memory; the last five
+      Int64, NA unless ok);
+    - ``aggregate``: DataFrame, one row per point, ``point, KEY1, ...,
+      status, runs, never_end, never_end_low, never_end_high,
+      ends_after_mean, ends_after_sd, ends_after_low, ends_after_high,
+      assembled_mean, immortal_mean, longest_life_mean`` (Float64, NA where
+      the file's field is empty);
+    - ``curves``: DataFrame ``point, line, alive_share, alive_mean``, each
+      point's exact survival curve (when asked for);
+    - ``plot``: the experiment's ``Svg`` picture (when asked for);
+    - ``summary``: dict, the experiment's ``--summary`` JSON;
+    - ``keys``: the varied keys.
+    """
+
+    def __init__(self, raw, curves, plot):
+        self.keys = list(raw["keys"])
+        columns = {"point": as_int64(raw["point"])}
+        for k, key in enumerate(self.keys):
+            columns[key] = as_int64(raw["values"][:, k])
+        columns["seed"] = as_int64(raw["seed"])
+        columns["status"] = pd.Categorical.from_codes(raw["status"], STATUSES)
+        columns.update(figure_columns(raw, SWEEP[1:], ok=raw["status"] == 0))
+        self.rows = pd.DataFrame(columns, copy=False)
+        key_types = {"point": "int64", **{k: "int64" for k in self.keys}}
+        self.aggregate = from_csv(raw["aggregate"], {**key_types, **AGGREGATE_FIGURES})
+        self.curves = from_csv(raw["curves"], CURVES) if curves else None
+        self.plot = Svg(raw["plot"].decode()) if plot else None
+        self.summary = json.loads(raw["summary"])
+
+    def __repr__(self):
+        return (
+            f"<Experiment keys={self.keys} points={self.summary['design']['points']} "
+            f"runs={self.summary['runs']} ok={self.summary['runs_ok']}>"
+        )
+
+    def _repr_svg_(self):
+        return self.plot.text if self.plot is not None else None
+
+
+def experiment(
+    settings,
+    vary=None,
+    design=None,
+    sample=None,
+    design_seed=0,
+    replicates=1,
+    seed=None,
+    jobs=None,
+    until_ci=None,
+    lines=None,
+    curves=True,
+    plot=True,
+    progress=False,
+):
+    """Settings varied over a design, the same seeds at every point.
+
+    Parameters:
+    - ``settings``: the base settings, a dict of the 22 keys or a path;
+    - ``vary``: {KEY: values} for a full grid over the keys in order (the
+      last changing fastest); values a list or range of ints, a
+      ``"FIRST:LAST[:STEP]"`` text as ``--vary`` takes, or, with
+      ``sample``, a (LO, HI) pair;
+    - ``design``: instead, a DataFrame (or dict of columns) of setting keys,
+      one row per point (``--design``);
+    - ``sample``: N points of a Latin hypercube over ``vary``'s ranges
+      (``--sample``), drawn with ``design_seed`` (``--design-seed``);
+    - ``replicates``: seeds per point (``--replicates``); ``seed``: the
+      first (default: the clock second, as the program);
+    - ``jobs``: threads (default: every core);
+    - ``until_ci``: add rounds of 10 replicates to each point until the 95 %
+      interval of its ends_after is at most this wide (``--until-ci``);
+    - ``lines``: the curves' last line (``-n``);
+    - ``curves``, ``plot``: compute the curves, draw the picture;
+    - ``progress``: True for a progress bar, or a callable (done, total).
+
+    Returns an ``Experiment`` (``rows``, ``aggregate``, ``curves``,
+    ``plot``, ``summary``). A point that breaks a rule or does not fit is
+    rows saying ``refused`` or ``memory``, as in the program; a design that
+    cannot be made raises ValueError with the program's reasons.
+    """
+    values, name = values_of(settings)
+    if (vary is None) == (design is None):
+        raise ValueError("experiment: vary o design, uno de los dos")
+    if sample is not None and vary is None:
+        raise ValueError("experiment: sample necesita vary con rangos LO:HI")
+    texts = [_vary_text(k, v) for k, v in (vary or {}).items()]
+    csv = _design_csv(design) if design is not None else None
+    if isinstance(replicates, bool) or int(replicates) < 1:
+        raise ValueError(f"replicates {replicates!r}: al menos 1")
+    bars = []
+
+    def start(total):
+        update, b = bar(progress, total, "run")
+        bars.append(b)
+        return update
+
+    try:
+        raw = _core.experiment(
+            values, name, texts, csv.decode() if csv is not None else None,
+            None if sample is None else int(sample), int(design_seed), int(replicates),
+            None if seed is None else _seed(seed), _jobs(jobs),
+            None if until_ci is None else float(until_ci), _lines(lines), bool(curves),
+            bool(plot), start if progress else None,
+        )
+    finally:
+        for b in bars:
+            _closed(b)
+    return Experiment(raw, curves, plot)
+
+
+# The sensitivity analysis gets its door here, beside experiment(): the same
+# shape (settings and a design in; DataFrames with the program's column
+# names, and its picture, out), over its own entry point in the lab.
