@@ -13,7 +13,7 @@ std::vector<double> Efectos(const PlanMorris& oPlan, const Respuestas& f) {
   // Delta = (P / 2) / (P - 1): multiplying by P - 1 and dividing by P / 2
   // keeps an exact change exact.
   const double fNiveles = static_cast<double>(oPlan.Niveles() - 1);
-  const double fSalto = static_cast<double>(oPlan.Niveles() / 2);
+  const double fSalto = static_cast<double>(oPlan.Niveles()) / 2;  // P is even
   std::vector<double> oEfectos;
   for (std::uint64_t r = 0; r < oPlan.Trayectorias(); ++r) {
     const auto pInicio = f.begin() + static_cast<std::ptrdiff_t>(r * oPlan.PuntosPorTrayectoria());
@@ -44,7 +44,8 @@ double MuEstrella(const std::vector<double>& oEfectos, std::size_t k, std::size_
 EfectoMorris Efecto(const std::vector<double>& oEfectos, std::size_t k, std::size_t i,
                     std::uint64_t iUsadas) {
   const double n = static_cast<double>(iUsadas);
-  double fSuma = 0, fAbsoluta = 0;
+  double fSuma = 0;
+  double fAbsoluta = 0;
   for (std::uint64_t r = 0; r < iUsadas; ++r) {
     fSuma += oEfectos[r * k + i];
     fAbsoluta += std::fabs(oEfectos[r * k + i]);

@@ -42,7 +42,8 @@ Momentos DeAyB(const Tabla& t, const std::vector<std::uint64_t>& oFilas) {
   const double fMedia = fSuma / fCuantos;
   double fCuadrados = 0;
   for (const std::uint64_t j : oFilas) {
-    const double a = t.Fila(j)[kLugarA] - fMedia, b = t.Fila(j)[kLugarB] - fMedia;
+    const double a = t.Fila(j)[kLugarA] - fMedia;
+    const double b = t.Fila(j)[kLugarB] - fMedia;
     fCuadrados += a * a + b * b;
   }
   return {fMedia, fCuadrados / fCuantos};
@@ -51,7 +52,8 @@ Momentos DeAyB(const Tabla& t, const std::vector<std::uint64_t>& oFilas) {
 // S1 and ST of key i over the rows listed.
 IndiceSobol Indices(const Tabla& t, const std::vector<std::uint64_t>& oFilas, std::size_t i,
                     const Momentos& m) {
-  double fPrimero = 0, fTotal = 0;
+  double fPrimero = 0;
+  double fTotal = 0;
   for (const std::uint64_t j : oFilas) {
     const double* p = t.Fila(j);
     const double fCambio = p[LugarAB(i)] - p[kLugarA];
@@ -86,7 +88,8 @@ EstimacionSobol EstimarSobol(std::size_t iClaves, std::uint64_t iFilas, const Re
 
   // Every resample serves every key, so the keys' intervals come from the
   // same resamples.
-  std::vector<std::vector<double>> oS1(iClaves), oST(iClaves);
+  std::vector<std::vector<double>> oS1(iClaves);
+  std::vector<std::vector<double>> oST(iClaves);
   for (std::uint32_t b = 0; b < iRemuestras; ++b) {
     Remuestrear(oAzar, o.iUsadas, oFilas);
     const Momentos mb = DeAyB(t, oFilas);

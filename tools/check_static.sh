@@ -23,7 +23,7 @@ first() {
   return 1
 }
 
-sources() { git ls-files 'common/*.cpp' 'hilos/*.cpp' 'salida/*.cpp' 'settings/*.cpp' 'archivos/*.cpp' 'random/*.cpp' 'expr/*.cpp' 'sim/*.cpp' 'lab/*.cpp' 'viz/*.cpp' 'app/*.cpp'; }
+sources() { git ls-files 'common/*.cpp' 'hilos/*.cpp' 'salida/*.cpp' 'sensibilidad/*.cpp' 'settings/*.cpp' 'archivos/*.cpp' 'random/*.cpp' 'expr/*.cpp' 'sim/*.cpp' 'lab/*.cpp' 'viz/*.cpp' 'app/*.cpp'; }
 
 if format=$(first clang-format clang-format-14); then
   echo "== $format"

@@ -43,7 +43,8 @@ void Bigote(Svg& oSvg, const Escala& x, double y, const std::optional<Tramo>& o)
 
 // A bar from 0 to v (leftwards when v < 0).
 void Barra(Svg& oSvg, const Escala& x, double yMedio, double v, const char* sColor) {
-  const double a = x(std::min(v, 0.0)), b = x(std::max(v, 0.0));
+  const double a = x(std::min(v, 0.0));
+  const double b = x(std::max(v, 0.0));
   oSvg.Rectangulo(a, yMedio - kAltoDeBarra / 2, b - a, kAltoDeBarra, Relleno(sColor));
 }
 
@@ -70,7 +71,8 @@ void Leyenda(Svg& oSvg, double x, double y,
 LaminaDeSobol LaminaDe(const std::vector<PanelDeSobol>& oPaneles) {
   // Every panel on one scale from 0 (or below) to 1 (or above), so bars
   // compare across responses.
-  double fMenor = 0, fMayor = 1;
+  double fMenor = 0;
+  double fMayor = 1;
   for (const PanelDeSobol& p : oPaneles) {
     for (const BarraDeSobol& b : p.oClaves) {
       for (const double v : {b.fS1, b.fST}) {
@@ -136,7 +138,8 @@ LaminaDeMorris LaminaDe(const std::vector<PanelDeMorris>& oPaneles) {
   LaminaDeMorris l{{}, {}, 0};
   double y = kPanelArriba;
   for (const PanelDeMorris& p : oPaneles) {
-    double fMu = 0, fSigma = 0;
+    double fMu = 0;
+    double fSigma = 0;
     for (const PuntoDeMorris& k : p.oClaves) {
       fMu = std::max({fMu, k.fMuEstrella, k.oMuEstrella ? k.oMuEstrella->second : 0.0});
       fSigma = std::max(fSigma, k.fSigma);

@@ -431,8 +431,8 @@ namespace {
 // The experiment of p, whose settings and design are made, from where its
 // files (opened here, or by the caller: pEnMemoria) need it; with
 // pSensibilidad, the design is its points and it gathers their responses.
-Resultado EjecutarPlan(const PedidoDeExperimento& o, Plan& p, std::uint32_t iNucleos, Salidas* pEnMemoria,
-                       std::chrono::steady_clock::time_point tInicio,
+Resultado EjecutarPlan(const PedidoDeExperimento& o, Plan& p, std::uint32_t iNucleos,
+                       Salidas* pEnMemoria, std::chrono::steady_clock::time_point tInicio,
                        Sensibilidad* pSensibilidad = nullptr) {
   const OpcionesDeExperimento& e = o.oExperimento;
   for (const std::string& c : p.oDiseno.Claves()) p.piCampos.push_back(IndiceClave(c));
@@ -502,8 +502,7 @@ Resultado EjecutarDiseno(const PedidoDeExperimento& o, std::uint32_t iNucleos) {
     return x;
   }
   if (o.oExperimento.bMostrarDiseno) return MostrarDiseno(p.oDiseno);
-  return EjecutarPlan(o, p, iNucleos, nullptr, tInicio,
-                      oSensibilidad ? &*oSensibilidad : nullptr);
+  return EjecutarPlan(o, p, iNucleos, nullptr, tInicio, oSensibilidad ? &*oSensibilidad : nullptr);
 }
 
 Resultado EjecutarEnMemoria(const PedidoDeExperimento& o, const Configuracion& oBase, Diseno oDiseno,

@@ -22,6 +22,7 @@ constexpr std::uint32_t kRemuestrasPorOmision = 1000;
 template <typename PlanT>
 Diseno Enteros(const PlanT& oPlan, const std::vector<Variacion>& oRangos) {
   std::vector<std::string> sClaves;
+  sClaves.reserve(oRangos.size());
   for (const Variacion& v : oRangos) sClaves.push_back(v.sClave);
   std::vector<std::int32_t> oValores;
   oValores.reserve(oPlan.Puntos() * oRangos.size());
@@ -107,46 +108,51 @@ Indices Sensibilidad::Estimar() const {
   return o;
 }
 
+namespace {
+
+// A key's fields after "response,key": the indices (empty when there are
+// none), n and the note.
+std::string CamposDeSobol(const sb::EstimacionSobol& e, std::size_t i) {
+  std::string s;
+  if (e.eCalidad == sb::Calidad::kBien) {
+    const sb::IndiceSobol& x = e.oClaves[i];
+    Campo(s, x.fS1);
+    Campo(s, x.oS1 ? std::optional(x.oS1->fBajo) : std::nullopt);
+    Campo(s, x.oS1 ? std::optional(x.oS1->fAlto) : std::nullopt);
+    Campo(s, x.fST);
+    Campo(s, x.oST ? std::optional(x.oST->fBajo) : std::nullopt);
+    Campo(s, x.oST ? std::optional(x.oST->fAlto) : std::nullopt);
+  } else {
+    s += ",,,,,,";
+  }
+  return s + ',' + std::to_string(e.iUsadas) + ',' + Nota(e.eCalidad, true);
+}
+
+std::string CamposDeMorris(const sb::EstimacionMorris& e, std::size_t i) {
+  std::string s;
+  if (e.eCalidad == sb::Calidad::kBien) {
+    const sb::EfectoMorris& x = e.oClaves[i];
+    Campo(s, x.fMu);
+    Campo(s, x.fMuEstrella);
+    Campo(s, x.fSigma);
+    Campo(s, x.oMuEstrella ? std::optional(x.oMuEstrella->fBajo) : std::nullopt);
+    Campo(s, x.oMuEstrella ? std::optional(x.oMuEstrella->fAlto) : std::nullopt);
+  } else {
+    s += ",,,,,";
+  }
+  return s + ',' + std::to_string(e.iUsadas) + ',' + Nota(e.eCalidad, false);
+}
+
+}  // namespace
+
 std::string Sensibilidad::Csv(const Indices& oIndices) const {
   std::string s = CabeceraDeSensibilidad(EsSobol());
   for (std::size_t r = 0; r < kRespuestas.size(); ++r) {
     for (std::size_t i = 0; i < oRangos_.size(); ++i) {
-      s += kRespuestas[r];
-      s += ',';
-      s += oRangos_[i].sClave;
-      std::uint64_t n = 0;
-      sb::Calidad eCalidad = sb::Calidad::kBien;
-      if (EsSobol()) {
-        const sb::EstimacionSobol& e = oIndices.oSobol[r];
-        n = e.iUsadas;
-        eCalidad = e.eCalidad;
-        if (eCalidad == sb::Calidad::kBien) {
-          const sb::IndiceSobol& x = e.oClaves[i];
-          Campo(s, x.fS1);
-          Campo(s, x.oS1 ? std::optional(x.oS1->fBajo) : std::nullopt);
-          Campo(s, x.oS1 ? std::optional(x.oS1->fAlto) : std::nullopt);
-          Campo(s, x.fST);
-          Campo(s, x.oST ? std::optional(x.oST->fBajo) : std::nullopt);
-          Campo(s, x.oST ? std::optional(x.oST->fAlto) : std::nullopt);
-        } else {
-          s += ",,,,,,";
-        }
-      } else {
-        const sb::EstimacionMorris& e = oIndices.oMorris[r];
-        n = e.iUsadas;
-        eCalidad = e.eCalidad;
-        if (eCalidad == sb::Calidad::kBien) {
-          const sb::EfectoMorris& x = e.oClaves[i];
-          Campo(s, x.fMu);
-          Campo(s, x.fMuEstrella);
-          Campo(s, x.fSigma);
-          Campo(s, x.oMuEstrella ? std::optional(x.oMuEstrella->fBajo) : std::nullopt);
-          Campo(s, x.oMuEstrella ? std::optional(x.oMuEstrella->fAlto) : std::nullopt);
-        } else {
-          s += ",,,,,";
-        }
-      }
-      s += ',' + std::to_string(n) + ',' + Nota(eCalidad, EsSobol()) + '\n';
+      s += std::string(kRespuestas[r]) + ',' + oRangos_[i].sClave;
+      s +=
+          EsSobol() ? CamposDeSobol(oIndices.oSobol[r], i) : CamposDeMorris(oIndices.oMorris[r], i);
+      s += '\n';
     }
   }
   return s;
@@ -208,11 +214,11 @@ std::string Sensibilidad::Svg(const Indices& oIndices, const viz::Rotulo& r) con
     }
     oPaneles.push_back(std::move(p));
   }
-  return viz::GraficoDeMorris(oPaneles,
-                              "R = " + std::to_string(oMorris_->Trayectorias()) +
-                                  " trajectories over " + sClaves + ", " +
-                                  std::to_string(oMorris_->Niveles()) + " levels, " + TextoDeSemillas(r),
-                              r);
+  return viz::GraficoDeMorris(
+      oPaneles,
+      "R = " + std::to_string(oMorris_->Trayectorias()) + " trajectories over " + sClaves + ", " +
+          std::to_string(oMorris_->Niveles()) + " levels, " + TextoDeSemillas(r),
+      r);
 }
 
 }  // namespace quimeral::lab

@@ -267,8 +267,8 @@ TEST_F(Sensibilidad, UsosRechazados) {
         std::tuple{"11", "0", "f.csv", "tiene 30 de los 33 puntos"},
         std::tuple{"10", "0", "mitad.csv", "tiene 20 de los 30 puntos"}}) {
     const Proceso r = Correr({"--vary", "iTotalOrg=5:30", "--sobol", sBase, "--design-seed",
-                                sSemilla, "--sensitivity-rows", Ruta(sArchivo)},
-                               false);
+                              sSemilla, "--sensitivity-rows", Ruta(sArchivo)},
+                             false);
     EXPECT_EQ(r.iEstado, 2) << sArchivo;
     EXPECT_NE(r.sErrores.find(sMensaje), std::string::npos) << r.sErrores;
   }
