@@ -77,14 +77,11 @@ std::string RevisarArchivos(const ArchivosDeLaCorrida& a) {
   const Identidad oAjustes = De(a.sAjustes);
   const std::optional<Identidad> oSalidaEstandar = DeLaSalidaEstandar();
   std::vector<std::pair<std::string, Identidad>> oLeidos;
-  for (const auto& [sOpcion, pRuta] : a.oEntradas) {
-    oLeidos.emplace_back(std::string(sOpcion) + " " + *pRuta, De(*pRuta));
-  }
+  for (const auto& [sCual, sRuta] : a.oEntradas) oLeidos.emplace_back(sCual, De(sRuta));
   std::vector<std::pair<std::string, Identidad>> oVistos;
-  for (const auto& [sOpcion, pRuta] : a.oSalidas) {
-    if (*pRuta == "-") continue;  // standard output: one at most, checked with the options
-    const std::string sCual = std::string(sOpcion) + " " + *pRuta;
-    const Identidad oIdentidad = De(*pRuta);
+  for (const auto& [sCual, sRuta] : a.oSalidas) {
+    if (sRuta == "-") continue;  // standard output: one at most, checked with the options
+    const Identidad oIdentidad = De(sRuta);
     if (const char* s = TipoQueNoSirve(oIdentidad.iTipo)) {
       return sCual + ": " + s + ", no un archivo donde escribir";
     }
@@ -111,16 +108,15 @@ std::string RevisarArchivos(const ArchivosDeLaCorrida& a) {
 }
 
 std::string ArchivosQueNoSePuedenEscribir(const Pedidos& oSalidas) {
-  for (const auto& [sOpcion, pRuta] : oSalidas) {
-    if (*pRuta == "-") continue;
-    const std::filesystem::path oRuta(*pRuta);
+  for (const auto& [sCual, sRuta] : oSalidas) {
+    if (sRuta == "-") continue;
+    const std::filesystem::path oRuta(sRuta);
     std::error_code e;
     const bool bExiste = std::filesystem::exists(oRuta, e);
     const std::filesystem::path oCarpeta =
         oRuta.has_parent_path() ? oRuta.parent_path() : std::filesystem::path(".");
     if (access(bExiste ? oRuta.c_str() : oCarpeta.c_str(), bExiste ? W_OK : W_OK | X_OK) != 0) {
-      return std::string("no se pudo escribir ") + *pRuta + " (" + sOpcion +
-             "): " + std::strerror(errno);
+      return "no se pudo escribir " + sRuta + " (" + sCual + "): " + std::strerror(errno);
     }
   }
   return {};

@@ -1,7 +1,8 @@
 // The files a run is asked to write, checked before anything is written:
 // none may be the settings file, standard output's file or another output
-// (the same file, whatever the name it is given by), and each must be
-// something a run can write rows to.
+// (the same file, whatever the name it is given by; an experiment's rows
+// bring the files written beside them), and each must be something a run
+// can write rows to.
 #pragma once
 
 #include <string>
@@ -10,8 +11,9 @@
 
 namespace quimeral {
 
-// Files by the options that name them: each option and its path.
-using Pedidos = std::vector<std::pair<const char*, const std::string*>>;
+// Files, each with how a message names it (the option that asks for it,
+// and its path) and its path.
+using Pedidos = std::vector<std::pair<std::string, std::string>>;
 
 struct ArchivosDeLaCorrida {
   std::string sAjustes;  // the settings file, which nothing may overwrite

@@ -99,9 +99,11 @@ Resultado BarrerEnMemoria(const Configuracion& oConfig, std::span<const std::uin
   if (const auto s = FaltaDeMemoria(MemoriaDeLosAjustes(oConfig))) {
     return Resultado::Fallo(Estado::kSinMemoria, *s);
   }
+  // The worlds in flight are counted together, as an experiment's are.
+  Presupuesto oMemoria(MemoriaDisponible(), iHilos);
   const auto Hacer = [&](std::uint64_t i) {
     try {
-      return CorridaDe(oConfig, piSemillas[i], false);
+      return CorridaDe(oConfig, piSemillas[i], false, oMemoria);
     } catch (const std::bad_alloc&) {
       Corrida c;
       c.eEstado = EstadoDeCorrida::kSinMemoria;

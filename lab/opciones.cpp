@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -10,6 +11,7 @@
 
 #include "common/numero.h"
 #include "lab/experimentos/dibujo.h"
+#include "lab/experimentos/manifiesto.h"
 #include "lab/experimentos/sensibilidad.h"
 #include "settings/configuracion.h"
 #include "settings/revisor.h"
@@ -36,6 +38,22 @@ CLI::Validator Natural(T iMinimo = 0, T iMaximo = std::numeric_limits<T>::max())
                  std::to_string(iMaximo);
         }
         sTexto = std::to_string(*o);
+        return {};
+      },
+      "");
+}
+
+// A decimal number (as "0.5" or "2e-3"): CLI11 would read "0x10" as 16 and
+// take "" for no value at all.
+CLI::Validator Decimal() {
+  return CLI::Validator(
+      [](std::string& sTexto) -> std::string {
+        double f = 0;
+        const char* pFin = sTexto.data() + sTexto.size();
+        const auto [p, ec] = std::from_chars(sTexto.data(), pFin, f);
+        if (sTexto.empty() || ec != std::errc() || p != pFin) {
+          return "'" + sTexto + "' no es un numero decimal";
+        }
         return {};
       },
       "");
@@ -172,7 +190,9 @@ void DeclararExperimento(CLI::App& oApp, OpcionesDeExperimento& e, TextosDeExper
       ->type_name("D");
   oApp.add_flag("--print-design", e.bMostrarDiseno,
                 "write the experiment's points as a --design file and stop");
-  oApp.add_option("--output", e.sSalida, "write an experiment's rows to FILE as runs finish")
+  oApp.add_option("--output", e.sSalida,
+                  "write an experiment's rows to FILE as runs finish (and FILE.manifest; "
+                  "FILE.lock while it runs: one process at a time)")
       ->check(Ruta("--output"))
       ->type_name("FILE");
   oApp.add_flag("--resume", e.bReanudar,
@@ -223,6 +243,7 @@ void DeclararExperimento(CLI::App& oApp, OpcionesDeExperimento& e, TextosDeExper
   oApp.add_option("--until-ci", e.oAnchoIc,
                   "experiment: add replicates in rounds until the 95% interval of ends_after is "
                   "at most W wide (--replicates: the most)")
+      ->check(Decimal())
       ->type_name("W");
 }
 
@@ -391,6 +412,32 @@ std::string DeLasSalidas(const Pregunta& Dado, const OpcionesDeExperimento& e) {
   return DelDibujo(Dado, e);
 }
 
+// Standard output holds one CSV: an experiment's rows, unless --output
+// sends them to a file, and then one file at most.
+std::string EnLaSalidaDelExperimento(const Opciones& o) {
+  const OpcionesDeExperimento& e = o.oExperimento;
+  const bool bFilas = e.sSalida.empty() || e.sSalida == "-";
+  const char* sAntes = nullptr;
+  for (const auto& [sOpcion, pRuta] :
+       {std::pair{"--aggregate", &e.sAgregado}, std::pair{"--curves", &e.sCurvas},
+        std::pair{"--sensitivity", &e.sSensibilidad}, std::pair{"--summary", &o.sResumen},
+        std::pair{"--plot", &o.sGrafico}}) {
+    if (*pRuta != "-") continue;
+    const std::string sCual = std::string(sOpcion) + " -: ";
+    if (bFilas) {
+      return sCual +
+             "la salida estandar lleva las filas del experimento; use un archivo (o "
+             "--output FILE para las filas)";
+    }
+    if (sAntes != nullptr) {
+      return sCual + "la salida estandar ya es la de " + sAntes +
+             "; use un archivo para uno de los dos";
+    }
+    sAntes = sOpcion;
+  }
+  return {};
+}
+
 std::string DeLasReplicas(const Pregunta& Dado, const Opciones& o) {
   const OpcionesDeExperimento& e = o.oExperimento;
   if (e.oAnchoIc) {
@@ -409,7 +456,14 @@ std::string IncompatiblesDeExperimento(const CLI::App& oApp, const Opciones& o) 
   const Pregunta oDado = [&oApp](const char* sNombre) { return oApp.count(sNombre) > 0; };
   const OpcionesDeExperimento& e = o.oExperimento;
   if (!e.sFilasAAgregar.empty()) return DeFilasAAgregar(oDado);
-  if (!e.sFilasDeSensibilidad.empty()) return DeFilasDeSensibilidad(oDado, e);
+  if (!e.sFilasDeSensibilidad.empty()) {
+    if (std::string s = DeFilasDeSensibilidad(oDado, e); !s.empty()) return s;
+    // The indices go to standard output unless --sensitivity names a file.
+    if (o.sGrafico == "-" && (e.sSensibilidad.empty() || e.sSensibilidad == "-")) {
+      return "--plot -: la salida estandar lleva los indices; use un archivo para uno de los dos";
+    }
+    return {};
+  }
   if (!e.Activo()) {
     for (const char* s : kOpcionesDeExperimento) {
       if (oDado(s)) return std::string(s) + " solo vale con --vary o --design";
@@ -419,7 +473,8 @@ std::string IncompatiblesDeExperimento(const CLI::App& oApp, const Opciones& o) 
   for (const auto& oRevisar :
        {std::function<std::string()>([&] { return DelDiseno(oDado, e); }),
         std::function<std::string()>([&] { return DeLasSalidas(oDado, e); }),
-        std::function<std::string()>([&] { return DeLasReplicas(oDado, o); })}) {
+        std::function<std::string()>([&] { return DeLasReplicas(oDado, o); }),
+        std::function<std::string()>([&] { return EnLaSalidaDelExperimento(o); })}) {
     if (std::string s = oRevisar(); !s.empty()) return s;
   }
   return {};
@@ -468,13 +523,14 @@ constexpr char kPieDeAyuda[] =
     "  -j or --shard without --replicates\n"
     "  --check with --print-settings\n"
     "  --from-cycle K with -n N below K\n"
-    "  a FILE of - without -q, in a sweep (its rows are on standard output), or for\n"
-    "    two files at once\n"
+    "  a FILE of - without -q, in a sweep or an experiment whose rows are on standard\n"
+    "    output, or for two files at once\n"
     "  a FILE that starts with -: most likely the next option taken as a name (write\n"
     "    --fates=./-q for a file so named)\n"
     "  a FILE that is the settings file, a file the run reads (--design,\n"
     "    --aggregate-rows), standard output's file or another FILE (the same file by\n"
-    "    any name), a folder, a socket or a block device\n"
+    "    any name; --output FILE also writes FILE.manifest), a folder, a socket or a\n"
+    "    block device\n"
     "  an empty value, as an unset variable in a script gives (--summary \"\",\n"
     "    --shard \"\")\n"
     "  seeds past 4294967295 (--seed S with --replicates K above 4294967296 - S)\n"
@@ -485,20 +541,31 @@ constexpr char kPieDeAyuda[] =
 ArchivosDeLaCorrida ArchivosDe(const Opciones& o) {
   ArchivosDeLaCorrida a;
   a.sAjustes = o.sArchivo;
+  const auto Nombrado = [](const char* sOpcion, const std::string& sRuta) {
+    return std::pair{std::string(sOpcion) + " " + sRuta, sRuta};
+  };
   // Every file a run may write: a single run's and a sweep's, then an
-  // experiment's.
-  a.oSalidas = ArchivosPedidos(o);
+  // experiment's, with the files written beside its rows.
+  for (const auto& [sOpcion, pRuta] : ArchivosPedidos(o)) {
+    a.oSalidas.push_back(Nombrado(sOpcion, *pRuta));
+  }
   const OpcionesDeExperimento& e = o.oExperimento;
   for (const auto& [sOpcion, pRuta] :
        {std::pair{"--output", &e.sSalida}, std::pair{"--aggregate", &e.sAgregado},
         std::pair{"--curves", &e.sCurvas}, std::pair{"--sensitivity", &e.sSensibilidad}}) {
-    if (!pRuta->empty()) a.oSalidas.emplace_back(sOpcion, pRuta);
+    if (pRuta->empty()) continue;
+    a.oSalidas.push_back(Nombrado(sOpcion, *pRuta));
+    if (pRuta != &e.sSalida || *pRuta == "-") continue;
+    const std::string sFilas = a.oSalidas.back().first;
+    for (const auto& [sNombre, s] : ArchivosDeLasFilas(*pRuta)) {
+      a.oSalidas.emplace_back(sFilas + " (su " + sNombre + " " + s + ")", s);
+    }
   }
   // The files a run reads besides the settings file, which no output may be.
   for (const auto& [sOpcion, pRuta] :
        {std::pair{"--design", &e.sDiseno}, std::pair{"--aggregate-rows", &e.sFilasAAgregar},
         std::pair{"--sensitivity-rows", &e.sFilasDeSensibilidad}}) {
-    if (!pRuta->empty() && *pRuta != "-") a.oEntradas.emplace_back(sOpcion, pRuta);
+    if (!pRuta->empty() && *pRuta != "-") a.oEntradas.push_back(Nombrado(sOpcion, *pRuta));
   }
   return a;
 }

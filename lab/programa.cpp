@@ -53,8 +53,12 @@ Resultado Despachar(int argc, const char* const* argv) {
       return {Estado::kRechazado, {}};
     case Analisis::kCorrer: break;
   }
-  // A run that writes rows (files, a sweep's) stops between two of them.
-  if (oOpciones.oReplicas || !ArchivosPedidos(oOpciones).empty()) AtenderParadas();
+  // A run that writes rows (files, a sweep's, an experiment's) stops
+  // between two of them.
+  if (oOpciones.oReplicas || !ArchivosPedidos(oOpciones).empty() ||
+      oOpciones.oExperimento.Activo()) {
+    AtenderParadas();
+  }
   if (oOpciones.bRevisar) return Revisar(oOpciones);
   if (oOpciones.bMostrarAjustes) return MostrarAjustes(oOpciones);
   // Before anything is written, so that a refused run harms no file.

@@ -195,7 +195,12 @@ constexpr std::uint64_t kSinLimite = std::uint64_t{1} << 62;
 }  // namespace
 
 std::optional<std::string> FaltaDeMemoria(std::uint64_t iBytes, std::uint64_t iMundos) {
-  const std::optional<std::uint64_t> oDisponible = MemoriaDisponible();
+  return FaltaDeMemoriaEn(iBytes, MemoriaDisponible(), iMundos);
+}
+
+std::optional<std::string> FaltaDeMemoriaEn(std::uint64_t iBytes,
+                                            std::optional<std::uint64_t> oDisponible,
+                                            std::uint64_t iMundos) {
   if (!oDisponible || ProductoSaturado(iBytes, iMundos) <= *oDisponible) return std::nullopt;
   const std::string sCuanto = iMundos == 1 ? "el mundo necesita unos " + Megabytes(iBytes)
                                            : std::to_string(iMundos) + " mundos necesitan unos " +

@@ -29,6 +29,10 @@ std::uint64_t MemoriaDeLosAjustes(const Configuracion& c);
 // Why iMundos worlds of iBytes each cannot be had now, naming the settings
 // to reduce; none when they fit, or when the system does not tell.
 std::optional<std::string> FaltaDeMemoria(std::uint64_t iBytes, std::uint64_t iMundos = 1);
+// The same against oDisponible bytes, measured before (none: fits).
+std::optional<std::string> FaltaDeMemoriaEn(std::uint64_t iBytes,
+                                            std::optional<std::uint64_t> oDisponible,
+                                            std::uint64_t iMundos = 1);
 
 // Memory that a world may take, in bytes, when the system tells: physical
 // memory free, the room left under the limits of this process's control

@@ -105,6 +105,9 @@ TEST(LeerDisenoCsv, NombraLaLineaYElFallo) {
   } kCasos[] = {
       {"iXmax\r\n3\r\n4\r\n", nullptr},
       {"iXmax,iYmax\n1,2\n\n", nullptr},
+      {"\xEF\xBB\xBFiXmax\n3\n", nullptr},  // a byte order mark, as some editors write
+      {"iXmax\n1\n\n2\n", "linea 3: ''"},
+      {"\niXmax\n1\n", "linea 1: se espera una cabecera"},
       {"", "linea 1"},
       {"iXmax,iNada\n1,2\n", "'iNada'"},
       {"iXmax,iXmax\n1,2\n", "se repite"},

@@ -8,7 +8,8 @@
 #
 #   tools/cluster.sh up          start it (about 2 s)
 #   tools/cluster.sh run CMD...  run CMD on the login host, with sbatch,
-#                                squeue, ssh node1 and parallel set up for it
+#                                squeue, ssh node1 (scp, rsync) and parallel
+#                                set up for it
 #   tools/cluster.sh down        stop everything it started, remove it all
 #
 # QUIMERAL_CLUSTER names the folder that holds its state (default
@@ -146,6 +147,10 @@ KbdInteractiveAuthentication no
 UsePAM no
 StrictModes no
 PidFile none
+# Sweeps at once open many connections at once (one for each ssh or rsync
+# of a shard): none is turned away before it has logged in.
+MaxStartups 200
+MaxSessions 200
 EOF
   cat >"$dir/ssh/config" <<EOF
 Host node1 node2
@@ -164,6 +169,12 @@ Host node1 node2
   ControlPath $dir/ssh/master-%h
   ControlPersist 60
 EOF
+  # Plain ssh and scp on the login host (rsync's too) use the cluster's config.
+  mkdir "$dir/bin"
+  for t in ssh scp; do
+    printf '#!/bin/sh\nexec /usr/bin/%s -F %s "$@"\n' "$t" "$dir/ssh/config" >"$dir/bin/$t"
+    chmod +x "$dir/bin/$t"
+  done
 }
 
 nodes_idle() {
@@ -271,13 +282,14 @@ down() {
 run() {
   [ -f "$dir/pids" ] || die "no cluster up in $dir (tools/cluster.sh up)"
   [ "$#" -gt 0 ] || die "run needs a command"
-  nsenter -t "$(holder ctl)" --net --uts --mount --wd="$PWD" -- env SLURM_CONF="$dir/slurm.conf" \
-    PARALLEL_SSH="ssh -F $dir/ssh/config" QUIMERAL_CLUSTER="$dir" "$@"
+  # In its place, so that signals reach the command itself.
+  exec nsenter -t "$(holder ctl)" --net --uts --mount --wd="$PWD" -- env SLURM_CONF="$dir/slurm.conf" \
+    PATH="$dir/bin:$PATH" PARALLEL_SSH="ssh -F $dir/ssh/config" QUIMERAL_CLUSTER="$dir" "$@"
 }
 
 case ${1:-} in
   up) up ;;
   down) down ;;
   run) shift && run "$@" ;;
-  *) sed -n '2,16s/^# \{0,1\}//p' "$0" >&2 && exit 2 ;;
+  *) sed -n '2,17s/^# \{0,1\}//p' "$0" >&2 && exit 2 ;;
 esac

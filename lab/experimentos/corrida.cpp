@@ -4,20 +4,35 @@
 
 #include "common/resultados.h"
 #include "lab/corridas/correr.h"
+#include "settings/validacion.h"
 #include "sim/destinos.h"
+#include "sim/memoria.h"
 #include "sim/mundo.h"
 
 namespace quimeral::lab {
 
-Corrida CorridaDe(const Configuracion& oConfig, std::uint32_t iSemilla, bool bMuertes) {
+Corrida CorridaDe(const Configuracion& oConfig, std::uint32_t iSemilla, bool bMuertes,
+                  Presupuesto& oMemoria) {
   Corrida c;
   c.oFiguras.iSemilla = iSemilla;
-  // Each point's worlds check their own room: points differ in size.
-  Resultado r =
-      MedirMundo(oConfig, iSemilla, false, [&c, bMuertes](const Mundo& m, const Destinos& d) {
-        c.oFiguras = FigurasDe(m, d);
-        if (bMuertes) c.oMuertes = MuertesDe(d);
-      });
+  const auto Medir = [&c, bMuertes](const Mundo& m, const Destinos& d) {
+    c.oFiguras = FigurasDe(m, d);
+    if (bMuertes) c.oMuertes = MuertesDe(d);
+  };
+  Resultado r;
+  // Broken rules first: the size of a world that is refused means nothing.
+  if (!ValidarConfiguracion(oConfig).empty()) {
+    r = MedirMundo(oConfig, iSemilla, true, Medir);
+  } else {
+    // Each point's worlds check their own room: points differ in size.
+    const std::uint64_t iBytes = MemoriaDeLosAjustes(oConfig);
+    if (std::optional<std::string> s = oMemoria.Falta(iBytes)) {
+      r = Resultado::Fallo(Estado::kSinMemoria, std::move(*s));
+    } else {
+      const Presupuesto::Reserva oReserva(oMemoria, iBytes);
+      r = MedirMundo(oConfig, iSemilla, true, Medir);
+    }
+  }
   if (!r.Bien()) {
     c.eEstado = r.eEstado == Estado::kRechazado ? EstadoDeCorrida::kRechazada
                                                 : EstadoDeCorrida::kSinMemoria;

@@ -10,6 +10,7 @@
 #include "lab/corridas/informes.h"
 #include "lab/experimentos/curvas.h"
 #include "lab/experimentos/filas.h"
+#include "lab/experimentos/presupuesto.h"
 #include "settings/configuracion.h"
 
 namespace quimeral::lab {
@@ -21,6 +22,9 @@ struct Corrida {
   Muertes oMuertes;  // only when asked for
 };
 
-Corrida CorridaDe(const Configuracion& oConfig, std::uint32_t iSemilla, bool bMuertes);
+// A world that does not fit alone in the memory of oMemoria is a row that
+// says so; one that fits waits until it fits beside the others in flight.
+Corrida CorridaDe(const Configuracion& oConfig, std::uint32_t iSemilla, bool bMuertes,
+                  Presupuesto& oMemoria);
 
 }  // namespace quimeral::lab

@@ -167,55 +167,82 @@ std::string DisenoCsv(const Diseno& oDiseno) {
   return s;
 }
 
-std::optional<Diseno> LeerDisenoCsv(std::string_view sTexto, std::string& sError) {
-  std::vector<std::string_view> oLineas = Partir(sTexto, '\n');
-  for (std::string_view& l : oLineas) {
-    if (l.ends_with('\r')) l.remove_suffix(1);  // written on Windows
+bool LectorDeDiseno::Linea(std::uint64_t iLinea, std::string_view s, std::string& sError) {
+  if (s.empty()) {
+    if (iVacia_ == 0) iVacia_ = iLinea;
+    return true;
   }
-  while (!oLineas.empty() && oLineas.back().empty()) oLineas.pop_back();
-  if (oLineas.empty()) {
-    sError = "linea 1: se espera una cabecera de claves";
+  if (bCabecera_) {
+    // An empty line before this one is a row with no values.
+    if (iVacia_ != 0 && !Fila(iVacia_, "", sError)) return false;
+    iVacia_ = 0;
+    return Fila(iLinea, s, sError);
+  }
+  if (iLinea > 1) {
+    sError = "linea 1: se espera una cabecera de claves, y esta vacia";
+    return false;
+  }
+  if (s.starts_with("\xEF\xBB\xBF")) s.remove_prefix(3);
+  for (const std::string_view c : Partir(s, ',')) {
+    if (IndiceClave(c) < 0) {
+      sError = "linea 1: la clave '" + std::string(c) + "' no existe";
+      return false;
+    }
+    if (std::find(sClaves_.begin(), sClaves_.end(), c) != sClaves_.end()) {
+      sError = "linea 1: la clave '" + std::string(c) + "' se repite";
+      return false;
+    }
+    sClaves_.emplace_back(c);
+  }
+  bCabecera_ = true;
+  return true;
+}
+
+bool LectorDeDiseno::Fila(std::uint64_t iLinea, std::string_view s, std::string& sError) {
+  const std::string sLinea = "linea " + std::to_string(iLinea) + ": ";
+  if (oValores_.size() / sClaves_.size() >= kMaxPuntos) {
+    sError = sLinea + "a lo sumo " + std::to_string(kMaxPuntos) + " puntos";
+    return false;
+  }
+  const std::vector<std::string_view> oCampos = Partir(s, ',');
+  if (oCampos.size() != sClaves_.size()) {
+    sError = sLinea + std::to_string(oCampos.size()) + " valores; la cabecera tiene " +
+             std::to_string(sClaves_.size()) + " claves";
+    return false;
+  }
+  for (const std::string_view c : oCampos) {
+    const auto o = NumeroExacto<std::int32_t>(c);
+    if (!o) {
+      sError = sLinea + NoEsEntero(c);
+      return false;
+    }
+    oValores_.push_back(*o);
+  }
+  return true;
+}
+
+std::optional<Diseno> LectorDeDiseno::Fin(std::string& sError) {
+  if (!bCabecera_) {
+    sError = "linea 1: se espera una cabecera de claves, y el archivo esta vacio";
     return std::nullopt;
   }
-  std::vector<std::string> sClaves;
-  for (const std::string_view s : Partir(oLineas[0], ',')) {
-    if (IndiceClave(s) < 0) {
-      sError = "linea 1: la clave '" + std::string(s) + "' no existe";
-      return std::nullopt;
-    }
-    if (std::find(sClaves.begin(), sClaves.end(), s) != sClaves.end()) {
-      sError = "linea 1: la clave '" + std::string(s) + "' se repite";
-      return std::nullopt;
-    }
-    sClaves.emplace_back(s);
-  }
-  if (oLineas.size() == 1) {
+  if (oValores_.empty()) {
     sError = "no hay ningun punto (una fila por punto tras la cabecera)";
     return std::nullopt;
   }
-  if (oLineas.size() - 1 > kMaxPuntos) {
-    sError = "a lo sumo " + std::to_string(kMaxPuntos) + " puntos";
-    return std::nullopt;
+  return Diseno::Tabla(std::move(sClaves_), std::move(oValores_));
+}
+
+std::optional<Diseno> LeerDisenoCsv(std::string_view sTexto, std::string& sError) {
+  LectorDeDiseno oLector;
+  std::vector<std::string_view> oLineas = Partir(sTexto, '\n');
+  if (!oLineas.empty() && oLineas.back().empty()) oLineas.pop_back();  // after the last line end
+  for (std::size_t i = 0; i < oLineas.size(); ++i) {
+    std::string_view l = oLineas[i];
+    if (l.ends_with('\r')) l.remove_suffix(1);  // written on Windows
+    if (!oLector.Linea(i + 1, l, sError)) return std::nullopt;
   }
-  std::vector<std::int32_t> oValores;
-  for (std::size_t i = 1; i < oLineas.size(); ++i) {
-    const std::string sLinea = "linea " + std::to_string(i + 1) + ": ";
-    const std::vector<std::string_view> oCampos = Partir(oLineas[i], ',');
-    if (oCampos.size() != sClaves.size()) {
-      sError = sLinea + std::to_string(oCampos.size()) + " valores; la cabecera tiene " +
-               std::to_string(sClaves.size()) + " claves";
-      return std::nullopt;
-    }
-    for (const std::string_view s : oCampos) {
-      const auto o = NumeroExacto<std::int32_t>(s);
-      if (!o) {
-        sError = sLinea + NoEsEntero(s);
-        return std::nullopt;
-      }
-      oValores.push_back(*o);
-    }
-  }
-  return Diseno::Tabla(std::move(sClaves), std::move(oValores));
+  return oLector.Fin(sError);
 }
 
 std::optional<Diseno> MuestraLatina(const std::vector<Variacion>& oVariaciones,

@@ -62,6 +62,27 @@ class Diseno {
 std::string CabeceraDeDiseno(const Diseno& oDiseno);
 std::string FilaDeDiseno(const Diseno& oDiseno, std::uint64_t p);
 std::string DisenoCsv(const Diseno& oDiseno);
+// A design file read a line at a time, as it comes: a header of keys (a
+// byte order mark before it, as some editors write, is skipped), then a
+// row of values per point; empty lines at the end are nothing.
+class LectorDeDiseno {
+ public:
+  // Line iLinea (from 1, no line end); false, with sError naming the line
+  // and what is wrong, when it is not what comes there.
+  bool Linea(std::uint64_t iLinea, std::string_view s, std::string& sError);
+  // The design, once every line is in; none, with sError, when it has no
+  // header or no point.
+  std::optional<Diseno> Fin(std::string& sError);
+
+ private:
+  bool Fila(std::uint64_t iLinea, std::string_view s, std::string& sError);
+
+  bool bCabecera_ = false;
+  std::vector<std::string> sClaves_;
+  std::vector<std::int32_t> oValores_;
+  std::uint64_t iVacia_ = 0;  // the first of the empty lines since the last row
+};
+
 // Reads a design file's text; sError names the line and what is wrong.
 std::optional<Diseno> LeerDisenoCsv(std::string_view sTexto, std::string& sError);
 

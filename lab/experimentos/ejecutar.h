@@ -7,6 +7,7 @@
 
 #include "common/resultados.h"
 #include "lab/experimentos/diseno.h"
+#include "lab/experimentos/hacer_diseno.h"
 #include "lab/experimentos/opciones_de_experimento.h"
 #include "lab/experimentos/plan.h"
 #include "settings/configuracion.h"
@@ -18,15 +19,13 @@ namespace quimeral::lab {
 [[nodiscard]] Resultado EjecutarDiseno(const PedidoDeExperimento& oOpciones,
                                        std::uint32_t iNucleos);
 
-// The design the options describe: --design's file, --sample's points or
-// --vary's grid; kRechazado with what is wrong.
-[[nodiscard]] Resultado HacerDiseno(const OpcionesDeExperimento& e, Diseno& d);
-
 // The same experiment over the settings oBase and the design oDiseno, for
 // a caller in this process: what the files would hold goes to s, whose
 // files the caller opened (Archivo::Guardar; a closed one is not asked
 // for), and its rows to s.fFila. The option's file names are only names
-// there; nothing is resumed.
+// there; nothing is resumed. With --sobol or --morris, oDiseno is
+// HacerDiseno's of the same options, and the indices go to s.oSensibilidad
+// (their picture to s.oGrafico).
 [[nodiscard]] Resultado EjecutarEnMemoria(const PedidoDeExperimento& o, const Configuracion& oBase,
                                           Diseno oDiseno, Salidas& s, std::uint32_t iNucleos);
 

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/parada.h"
 #include "lab/experimentos/agregado.h"
 #include "lab/experimentos/curvas.h"
 #include "lab/experimentos/filas.h"
@@ -29,6 +30,11 @@ bool Cerrado(const Punto& u, double fAncho, std::uint64_t iHechas, std::uint64_t
 
 }  // namespace
 
+std::uint64_t MemoriaHastaIc(std::uint64_t iPuntos) {
+  const std::uint64_t iPorPunto = sizeof(Punto) + sizeof(std::uint64_t);
+  return iPuntos > UINT64_MAX / iPorPunto ? UINT64_MAX : iPuntos * iPorPunto;
+}
+
 Resultado CorrerHastaIc(const Plan& p, double fAncho, std::size_t iHilos, Progreso eProgreso,
                         Salidas& s, Totales& t, Dibujo* pDibujo) {
   const std::uint64_t P = p.oDiseno.Puntos();
@@ -43,6 +49,7 @@ Resultado CorrerHastaIc(const Plan& p, double fAncho, std::size_t iHilos, Progre
     for (const std::uint64_t i : oAbiertos) oPuntos[i].iBienEnLaRonda = 0;
     const auto Hacer = [&](std::uint64_t i) { return p.Correr(oAbiertos[i / m], iDesde + i % m); };
     const auto Tomar = [&](std::uint64_t i, const Corrida& c) -> Resultado {
+      if (SenalDeParada() != 0) return {Estado::kSalidaFallida, {}};  // told by the caller
       const std::uint64_t iPunto = oAbiertos[i / m];
       Punto& u = oPuntos[iPunto];
       const FilaDeCorrida f{iPunto, p.Valores(iPunto), c.eEstado, c.oFiguras};

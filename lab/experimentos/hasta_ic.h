@@ -16,6 +16,10 @@ namespace quimeral::lab {
 
 inline constexpr std::uint64_t kTandaIc = 10;
 
+// What CorrerHastaIc holds for iPuntos points to the end (each point's
+// counts, and which are still open), besides their curves.
+std::uint64_t MemoriaHastaIc(std::uint64_t iPuntos);
+
 [[nodiscard]] Resultado CorrerHastaIc(const Plan& p, double fAncho, std::size_t iHilos,
                                       Progreso eProgreso, Salidas& s, Totales& t, Dibujo* pDibujo);
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/numero.h"
+#include "lab/experimentos/cerrojo.h"
 #include "lab/experimentos/filas.h"
 
 namespace quimeral::lab {
@@ -22,6 +23,12 @@ std::vector<std::string_view> Lineas(std::string_view s) {
 
 }  // namespace
 
+std::string RutaDeManifiesto(const std::string& sFilas) { return sFilas + ".manifest"; }
+
+std::vector<std::pair<std::string, std::string>> ArchivosDeLasFilas(const std::string& sFilas) {
+  return {{"manifiesto", RutaDeManifiesto(sFilas)}, {"cerrojo", RutaDeCerrojo(sFilas)}};
+}
+
 std::string HuellaDeDiseno(const Diseno& oDiseno) {
   std::uint64_t h = 0xCBF29CE484222325ULL;
   const auto Mezclar = [&h](std::string_view s) {
@@ -35,7 +42,7 @@ std::string HuellaDeDiseno(const Diseno& oDiseno) {
 }
 
 std::string TextoDeManifiesto(const Planilla& p) {
-  std::string s = "quimeral experiment 1\nsettings";
+  std::string s = "quimeral experiment 2\nsettings";
   for (const Clave& c : kClaves) {
     s += ' ';
     s += c.sNombre;
@@ -54,6 +61,8 @@ std::string TextoDeManifiesto(const Planilla& p) {
       "\nshard " + std::to_string(p.oFragmento.iIndice) + "/" + std::to_string(p.oFragmento.iTotal);
   s += "\nuntil_ci ";
   if (p.oAnchoIc) AgregarDecimal(s, *p.oAnchoIc);
+  s += "\nmax_cycles ";
+  if (p.oTope) s += std::to_string(*p.oTope);
   return s + "\n";
 }
 

@@ -2,7 +2,7 @@
 // so that --resume can tell that a file holds rows of this very experiment:
 // the settings in effect, the --set options, the design (its keys, size
 // and a hash of its points), the seeds and replicates, the shard and what
-// else changes the runs.
+// else changes the rows or the curves.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,12 @@
 
 namespace quimeral::lab {
 
+// FILE.manifest, beside the rows FILE.
+std::string RutaDeManifiesto(const std::string& sFilas);
+// The files written beside the rows sFilas (the manifest, the lock), each
+// with how a message names it.
+std::vector<std::pair<std::string, std::string>> ArchivosDeLasFilas(const std::string& sFilas);
+
 struct Planilla {
   Configuracion oConfig;  // the settings file, then --set
   std::vector<std::pair<std::string, std::int32_t>> oAjustes;
@@ -26,6 +32,7 @@ struct Planilla {
   std::uint64_t iReplicas = 1;
   Fragmento oFragmento;
   std::optional<double> oAnchoIc;
+  std::optional<std::uint64_t> oTope;  // -n: the curves' last line
 };
 
 // The manifest's text: one "name value" line each.

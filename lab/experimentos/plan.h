@@ -28,6 +28,7 @@ struct Plan {
   std::uint64_t iDesde = 0, iHasta = 0;  // this shard's runs
   bool bCurvas = false;
   std::optional<std::uint64_t> oTope;  // -n: the curves' last line
+  Presupuesto* pMemoria = nullptr;     // the memory the worlds in flight share
 
   std::uint64_t Punto(std::uint64_t r) const { return r / iReplicas; }
   std::uint32_t Semilla(std::uint64_t r) const {
@@ -43,7 +44,7 @@ struct Plan {
   std::string Nombre(std::uint64_t p) const;
   // Point p's run under seed offset k.
   Corrida Correr(std::uint64_t p, std::uint64_t k) const {
-    return CorridaDe(ConfigDe(p), static_cast<std::uint32_t>(iSemilla + k), bCurvas);
+    return CorridaDe(ConfigDe(p), static_cast<std::uint32_t>(iSemilla + k), bCurvas, *pMemoria);
   }
 };
 

@@ -1,27 +1,56 @@
-// What a stopped experiment left in its files, for --resume: how many rows
-// are complete, and from which point on the aggregate and the curves must
-// be written again. A partial last line is cut off; the files are then
-// written on at their ends.
+// What a stopped experiment left, for --resume. The rows file is the
+// record: its manifest must describe this very experiment, each complete
+// row must be the next run of it (its point, its values, its seed, written
+// as this program writes them), and a cut last line is dropped. The
+// experiment then goes on after its last whole row; every other file is
+// made again from these rows, never taken from what it held.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "common/resultados.h"
+#include "lab/experimentos/filas.h"
+#include "lab/experimentos/lineas.h"
+#include "lab/experimentos/plan.h"
+
 namespace quimeral::lab {
 
-// A text file read once through: its complete lines, where the last of
-// them ends, its first and last complete lines (no line end), and where
-// the lines that share the last one's first field start.
-struct Escaneo {
-  std::uint64_t iLineas = 0;
-  std::uint64_t iFin = 0;
-  std::string sPrimera, sUltima;
-  std::uint64_t iInicioDelUltimoGrupo = 0;
+// Reads a small text file whole (a manifest); false, with sMotivo, when
+// it cannot be read, is not a regular file or is past iTope bytes.
+bool LeerPequeno(const std::string& sRuta, std::size_t iTope, std::string& sTexto,
+                 std::string& sMotivo);
+
+// Fails (status 2) unless sManifiesto, beside the rows sSalida, is sEste,
+// naming the first line that differs.
+[[nodiscard]] Resultado MismoManifiesto(const std::string& sSalida, const std::string& sManifiesto,
+                                        const std::string& sEste);
+
+struct Registro {
+  bool bCabecera = false;    // the header is in: the file is written on at its end
+  std::uint64_t iFilas = 0;  // the whole rows, each a run of this experiment
+  std::uint64_t iFin = 0;    // the bytes up to the end of the last of them
 };
-// None when the file cannot be read.
-std::optional<Escaneo> Escanear(const std::filesystem::path& oRuta);
+
+// Reads the rows file sRuta through, checking every row against p; fails
+// (status 2) naming the first line that is not the next of p's rows.
+[[nodiscard]] Resultado LeerRegistro(const std::string& sRuta, const Plan& p, Registro& r);
+
+// The rows of a checked record, read again one at a time in run order.
+class Registradas {
+ public:
+  [[nodiscard]] Resultado Abrir(const std::string& sRuta);
+  // The next row; none when the file no longer holds it.
+  std::optional<FilaDeCorrida> Siguiente(std::size_t iClaves);
+
+ private:
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> p_{nullptr, &std::fclose};
+  std::optional<LectorDeLineas> oLineas_;
+};
 
 // Whether something is at oRuta; false too when that cannot be told.
 bool Existe(const std::filesystem::path& oRuta);

@@ -5,7 +5,10 @@
 #include <utility>
 
 #include "common/generador_de_diseno.h"
+#include "lab/corridas/correr.h"
 #include "lab/experimentos/filas.h"
+#include "lab/experimentos/hacer_diseno.h"
+#include "sim/memoria.h"
 #include "sensibilidad/unidad.h"
 #include "viz/sensibilidad.h"
 
@@ -79,14 +82,33 @@ std::optional<Sensibilidad> Sensibilidad::Crear(const OpcionesDeExperimento& e,
     if (!o.oMorris_) return std::nullopt;
     iPuntos = o.oMorris_->Puntos();
   }
-  if (iPuntos > kMaxPuntosDeSensibilidad) {
-    sError =
-        std::to_string(iPuntos) + " puntos; a lo sumo " + std::to_string(kMaxPuntosDeSensibilidad);
-    return std::nullopt;
-  }
   o.oPuntos_ = o.oSaltelli_ ? Enteros(*o.oSaltelli_, o.oRangos_) : Enteros(*o.oMorris_, o.oRangos_);
   for (sb::Respuestas& r : o.oRespuestas_) r.assign(iPuntos, std::nullopt);
   return o;
+}
+
+Resultado HacerSensibilidad(const OpcionesDeExperimento& e, std::optional<Sensibilidad>& o) {
+  const std::string sMetodo = e.oSobol ? "--sobol" : "--morris";
+  const std::size_t k = e.oVariaciones.size();
+  // N(k + 2) or R(k + 1) points, counted without wrapping before any is made.
+  const long double fPuntos = static_cast<long double>(e.oSobol ? *e.oSobol : *e.oMorris) *
+                              static_cast<long double>(k + (e.oSobol ? 2 : 1));
+  if (fPuntos > static_cast<long double>(kMaxPuntosDeSensibilidad)) {
+    return Fallo(Estado::kRechazado, sMetodo,
+                 std::to_string(static_cast<std::uint64_t>(fPuntos)) + " puntos; a lo sumo " +
+                     std::to_string(kMaxPuntosDeSensibilidad));
+  }
+  // Each point's integers and responses, and the plan's coordinates (a
+  // Sobol' base row's 2k, a Morris trajectory's three numbers a key).
+  const auto iPuntos = static_cast<std::uint64_t>(fPuntos);
+  const std::uint64_t iBytes =
+      iPuntos * (4 * k + sizeof(std::optional<double>) * kRespuestas.size()) +
+      (e.oSobol ? *e.oSobol * 2 * k * 8 : *e.oMorris * k * 10);
+  if (Resultado x = CabeElDiseno(sMetodo, iBytes, MemoriaDisponible()); !x.Bien()) return x;
+  std::string sError;
+  o = Sensibilidad::Crear(e, sError);
+  if (!o) return Fallo(Estado::kRechazado, sMetodo, sError);
+  return {};
 }
 
 void Sensibilidad::Anotar(std::uint64_t iPunto, const Agregado& a) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/resultados.h"
 #include "lab/experimentos/agregado.h"
 #include "lab/experimentos/diseno.h"
 #include "lab/experimentos/opciones_de_experimento.h"
@@ -58,6 +59,12 @@ class Sensibilidad {
   Diseno oPuntos_;
   std::array<sensibilidad::Respuestas, kRespuestas.size()> oRespuestas_;
 };
+
+// The design --sobol or --morris asks for, into o: kRechazado with what is
+// wrong, kSinMemoria when its points and responses cannot fit in the memory
+// free (refused before they are built).
+[[nodiscard]] Resultado HacerSensibilidad(const OpcionesDeExperimento& e,
+                                          std::optional<Sensibilidad>& o);
 
 // The header of the --sensitivity file.
 std::string CabeceraDeSensibilidad(bool bSobol);

@@ -155,12 +155,57 @@ failed=$(on_cluster sbatch --parsable --array=0-1 --export=$export_none "$script
 sweep_case seeds --replicates 23 --seed 2147483640 "a b/it's.ini"
 sweep_case experiment --vary iTotalOrg=5,20 --vary iTipMatEsp=3,9 --replicates 5 --seed 2147483645 "a b/it's.ini"
 
+# A sweep that fails on one host, and one stopped by a signal, stop their
+# shards on every host at once (no shard goes on under a connection that
+# outlives the script). Their seed marks their processes; the pattern is
+# written so that it does not match the grep that looks for it.
+marker=9000001 pattern='900000[1]'
+shards_left() { grep -a -l -e "$pattern" /proc/[0-9]*/cmdline 2>/dev/null | wc -l; }
+# The marked sweep's quimeral processes (its shards on their hosts).
+shards_running() {
+  for f in $(grep -a -l -e "$pattern" /proc/[0-9]*/cmdline 2>/dev/null); do
+    [ "$(tr '\0' '\n' <"$f" 2>/dev/null | head -n 1)" != "$quimeral" ] || echo
+  done | wc -l
+}
+# Up to 10 s for every shard of the marked sweeps to end.
+shards_stop() {
+  s_tries=100
+  while [ "$(shards_left)" -gt 0 ]; do
+    s_tries=$((s_tries - 1))
+    [ "$s_tries" -gt 0 ] || { bad "$1: shards still running 10 s after the sweep ended"; return; }
+    sleep 0.1
+  done
+}
+long="--replicates 20000000 -j 1 --seed $marker"
+printf '#!/bin/sh\n[ "$(hostname)" != node2 ] || { sleep 3; echo "no quimeral here" >&2; exit 127; }\nexec "%s" "$@"\n' \
+  "$quimeral" >"$work/node1-only"
+chmod +x "$work/node1-only"
+# shellcheck disable=SC2086
+QUIMERAL=$work/node1-only on_cluster sh "$scripts/parallel.sh" -S 1/node1,1/node2 2 $long "a b/it's.ini" >/dev/null 2>"$work/halt.err" &&
+  bad "a sweep with a failing host: status 0"
+grep -q "nothing merged" "$work/halt.err" || bad "a sweep with a failing host: $(cat "$work/halt.err")"
+shards_stop "a sweep with a failing host"
+# shellcheck disable=SC2086
+QUIMERAL=$quimeral timeout 60 "$cluster" run sh "$scripts/parallel.sh" -S 2/node1,2/node2 4 $long "a b/it's.ini" >/dev/null 2>"$work/term.err" &
+sweep=$!
+s_tries=100
+while [ "$(shards_running)" -lt 4 ] && [ "$s_tries" -gt 0 ]; do s_tries=$((s_tries - 1)) && sleep 0.1; done
+[ "$s_tries" -gt 0 ] || bad "a sweep to stop: its shards did not start: $(cat "$work/term.err")"
+kill -TERM "$sweep"
+status=0
+wait "$sweep" || status=$?
+[ "$status" -eq 143 ] || bad "a sweep stopped by SIGTERM: status $status: $(cat "$work/term.err")"
+shards_stop "a sweep stopped by SIGTERM"
+
 if wait_jobs "$failed"; then
   [ "$(tasks_of "$failed" | cut -d' ' -f1 | sort -u)" = FAILED ] || bad "failing job: $(tasks_of "$failed")"
   grep -q "QUIMERAL=" "slurm-${failed}_0.log" || bad "failing job: its log does not name QUIMERAL"
   sh "$scripts/merge.sh" "quimeral-sweep-$failed" >"$work/failed.csv" 2>/dev/null && bad "failing job: merged"
   [ ! -s "$work/failed.csv" ] || bad "failing job: merge printed rows"
 fi
+
+# Plain ssh on the login host reaches the compute hosts.
+[ "$(on_cluster ssh node1 hostname 2>&1)" = node1 ] || bad "ssh node1 on the login host: $(on_cluster ssh node1 hostname 2>&1)"
 
 # The machine as it was: no process, link or folder of the cluster left.
 "$cluster" down || bad "cluster.sh down failed"

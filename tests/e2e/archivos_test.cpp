@@ -65,6 +65,19 @@ const Choque kChoques[] = {
     {"CurvasYAgregadoEnUnArchivo",
      {"--vary", "iTotalOrg=1,2", "--aggregate", "nuevo.csv", "--curves", "./nuevo.csv", "v.ini"},
      "--curves ./nuevo.csv: es el mismo archivo que --aggregate nuevo.csv"},
+    // The manifest beside an experiment's rows is an output like the others.
+    {"DisenoEnElManifiesto",
+     {"--design", "filas.csv.manifest", "--output", "filas.csv", "v.ini"},
+     "--output filas.csv (su manifiesto filas.csv.manifest): es el archivo que lee --design "
+     "filas.csv.manifest"},
+    {"AjustesEnElManifiesto",
+     {"--vary", "iTotalOrg=1,2", "--output", "filas.csv", "filas.csv.manifest"},
+     "--output filas.csv (su manifiesto filas.csv.manifest): es el archivo de ajustes"},
+    {"CurvasEnElManifiesto",
+     {"--vary", "iTotalOrg=1,2", "--output", "filas.csv", "--curves", "filas.csv.manifest",
+      "v.ini"},
+     "--curves filas.csv.manifest: es el mismo archivo que --output filas.csv (su manifiesto "
+     "filas.csv.manifest)"},
     {"UnaCarpeta", {"-q", "--fates", "carpeta", "v.ini"}, "--fates carpeta: es una carpeta"},
     {"UnSocket", {"-q", "--stats", "socket", "v.ini"}, "--stats socket: es un socket"},
 };
@@ -78,6 +91,7 @@ TEST_P(Choques, RechazadoSinTocarNada) {
   oDirectorio.Escribir("v.ini", sAjustes);
   oDirectorio.Escribir("Quimeral.ini", sAjustes);
   oDirectorio.Escribir("previo.csv", "resultados de antes\n");
+  oDirectorio.Escribir("filas.csv.manifest", "iTotalOrg\n5\n");
   fs::create_hard_link(d / "v.ini", d / "enlace.ini");
   fs::create_symlink("v.ini", d / "simbolico.ini");
   fs::create_directory(d / "carpeta");
@@ -91,7 +105,8 @@ TEST_P(Choques, RechazadoSinTocarNada) {
   std::memcpy(oDireccion.sun_path, sSocket.c_str(), sSocket.size() + 1);
   ASSERT_EQ(bind(iSocket, reinterpret_cast<const sockaddr*>(&oDireccion), sizeof oDireccion), 0);
   std::map<std::string, std::string> oAntes;
-  for (const char* s : {"v.ini", "Quimeral.ini", "previo.csv"}) oAntes[s] = LeerArchivo(d / s);
+  for (const char* s : {"v.ini", "Quimeral.ini", "previo.csv", "filas.csv.manifest"})
+    oAntes[s] = LeerArchivo(d / s);
 
   Ejecucion e;
   e.oDirectorio = d;
@@ -105,6 +120,7 @@ TEST_P(Choques, RechazadoSinTocarNada) {
   for (const auto& [sNombre, sBytes] : oAntes)
     EXPECT_EQ(LeerArchivo(d / sNombre), sBytes) << sNombre;
   EXPECT_FALSE(fs::exists(d / "nuevo.csv"));
+  EXPECT_FALSE(fs::exists(d / "filas.csv"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Archivos, Choques, testing::ValuesIn(kChoques),

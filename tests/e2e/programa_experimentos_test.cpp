@@ -568,8 +568,25 @@ TEST_F(Experimento, MalUsoEstado2) {
       {{"--vary", "iXmax=1,2", "--until-ci", "5", "--replicates", "9", "--output", "x", "--resume"},
        "--resume"},
       {{"--vary", "iXmax=1,2", "--progress", "--no-progress"}, "se excluyen"},
+      // Numbers are decimal, and an empty value is no value.
+      {{"--vary", "iXmax=1,2", "--replicates", "9", "--until-ci", ""},
+       "'' no es un numero decimal"},
+      {{"--vary", "iXmax=1,2", "--replicates", "9", "--until-ci", "0x10"},
+       "'0x10' no es un numero decimal"},
       {{"--output", "x.csv"}, "solo vale con --vary"},
+      // Standard output holds one CSV: the rows, or one file when they go elsewhere.
+      {{"--vary", "iXmax=1,2", "--aggregate", "-"},
+       "--aggregate -: la salida estandar lleva las filas"},
+      {{"--vary", "iXmax=1,2", "--summary", "-"},
+       "--summary -: la salida estandar lleva las filas"},
+      {{"--vary", "iXmax=1,2", "--output", "-", "--curves", "-"},
+       "--curves -: la salida estandar lleva las filas"},
+      {{"--vary", "iXmax=1,2", "--output", "f.csv", "--plot", "-", "--aggregate", "-"},
+       "--plot -: la salida estandar ya es la de --aggregate"},
       {{"--design", "no-hay.csv"}, "no-hay.csv"},
+      // No design: a file with no line end, a folder.
+      {{"--design", "/dev/zero"}, "--design /dev/zero: linea 1: pasa de 65536 bytes"},
+      {{"--design", QUIMERAL_EJEMPLOS}, "es una carpeta"},
       {{"--aggregate-rows", "x.csv", "--vary", "iXmax=1"}, "--aggregate-rows"},
   };
   for (const auto& c : kCasos) {

@@ -1,0 +1,86 @@
+#include "lab/experimentos/cerrojo.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace quimeral::lab {
+
+namespace {
+
+// The holder's pid as its file says it ("" while it has not written it).
+std::string Dueno(int iDescriptor) {
+  char c[32] = {};
+  const ssize_t n = pread(iDescriptor, c, sizeof c - 1, 0);
+  std::string s(c, n > 0 ? static_cast<std::size_t>(n) : 0);
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\0')) s.pop_back();
+  return s;
+}
+
+bool MismoArchivo(int iDescriptor, const std::string& sRuta) {
+  struct stat a {
+  }, b{};
+  return fstat(iDescriptor, &a) == 0 && stat(sRuta.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+std::string RutaDeCerrojo(const std::string& sFilas) { return sFilas + ".lock"; }
+
+Cerrojo::~Cerrojo() {
+  if (iDescriptor_ < 0) return;
+  // Removed while still held: whoever opened it meanwhile finds it gone.
+  unlink(sRuta_.c_str());
+  close(iDescriptor_);
+}
+
+Resultado Cerrojo::Tomar(const std::string& sFilas) {
+  sRuta_ = RutaDeCerrojo(sFilas);
+  const std::string sQue = "--output " + sFilas;
+  // A holder that removes the file between our open and our lock leaves us
+  // a lock no one else sees: then open it again.
+  for (int iIntento = 0; iIntento < 1000; ++iIntento) {
+    const int d = open(sRuta_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (d < 0) {
+      return Resultado::Fallo(Estado::kSalidaFallida, "no se pudo crear " + sRuta_ + " (" + sQue +
+                                                          "): " + std::strerror(errno));
+    }
+    if (flock(d, LOCK_EX | LOCK_NB) != 0) {
+      const int e = errno;
+      const std::string sDueno = e == EWOULDBLOCK ? Dueno(d) : std::string();
+      close(d);
+      if (e != EWOULDBLOCK) {
+        return Resultado::Fallo(Estado::kSalidaFallida, "no se pudo cerrar " + sRuta_ + " (" +
+                                                            sQue + "): " + std::strerror(e));
+      }
+      return Resultado::Fallo(Estado::kRechazado,
+                              sQue + ": otro quimeral escribe estas filas (el proceso " +
+                                  (sDueno.empty() ? std::string("que lo empieza ahora") : sDueno) +
+                                  ", que tiene " + sRuta_ + "); espere a que acabe o detengalo");
+    }
+    if (!MismoArchivo(d, sRuta_)) {
+      close(d);
+      continue;
+    }
+    const std::string sPid = std::to_string(getpid()) + "\n";
+    if (ftruncate(d, 0) != 0 ||
+        pwrite(d, sPid.data(), sPid.size(), 0) != static_cast<ssize_t>(sPid.size())) {
+      const int e = errno;
+      unlink(sRuta_.c_str());
+      close(d);
+      return Resultado::Fallo(Estado::kSalidaFallida, "no se pudo escribir " + sRuta_ + " (" +
+                                                          sQue + "): " + std::strerror(e));
+    }
+    iDescriptor_ = d;
+    return {};
+  }
+  return Resultado::Fallo(Estado::kSalidaFallida, "no se pudo tomar " + sRuta_ + " (" + sQue +
+                                                      "): otros lo quitan sin cesar");
+}
+
+}  // namespace quimeral::lab

@@ -1,0 +1,93 @@
+#include "lab/experimentos/hacer_diseno.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "lab/corridas/correr.h"
+#include "lab/experimentos/lineas.h"
+#include "lab/experimentos/sensibilidad.h"
+#include "sim/memoria.h"
+
+namespace quimeral::lab {
+
+namespace {
+
+std::string Megas(std::uint64_t iBytes) { return std::to_string((iBytes >> 20) + 1) + " MB"; }
+
+Resultado LeerArchivoDeDiseno(const std::string& sRuta, Diseno& d) {
+  const std::string sQue = "--design " + sRuta;
+  if (const std::string s = NoSeLee(sRuta); !s.empty()) return Fallo(Estado::kRechazado, sQue, s);
+  // Each value takes a digit and a separator at least: the table holds at
+  // most one 4-byte value for every 2 bytes of the file.
+  struct stat oEstado {};
+  if (stat(sRuta.c_str(), &oEstado) == 0 && S_ISREG(oEstado.st_mode)) {
+    const std::uint64_t iBytes = static_cast<std::uint64_t>(oEstado.st_size) * 2;
+    if (Resultado x = CabeElDiseno(sQue, iBytes, MemoriaDisponible()); !x.Bien()) return x;
+  }
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> p(std::fopen(sRuta.c_str(), "rb"),
+                                                          &std::fclose);
+  if (!p) return Fallo(Estado::kRechazado, sQue, "no se pudo abrir el archivo");
+  LectorDeLineas l(p.get());
+  LectorDeDiseno oLector;
+  std::string sError;
+  for (std::optional<std::string_view> s; (s = l.Siguiente());) {
+    if (!oLector.Linea(l.Numero(), *s, sError)) return Fallo(Estado::kRechazado, sQue, sError);
+  }
+  if (l.Larga()) {
+    return Fallo(Estado::kRechazado, sQue,
+                 "linea " + std::to_string(l.Numero() + 1) + ": pasa de " +
+                     std::to_string(kMaxLinea) + " bytes sin fin de linea: no es un diseno");
+  }
+  if (l.Error()) return Fallo(Estado::kRechazado, sQue, "no se pudo leer el archivo");
+  // A last line with no line end is a line like the others.
+  if (!l.Cortada().empty() && !oLector.Linea(l.Numero() + 1, l.Cortada(), sError)) {
+    return Fallo(Estado::kRechazado, sQue, sError);
+  }
+  std::optional<Diseno> o = oLector.Fin(sError);
+  if (!o) return Fallo(Estado::kRechazado, sQue, sError);
+  d = std::move(*o);
+  return {};
+}
+
+}  // namespace
+
+Resultado CabeElDiseno(const std::string& sQue, std::uint64_t iBytes,
+                       std::optional<std::uint64_t> oDisponible) {
+  if (!oDisponible || iBytes <= *oDisponible) return {};
+  return Fallo(Estado::kSinMemoria, "memoria insuficiente",
+               sQue + ": los puntos del diseno necesitan hasta " + Megas(iBytes) +
+                   " de memoria y la maquina tiene libres " + Megas(*oDisponible) +
+                   "; pida menos puntos");
+}
+
+Resultado HacerDiseno(const OpcionesDeExperimento& e, Diseno& d) {
+  if (e.Sensibilidad()) {
+    std::optional<Sensibilidad> o;
+    if (Resultado x = HacerSensibilidad(e, o); !x.Bien()) return x;
+    d = o->Puntos();
+    return {};
+  }
+  if (!e.sDiseno.empty()) return LeerArchivoDeDiseno(e.sDiseno, d);
+  if (e.oMuestra) {
+    // The values, and the strata shuffled for each key.
+    const std::uint64_t iBytes = *e.oMuestra * (4 * e.oVariaciones.size() + 8);
+    if (Resultado x =
+            CabeElDiseno("--sample " + std::to_string(*e.oMuestra), iBytes, MemoriaDisponible());
+        !x.Bien()) {
+      return x;
+    }
+    std::string sError;
+    std::optional<Diseno> o =
+        MuestraLatina(e.oVariaciones, *e.oMuestra, e.oSemillaDiseno.value_or(0), sError);
+    if (!o) return Fallo(Estado::kRechazado, "--sample", sError);
+    d = std::move(*o);
+    return {};
+  }
+  d = Diseno::Rejilla(e.oVariaciones);
+  return {};
+}
+
+}  // namespace quimeral::lab

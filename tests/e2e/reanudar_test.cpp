@@ -1,0 +1,344 @@
+// --resume as a user meets it: the rows file is the record, and every other
+// file a resumed experiment writes comes from it and from the manifest,
+// never from what those files held before.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/ejecucion.h"
+
+extern char** environ;
+
+namespace quimeral::e2e {
+namespace {
+
+const std::string kMundo = QUIMERAL_EJEMPLOS "/Quimeral.ini";
+
+// The first iLineas lines of s.
+std::string Primeras(const std::string& s, std::size_t iLineas) {
+  std::size_t i = 0;
+  for (std::size_t k = 0; k < iLineas && i != std::string::npos; ++k) {
+    i = s.find('\n', i);
+    if (i != std::string::npos) ++i;
+  }
+  return i == std::string::npos ? s : s.substr(0, i);
+}
+
+class Reanudar : public testing::Test {
+ protected:
+  Proceso Correr(std::vector<std::string> a) {
+    for (std::string& s : a) {
+      if (s.ends_with(".csv") || s.ends_with(".json") || s.ends_with(".svg")) s = Ruta(s);
+    }
+    a.push_back(kMundo);
+    Ejecucion e;
+    e.oDirectorio = d.Ruta();
+    e.oArgumentos = std::move(a);
+    e.oPrimerSegundo.reset();
+    return e2e::Correr(e);
+  }
+  std::string Ruta(const std::string& s) const { return (d.Ruta() / s).string(); }
+  std::string Archivo(const std::string& s) const { return LeerArchivo(d.Ruta() / s); }
+  void Poner(const std::string& s, const std::string& sTexto) const { d.Escribir(s, sTexto); }
+
+  DirectorioTemporal d;
+};
+
+std::vector<std::string> Con(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+const std::vector<std::string> kDos = {"--seed",       "1",   "--vary",   "iTotalOrg=10,20",
+                                       "--replicates", "100", "--output", "rows.csv",
+                                       "--no-progress"};
+
+// Cut anywhere, the rows file alone resumes to the uninterrupted one: inside
+// the first point too, and on the line of the header.
+// A shard's too, whose runs start inside a point.
+TEST_F(Reanudar, FilasCortadasEnCualquierPuntoVuelvenEnteras) {
+  for (const std::vector<std::string>& a :
+       {kDos, Con(kDos, {"--shard", "0/3"}), Con(kDos, {"--shard", "1/3"})}) {
+    SCOPED_TRACE(a.back());
+    ASSERT_EQ(Correr(a).iEstado, 0);
+    const std::string sEntero = Archivo("rows.csv");
+    for (const std::size_t iLineas : {1, 2, 51, 101, 102, 150}) {
+      SCOPED_TRACE(iLineas);
+      Poner("rows.csv", Primeras(sEntero, iLineas));
+      const Proceso r = Correr(Con(a, {"--resume"}));
+      ASSERT_EQ(r.iEstado, 0) << r.sErrores;
+      EXPECT_EQ(Archivo("rows.csv"), sEntero);
+    }
+  }
+}
+
+// Line iLinea (from 1) of s replaced by sNueva.
+std::string Cambiar(const std::string& s, std::size_t iLinea, const std::string& sNueva) {
+  const std::string sAntes = Primeras(s, iLinea - 1);
+  const std::size_t iFin = s.find('\n', sAntes.size());
+  return sAntes + sNueva + s.substr(iFin);
+}
+
+// The row of a run made with the fields after the seed emptied, as a run
+// that did not fit in memory writes it.
+std::string SinMemoria(const std::string& sFila) {
+  std::size_t i = 0;
+  for (int k = 0; k < 3; ++k) i = sFila.find(',', i) + 1;  // point,KEY,seed,
+  return sFila.substr(0, i) + "memory,,,,,";
+}
+
+const std::vector<std::string> kTres = {"--vary",   "iTotalOrg=10,20,30", "--replicates", "20",
+                                        "--output", "rows.csv",           "--no-progress"};
+const std::vector<std::string> kArchivos = {"--aggregate", "agg.csv",   "--curves",
+                                            "cur.csv",     "--summary", "s.json"};
+
+// Another experiment's aggregate and curves in place (same keys, other
+// seeds): the resumed files are this experiment's, and its summary counts
+// every run of it, not only those of the process that resumed it.
+TEST_F(Reanudar, LosDemasArchivosSalenDeLasFilas) {
+  const std::vector<std::string> a = Con(Con({"--seed", "1"}, kTres), kArchivos);
+  ASSERT_EQ(Correr(a).iEstado, 0);
+  const std::string sFilas = Archivo("rows.csv"), sManifiesto = Archivo("rows.csv.manifest");
+  const std::string sAgregado = Archivo("agg.csv"), sCurvas = Archivo("cur.csv");
+  nlohmann::json oResumen = nlohmann::json::parse(Archivo("s.json"));
+  oResumen.erase("seconds");
+  for (const std::size_t iLineas : {1, 15, 30, 41, 61}) {
+    SCOPED_TRACE(iLineas);
+    ASSERT_EQ(Correr(Con(Con({"--seed", "2"}, kTres), kArchivos)).iEstado, 0);
+    ASSERT_NE(Archivo("agg.csv"), sAgregado);
+    Poner("rows.csv", Primeras(sFilas, iLineas));
+    Poner("rows.csv.manifest", sManifiesto);
+    const Proceso r = Correr(Con(a, {"--resume"}));
+    ASSERT_EQ(r.iEstado, 0) << r.sErrores;
+    EXPECT_EQ(Archivo("rows.csv"), sFilas);
+    EXPECT_EQ(Archivo("agg.csv"), sAgregado);
+    EXPECT_EQ(Archivo("cur.csv"), sCurvas);
+    nlohmann::json j = nlohmann::json::parse(Archivo("s.json"));
+    j.erase("seconds");
+    EXPECT_EQ(j, oResumen);
+  }
+}
+
+// What changes the curves is part of the manifest: a resume with another
+// -n is another experiment, and leaves every file as it was.
+TEST_F(Reanudar, OtroTopeEsOtroExperimento) {
+  const std::vector<std::string> a = Con(Con({"--seed", "1", "-n", "30"}, kTres), kArchivos);
+  ASSERT_EQ(Correr(a).iEstado, 0);
+  Poner("rows.csv", Primeras(Archivo("rows.csv"), 30));
+  const std::string sFilas = Archivo("rows.csv"), sCurvas = Archivo("cur.csv");
+  for (std::vector<std::string> c : {Con(Con({"--seed", "1", "-n", "40"}, kTres), kArchivos),
+                                     Con(Con({"--seed", "1"}, kTres), kArchivos)}) {
+    const Proceso r = Correr(Con(c, {"--resume"}));
+    EXPECT_EQ(r.iEstado, 2);
+    EXPECT_NE(r.sErrores.find("'max_cycles 30' / 'max_cycles"), std::string::npos) << r.sErrores;
+    EXPECT_EQ(Archivo("rows.csv"), sFilas);
+    EXPECT_EQ(Archivo("cur.csv"), sCurvas);
+  }
+}
+
+// Rows whose runs would come out otherwise now (a memory limit that was
+// tighter then): the aggregate is that of the rows, as --aggregate-rows
+// gives it, and curves, which must make those runs again, are refused,
+// naming the run.
+TEST_F(Reanudar, ElAgregadoEsElDeLasFilas) {
+  ASSERT_EQ(Correr(Con({"--seed", "1"}, kTres)).iEstado, 0);
+  const std::string sLinea5 =
+      Primeras(Archivo("rows.csv"), 5).substr(Primeras(Archivo("rows.csv"), 4).size());
+  const std::string sLinea25 =
+      Primeras(Archivo("rows.csv"), 25).substr(Primeras(Archivo("rows.csv"), 24).size());
+  ASSERT_NE(sLinea5.find(",ok,"), std::string::npos);
+  std::string sCortadas = Primeras(Archivo("rows.csv"), 30);
+  sCortadas = Cambiar(sCortadas, 5, SinMemoria(sLinea5.substr(0, sLinea5.size() - 1)));
+  sCortadas = Cambiar(sCortadas, 25, SinMemoria(sLinea25.substr(0, sLinea25.size() - 1)));
+  const std::string sManifiesto = Archivo("rows.csv.manifest");
+
+  Poner("rows.csv", sCortadas);
+  Proceso r = Correr(Con(Con({"--seed", "1"}, kTres), {"--aggregate", "agg.csv", "--resume"}));
+  ASSERT_EQ(r.iEstado, 0) << r.sErrores;
+  EXPECT_TRUE(Archivo("rows.csv").starts_with(sCortadas));
+  Ejecucion e;
+  e.oDirectorio = d.Ruta();
+  e.oArgumentos = {"--aggregate-rows", Ruta("rows.csv")};
+  const Proceso g = e2e::Correr(e);
+  ASSERT_EQ(g.iEstado, 0) << g.sErrores;
+  EXPECT_EQ(Archivo("agg.csv"), g.sSalida);
+  EXPECT_NE(g.sSalida.find(",memory,19,"), std::string::npos) << g.sSalida;
+
+  Poner("rows.csv", sCortadas);
+  Poner("rows.csv.manifest", sManifiesto);
+  r = Correr(Con(Con({"--seed", "1"}, kTres), {"--curves", "cur.csv", "--resume"}));
+  EXPECT_EQ(r.iEstado, 2);
+  EXPECT_NE(r.sErrores.find("la corrida 3 (punto 0 (iTotalOrg=10), semilla 4)"), std::string::npos)
+      << r.sErrores;
+}
+
+// What stands in the way of a resume is named: a manifest that is a
+// folder, line ends turned into \r\n (a file passed through Windows).
+TEST_F(Reanudar, LaCausaSeNombra) {
+  ASSERT_EQ(Correr(kDos).iEstado, 0);
+  const std::string sFilas = Primeras(Archivo("rows.csv"), 30);
+  const std::string sManifiesto = Archivo("rows.csv.manifest");
+  const auto Crlf = [](const std::string& s) {
+    std::string o;
+    for (const char c : s) o += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return o;
+  };
+  const struct {
+    const char* sCaso;
+    std::string sFilas, sManifiesto;  // an empty manifest: a folder in its place
+    const char* sDice;
+  } kCasos[] = {
+      {"manifiesto carpeta", sFilas, "", "rows.csv.manifest): es una carpeta"},
+      {"manifiesto CRLF", sFilas, Crlf(sManifiesto), "tiene finales de linea CRLF"},
+      {"filas CRLF", Crlf(sFilas), sManifiesto, "linea 1: termina en \\r\\n (CRLF)"},
+  };
+  for (const auto& c : kCasos) {
+    SCOPED_TRACE(c.sCaso);
+    std::filesystem::remove_all(Ruta("rows.csv.manifest"));
+    if (c.sManifiesto.empty()) {
+      std::filesystem::create_directory(Ruta("rows.csv.manifest"));
+    } else {
+      Poner("rows.csv.manifest", c.sManifiesto);
+    }
+    Poner("rows.csv", c.sFilas);
+    const Proceso r = Correr(Con(kDos, {"--resume"}));
+    EXPECT_EQ(r.iEstado, 2);
+    EXPECT_NE(r.sErrores.find(c.sDice), std::string::npos) << r.sErrores;
+    EXPECT_EQ(Archivo("rows.csv"), c.sFilas);
+  }
+}
+
+// Starts quimeral with a (its outputs to /dev/null) and gives its pid.
+// sErrores: where its standard error goes.
+pid_t Empezar(std::vector<std::string> a, const std::string& sErrores = "/dev/null") {
+  a.insert(a.begin(), QUIMERAL_BIN);
+  a.push_back(kMundo);
+  std::vector<char*> v;
+  for (std::string& s : a) v.push_back(s.data());
+  v.push_back(nullptr);
+  posix_spawn_file_actions_t o;
+  posix_spawn_file_actions_init(&o);
+  posix_spawn_file_actions_addopen(&o, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&o, 2, sErrores.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t iHijo = -1;
+  const int e = posix_spawn(&iHijo, v[0], &o, nullptr, v.data(), environ);
+  posix_spawn_file_actions_destroy(&o);
+  return e == 0 ? iHijo : -1;
+}
+
+// Waits (60 s at most) until rows.csv holds iLineas lines.
+void EsperarLineas(const std::filesystem::path& oFilas, long iLineas) {
+  const auto Lineas = [&oFilas] {
+    const std::string s = std::filesystem::exists(oFilas) ? LeerArchivo(oFilas) : std::string();
+    return std::count(s.begin(), s.end(), '\n');
+  };
+  for (int i = 0; i < 6000 && Lineas() < iLineas; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+// Two processes on one rows file: the second is refused, naming the first,
+// and leaves the first's files alone; once the first is killed its lock
+// holds no one back, and a finished run leaves no lock behind.
+TEST_F(Reanudar, UnProcesoALaVezEnUnasFilas) {
+  const std::vector<std::string> a = {"--seed",       "21",
+                                      "--vary",       "iTotalOrg=20000,30000",
+                                      "--set",        "iTotalMat=200000",
+                                      "--set",        "iTotalAmb=200",
+                                      "--replicates", "4000",
+                                      "-j",           "1",
+                                      "--output",     Ruta("rows.csv"),
+                                      "--aggregate",  Ruta("agg.csv"),
+                                      "--no-progress"};
+  const pid_t iPrimero = Empezar(a);
+  ASSERT_GT(iPrimero, 0);
+  EsperarLineas(Ruta("rows.csv"), 3);  // it holds the lock from before its rows
+  for (const bool bReanudar : {false, true}) {
+    const Proceso r = Correr(bReanudar ? Con(a, {"--resume"}) : a);
+    EXPECT_EQ(r.iEstado, 2) << r.sErrores;
+    EXPECT_NE(r.sErrores.find("el proceso " + std::to_string(iPrimero)), std::string::npos)
+        << r.sErrores;
+  }
+  EXPECT_EQ(Archivo("agg.csv").find("point,"), 0U) << "the second run touched the first's files";
+  kill(iPrimero, SIGKILL);
+  int iEstado = 0;
+  ASSERT_EQ(waitpid(iPrimero, &iEstado, 0), iPrimero);
+  ASSERT_TRUE(std::filesystem::exists(Ruta("rows.csv.lock")));
+
+  const std::vector<std::string> b = {"--seed",        "21",           "--vary",
+                                      "iTotalOrg=5,6", "--replicates", "3",
+                                      "--output",      "rows.csv",     "--no-progress"};
+  Proceso r = Correr(b);
+  ASSERT_EQ(r.iEstado, 0) << r.sErrores;
+  EXPECT_FALSE(std::filesystem::exists(Ruta("rows.csv.lock")));
+  Poner("rows.csv", Primeras(Archivo("rows.csv"), 3));
+  r = Correr(Con(b, {"--resume"}));
+  EXPECT_EQ(r.iEstado, 0) << r.sErrores;
+  EXPECT_FALSE(std::filesystem::exists(Ruta("rows.csv.lock")));
+}
+
+// Asked to stop (SIGTERM, SIGINT), any experiment stops between two rows:
+// 128 + the signal, a line that says so, and whole rows in run order.
+TEST_F(Reanudar, DetenidoEntreDosFilas) {
+  const std::vector<std::string> a = {"--seed",       "21",
+                                      "--vary",       "iTotalOrg=20000:22000",
+                                      "--set",        "iTotalMat=200000",
+                                      "--set",        "iTotalAmb=200",
+                                      "-j",           "2",
+                                      "--output",     "rows.csv",
+                                      "--aggregate",  "agg.csv",
+                                      "--no-progress"};
+  for (const auto& [iSenal, b] :
+       {std::pair{SIGTERM, a}, std::pair{SIGINT, Con(a, {"--replicates", "3"})},
+        std::pair{SIGTERM, Con(a, {"--replicates", "20", "--until-ci", "0.001"})}}) {
+    SCOPED_TRACE(b.back());
+    std::vector<std::string> c = b;
+    for (std::string& s : c) {
+      if (s.ends_with(".csv")) s = Ruta(s);
+    }
+    std::filesystem::remove(Ruta("rows.csv"));
+    const pid_t iHijo = Empezar(c, Ruta("errores.txt"));
+    ASSERT_GT(iHijo, 0);
+    EsperarLineas(Ruta("rows.csv"), 3);
+    kill(iHijo, iSenal);
+    int iEstado = 0;
+    for (int i = 0; i < 6000 && waitpid(iHijo, &iEstado, WNOHANG) == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (kill(iHijo, 0) == 0 && waitpid(iHijo, &iEstado, WNOHANG) == 0) {
+      kill(iHijo, SIGKILL);
+      waitpid(iHijo, &iEstado, 0);
+      FAIL() << "still running 60 s after the signal";
+    }
+    ASSERT_TRUE(WIFEXITED(iEstado)) << "ended by the signal itself";
+    EXPECT_EQ(WEXITSTATUS(iEstado), 128 + iSenal);
+    EXPECT_NE(Archivo("errores.txt").find("detenido por SIG"), std::string::npos)
+        << Archivo("errores.txt");
+    const std::string sFilas = Archivo("rows.csv");
+    ASSERT_TRUE(sFilas.ends_with("\n"));
+    std::istringstream oFilas(sFilas);
+    std::string sFila;
+    std::getline(oFilas, sFila);  // the header
+    std::size_t k = 0;
+    for (; std::getline(oFilas, sFila); ++k) {
+      EXPECT_EQ(std::count(sFila.begin(), sFila.end(), ','), 8) << sFila;
+    }
+    EXPECT_GT(k, 0U) << "no row before the stop";
+    EXPECT_TRUE(Archivo("agg.csv").ends_with("\n"));
+  }
+}
+
+}  // namespace
+}  // namespace quimeral::e2e
