@@ -94,9 +94,10 @@ Resultado HacerSensibilidad(const OpcionesDeExperimento& e, std::optional<Sensib
   const long double fPuntos = static_cast<long double>(e.oSobol ? *e.oSobol : *e.oMorris) *
                               static_cast<long double>(k + (e.oSobol ? 2 : 1));
   if (fPuntos > static_cast<long double>(kMaxPuntosDeSensibilidad)) {
+    const bool bCabe = fPuntos < 0x1p64L;
     return Fallo(Estado::kRechazado, sMetodo,
-                 std::to_string(static_cast<std::uint64_t>(fPuntos)) + " puntos; a lo sumo " +
-                     std::to_string(kMaxPuntosDeSensibilidad));
+                 (bCabe ? std::to_string(static_cast<std::uint64_t>(fPuntos)) : "mas de 2^64") +
+                     " puntos; a lo sumo " + std::to_string(kMaxPuntosDeSensibilidad));
   }
   // Each point's integers and responses, and the plan's coordinates (a
   // Sobol' base row's 2k, a Morris trajectory's three numbers a key).

@@ -209,6 +209,38 @@ TEST_F(Sensibilidad, LosMismosBytesDeCualquierManera) {
   }
 }
 
+// A resume takes the runs its rows hold from the rows, without making them
+// again: a figure changed in a kept row reaches the indices, which are
+// those --sensitivity-rows gives of the rows file it ends with.
+TEST_F(Sensibilidad, ReanudadoDesdeSusFilas) {
+  const std::vector<std::string> d = {"--vary", "iTotalOrg=5:30", "--vary", "iMaxMatTip=1:4",
+                                      "--sobol", "10", "--bootstrap", "50"};
+  std::vector<std::string> a = d;
+  a.insert(a.end(), {"--seed", "4", "--replicates", "4", "--output", Ruta("r.csv")});
+  std::vector<std::string> b = a;
+  b.insert(b.end(), {"--sensitivity", Ruta("s.csv")});
+  ASSERT_EQ(Correr(b).iEstado, 0);
+  // The first row's assembled, made 999, and the rows cut in half.
+  std::vector<std::string> oLineas = Partir(Archivo("r.csv"), '\n');
+  std::vector<std::string> f = Partir(oLineas.at(1), ',');
+  f.at(5) = "999";
+  std::string sFila;
+  for (const std::string& c : f) sFila += (sFila.empty() ? "" : ",") + c;
+  oLineas[1] = sFila;
+  std::string sCambiadas;
+  for (std::size_t i = 0; i < oLineas.size() / 2; ++i) sCambiadas += oLineas[i] + "\n";
+  oDirectorio.Escribir("r.csv", sCambiadas);
+  a.insert(a.end(), {"--resume", "--sensitivity", Ruta("sr.csv")});
+  const Proceso r = Correr(a);
+  ASSERT_EQ(r.iEstado, 0) << r.sErrores;
+  EXPECT_EQ(Archivo("r.csv").substr(0, sCambiadas.size()), sCambiadas);
+  std::vector<std::string> c = d;
+  c.insert(c.end(), {"--sensitivity-rows", Ruta("r.csv"), "--sensitivity", Ruta("sf.csv")});
+  ASSERT_EQ(Correr(c, false).iEstado, 0);
+  EXPECT_EQ(Archivo("sr.csv"), Archivo("sf.csv"));
+  EXPECT_NE(Archivo("sr.csv"), Archivo("s.csv"));
+}
+
 // The points of a Morris design: each trajectory's next point moves one
 // key by the jump of half the levels, on the key's integers.
 TEST_F(Sensibilidad, TrayectoriasDeMorrisImpresas) {
@@ -248,6 +280,15 @@ TEST_F(Sensibilidad, UsosRechazados) {
       {{"--vary", "iXmax=1:5", "--sobol", "8", "--replicates", "20", "--until-ci", "1"},
        "--until-ci no se combina"},
       {{"--vary", "iXmax=1:5", "--sobol", "400000"}, "a lo sumo 1000000"},
+      // Counted before a coordinate is made: no plan of this size is built.
+      {{"--vary", "iXmax=1:5", "--sobol", "9000000000000000000"}, "a lo sumo 1000000"},
+      {{"--vary", "iXmax=1:5", "--sobol", "8", "--sensitivity", "-"},
+       "la salida estandar lleva las filas"},
+      {{"--vary", "iXmax=1:5", "--sobol", "8", "--output", "f.csv", "--sensitivity",
+        "f.csv.manifest"},
+       "es el mismo archivo que --output"},
+      {{"--vary", "iXmax=1:5", "--sobol", "8", "--sensitivity-rows", "x.csv", "--plot", "-"},
+       "la salida estandar lleva los indices"},
       {{"--sensitivity-rows", "x.csv"}, "necesita las opciones del diseno"},
   };
   for (const UsoMalo& u : kUsos) {
@@ -262,14 +303,22 @@ TEST_F(Sensibilidad, UsosRechazados) {
   ASSERT_EQ(Correr(a).iEstado, 0);
   const std::string sFilas = Archivo("f.csv");
   oDirectorio.Escribir("mitad.csv", sFilas.substr(0, sFilas.find("\n20,") + 1));
+  // A shard merged twice: point 0's row again.
+  const std::size_t iSegunda = sFilas.find('\n') + 1;
+  oDirectorio.Escribir("dos.csv", sFilas.substr(0, iSegunda) +
+                                      sFilas.substr(iSegunda, sFilas.find('\n', iSegunda) + 1 -
+                                                                  iSegunda) +
+                                      sFilas.substr(iSegunda));
   for (const auto& [sBase, sSemilla, sArchivo, sMensaje] :
        {std::tuple{"10", "1", "f.csv", "no es el de este diseno"},
         std::tuple{"11", "0", "f.csv", "tiene 30 de los 33 puntos"},
-        std::tuple{"10", "0", "mitad.csv", "tiene 20 de los 30 puntos"}}) {
+        std::tuple{"10", "0", "mitad.csv", "tiene 20 de los 30 puntos"},
+        std::tuple{"10", "0", "dos.csv", "el punto 0 tiene la semilla 2 dos veces"}}) {
     const Proceso r = Correr({"--vary", "iTotalOrg=5:30", "--sobol", sBase, "--design-seed",
                               sSemilla, "--sensitivity-rows", Ruta(sArchivo)},
                              false);
     EXPECT_EQ(r.iEstado, 2) << sArchivo;
+    EXPECT_EQ(r.sSalida, "") << sArchivo;
     EXPECT_NE(r.sErrores.find(sMensaje), std::string::npos) << r.sErrores;
   }
 }
