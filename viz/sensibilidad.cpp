@@ -1,6 +1,7 @@
 #include "viz/sensibilidad.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "viz/paleta.h"
@@ -154,6 +155,54 @@ LaminaDeMorris LaminaDe(const std::vector<PanelDeMorris>& oPaneles) {
   return l;
 }
 
+std::array<double, 4> CajaDeRotulo(const LugarDeRotulo& l, const std::string& sClave) {
+  // From the letters' tops to the descenders' feet.
+  return {l.x, l.y - kLetraChica, l.x + AnchoDeTexto(sClave, kLetraChica), l.y + 3};
+}
+
+namespace {
+
+bool SeCubren(const std::array<double, 4>& a, const std::array<double, 4>& b) {
+  return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
+}
+
+}  // namespace
+
+std::vector<LugarDeRotulo> RotulosDeMorris(const std::vector<PuntoDeMorris>& oClaves,
+                                           const Escala& x, const Escala& y) {
+  // Placed from the bottom up, so a label moves up past those below it.
+  std::vector<std::size_t> oOrden(oClaves.size());
+  for (std::size_t i = 0; i < oOrden.size(); ++i) oOrden[i] = i;
+  std::stable_sort(oOrden.begin(), oOrden.end(), [&](std::size_t a, std::size_t b) {
+    return y(oClaves[a].fSigma) > y(oClaves[b].fSigma);
+  });
+  std::vector<LugarDeRotulo> oLugares(oClaves.size());
+  std::vector<std::size_t> oPuestos;
+  for (const std::size_t i : oOrden) {
+    const double yPropio = y(oClaves[i].fSigma) - 5;
+    LugarDeRotulo l{x(oClaves[i].fMuEstrella) + 6, yPropio};
+    // Each move passes one label placed before: at most two a label.
+    for (std::size_t iVueltas = 0; iVueltas <= 2 * oPuestos.size(); ++iVueltas) {
+      const std::array<double, 4> c = CajaDeRotulo(l, oClaves[i].sClave);
+      const auto pTapado = std::find_if(oPuestos.begin(), oPuestos.end(), [&](std::size_t j) {
+        return SeCubren(c, CajaDeRotulo(oLugares[j], oClaves[j].sClave));
+      });
+      if (pTapado == oPuestos.end()) break;
+      const std::array<double, 4> t = CajaDeRotulo(oLugares[*pTapado], oClaves[*pTapado].sClave);
+      const double yArriba = t[1] - 3 - 0.5;
+      if (yArriba - kLetraChica >= y.fPx1) {
+        l.y = yArriba;
+      } else {
+        // No room above: beside the label in the way, at its own height.
+        l = {t[2] + 6, yPropio};
+      }
+    }
+    oLugares[i] = l;
+    oPuestos.push_back(i);
+  }
+  return oLugares;
+}
+
 std::string GraficoDeMorris(const std::vector<PanelDeMorris>& oPaneles, const std::string& sDebajo,
                             const Rotulo& oRotulo) {
   const LaminaDeMorris l = LaminaDe(oPaneles);
@@ -178,8 +227,20 @@ std::string GraficoDeMorris(const std::vector<PanelDeMorris>& oPaneles, const st
     oSvg.AbrirGrupo(Relleno(kAzul));
     for (const PuntoDeMorris& k : o.oClaves) oSvg.Circulo(x(k.fMuEstrella), y(k.fSigma), 4);
     oSvg.CerrarGrupo();
-    for (const PuntoDeMorris& k : o.oClaves) {
-      oSvg.Texto(x(k.fMuEstrella) + 6, y(k.fSigma) - 5, k.sClave, kLetraChica);
+    const std::vector<LugarDeRotulo> oLugares = RotulosDeMorris(o.oClaves, x, y);
+    for (std::size_t i = 0; i < o.oClaves.size(); ++i) {
+      const PuntoDeMorris& k = o.oClaves[i];
+      const LugarDeRotulo& l = oLugares[i];
+      const double xPunto = x(k.fMuEstrella), yPunto = y(k.fSigma);
+      // A label moved away from its dot is tied to it by a thin line from
+      // the dot's edge.
+      if (l.x != xPunto + 6 || l.y != yPunto - 5) {
+        const double dx = l.x - 1 - xPunto, dy = l.y - kLetraChica / 3 - yPunto;
+        const double f = 5 / std::max(std::hypot(dx, dy), 5.0);
+        oSvg.Linea(xPunto + f * dx, yPunto + f * dy, l.x - 1, l.y - kLetraChica / 3,
+                   std::string("stroke=\"") + kGris + "\" stroke-width=\"0.6\"");
+      }
+      oSvg.Texto(l.x, l.y, k.sClave, kLetraChica);
     }
     EjeX(oSvg, x, y.fPx0, "mu* (mean |elementary effect| over the unit range)", Unidad::kReal);
     EjeY(oSvg, y, x.fPx0, "sigma", Unidad::kReal);

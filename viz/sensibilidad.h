@@ -5,6 +5,7 @@
 // interval. A response whose indices could not be estimated shows why.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -65,6 +66,21 @@ struct LaminaDeMorris {
   double fAlto;
 };
 LaminaDeMorris LaminaDe(const std::vector<PanelDeMorris>& oPaneles);
+
+// Where a key's label is written: its start and baseline.
+struct LugarDeRotulo {
+  double x, y;
+};
+// Each key's label in a panel of scales x and y: right of and above its dot,
+// or, where it would cover another label (keys close together, near the
+// origin most of all), raised above it, or beside it once the panel's top is
+// reached. In the order of oClaves.
+std::vector<LugarDeRotulo> RotulosDeMorris(const std::vector<PuntoDeMorris>& oClaves,
+                                           const Escala& x, const Escala& y);
+// The box a label at l covers, for a key named sClave: left, top, right,
+// bottom.
+std::array<double, 4> CajaDeRotulo(const LugarDeRotulo& l, const std::string& sClave);
+
 std::string GraficoDeMorris(const std::vector<PanelDeMorris>& oPaneles, const std::string& sDebajo,
                             const Rotulo& oRotulo);
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -105,6 +106,37 @@ TEST(GraficoDeMorris, CadaClaveEnSuMuEstrellaYSigma) {
   // The interval of iTotalOrg's mu*, 6 to 10, at its sigma.
   EXPECT_CERCA(*o, l.x[0](9.5), l.y[0](2), (Color{0, 0, 0}), 110);
   EXPECT_CERCA(*o, l.x[0](10.3), l.y[0](2), kBlanco, 8);
+}
+
+// Keys crowded at the origin, as unimportant keys are, get labels that
+// cover none of the others, inside the panel; a key alone keeps its label
+// by its dot.
+TEST(GraficoDeMorris, RotulosSinTaparse) {
+  std::vector<PuntoDeMorris> oClaves;
+  for (const char* s : {"iTotalOrg", "iTotalTip", "iTotalMat", "iTotalEsp", "iTotalAmb",
+                        "iTolVivoMin", "iTolVivoMax", "iLongExprAmb", "iLongExprTip", "iXmax",
+                        "iXmin", "iYmax", "iYmin", "iProbP", "iProbN", "iProbX", "iProbY",
+                        "iTipProbP", "iTipProbN", "iTipProbX", "iTipMatEsp"}) {
+    oClaves.push_back({s, 0.01, 0.01, std::nullopt});
+  }
+  oClaves.push_back({"iMaxMatTip", 8, 5, std::nullopt});
+  const LaminaDeMorris l = LaminaDe({{"r", "", "", oClaves}});
+  const Escala& x = l.x[0];
+  const Escala& y = l.y[0];
+  const std::vector<LugarDeRotulo> o = RotulosDeMorris(oClaves, x, y);
+  ASSERT_EQ(o.size(), oClaves.size());
+  for (std::size_t i = 0; i < o.size(); ++i) {
+    const std::array<double, 4> a = CajaDeRotulo(o[i], oClaves[i].sClave);
+    EXPECT_GE(a[1], y.fPx1) << oClaves[i].sClave;
+    EXPECT_LE(a[3], y.fPx0 + 3) << oClaves[i].sClave;
+    for (std::size_t j = 0; j < i; ++j) {
+      const std::array<double, 4> b = CajaDeRotulo(o[j], oClaves[j].sClave);
+      const bool bSeCubren = a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
+      EXPECT_FALSE(bSeCubren) << oClaves[i].sClave << " over " << oClaves[j].sClave;
+    }
+  }
+  EXPECT_EQ(o.back().x, x(8) + 6);
+  EXPECT_EQ(o.back().y, y(5) - 5);
 }
 
 }  // namespace
