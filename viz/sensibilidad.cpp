@@ -231,11 +231,13 @@ std::string GraficoDeMorris(const std::vector<PanelDeMorris>& oPaneles, const st
     for (std::size_t i = 0; i < o.oClaves.size(); ++i) {
       const PuntoDeMorris& k = o.oClaves[i];
       const LugarDeRotulo& l = oLugares[i];
-      const double xPunto = x(k.fMuEstrella), yPunto = y(k.fSigma);
+      const double xPunto = x(k.fMuEstrella);
+      const double yPunto = y(k.fSigma);
       // A label moved away from its dot is tied to it by a thin line from
       // the dot's edge.
       if (l.x != xPunto + 6 || l.y != yPunto - 5) {
-        const double dx = l.x - 1 - xPunto, dy = l.y - kLetraChica / 3 - yPunto;
+        const double dx = l.x - 1 - xPunto;
+        const double dy = l.y - kLetraChica / 3 - yPunto;
         const double f = 5 / std::max(std::hypot(dx, dy), 5.0);
         oSvg.Linea(xPunto + f * dx, yPunto + f * dy, l.x - 1, l.y - kLetraChica / 3,
                    std::string("stroke=\"") + kGris + "\" stroke-width=\"0.6\"");

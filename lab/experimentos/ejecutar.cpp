@@ -325,6 +325,50 @@ Resultado CorrerEnOrden(const PedidoDeExperimento& o, const Plan& p, const Regis
 
 namespace {
 
+// What is made from every point once the last run is in.
+struct DeTodosLosPuntos {
+  Dibujo* pDibujo;              // the picture of the aggregates and curves
+  Sensibilidad* pSensibilidad;  // the indices and their picture
+};
+
+// The files written when the last run is in, then every file closed.
+Resultado Terminar(const PedidoDeExperimento& o, const Plan& p, const Totales& t, double fSegundos,
+                   const DeTodosLosPuntos& d, Salidas& s) {
+  if (s.oResumen.Abierto()) s.oResumen.Escribir(ResumenDeExperimento(o, p, t, fSegundos));
+  const viz::Rotulo oRotulo{o.sArchivo, static_cast<std::int64_t>(p.iSemilla), p.iReplicas};
+  if (d.pDibujo != nullptr) s.oGrafico.Escribir(d.pDibujo->Svg(oRotulo));
+  if (d.pSensibilidad != nullptr) {
+    const Indices oIndices = d.pSensibilidad->Estimar();
+    if (s.oSensibilidad.Abierto()) s.oSensibilidad.Escribir(d.pSensibilidad->Csv(oIndices));
+    if (s.oGrafico.Abierto()) s.oGrafico.Escribir(d.pSensibilidad->Svg(oIndices, oRotulo));
+  }
+  for (Archivo* a :
+       {&s.oFilas, &s.oAgregado, &s.oCurvas, &s.oResumen, &s.oSensibilidad, &s.oGrafico}) {
+    if (Resultado x = a->Cerrar(); !x.Bien()) return x;
+  }
+  return {};
+}
+
+// The files of p, opened with the lock on its rows taken (c) and the rows a
+// resume goes on from read (r).
+Resultado AbrirArchivos(const PedidoDeExperimento& o, const Plan& p, const std::string& sManifiesto,
+                        Cerrojo& c, Registro& r, Salidas& s) {
+  const OpcionesDeExperimento& e = o.oExperimento;
+  // The manifest hashes every point: only rows in a file need it.
+  const bool bArchivoDeFilas = !e.sSalida.empty() && e.sSalida != "-";
+  const std::string sManifiestoEste =
+      bArchivoDeFilas ? TextoDeManifiesto({p.oBase, o.oAjustes, &p.oDiseno, p.iSemilla, p.iReplicas,
+                                           o.oFragmento, e.oAnchoIc, p.oTope})
+                      : std::string();
+  if (bArchivoDeFilas) {
+    if (Resultado x = c.Tomar(e.sSalida); !x.Bien()) return x;
+  }
+  if (Resultado x = Retomar(e, p, sManifiesto, sManifiestoEste, r); !x.Bien()) return x;
+  if (Resultado x = AbrirSalidas(o, p, r, sManifiestoEste, s); !x.Bien()) return x;
+  DiferirParadas();  // rows go out from here: a stop leaves whole ones
+  return {};
+}
+
 // The experiment of p, whose settings and design are made, from where its
 // files (opened here, or by the caller: pEnMemoria) need it; with
 // pSensibilidad, the design is its points and it takes their responses.
@@ -346,23 +390,14 @@ Resultado EjecutarPlan(const PedidoDeExperimento& o, Plan& p, std::uint32_t iNuc
   const std::string sManifiesto = RutaDeManifiesto(e.sSalida);
   if (Resultado x = ElegirSemillas(o, sManifiesto, p); !x.Bien()) return x;
 
-  // The manifest hashes every point: only rows in a file need it.
-  const bool bArchivoDeFilas = pEnMemoria == nullptr && !e.sSalida.empty() && e.sSalida != "-";
-  const std::string sManifiestoEste =
-      bArchivoDeFilas ? TextoDeManifiesto({p.oBase, o.oAjustes, &p.oDiseno, p.iSemilla, p.iReplicas,
-                                           o.oFragmento, e.oAnchoIc, p.oTope})
-                      : std::string();
   // Held until every file is closed: one process at a time on these rows.
   Cerrojo oCerrojo;
   Registro r;
   Salidas oArchivos;
   if (pEnMemoria == nullptr) {
-    if (bArchivoDeFilas) {
-      if (Resultado x = oCerrojo.Tomar(e.sSalida); !x.Bien()) return x;
+    if (Resultado x = AbrirArchivos(o, p, sManifiesto, oCerrojo, r, oArchivos); !x.Bien()) {
+      return x;
     }
-    if (Resultado x = Retomar(e, p, sManifiesto, sManifiestoEste, r); !x.Bien()) return x;
-    if (Resultado x = AbrirSalidas(o, p, r, sManifiestoEste, oArchivos); !x.Bien()) return x;
-    DiferirParadas();  // rows go out from here: a stop leaves whole ones
   } else {
     if (pEnMemoria->oAgregado.Abierto()) {
       pEnMemoria->oAgregado.Escribir(CabeceraDeAgregado(p.oDiseno.Claves()));
@@ -381,23 +416,9 @@ Resultado EjecutarPlan(const PedidoDeExperimento& o, Plan& p, std::uint32_t iNuc
       !x.Bien()) {
     return x;
   }
-  if (s.oResumen.Abierto()) {
-    const double f =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - tInicio).count();
-    s.oResumen.Escribir(ResumenDeExperimento(o, p, t, f));
-  }
-  const viz::Rotulo oRotulo{o.sArchivo, static_cast<std::int64_t>(p.iSemilla), p.iReplicas};
-  if (pDibujo != nullptr) s.oGrafico.Escribir(pDibujo->Svg(oRotulo));
-  if (pSensibilidad != nullptr) {
-    const Indices oIndices = pSensibilidad->Estimar();
-    if (s.oSensibilidad.Abierto()) s.oSensibilidad.Escribir(pSensibilidad->Csv(oIndices));
-    if (s.oGrafico.Abierto()) s.oGrafico.Escribir(pSensibilidad->Svg(oIndices, oRotulo));
-  }
-  for (Archivo* a :
-       {&s.oFilas, &s.oAgregado, &s.oCurvas, &s.oResumen, &s.oSensibilidad, &s.oGrafico}) {
-    if (Resultado x = a->Cerrar(); !x.Bien()) return x;
-  }
-  return {};
+  const double f =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - tInicio).count();
+  return Terminar(o, p, t, f, {pDibujo, pSensibilidad}, s);
 }
 
 }  // namespace
