@@ -67,6 +67,7 @@ std::string Archivo::Motivo() const {
   if (iError == 0) return {};
   // Only opening a FIFO that nobody reads gives ENXIO.
   if (iError == ENXIO) return "es una FIFO que nadie lee; abra antes su lector";
+  if (iError == Escriba::kPerdido) return oEscriba_.Motivo();
   return std::strerror(iError);
 }
 
@@ -78,7 +79,8 @@ Resultado Archivo::Fallo() const {
 }
 
 Resultado Archivo::Vaciar() {
-  if (pSalida_) pSalida_->Vaciar();
+  // Fallo() tells a failed write, with the file's name and why.
+  if (pSalida_) static_cast<void>(pSalida_->Vaciar());
   return Fallo();
 }
 
@@ -89,11 +91,14 @@ Resultado Archivo::Cerrar() {
 
 void Archivo::Soltar() {
   if (!Abierto()) return;
-  pSalida_->Vaciar();
+  // A failed write is kept as the file's error just below.
+  static_cast<void>(pSalida_->Vaciar());
   // The stream is about to go: its writer's error stays here.
   iError_ = Error();
   pSalida_.reset();
-  oEscriba_.Terminar();
+  // The writer's last blocks are written, or fail, only now.
+  const int iFinal = oEscriba_.Terminar();
+  if (iError_ == 0) iError_ = iFinal;
   if (bPropio_) {
     errno = 0;
     if (std::fclose(pArchivo_) != 0 && iError_ == 0) iError_ = errno != 0 ? errno : EIO;

@@ -40,7 +40,8 @@ class Archivo {
   void Escribir(std::string_view sFilas) {
     if (pSalida_ && SenalDeParada() == 0) pSalida_->Pieza(sFilas);
   }
-  // Sends out what is buffered.
+  // Sends out what is buffered. A regular file's writer tells of a failed
+  // write at a later Vaciar, or at Cerrar, which waits for it.
   [[nodiscard]] Resultado Vaciar();
   // Sends out, closes, and tells whether every write went well.
   [[nodiscard]] Resultado Cerrar();

@@ -1,16 +1,21 @@
 #include "archivos/escriba.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
+#include <new>
 
 #include "salida/escritura.h"
 
@@ -18,68 +23,100 @@ namespace quimeral {
 
 namespace {
 
-// The writer's buffer, set aside before the fork: the writer itself only
-// makes system calls.
-std::array<char, Escriba::kMaximo> cBloque;
+constexpr std::size_t kCabecera = sizeof(std::uint64_t);
+// Room in the pipe for the rows of a run that outpaces its disk for a
+// while; the system's default (64 KiB) when it will not give more.
+constexpr int kTuboDeseado = 1 << 20;
+// A writer that found only a few rows waits this long before it reads
+// again, so that rows sent one by one are written many at a time and the
+// run seldom has to wake it. What a killed run sent meanwhile is still
+// written: it waits in the pipe.
+constexpr std::size_t kPocos = std::size_t{1} << 14;
+constexpr long kPausaNs = 1'000'000;
 
-// Reads exactly n bytes; false at the end of the pipe (or an error) first.
-bool LeerTodo(int iTubo, char* p, std::size_t n) {
-  while (n > 0) {
-    const ssize_t r = read(iTubo, p, n);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    p += r;
-    n -= static_cast<std::size_t>(r);
+// The writer's buffer, set aside before the fork: the writer itself only
+// makes system calls. Room for a whole frame after a part of the next.
+std::array<char, 2 * (Escriba::kMaximo + kCabecera)> cBuffer;
+
+// Moves the rows of the whole frames among the first iLleno bytes of the
+// buffer to its start, one after the other. Gives how many bytes of rows
+// they are, and in iConsumidos how many bytes of frames they took.
+std::size_t Juntar(std::size_t iLleno, std::size_t& iConsumidos) {
+  std::size_t iFilas = 0;
+  std::size_t i = 0;
+  while (iLleno - i >= kCabecera) {
+    std::uint64_t iLargo = 0;
+    std::memcpy(&iLargo, cBuffer.data() + i, kCabecera);
+    if (iLargo > Escriba::kMaximo) _exit(EPROTO);  // nothing this process sends
+    if (iLleno - i - kCabecera < iLargo) break;
+    std::memmove(cBuffer.data() + iFilas, cBuffer.data() + i + kCabecera, iLargo);
+    iFilas += iLargo;
+    i += kCabecera + iLargo;
   }
-  return true;
+  iConsumidos = i;
+  return iFilas;
 }
 
-// The answer to a frame: 0 once written, else the error number (below 256).
-void Responder(int iRespuesta, int iError) {
-  const char c = static_cast<char>(iError < 256 ? iError : EIO);
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free, "shared by two processes");
+
+// Writes n bytes of rows at the file's end, iTamano bytes into it, and
+// tells the run the new size in pEntero. On a failure the file is cut back
+// to its last whole row and the writer ends, its exit status the error
+// number.
+void EscribirFilas(int iArchivo, std::size_t n, std::uint64_t& iTamano,
+                   std::atomic<std::uint64_t>* pEntero) {
   std::size_t iEscritos = 0;
-  // A run that is gone reads no answer: nothing to do about it.
-  static_cast<void>(EscribirTodo(iRespuesta, {&c, 1}, iEscritos));
+  const int iError = EscribirTodo(iArchivo, {cBuffer.data(), n}, iEscritos);
+  if (iError == 0) {
+    iTamano += n;
+    pEntero->store(iTamano, std::memory_order_release);
+    return;
+  }
+  const std::string_view sHecho(cBuffer.data(), iEscritos);
+  const std::size_t iFin = sHecho.rfind('\n');
+  // A file at its size limit may still be made shorter.
+  const int r = ftruncate(
+      iArchivo, static_cast<off_t>(iTamano + (iFin == std::string_view::npos ? 0 : iFin + 1)));
+  static_cast<void>(r);
+  _exit(iError > 0 && iError < 256 ? iError : EIO);
 }
 
 // The writer process: frames "length (8 bytes), bytes" from iTubo to
-// iArchivo, each whole or not at all, each answered on iRespuesta. Ends at
-// the end of the pipe, or at a write that failed, the file then cut back
-// to its last whole row.
-[[noreturn]] void Escribir(int iTubo, int iRespuesta, int iArchivo) {
+// iArchivo, each whole or not at all, the file's size after each whole
+// write in pEntero. Ends at the end of the pipe (the run closed it or is
+// gone), dropping a frame it got only part of.
+[[noreturn]] void Escribir(int iTubo, int iArchivo, std::atomic<std::uint64_t>* pEntero) {
+  // Out of the run's process group: a kill of the group spares it.
+  setpgid(0, 0);
   struct sigaction oIgnorar {};
   oIgnorar.sa_handler = SIG_IGN;
   sigemptyset(&oIgnorar.sa_mask);
   // A stop is for the run to ask; the writer ends when the run's pipe does.
-  for (const int i : {SIGINT, SIGTERM, SIGPIPE, SIGXFSZ}) sigaction(i, &oIgnorar, nullptr);
-  // A file written on at its end starts where it ended.
-  struct stat oEstado {};
-  std::uint64_t iTamano =
-      fstat(iArchivo, &oEstado) == 0 ? static_cast<std::uint64_t>(oEstado.st_size) : 0;
+  for (const int i : {SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGPIPE, SIGXFSZ}) {
+    sigaction(i, &oIgnorar, nullptr);
+  }
+  std::uint64_t iTamano = pEntero->load(std::memory_order_acquire);
+  std::size_t iLleno = 0;
   for (;;) {
-    std::uint64_t iLargo = 0;
-    if (!LeerTodo(iTubo, reinterpret_cast<char*>(&iLargo), sizeof iLargo)) _exit(0);
-    if (iLargo > cBloque.size() || !LeerTodo(iTubo, cBloque.data(), iLargo)) _exit(0);
-    std::size_t iEscritos = 0;
-    const int iError = EscribirTodo(iArchivo, {cBloque.data(), iLargo}, iEscritos);
-    if (iError != 0) {
-      const std::string_view sHecho(cBloque.data(), iEscritos);
-      const std::size_t iFin = sHecho.rfind('\n');
-      // A file at its size limit may still be made shorter.
-      const int r = ftruncate(
-          iArchivo, static_cast<off_t>(iTamano + (iFin == std::string_view::npos ? 0 : iFin + 1)));
-      static_cast<void>(r);
-      Responder(iRespuesta, iError);
-      _exit(0);
+    const ssize_t r = read(iTubo, cBuffer.data() + iLleno, cBuffer.size() - iLleno);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) _exit(0);
+    iLleno += static_cast<std::size_t>(r);
+    std::size_t iConsumidos = 0;
+    const std::size_t iFilas = Juntar(iLleno, iConsumidos);
+    if (iFilas > 0) EscribirFilas(iArchivo, iFilas, iTamano, pEntero);
+    std::memmove(cBuffer.data(), cBuffer.data() + iConsumidos, iLleno - iConsumidos);
+    iLleno -= iConsumidos;
+    if (static_cast<std::size_t>(r) < kPocos) {
+      const timespec oPausa{0, kPausaNs};
+      nanosleep(&oPausa, nullptr);
     }
-    iTamano += iLargo;
-    Responder(iRespuesta, 0);
   }
 }
 
-// Every descriptor from 3 up but the three the writer keeps, so that each
+// Every descriptor from 3 up but the two the writer keeps, so that the
 // pipe ends when the run closes it.
-void CerrarLosDemas(std::array<int, 3> iGuardados) {
+void CerrarLosDemas(std::array<int, 2> iGuardados) {
   std::sort(iGuardados.begin(), iGuardados.end());
   unsigned iDesde = 3;
   for (const int i : iGuardados) {
@@ -90,40 +127,76 @@ void CerrarLosDemas(std::array<int, 3> iGuardados) {
   close_range(iDesde, ~0U, 0);
 }
 
+// Writes both parts whole, again after a write cut short by a signal.
+int EscribirDosPartes(int iTubo, std::string_view sPrimera, std::string_view sSegunda) {
+  iovec oPartes[2] = {{const_cast<char*>(sPrimera.data()), sPrimera.size()},
+                      {const_cast<char*>(sSegunda.data()), sSegunda.size()}};
+  iovec* p = oPartes;
+  int iQuedan = 2;
+  while (iQuedan > 0) {
+    ssize_t n = writev(iTubo, p, iQuedan);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    while (iQuedan > 0 && static_cast<std::size_t>(n) >= p->iov_len) {
+      n -= static_cast<ssize_t>(p->iov_len);
+      ++p;
+      --iQuedan;
+    }
+    if (iQuedan > 0) {
+      p->iov_base = static_cast<char*>(p->iov_base) + n;
+      p->iov_len -= static_cast<std::size_t>(n);
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 Escriba::~Escriba() { Terminar(); }
 
 bool Escriba::Empezar(int iArchivo) {
+  // The size up to which the file is whole, where both processes see it.
+  void* pCompartido = mmap(nullptr, sizeof(std::atomic<std::uint64_t>), PROT_READ | PROT_WRITE,
+                           MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (pCompartido == MAP_FAILED) return false;
+  // A file written on at its end starts whole where it ended.
+  struct stat oEstado {};
+  const std::uint64_t iTamano =
+      fstat(iArchivo, &oEstado) == 0 ? static_cast<std::uint64_t>(oEstado.st_size) : 0;
+  auto* pEntero = new (pCompartido) std::atomic<std::uint64_t>(iTamano);
   int iIda[2];
-  int iVuelta[2];
-  if (pipe2(iIda, O_CLOEXEC) != 0) return false;
-  if (pipe2(iVuelta, O_CLOEXEC) != 0) {
-    close(iIda[0]);
-    close(iIda[1]);
+  if (pipe2(iIda, O_CLOEXEC) != 0) {
+    munmap(pCompartido, sizeof *pEntero);
     return false;
   }
+  fcntl(iIda[1], F_SETPIPE_SZ, kTuboDeseado);  // the default size serves too
   const pid_t p = fork();
   if (p == 0) {
-    CerrarLosDemas({iIda[0], iVuelta[1], iArchivo});
-    Escribir(iIda[0], iVuelta[1], iArchivo);
+    CerrarLosDemas({iIda[0], iArchivo});
+    Escribir(iIda[0], iArchivo, pEntero);
   }
   close(iIda[0]);
-  close(iVuelta[1]);
   if (p < 0) {
     close(iIda[1]);
-    close(iVuelta[0]);
+    munmap(pCompartido, sizeof *pEntero);
     return false;
   }
-  close(iArchivo);
+  // Here as well as in the writer, so that it is out of the group before
+  // the first row is sent, whichever of the two runs first.
+  setpgid(p, p);
+  iArchivo_ = iArchivo;  // kept to cut the file back should the writer be killed
+  pEntero_ = pEntero;
   iTubo_ = iIda[1];
-  iRespuesta_ = iVuelta[0];
   iProceso_ = p;
+  iError_ = 0;
+  iFinal_ = 0;
   return true;
 }
 
 int Escriba::Enviar(std::string_view sBloque) {
-  if (iTubo_ < 0) return EBADF;
+  if (iTubo_ < 0) return iError_ != 0 ? iError_ : EBADF;
   while (!sBloque.empty()) {
     // Frames of whole rows where the rows allow it.
     std::size_t n = sBloque.size();
@@ -131,9 +204,10 @@ int Escriba::Enviar(std::string_view sBloque) {
       const std::size_t iFin = sBloque.substr(0, kMaximo).rfind('\n');
       n = iFin == std::string_view::npos ? kMaximo : iFin + 1;
     }
-    if (const int iError = EnviarMarco(sBloque.substr(0, n)); iError != 0) {
-      Terminar();
-      return iError;
+    if (EnviarMarco(sBloque.substr(0, n)) != 0) {
+      // The writer is gone: its status tells why.
+      if (Terminar() == 0) iError_ = kPerdido;
+      return iError_;
     }
     sBloque.remove_prefix(n);
   }
@@ -142,29 +216,51 @@ int Escriba::Enviar(std::string_view sBloque) {
 
 int Escriba::EnviarMarco(std::string_view sMarco) const {
   const std::uint64_t iLargo = sMarco.size();
-  char cLargo[sizeof iLargo];
-  std::memcpy(cLargo, &iLargo, sizeof iLargo);
-  std::size_t iEscritos = 0;
-  int iError = EscribirTodo(iTubo_, {cLargo, sizeof cLargo}, iEscritos);
-  if (iError == 0) iError = EscribirTodo(iTubo_, sMarco, iEscritos);
-  // Written when the writer says so: the file holds what was sent, as if
-  // this process had written it.
-  char cRespuesta = 0;
-  if (!LeerTodo(iRespuesta_, &cRespuesta, 1)) return iError != 0 ? iError : EIO;
-  return static_cast<unsigned char>(cRespuesta);
+  char cLargo[kCabecera];
+  std::memcpy(cLargo, &iLargo, kCabecera);
+  // One call a frame: a run killed in between leaves no header alone.
+  return EscribirDosPartes(iTubo_, {cLargo, kCabecera}, sMarco);
 }
 
-void Escriba::Terminar() {
-  if (iTubo_ < 0) return;
+int Escriba::Terminar() {
+  if (iTubo_ < 0) return iError_;
   close(iTubo_);
-  close(iRespuesta_);
   iTubo_ = -1;
-  iRespuesta_ = -1;
   int iEstado = 0;
   while (waitpid(iProceso_, &iEstado, 0) < 0) {
-    if (errno != EINTR) break;
+    if (errno != EINTR) {
+      iEstado = 0;
+      break;
+    }
   }
   iProceso_ = -1;
+  iFinal_ = iEstado;
+  if (WIFEXITED(iEstado)) {
+    iError_ = WEXITSTATUS(iEstado);
+  } else if (WIFSIGNALED(iEstado)) {
+    iError_ = kPerdido;
+    // Killed, perhaps in the middle of a write: back to its last whole one.
+    const auto iEntero = static_cast<off_t>(pEntero_->load(std::memory_order_acquire));
+    struct stat oEstado {};
+    if (fstat(iArchivo_, &oEstado) == 0 && oEstado.st_size > iEntero) {
+      static_cast<void>(ftruncate(iArchivo_, iEntero));
+    }
+  }
+  close(iArchivo_);
+  iArchivo_ = -1;
+  munmap(pEntero_, sizeof *pEntero_);
+  pEntero_ = nullptr;
+  return iError_;
+}
+
+std::string Escriba::Motivo() const {
+  if (WIFSIGNALED(iFinal_)) {
+    const int iSenal = WTERMSIG(iFinal_);
+    const char* sNombre = strsignal(iSenal);
+    return "su proceso escritor murio por la senal " + std::to_string(iSenal) +
+           (sNombre != nullptr ? std::string(" (") + sNombre + ")" : std::string());
+  }
+  return "su proceso escritor termino antes de tiempo";
 }
 
 }  // namespace quimeral

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -39,7 +40,7 @@ struct Formula {
 std::vector<Formula> Dibujar(const Alfabeto& a, std::uint32_t L) {
   quimeral::srand(kSemilla + 100 * L + a.Y);
   Generador oGenerador;
-  oGenerador.CrearAlfabeto(a.N, a.X, a.Y, a.P);
+  if (oGenerador.CrearAlfabeto(a.N, a.X, a.Y, a.P) != quimeral::Retorno::kHecho) std::abort();
   std::vector<Formula> oFormulas(kFormulas);
   for (Formula& f : oFormulas) {
     oGenerador.GenerarExpresion(a.N, a.X, a.Y, a.P, L);

@@ -26,6 +26,7 @@
 #include "sim/corrida.h"
 #include "sim/destinos.h"
 #include "sim/mundo.h"
+#include "tests/etapas_de_arranque.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ void BM_ArmarOrganismos(benchmark::State& state) {
     m.iNumReclamados = 0;
     quimeral::srand(1);
     state.ResumeTiming();
-    h.oArranque->CrearOrganismos();
+    quimeral::EtapasDeArranque{*h.oArranque}.CrearOrganismos();
   }
   state.SetItemsProcessed(state.iterations() * m.iNumOrganismos);
   state.counters["claimed"] = m.iNumReclamados;
@@ -120,7 +121,7 @@ void BM_Destinos(benchmark::State& state) {
     iVivos += Vivos(*h.oMundo);
     quimeral::Destinos oDestinos;
     state.ResumeTiming();
-    if (!oDestinos.Construir(*h.oMundo, iHilos)) std::abort();
+    if (!oDestinos.Construir(*h.oMundo, iHilos).Bien()) std::abort();
     state.PauseTiming();
     h.oArranque.reset();  // free the world untimed
     h.oMundo.reset();
@@ -146,7 +147,7 @@ struct MundoAncho {
     oConfig.iTolVivoMin = -1'000'000'000;
     oConfig.iTolVivoMax = 1'000'000'000;
     h = Construir(oConfig);
-    if (pNulo == nullptr || !oDestinos.Construir(*h.oMundo, 1)) std::abort();
+    if (pNulo == nullptr || !oDestinos.Construir(*h.oMundo, 1).Bien()) std::abort();
     oSalida = std::make_unique<Salida>(pNulo);
   }
   ~MundoAncho() {

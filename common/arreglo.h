@@ -11,6 +11,8 @@
 #include <span>
 #include <type_traits>
 
+#include "common/invariante.h"
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -80,8 +82,14 @@ class Arreglo {
     iTamano_ = 0;
   }
 
-  T& operator[](std::size_t i) { return pDatos_.get()[i]; }
-  const T& operator[](std::size_t i) const { return pDatos_.get()[i]; }
+  T& operator[](std::size_t i) {
+    QUIMERAL_INVARIANTE(i < iTamano_, "an index within the array");
+    return pDatos_.get()[i];
+  }
+  const T& operator[](std::size_t i) const {
+    QUIMERAL_INVARIANTE(i < iTamano_, "an index within the array");
+    return pDatos_.get()[i];
+  }
   T* data() { return pDatos_.get(); }
   const T* data() const { return pDatos_.get(); }
   std::size_t size() const { return iTamano_; }

@@ -1,24 +1,31 @@
-// The result codes. Operations of the world's records report with these
-// integers, the values the records have always given; whatever can stop a
-// run is a Resultado, which the lab turns into the exit status in one place.
+// The results. The operations of the world's records return a Retorno, the
+// values they have always given; whatever can stop a run is a Resultado,
+// which the lab turns into the exit status in one place. The two never mix:
+// each is a type of its own, and no value of one reads as the other.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace quimeral {
 
-inline constexpr int kHecho = 1;  // done
-inline constexpr int kRechazado =
-    -1;  // refused: shares not adding up to 100, too few free materials
-inline constexpr int kSinMemoria = 10;              // an array or text cannot be had
-inline constexpr int kLongitudExcesiva = 11;        // a formula length setting past 49
-inline constexpr int kConfiguracionRechazada = -2;  // too large to be a settings file
+// What a record's operation did. Every caller decides what a result means
+// for it: dropping one is written out, with why.
+enum class [[nodiscard]] Retorno : std::int32_t{
+    kHecho = 1,              // done
+    kRechazado = -1,         // refused: shares not adding up to 100, too few free materials
+    kSinMemoria = 10,        // an array or list cannot be had
+    kLongitudExcesiva = 11,  // a formula length setting past 49
+};
 
-// Arranque::LeerConfiguracion alone reports with these two.
-inline constexpr int kArchivoLeido = 0;      // the settings file was read to its end
-inline constexpr int kArchivoIlegible = -1;  // it could not be opened or read
+// What Arranque::LeerConfiguracion did with the settings file.
+enum class [[nodiscard]] RetornoDeLectura : std::int32_t{
+    kLeido = 0,             // read to its end
+    kIlegible = -1,         // it could not be opened or read
+    kDemasiadoGrande = -2,  // too large to be a settings file
+};
 
 // Exit statuses of the program.
 enum class Estado : int {

@@ -299,7 +299,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pDatos, std::size_t iT
   RevisarEntidades(m);
   const std::vector<Previsto> oPrevistos = Rehacer(m);
   quimeral::Destinos d;
-  if (!d.Construir(m, kHilos)) Fallar("no room for the fates of a small world");
+  if (!d.Construir(m, kHilos).Bien()) Fallar("no room for the fates of a small world");
   const int iCiclos = CiclosHastaElFin(m, oPrevistos);
   CompararCorrida(
       m, d, oPrevistos,

@@ -8,7 +8,7 @@ Cuadrilla::Cuadrilla(std::size_t iHilos) {
 
 Cuadrilla::~Cuadrilla() {
   {
-    const std::lock_guard<std::mutex> oLlave(oCerrojo_);
+    const Llave oLlave(oCerrojo_);
     bFin_ = true;
   }
   oHayTarea_.notify_all();
@@ -17,32 +17,33 @@ Cuadrilla::~Cuadrilla() {
 
 void Cuadrilla::Repartir(const std::function<void()>& fTarea) {
   {
-    const std::lock_guard<std::mutex> oLlave(oCerrojo_);
+    const Llave oLlave(oCerrojo_);
     pTarea_ = &fTarea;
     ++iRonda_;
     bAbierta_ = true;
   }
   oHayTarea_.notify_all();
   fTarea();
-  std::unique_lock<std::mutex> oLlave(oCerrojo_);
+  Llave oLlave(oCerrojo_);
   bAbierta_ = false;
-  oTerminaron_.wait(oLlave, [this] { return iEnMarcha_ == 0; });
+  while (iEnMarcha_ != 0) oLlave.Esperar(oTerminaron_);
   pTarea_ = nullptr;
 }
 
 void Cuadrilla::Esperar() {
   std::uint64_t iVista = 0;
-  std::unique_lock<std::mutex> oLlave(oCerrojo_);
+  Llave oLlave(oCerrojo_);
   for (;;) {
-    oHayTarea_.wait(oLlave, [&] { return bFin_ || iRonda_ != iVista; });
+    while (!bFin_ && iRonda_ == iVista) oLlave.Esperar(oHayTarea_);
     if (bFin_) return;
     iVista = iRonda_;
     if (!bAbierta_) continue;  // too late for this one
     ++iEnMarcha_;
     const std::function<void()>& fTarea = *pTarea_;
-    oLlave.unlock();
-    fTarea();
-    oLlave.lock();
+    {
+      const Suelta oSuelta(oCerrojo_);
+      fTarea();
+    }
     if (--iEnMarcha_ == 0 && !bAbierta_) oTerminaron_.notify_one();
   }
 }

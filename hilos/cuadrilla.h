@@ -13,8 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 
+#include "hilos/cerrojo.h"
 #include "hilos/equipo.h"
 
 namespace quimeral {
@@ -31,19 +31,20 @@ class Cuadrilla {
   // Threads that run each task, the caller included.
   std::size_t Hilos() const { return oEquipo_.Hilos() + 1; }
 
-  void Repartir(const std::function<void()>& fTarea);
+  void Repartir(const std::function<void()>& fTarea) EXCLUDES(oCerrojo_);
 
  private:
-  void Esperar();
+  void Esperar() EXCLUDES(oCerrojo_);
 
-  std::mutex oCerrojo_;
+  Cerrojo oCerrojo_;
   std::condition_variable oHayTarea_;
   std::condition_variable oTerminaron_;
-  const std::function<void()>* pTarea_ = nullptr;
-  std::uint64_t iRonda_ = 0;
-  bool bAbierta_ = false;      // the task of this round may still be taken up
-  std::size_t iEnMarcha_ = 0;  // crew threads running it
-  bool bFin_ = false;
+  const std::function<void()>* pTarea_ GUARDED_BY(oCerrojo_) = nullptr;
+  std::uint64_t iRonda_ GUARDED_BY(oCerrojo_) = 0;
+  // The task of this round may still be taken up.
+  bool bAbierta_ GUARDED_BY(oCerrojo_) = false;
+  std::size_t iEnMarcha_ GUARDED_BY(oCerrojo_) = 0;  // crew threads running it
+  bool bFin_ GUARDED_BY(oCerrojo_) = false;
   Equipo oEquipo_;  // last, so that its threads end before the rest goes
 };
 

@@ -29,7 +29,7 @@ void Equipo::Correr(const std::function<void()>& f) {
   try {
     f();
   } catch (...) {
-    const std::lock_guard<std::mutex> oLlave(oCerrojo_);
+    const Llave oLlave(oCerrojo_);
     if (!pError_) pError_ = std::current_exception();
   }
 }
@@ -40,7 +40,12 @@ void Equipo::Unir() {
   }
   oHilos_.clear();
   oTrabajos_.clear();
-  if (std::exception_ptr p = std::exchange(pError_, nullptr)) std::rethrow_exception(p);
+  std::exception_ptr p;
+  {
+    const Llave oLlave(oCerrojo_);
+    p = std::exchange(pError_, nullptr);
+  }
+  if (p) std::rethrow_exception(p);
 }
 
 }  // namespace quimeral

@@ -8,9 +8,10 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
+
+#include "hilos/cerrojo.h"
 
 namespace quimeral {
 
@@ -30,15 +31,15 @@ class Equipo {
   std::size_t Hilos() const { return oHilos_.size(); }
 
   // Runs f, keeping the first exception that it or a thread lets out.
-  void Correr(const std::function<void()>& f);
+  void Correr(const std::function<void()>& f) EXCLUDES(oCerrojo_);
   // Joins every thread started, then throws the first exception kept.
-  void Unir();
+  void Unir() EXCLUDES(oCerrojo_);
 
  private:
   std::vector<std::thread> oHilos_;
   std::vector<std::unique_ptr<std::function<void()>>> oTrabajos_;
-  std::mutex oCerrojo_;
-  std::exception_ptr pError_;
+  Cerrojo oCerrojo_;
+  std::exception_ptr pError_ GUARDED_BY(oCerrojo_);
 };
 
 }  // namespace quimeral

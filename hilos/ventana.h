@@ -7,10 +7,11 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include "hilos/cerrojo.h"
 
 namespace quimeral {
 
@@ -21,9 +22,9 @@ class VentanaOrdenada {
 
   // Puts result i once it is within the window; false, with nothing put,
   // when the window was stopped meanwhile.
-  bool Poner(std::uint64_t i, T oValor) {
-    std::unique_lock<std::mutex> oLlave(oCerrojo_);
-    oCambio_.wait(oLlave, [&] { return bParar_ || i < iTomados_ + oRanuras_.size(); });
+  bool Poner(std::uint64_t i, T oValor) EXCLUDES(oCerrojo_) {
+    Llave oLlave(oCerrojo_);
+    while (!bParar_ && i >= iTomados_ + oRanuras_.size()) oLlave.Esperar(oCambio_);
     if (bParar_) return false;
     oRanuras_[i % oRanuras_.size()] = std::move(oValor);
     oCambio_.notify_all();
@@ -32,10 +33,10 @@ class VentanaOrdenada {
 
   // The next result in order, once it is put; none when the window was
   // stopped first.
-  std::optional<T> Tomar() {
-    std::unique_lock<std::mutex> oLlave(oCerrojo_);
+  std::optional<T> Tomar() EXCLUDES(oCerrojo_) {
+    Llave oLlave(oCerrojo_);
     std::optional<T>& o = oRanuras_[iTomados_ % oRanuras_.size()];
-    oCambio_.wait(oLlave, [&] { return bParar_ || o.has_value(); });
+    while (!bParar_ && !o.has_value()) oLlave.Esperar(oCambio_);
     if (!o) return std::nullopt;
     std::optional<T> oValor = std::exchange(o, std::nullopt);
     ++iTomados_;
@@ -44,22 +45,22 @@ class VentanaOrdenada {
   }
 
   // Wakes every Poner and Tomar waiting, and every later one returns at once.
-  void Parar() {
-    const std::lock_guard<std::mutex> oLlave(oCerrojo_);
+  void Parar() EXCLUDES(oCerrojo_) {
+    const Llave oLlave(oCerrojo_);
     bParar_ = true;
     oCambio_.notify_all();
   }
-  bool Parado() {
-    const std::lock_guard<std::mutex> oLlave(oCerrojo_);
+  bool Parado() EXCLUDES(oCerrojo_) {
+    const Llave oLlave(oCerrojo_);
     return bParar_;
   }
 
  private:
-  std::mutex oCerrojo_;
+  Cerrojo oCerrojo_;
   std::condition_variable oCambio_;
-  std::vector<std::optional<T>> oRanuras_;
-  std::uint64_t iTomados_ = 0;
-  bool bParar_ = false;
+  std::vector<std::optional<T>> oRanuras_ GUARDED_BY(oCerrojo_);
+  std::uint64_t iTomados_ GUARDED_BY(oCerrojo_) = 0;
+  bool bParar_ GUARDED_BY(oCerrojo_) = false;
 };
 
 }  // namespace quimeral

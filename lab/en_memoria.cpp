@@ -43,11 +43,11 @@ Resultado CorrerEnMemoria(const Configuracion& oConfig, const PedidoDeCorrida& p
   Arranque oArranque(oMundo, oSalida, p.iHilos);
   // What Inicializar does around the settings file, with settings given.
   Presentar(oSalida);
-  oSalida.Vaciar();
+  if (Resultado r = oSalida.Vaciar(); !r.Bien()) return r;
   oMundo.oConfig = oConfig;
   if (Resultado r = oArranque.Construir(Semilla(p.iSemilla)); !r.Bien()) return r;
   Destinos oDestinos;
-  if (!oDestinos.Construir(oMundo, p.iHilos)) return SinMemoriaParaDestinos();
+  if (Resultado r = oDestinos.Construir(oMundo, p.iHilos); !r.Bien()) return r;
 
   Archivo oDestinosCsv;
   oDestinosCsv.Guardar(c.sDestinos, "fates");
@@ -106,16 +106,13 @@ Resultado BarrerEnMemoria(const Configuracion& oConfig, std::span<const std::uin
       return CorridaDe(oConfig, piSemillas[i], false, oMemoria);
     } catch (const std::bad_alloc&) {
       Corrida c;
-      c.eEstado = EstadoDeCorrida::kSinMemoria;
+      c.eEstado = Estado::kSinMemoria;
       c.sMotivos = {"no hay memoria para el mundo de la semilla " + std::to_string(piSemillas[i])};
       return c;
     }
   };
   const auto Tomar = [&](std::uint64_t, const Corrida& c) -> Resultado {
-    if (c.eEstado != EstadoDeCorrida::kBien) {
-      return {c.eEstado == EstadoDeCorrida::kRechazada ? Estado::kRechazado : Estado::kSinMemoria,
-              c.sMotivos};
-    }
+    if (c.eEstado != Estado::kTerminado) return {c.eEstado, c.sMotivos};
     if (!fTomar(c.oFiguras)) return {Estado::kSalidaFallida, {}};
     return {};
   };

@@ -8,10 +8,12 @@
 #include <functional>
 #include <limits>
 #include <string_view>
+#include <tuple>
 
 #include "common/numero.h"
 #include "lab/experimentos/dibujo.h"
 #include "lab/experimentos/manifiesto.h"
+#include "lab/experimentos/objetivo.h"
 #include "lab/experimentos/sensibilidad.h"
 #include "settings/configuracion.h"
 #include "settings/revisor.h"
@@ -112,11 +114,7 @@ std::string AnalizarAjuste(const std::string& sTexto, Opciones& o) {
   const std::string sClave = sTexto.substr(0, iIgual);
   const std::string sValor = sTexto.substr(iIgual + 1);
   if (IndiceClave(sClave) < 0) {
-    const int k = ClaveParecida(sClave);
-    return "--set " + sTexto + ": la clave '" + sClave + "' no existe" +
-           (k >= 0
-                ? "; quiza quiso decir " + std::string(kClaves[static_cast<std::size_t>(k)].sNombre)
-                : "");
+    return "--set " + sTexto + ": la clave '" + sClave + "' no existe" + QuizaQuisoDecir(sClave);
   }
   const auto oValor = NumeroExacto<std::int32_t>(std::string_view(sTexto).substr(iIgual + 1));
   if (!oValor) {
@@ -160,12 +158,14 @@ std::string UltimaSemilla(const Opciones& o) {
 // rest.
 
 constexpr const char* kOpcionesDeExperimento[] = {
-    "--vary",   "--design",    "--sample", "--design-seed", "--print-design", "--output",
-    "--resume", "--aggregate", "--curves", "--progress",    "--no-progress",  "--until-ci",
-    "--sobol",  "--morris",    "--levels", "--bootstrap",   "--sensitivity"};
+    "--vary",     "--design",      "--sample",    "--design-seed",    "--print-design",
+    "--output",   "--resume",      "--overwrite", "--aggregate",      "--curves",
+    "--progress", "--no-progress", "--until-ci",  "--until-ci-share", "--log-x",
+    "--sobol",    "--morris",      "--levels",    "--bootstrap",      "--sensitivity"};
 
 struct TextosDeExperimento {
   std::vector<std::string> sVariaciones;
+  std::optional<std::string> oAnchoIc, oAnchoNunca;  // --until-ci, --until-ci-share
   bool bProgreso = false, bSinProgreso = false;
 };
 
@@ -181,7 +181,7 @@ void DeclararExperimento(CLI::App& oApp, OpcionesDeExperimento& e, TextosDeExper
       ->type_name("FILE");
   oApp.add_option("--sample", e.oMuestra,
                   "experiment: a Latin hypercube of N points over the --vary KEY=LO:HI ranges")
-      ->transform(Natural<std::uint64_t>(1))
+      ->transform(Natural<std::uint64_t>(1, kMaxPuntosDeMuestra))
       ->type_name("N");
   oApp.add_option(
           "--design-seed", e.oSemillaDiseno,
@@ -197,6 +197,8 @@ void DeclararExperimento(CLI::App& oApp, OpcionesDeExperimento& e, TextosDeExper
       ->type_name("FILE");
   oApp.add_flag("--resume", e.bReanudar,
                 "go on with the experiment whose rows --output FILE holds");
+  oApp.add_flag("--overwrite", e.bSobrescribir,
+                "start again over the rows of an unfinished experiment in --output FILE");
   oApp.add_option("--aggregate", e.sAgregado,
                   "write a row per point (means, 95% intervals) to FILE (CSV); with "
                   "--aggregate-rows, of those rows")
@@ -210,9 +212,10 @@ void DeclararExperimento(CLI::App& oApp, OpcionesDeExperimento& e, TextosDeExper
       ->check(Ruta("--aggregate-rows"))
       ->type_name("FILE");
   oApp.add_flag("--progress", t.bProgreso,
-                "experiment: progress as plain lines on standard error every few seconds");
+                "sweep or experiment: progress as plain lines on standard error every few seconds");
   oApp.add_flag("--no-progress", t.bSinProgreso,
-                "experiment: no progress (shown by default when standard error is a terminal)");
+                "sweep or experiment: no progress (shown by default when standard error is a "
+                "terminal)");
   oApp.add_option("--sobol", e.oSobol,
                   "experiment: Sobol' indices from Saltelli's design of N base rows (N(k+2) "
                   "points) over the --vary KEY=LO:HI ranges")
@@ -240,15 +243,46 @@ void DeclararExperimento(CLI::App& oApp, OpcionesDeExperimento& e, TextosDeExper
                   "shards; - stdin) and stop")
       ->check(Ruta("--sensitivity-rows"))
       ->type_name("FILE");
-  oApp.add_option("--until-ci", e.oAnchoIc,
-                  "experiment: add replicates in rounds until the 95% interval of ends_after is "
-                  "at most W wide (--replicates: the most)")
+  oApp.add_option("--until-ci", t.oAnchoIc,
+                  "experiment: runs at each point, fixed by a pilot of 20, for the 95% interval "
+                  "of ends_after to be about W wide (--replicates: the most)")
       ->check(Decimal())
       ->type_name("W");
+  oApp.add_option("--until-ci-share", t.oAnchoNunca,
+                  "experiment: the same for the never-end share's 95% interval, V wide (0 < V <= "
+                  "1)")
+      ->check(Decimal())
+      ->type_name("V");
+  oApp.add_flag("--log-x", e.bLogX,
+                "experiment --plot: the first key on a log axis (by default when its values are "
+                "positive and span 100 times or more)");
+}
+
+// A plain decimal number ("2", "0.5", "1e-2"), as written; none for
+// anything else (hex, "inf", blanks, an empty text).
+std::optional<double> NumeroDecimal(const std::string& s) {
+  double f = 0;
+  const char* pFin = s.data() + s.size();
+  const auto [p, ec] = std::from_chars(s.data(), pFin, f, std::chars_format::general);
+  if (s.empty() || ec != std::errc() || p != pFin || !std::isfinite(f)) return std::nullopt;
+  return f;
+}
+
+// The widths asked for, named as they were written: W > 0 lines, 0 < V <= 1.
+std::string DeLosObjetivos(const TextosDeExperimento& t, const OpcionesDeExperimento& e) {
+  if (e.oAnchoIc && !(*e.oAnchoIc > 0)) {
+    return "--until-ci " + *t.oAnchoIc + ": se espera un ancho mayor que 0";
+  }
+  if (e.oAnchoNunca && (!(*e.oAnchoNunca > 0) || !(*e.oAnchoNunca <= 1))) {
+    return "--until-ci-share " + *t.oAnchoNunca +
+           ": se espera un ancho de la parte, mayor que 0 y hasta 1";
+  }
+  return {};
 }
 
 // Reads the texts of the options into e; the first thing wrong, or empty.
-std::string LeerExperimento(const TextosDeExperimento& t, OpcionesDeExperimento& e) {
+std::string LeerExperimento(const TextosDeExperimento& t, OpcionesDeExperimento& e,
+                            Progreso& eProgreso) {
   for (const std::string& s : t.sVariaciones) {
     std::string sError;
     std::optional<Variacion> v = AnalizarVariacion(s, sError);
@@ -258,22 +292,41 @@ std::string LeerExperimento(const TextosDeExperimento& t, OpcionesDeExperimento&
     }
     e.oVariaciones.push_back(std::move(*v));
   }
+  for (const auto& [pTexto, pAncho, sOpcion, sQue] :
+       {std::tuple{&t.oAnchoIc, &e.oAnchoIc, "--until-ci", "un ancho mayor que 0"},
+        std::tuple{&t.oAnchoNunca, &e.oAnchoNunca, "--until-ci-share",
+                   "un ancho de la parte, mayor que 0 y hasta 1"}}) {
+    if (!*pTexto) continue;
+    *pAncho = NumeroDecimal(**pTexto);
+    if (!*pAncho) {
+      return std::string(sOpcion) + " '" + **pTexto + "': no es un numero decimal (se espera " +
+             sQue + ")";
+    }
+  }
+  if (std::string s = DeLosObjetivos(t, e); !s.empty()) return s;
   if (t.bProgreso && t.bSinProgreso) return "--progress y --no-progress se excluyen";
-  if (t.bProgreso) e.eProgreso = Progreso::kLineas;
-  if (t.bSinProgreso) e.eProgreso = Progreso::kNada;
+  if (t.bProgreso) eProgreso = Progreso::kLineas;
+  if (t.bSinProgreso) eProgreso = Progreso::kNada;
   return {};
 }
 
 using Pregunta = std::function<bool(const char*)>;  // was this option given?
 
+// The rows of an experiment with targets aggregate as it did with the same
+// --until-ci, --until-ci-share and --replicates.
 std::string DeFilasAAgregar(const Pregunta& Dado) {
   for (const char* s : kOpcionesDeExperimento) {
-    if (Dado(s) && std::string_view(s) != "--aggregate") {
+    const std::string_view v(s);
+    if (Dado(s) && v != "--aggregate" && v != "--until-ci" && v != "--until-ci-share") {
       return std::string(s) + " no se combina con --aggregate-rows";
     }
   }
-  for (const char* s : {"--replicates", "--seed", "--summary", "--plot", "--fates", "--stats",
-                        "--map", "--shard", "--check", "--print-settings", "--sensitivity-rows"}) {
+  if ((Dado("--until-ci") || Dado("--until-ci-share")) != Dado("--replicates")) {
+    return "--aggregate-rows: --until-ci o --until-ci-share van con --replicates K, los de sus "
+           "filas";
+  }
+  for (const char* s : {"--seed", "--summary", "--plot", "--fates", "--stats", "--map", "--shard",
+                        "--check", "--print-settings", "--sensitivity-rows"}) {
     if (Dado(s)) return std::string(s) + " no se combina con --aggregate-rows";
   }
   return {};
@@ -307,6 +360,12 @@ std::string DeLaMuestra(const OpcionesDeExperimento& e) {
   }
   for (const Variacion& v : e.oVariaciones) {
     if (!v.bRango) return "--sample: --vary " + v.sClave + " se escribe MIN:MAX";
+    // A range written downwards would be sampled upwards all the same.
+    if (v.bBajando) {
+      return "--sample: --vary " + v.sClave + "=" + std::to_string(v.iHasta) + ":" +
+             std::to_string(v.iDesde) + " se escribe MIN:MAX (" + v.sClave + "=" +
+             std::to_string(v.iDesde) + ":" + std::to_string(v.iHasta) + ")";
+    }
   }
   return {};
 }
@@ -337,12 +396,18 @@ std::string DeLaSensibilidad(const Pregunta& Dado, const OpcionesDeExperimento& 
   const char* sMetodo = e.oSobol ? "--sobol" : "--morris";
   if (e.oSobol && e.oMorris) return "--sobol y --morris se excluyen";
   if (e.oVariaciones.empty()) return std::string(sMetodo) + " necesita --vary CLAVE=MIN:MAX";
-  for (const char* s : {"--sample", "--until-ci"}) {
+  // A point's responses are its aggregate's, of a fixed number of runs.
+  for (const char* s : {"--sample", "--until-ci", "--until-ci-share", "--log-x"}) {
     if (Dado(s)) return std::string(s) + " no se combina con " + sMetodo;
   }
   if (Dado("--levels") && !e.oMorris) return "--levels solo vale con --morris";
   for (const Variacion& v : e.oVariaciones) {
     if (!v.bRango) return std::string(sMetodo) + ": --vary " + v.sClave + " se escribe MIN:MAX";
+    if (v.bBajando) {
+      return std::string(sMetodo) + ": --vary " + v.sClave + "=" + std::to_string(v.iHasta) + ":" +
+             std::to_string(v.iDesde) + " se escribe MIN:MAX (" + v.sClave + "=" +
+             std::to_string(v.iDesde) + ":" + std::to_string(v.iHasta) + ")";
+    }
   }
   if (!e.sSensibilidad.empty() && Dado("--shard")) {
     return "--sensitivity no se combina con --shard: los indices de los fragmentos juntos salen "
@@ -385,7 +450,10 @@ std::string DeFilasDeSensibilidad(const Pregunta& Dado, const OpcionesDeExperime
 }
 
 std::string DelDibujo(const Pregunta& Dado, const OpcionesDeExperimento& e) {
-  if (!Dado("--plot")) return {};
+  if (!Dado("--plot")) return e.bLogX ? "--log-x necesita --plot" : std::string();
+  if (e.bLogX && LaminaDelExperimento(e) == Lamina::kDosClaves) {
+    return "--log-x no se combina con los mapas de dos claves: sus celdas van a la par";
+  }
   if (Dado("--shard")) {
     return "--plot no se combina con --shard: un fragmento no tiene todos los puntos";
   }
@@ -405,11 +473,24 @@ std::string DeLasSalidas(const Pregunta& Dado, const OpcionesDeExperimento& e) {
   if (e.bReanudar && e.sSalida == "-") {
     return "--resume necesita --output FILE, no la salida estandar";
   }
+  if (e.bSobrescribir && (e.sSalida.empty() || e.sSalida == "-")) {
+    return "--overwrite necesita --output FILE";
+  }
+  if (e.bSobrescribir && e.bReanudar) return "--overwrite y --resume se excluyen";
   if (!e.sAgregado.empty() && Dado("--shard")) {
     return "--aggregate no se combina con --shard: el agregado de los fragmentos juntos sale de "
            "sus filas, con --aggregate-rows";
   }
   return DelDibujo(Dado, e);
+}
+
+// A target takes a pilot and a second stage at least as large.
+std::string ReplicasConObjetivo(const Opciones& o) {
+  if (o.oReplicas && *o.oReplicas >= kMinimoConObjetivo) return {};
+  const char* sCual = o.oExperimento.oAnchoIc ? "--until-ci" : "--until-ci-share";
+  return std::string(sCual) + " necesita --replicates K de " + std::to_string(kMinimoConObjetivo) +
+         " o mas (las replicas como mucho: " + std::to_string(kPiloto) +
+         " de piloto y al menos otras tantas)";
 }
 
 // Standard output holds one CSV: an experiment's rows, unless --output
@@ -440,13 +521,11 @@ std::string EnLaSalidaDelExperimento(const Opciones& o) {
 
 std::string DeLasReplicas(const Pregunta& Dado, const Opciones& o) {
   const OpcionesDeExperimento& e = o.oExperimento;
-  if (e.oAnchoIc) {
-    if (!(*e.oAnchoIc > 0) || !std::isfinite(*e.oAnchoIc)) {
-      return "--until-ci " + std::to_string(*e.oAnchoIc) + ": se espera un ancho mayor que 0";
-    }
-    if (!o.oReplicas) return "--until-ci necesita --replicates K (las replicas como mucho)";
-    if (Dado("--shard")) return "--until-ci no se combina con --shard";
-    if (e.bReanudar) return "--until-ci no se combina con --resume";
+  if (e.ConObjetivo()) {
+    const char* sCual = e.oAnchoIc ? "--until-ci" : "--until-ci-share";
+    if (std::string s = ReplicasConObjetivo(o); !s.empty()) return s;
+    if (Dado("--shard")) return std::string(sCual) + " no se combina con --shard";
+    if (e.bReanudar) return std::string(sCual) + " no se combina con --resume";
   }
   if (!o.oReplicas) return {};
   return UltimaSemilla(o);
@@ -455,7 +534,10 @@ std::string DeLasReplicas(const Pregunta& Dado, const Opciones& o) {
 std::string IncompatiblesDeExperimento(const CLI::App& oApp, const Opciones& o) {
   const Pregunta oDado = [&oApp](const char* sNombre) { return oApp.count(sNombre) > 0; };
   const OpcionesDeExperimento& e = o.oExperimento;
-  if (!e.sFilasAAgregar.empty()) return DeFilasAAgregar(oDado);
+  if (!e.sFilasAAgregar.empty()) {
+    if (std::string s = DeFilasAAgregar(oDado); !s.empty()) return s;
+    return e.ConObjetivo() ? ReplicasConObjetivo(o) : std::string();
+  }
   if (!e.sFilasDeSensibilidad.empty()) {
     if (std::string s = DeFilasDeSensibilidad(oDado, e); !s.empty()) return s;
     // The indices go to standard output unless --sensitivity names a file.
@@ -466,7 +548,12 @@ std::string IncompatiblesDeExperimento(const CLI::App& oApp, const Opciones& o) 
   }
   if (!e.Activo()) {
     for (const char* s : kOpcionesDeExperimento) {
-      if (oDado(s)) return std::string(s) + " solo vale con --vary o --design";
+      // A sweep shows the same progress line.
+      const bool bDelBarrido = std::string_view(s).ends_with("progress") && o.oReplicas;
+      if (oDado(s) && !bDelBarrido) {
+        return std::string(s) + " solo vale con --vary o --design" +
+               (std::string_view(s).ends_with("progress") ? " (o --replicates)" : "");
+      }
     }
     return {};
   }
@@ -518,9 +605,12 @@ constexpr char kPieDeAyuda[] =
     "with a warning.\n"
     "\n"
     "Refused combinations (status 2):\n"
-    "  --replicates with --fates, --stats, --summary, --map, -n, --from-cycle,\n"
-    "    --until-steady, --check or --print-settings\n"
-    "  -j or --shard without --replicates\n"
+    "  a sweep (--replicates without --vary or --design) with --fates, --stats,\n"
+    "    --summary, --map, -n, --from-cycle, --until-steady, --check or\n"
+    "    --print-settings\n"
+    "  an experiment (--vary or --design) with --fates, --stats, --map,\n"
+    "    --from-cycle, --until-steady, --check or --print-settings\n"
+    "  -j or --shard without --replicates, --vary or --design\n"
     "  --check with --print-settings\n"
     "  --from-cycle K with -n N below K\n"
     "  a FILE of - without -q, in a sweep or an experiment whose rows are on standard\n"
@@ -574,7 +664,10 @@ const char* LineaDeUso() {
   return "Usage: quimeral [OPTION]... [SETTINGS_FILE]\nTry 'quimeral --help' for more.";
 }
 
-Analisis Analizar(int argc, const char* const* argv, Opciones& o, std::string& sError) {
+Resultado Analizar(int argc, const char* const* argv, Opciones& o) {
+  const auto Rechazo = [](std::string s) {
+    return Resultado::Fallo(Estado::kRechazado, std::move(s));
+  };
   CLI::App oApp{
       "Builds a random world from SETTINGS_FILE (default Quimeral.ini) and runs its survival "
       "cycles until no organism lives. Survivors lines are numbered from 0: line k is the one "
@@ -616,7 +709,8 @@ Analisis Analizar(int argc, const char* const* argv, Opciones& o, std::string& s
       ->transform(Natural<std::uint64_t>())
       ->type_name("K");
   oApp.add_flag("-q,--quiet", o.bSilencio,
-                "print nothing on standard output; with no cap, stop when steady");
+                "print nothing on standard output; with no cap, stop when steady (a sweep's or "
+                "experiment's rows are printed all the same)");
   oApp.add_option("--summary", o.sResumen, "write a JSON summary of the run to FILE")
       ->check(Ruta("--summary"))
       ->type_name("FILE");
@@ -650,28 +744,31 @@ Analisis Analizar(int argc, const char* const* argv, Opciones& o, std::string& s
   try {
     oApp.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    sError = oApp.help();
-    return Analisis::kRespondido;
+    o.sRespuesta = oApp.help();
+    return {};
   } catch (const CLI::CallForVersion&) {
-    sError = std::string(kVersion) + "\n";
-    return Analisis::kRespondido;
+    o.sRespuesta = std::string(kVersion) + "\n";
+    return {};
   } catch (const CLI::ParseError& e) {
-    sError = e.what();
-    return Analisis::kError;
+    return Rechazo(e.what());
   }
-  if (sError = Sobrantes(oApp); !sError.empty()) return Analisis::kError;
+  std::string sError;
+  if (sError = Sobrantes(oApp); !sError.empty()) return Rechazo(std::move(sError));
   for (const std::string& s : oAjustes) {
-    if (sError = AnalizarAjuste(s, o); !sError.empty()) return Analisis::kError;
+    if (sError = AnalizarAjuste(s, o); !sError.empty()) return Rechazo(std::move(sError));
   }
   if (oApp.count("--shard") > 0) {
-    if (sError = AnalizarFragmento(sFragmento, o); !sError.empty()) return Analisis::kError;
+    if (sError = AnalizarFragmento(sFragmento, o); !sError.empty())
+      return Rechazo(std::move(sError));
   }
-  if (sError = LeerExperimento(oTextos, o.oExperimento); !sError.empty()) return Analisis::kError;
+  if (sError = LeerExperimento(oTextos, o.oExperimento, o.eProgreso); !sError.empty()) {
+    return Rechazo(std::move(sError));
+  }
   if (o.oReplicas || o.oExperimento.Activo() || !o.oExperimento.sFilasDeSensibilidad.empty()) {
     o.bSilencio = true;
   }
-  if (sError = Incompatibles(oApp, o); !sError.empty()) return Analisis::kError;
-  return Analisis::kCorrer;
+  if (sError = Incompatibles(oApp, o); !sError.empty()) return Rechazo(std::move(sError));
+  return {};
 }
 
 }  // namespace quimeral::lab

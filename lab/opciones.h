@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "archivos/rutas.h"
+#include "common/resultados.h"
 #include "lab/experimentos/opciones_de_experimento.h"
 
 namespace quimeral::lab {
@@ -19,22 +20,17 @@ namespace quimeral::lab {
 struct Opciones : PedidoDeExperimento {
   bool bRevisar = false;         // --check
   bool bMostrarAjustes = false;  // --print-settings
-};
-
-enum class Analisis {
-  kCorrer,      // the options are sound: run
-  kRespondido,  // --help or --version: sError holds the text to print, then stop
-  kError,       // sError says what is wrong: stop with status 2
+  std::string sRespuesta;        // --help, --version: the text to print instead of a run
 };
 
 // The files the options ask to read and to write, by the options that
 // name them.
 ArchivosDeLaCorrida ArchivosDe(const Opciones& o);
 
-// Reads argv into oOpciones. On kError, sError holds the message (no line
-// end), to be printed with the usage line; on kRespondido, the text asked
-// for, to be printed on standard output.
-Analisis Analizar(int argc, const char* const* argv, Opciones& oOpciones, std::string& sError);
+// Reads argv into oOpciones. A failure is kRechazado with the one line that
+// says what is wrong (no line end), to be printed with the usage line;
+// --help and --version leave their text in sRespuesta.
+[[nodiscard]] Resultado Analizar(int argc, const char* const* argv, Opciones& oOpciones);
 
 // "Usage: quimeral [OPTION]... [SETTINGS_FILE]" and where to look for more.
 const char* LineaDeUso();

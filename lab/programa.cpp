@@ -44,15 +44,13 @@ Resultado Despachar(int argc, const char* const* argv) {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
   Opciones oOpciones;
-  std::string sError;
-  switch (Analizar(argc, argv, oOpciones, sError)) {
-    case Analisis::kRespondido: return Imprimir(sError);
-    case Analisis::kError:
-      // With the usage line, which is no reason of its own.
-      std::fprintf(stderr, "quimeral: %s\n%s\n", sError.c_str(), LineaDeUso());
-      return {Estado::kRechazado, {}};
-    case Analisis::kCorrer: break;
+  if (Resultado r = Analizar(argc, argv, oOpciones); !r.Bien()) {
+    // The usage line follows what is wrong, as a line of it: it is no
+    // reason of its own.
+    for (std::string& s : r.sMotivos) s += std::string("\n") + LineaDeUso();
+    return r;
   }
+  if (!oOpciones.sRespuesta.empty()) return Imprimir(oOpciones.sRespuesta);
   // A run that writes rows (files, a sweep's, an experiment's) stops
   // between two of them.
   if (oOpciones.oReplicas || !ArchivosPedidos(oOpciones).empty() ||

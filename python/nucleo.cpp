@@ -23,6 +23,7 @@
 #include "lab/corridas/correr.h"
 #include "lab/experimentos/diseno.h"
 #include "lab/experimentos/ejecutar.h"
+#include "lab/experimentos/filas.h"
 #include "lab/experimentos/plan.h"
 #include "sim/destino.h"
 #include "python/columnas.h"
@@ -213,7 +214,7 @@ lab::PedidoDeExperimento PedidoDeExperimento(const std::string& sNombre, const s
   e.oMuestra = oMuestra;
   if (oMuestra) e.oSemillaDiseno = iSemillaDiseno;
   e.oAnchoIc = oAnchoIc;
-  e.eProgreso = lab::Progreso::kNada;  // the caller's own bar
+  o.eProgreso = lab::Progreso::kNada;  // the caller's own bar
   // Names only: the files are the caller's (EjecutarEnMemoria).
   if (bDiseno) e.sDiseno = "design";
   if (bCurvas) e.sCurvas = "curves";
@@ -224,6 +225,22 @@ lab::PedidoDeExperimento PedidoDeExperimento(const std::string& sNombre, const s
   o.oReplicas = iReplicas;
   o.oMaxCiclos = oLineas;
   return o;
+}
+
+// A row's status as a code into kEstadosDeFila, whose names the module
+// exports in that order (the rows' own words).
+constexpr Estado kEstadosDeFila[] = {Estado::kTerminado, Estado::kRechazado, Estado::kSinMemoria};
+
+std::uint8_t CodigoDeFila(Estado e) {
+  std::uint8_t i = 0;
+  while (kEstadosDeFila[i] != e) ++i;  // rows hold only these
+  return i;
+}
+
+std::vector<std::string> NombresDeEstados() {
+  std::vector<std::string> s;
+  for (const Estado e : kEstadosDeFila) s.emplace_back(lab::NombreDeEstado(e));
+  return s;
 }
 
 py::dict Experimentar(const Valores& v, const std::string& sNombre,
@@ -266,7 +283,7 @@ py::dict Experimentar(const Valores& v, const std::string& sNombre,
     piPuntos.push_back(f.iPunto);
     piValores.insert(piValores.end(), f.oValores.begin(), f.oValores.end());
     piSemillas.push_back(f.oFiguras.iSemilla);
-    piEstados.push_back(static_cast<std::uint8_t>(f.eEstado));
+    piEstados.push_back(CodigoDeFila(f.eEstado));
     oColumnas.Anotar(f.oFiguras);
     ++iHechas;
     return SenalDeParada() == 0;
@@ -295,6 +312,7 @@ py::dict Experimentar(const Valores& v, const std::string& sNombre,
 PYBIND11_MODULE(_core, m) {
   m.doc() = "The lab's C++ core; use the quimeral package instead.";
   m.attr("KEYS") = Claves();
+  m.attr("STATUSES") = NombresDeEstados();
   m.def("closest_key", &ClaveMasParecida);
   m.def("read_settings", &LeerAjustes);
   m.def("check", &RevisarValores);

@@ -17,8 +17,9 @@ int Simbolo100() { return rand() % 100; }
 
 }  // namespace
 
-int Generador::CrearAlfabeto(std::uint32_t N, std::uint32_t X, std::uint32_t Y, std::uint32_t P) {
-  if (N + X + Y + P != 100) return kRechazado;
+Retorno Generador::CrearAlfabeto(std::uint32_t N, std::uint32_t X, std::uint32_t Y,
+                                 std::uint32_t P) {
+  if (N + X + Y + P != 100) return Retorno::kRechazado;
   std::memset(sAlfabeto, 0, sizeof sAlfabeto);
   char cDigito = '1';
   char cParentesis = '(';
@@ -35,7 +36,7 @@ int Generador::CrearAlfabeto(std::uint32_t N, std::uint32_t X, std::uint32_t Y, 
       cParentesis = cParentesis == '(' ? ')' : '(';
     }
   }
-  return kHecho;
+  return Retorno::kHecho;
 }
 
 void Generador::GenerarExpresion(std::uint32_t N, std::uint32_t X, std::uint32_t Y,

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "common/resultados.h"
+
 namespace quimeral {
 
 // The largest formula length setting: the formula buffers hold what the
@@ -20,9 +22,9 @@ struct Generador {
   char sAlfabeto[101] = {};
 
   // Lays out the alphabet: X times "x", Y times "y", N digits cycling from
-  // "1", then "(" and ")" alternately. Returns kHecho, or kRechazado (alphabet unchanged)
-  // when the shares do not add up to 100.
-  int CrearAlfabeto(std::uint32_t N, std::uint32_t X, std::uint32_t Y, std::uint32_t P);
+  // "1", then "(" and ")" alternately: kHecho, or kRechazado (alphabet
+  // unchanged) when the shares do not add up to 100.
+  Retorno CrearAlfabeto(std::uint32_t N, std::uint32_t X, std::uint32_t Y, std::uint32_t P);
 
   // Draws a formula of length setting L (0 to kMaxLongitudFormula) into sExpr. The shares
   // must be those of a built alphabet; B = N + X + Y must lie in 1..100, else

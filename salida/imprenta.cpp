@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "common/invariante.h"
 #include "hilos/hilos.h"
 
 namespace quimeral {
@@ -51,11 +52,6 @@ struct Imprenta::Trabajo {
   const Cortar& fCortar;
   const Formatear& fFormatear;
   const Entregar& fEntregar;
-  std::size_t iCortado = 0;     // the first element in no block yet
-  std::uint64_t iBloques = 0;   // blocks cut so far
-  std::uint64_t iEscritos = 0;  // blocks written so far, all in order
-  bool bEscribiendo = false;    // some thread is writing blocks
-  bool bParar = false;          // a write failed
 };
 
 Imprenta::Imprenta(std::size_t iHilos, std::size_t iBytes)
@@ -68,6 +64,7 @@ Imprenta::Imprenta(std::size_t iHilos, std::size_t iBytes)
     oBloques_.push_back(std::move(p));
   }
   oVentana_.resize(iVentana);
+  bLista_ = true;
 }
 
 std::size_t Imprenta::HilosPara(const Salida& oSalida) {
@@ -84,73 +81,97 @@ bool Imprenta::Conviene(const Salida& oSalida, std::size_t iCota) {
 bool Imprenta::FormatearEnOrden(Salida& oSalida, std::size_t iElementos, const Cortar& fCortar,
                                 const Formatear& fFormatear, const Entregar& fEntregar) {
   if (!Lista()) std::abort();  // the caller was to format the text itself
-  Trabajo t{oSalida, iElementos, fCortar, fFormatear, fEntregar};
+  const Trabajo t{oSalida, iElementos, fCortar, fFormatear, fEntregar};
+  {
+    const Llave oLlave(oCerrojo_);
+    iCortado_ = 0;
+    iBloques_ = 0;
+    iEscritos_ = 0;
+    bEscribiendo_ = false;
+    bParar_ = false;
+  }
   oCuadrilla_.Repartir([&] { Trabajar(t); });
-  return !t.bParar && oSalida.Bien();
+  const Llave oLlave(oCerrojo_);
+  return !bParar_ && oSalida.Bien();
 }
 
-void Imprenta::Trabajar(Trabajo& t) {
-  std::unique_lock<std::mutex> oLlave(oCerrojo_);
+void Imprenta::Trabajar(const Trabajo& t) {
+  Llave oLlave(oCerrojo_);
   for (;;) {
-    if (!t.bEscribiendo && PorEscribir(t)) {
-      EscribirListos(t, oLlave);
+    if (!bEscribiendo_ && PorEscribir()) {
+      EscribirListos(t);
       continue;
     }
-    if (t.bParar) return;
-    if (t.iCortado < t.iElementos && t.iBloques - t.iEscritos < oVentana_.size()) {
+    if (bParar_) return;
+    if (iCortado_ < t.iElementos && iBloques_ - iEscritos_ < oVentana_.size()) {
       Ranura& r = CortarBloque(t);
-      if (!r.bDirecto) Intentar(t, r, oLlave);
+      if (!r.bDirecto) Intentar(t, r);
       continue;
     }
-    if (Ranura* r = Atascada(t)) {
-      Intentar(t, *r, oLlave);
+    if (Ranura* r = Atascada()) {
+      Intentar(t, *r);
       continue;
     }
     // The blocks still being formatted are written by their threads.
-    if (t.iCortado == t.iElementos) return;
-    oHaySitio_.wait(oLlave);
+    if (iCortado_ == t.iElementos) return;
+    oLlave.Esperar(oHaySitio_);
   }
 }
 
-bool Imprenta::PorEscribir(Trabajo& t) {
-  return !t.bParar && t.iEscritos < t.iBloques && En(t.iEscritos).eEstado == Estado::kListo;
+bool Imprenta::PorEscribir() {
+  return !bParar_ && iEscritos_ < iBloques_ && En(iEscritos_).eEstado == Estado::kListo;
 }
 
-void Imprenta::EscribirListos(Trabajo& t, std::unique_lock<std::mutex>& oLlave) {
+void Imprenta::EscribirListos(const Trabajo& t) {
   // The oldest block is done, and maybe some after it: all of those go out
-  // at once, and the lock is taken once for the lot.
-  t.bEscribiendo = true;
+  // at once, and the lock is taken once for the lot. Only this thread
+  // touches the done blocks until they are given back.
+  bEscribiendo_ = true;
   do {
-    std::uint64_t iHasta = t.iEscritos;
-    while (iHasta < t.iBloques && En(iHasta).eEstado == Estado::kListo) ++iHasta;
-    oLlave.unlock();
+    const std::uint64_t iDesde = iEscritos_;
+    std::uint64_t iHasta = iDesde;
+    while (iHasta < iBloques_ && En(iHasta).eEstado == Estado::kListo) ++iHasta;
+    Ranura* const pVentana = oVentana_.data();
+    const std::size_t iVentana = oVentana_.size();
     bool bBien = true;
-    for (std::uint64_t b = t.iEscritos; b < iHasta && bBien; ++b) bBien = Escribir(t, En(b));
-    oLlave.lock();
-    for (; t.iEscritos < iHasta; ++t.iEscritos) {
-      Ranura& r = En(t.iEscritos);
+    {
+      const Suelta oSuelta(oCerrojo_);
+      for (std::uint64_t b = iDesde; b < iHasta && bBien; ++b) {
+        bBien = Escribir(t, pVentana[b % iVentana]);
+      }
+    }
+    for (; iEscritos_ < iHasta; ++iEscritos_) {
+      Ranura& r = En(iEscritos_);
       oLibres_.push_back(r.pTexto);
       r.eEstado = Estado::kLibre;
     }
-    t.bParar = t.bParar || !bBien;
+    bParar_ = bParar_ || !bBien;
     oHaySitio_.notify_all();
-  } while (PorEscribir(t));
-  t.bEscribiendo = false;
+  } while (PorEscribir());
+  bEscribiendo_ = false;
 }
 
-Imprenta::Ranura& Imprenta::CortarBloque(Trabajo& t) {
-  Ranura& r = En(t.iBloques);
-  r.iBloque = t.iBloques++;
-  r.iDesde = t.iCortado;
+Bloque* Imprenta::TomarLibre() {
+  QUIMERAL_INVARIANTE(!oLibres_.empty(), "a buffer is free for every block and attempt");
+  Bloque* p = oLibres_.back();
+  oLibres_.pop_back();
+  return p;
+}
+
+Imprenta::Ranura& Imprenta::CortarBloque(const Trabajo& t) {
+  Ranura& r = En(iBloques_);
+  QUIMERAL_INVARIANTE(iBloques_ - iEscritos_ < oVentana_.size() && r.eEstado == Estado::kLibre,
+                      "a block is cut into a slot of the window that was written");
+  r.iBloque = iBloques_++;
+  r.iDesde = iCortado_;
   const std::size_t iHasta = t.fCortar(r.iDesde, iBytes_);
   r.bDirecto = iHasta <= r.iDesde;
   r.iHasta = r.bDirecto ? r.iDesde + 1 : std::min(iHasta, t.iElementos);
   r.iIntentos = 0;
-  t.iCortado = r.iHasta;
+  iCortado_ = r.iHasta;
   if (r.bDirecto) {
     // Formatted by the thread that writes it, into this buffer.
-    r.pTexto = oLibres_.back();
-    oLibres_.pop_back();
+    r.pTexto = TomarLibre();
     r.eEstado = Estado::kListo;
   } else {
     r.eEstado = Estado::kFormateando;
@@ -158,17 +179,17 @@ Imprenta::Ranura& Imprenta::CortarBloque(Trabajo& t) {
   return r;
 }
 
-void Imprenta::Intentar(Trabajo& t, Ranura& r, std::unique_lock<std::mutex>& oLlave) {
+void Imprenta::Intentar(const Trabajo& t, Ranura& r) {
   const std::uint64_t iBloque = r.iBloque;
   const std::size_t iDesde = r.iDesde;
   const std::size_t iHasta = r.iHasta;
   ++r.iIntentos;
-  Bloque* p = oLibres_.back();
-  oLibres_.pop_back();
-  oLlave.unlock();
-  p->Empezar(nullptr);
-  t.fFormatear(iDesde, iHasta, *p);
-  oLlave.lock();
+  Bloque* p = TomarLibre();
+  {
+    const Suelta oSuelta(oCerrojo_);
+    p->Empezar(nullptr);
+    t.fFormatear(iDesde, iHasta, *p);
+  }
   if (r.iBloque == iBloque && r.eEstado == Estado::kFormateando) {
     r.pTexto = p;
     r.eEstado = Estado::kListo;
@@ -177,14 +198,14 @@ void Imprenta::Intentar(Trabajo& t, Ranura& r, std::unique_lock<std::mutex>& oLl
   }
 }
 
-Imprenta::Ranura* Imprenta::Atascada(const Trabajo& t) {
+Imprenta::Ranura* Imprenta::Atascada() {
   // Only the oldest holds the others back; the rest are surely on their way.
-  if (t.iEscritos == t.iBloques) return nullptr;
-  Ranura& r = En(t.iEscritos);
+  if (iEscritos_ == iBloques_) return nullptr;
+  Ranura& r = En(iEscritos_);
   return r.eEstado == Estado::kFormateando && r.iIntentos < kMaxIntentos ? &r : nullptr;
 }
 
-bool Imprenta::Escribir(Trabajo& t, Ranura& r) {
+bool Imprenta::Escribir(const Trabajo& t, Ranura& r) {
   if (r.bDirecto) {
     r.pTexto->Empezar(&t.oSalida);
     t.fFormatear(r.iDesde, r.iHasta, *r.pTexto);

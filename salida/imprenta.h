@@ -31,10 +31,11 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string_view>
 #include <vector>
 
+#include "hilos/anotaciones.h"
+#include "hilos/cerrojo.h"
 #include "hilos/cuadrilla.h"
 #include "salida/salida.h"
 
@@ -109,13 +110,14 @@ class Imprenta {
 
   // False when its buffers could not be had: the text must then be
   // formatted some other way.
-  bool Lista() const { return !oVentana_.empty(); }
+  bool Lista() const { return bLista_; }
   std::size_t Hilos() const { return oCuadrilla_.Hilos(); }
 
   // Writes the text of elements [0, iElementos) to oSalida; false when a
   // write failed (the rest is then neither formatted nor written).
   bool FormatearEnOrden(Salida& oSalida, std::size_t iElementos, const Cortar& fCortar,
-                        const Formatear& fFormatear, const Entregar& fEntregar = {});
+                        const Formatear& fFormatear, const Entregar& fEntregar = {})
+      EXCLUDES(oCerrojo_);
 
   // Runs fTarea on the press's threads between texts, as Cuadrilla::Repartir
   // does: work that goes with the texts without starting threads of its own.
@@ -148,38 +150,49 @@ class Imprenta {
     Bloque* pTexto = nullptr;  // once done; a block going straight out, from the start
   };
   static constexpr std::uint8_t kMaxIntentos = 2;
-  // One job, shared by the threads running it.
+  // One job's text and what to do with it; its progress is below.
   struct Trabajo;
-  // What each thread of a job does; what it calls below is called locked
-  // but for Escribir.
-  void Trabajar(Trabajo& t);
+  // What each thread of a job does. The lock is let go only to format and
+  // to write; everything else below runs with it held.
+  void Trabajar(const Trabajo& t) EXCLUDES(oCerrojo_);
   // Whether the oldest block not written is done.
-  bool PorEscribir(Trabajo& t);
+  bool PorEscribir() REQUIRES(oCerrojo_);
   // Writes the oldest block and every done one after it, unlocked meanwhile.
-  void EscribirListos(Trabajo& t, std::unique_lock<std::mutex>& oLlave);
+  void EscribirListos(const Trabajo& t) REQUIRES(oCerrojo_);
   // The window's next block, cut where the job's elements not yet in a block
   // start.
-  Ranura& CortarBloque(Trabajo& t);
+  Ranura& CortarBloque(const Trabajo& t) REQUIRES(oCerrojo_);
   // Formats the block of r, unlocked meanwhile, and keeps the text unless
   // another attempt was done first.
-  void Intentar(Trabajo& t, Ranura& r, std::unique_lock<std::mutex>& oLlave);
+  void Intentar(const Trabajo& t, Ranura& r) REQUIRES(oCerrojo_);
   // The oldest block not written, when it is being formatted and may be
   // tried again; else none.
-  Ranura* Atascada(const Trabajo& t);
+  Ranura* Atascada() REQUIRES(oCerrojo_);
   // Writes the block of r, formatting it first when it goes straight out;
-  // false when the write failed.
-  static bool Escribir(Trabajo& t, Ranura& r);
-  Ranura& En(std::uint64_t iBloque) { return oVentana_[iBloque % oVentana_.size()]; }
+  // false when the write failed. Unlocked: the writer alone holds r.
+  static bool Escribir(const Trabajo& t, Ranura& r);
+  // A buffer no block or attempt holds.
+  Bloque* TomarLibre() REQUIRES(oCerrojo_);
+  Ranura& En(std::uint64_t iBloque) REQUIRES(oCerrojo_) {
+    return oVentana_[iBloque % oVentana_.size()];
+  }
 
   std::size_t iBytes_;
   Cuadrilla oCuadrilla_;
-  std::vector<Ranura> oVentana_;
+  bool bLista_ = false;
   // Every buffer, and those no block or attempt holds: one for each block of
   // the window and each thread's attempt, so one is always free.
   std::vector<std::unique_ptr<Bloque>> oBloques_;
-  std::vector<Bloque*> oLibres_;
-  std::mutex oCerrojo_;
+  Cerrojo oCerrojo_;
   std::condition_variable oHaySitio_;
+  std::vector<Ranura> oVentana_ GUARDED_BY(oCerrojo_);
+  std::vector<Bloque*> oLibres_ GUARDED_BY(oCerrojo_);
+  // The job's progress, shared by its threads.
+  std::size_t iCortado_ GUARDED_BY(oCerrojo_) = 0;     // the first element in no block yet
+  std::uint64_t iBloques_ GUARDED_BY(oCerrojo_) = 0;   // blocks cut so far
+  std::uint64_t iEscritos_ GUARDED_BY(oCerrojo_) = 0;  // blocks written so far, all in order
+  bool bEscribiendo_ GUARDED_BY(oCerrojo_) = false;    // some thread is writing blocks
+  bool bParar_ GUARDED_BY(oCerrojo_) = false;          // a write failed
 };
 
 }  // namespace quimeral

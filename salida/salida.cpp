@@ -61,9 +61,10 @@ void Salida::Enviar(std::string_view sTexto) {
   }
 }
 
-bool Salida::Vaciar() {
+Resultado Salida::Vaciar() {
   EscribirBuffer();
-  return !bFallo_;
+  if (bFallo_) return {Estado::kSalidaFallida, {}};
+  return {};
 }
 
 }  // namespace quimeral

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/resultados.h"
+
 namespace quimeral {
 
 // How the long texts bound for a Salida may be formatted: on up to iHilos
@@ -67,8 +69,9 @@ class Salida {
   }
 
   // Writes out and flushes what is buffered: the one call a run makes after
-  // each report and survivors line. False once any write has failed.
-  bool Vaciar();
+  // each report and survivors line. kSalidaFallida once any write has failed,
+  // with no reason of its own: Error() says why.
+  Resultado Vaciar();
   // False once any write has failed; what is still buffered is not sent.
   bool Bien() const { return !bFallo_; }
   // The system's error number of the failed write (EPIPE: the reader went

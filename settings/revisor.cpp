@@ -85,6 +85,11 @@ int ClaveParecida(std::string_view sClave) {
   return iMejor;
 }
 
+std::string QuizaQuisoDecir(std::string_view sClave) {
+  const int k = ClaveParecida(sClave);
+  return k >= 0 ? "; quiza quiso decir " + std::string(NombreDe(k)) : "";
+}
+
 Revisor::Revisor(Diagnostico& oDiagnostico, std::string_view sContenido)
     : oDiagnostico_(oDiagnostico) {
   if (sContenido.starts_with(kMarcaUtf8)) {

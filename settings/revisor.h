@@ -25,6 +25,10 @@ std::size_t Ediciones(std::string_view a, std::string_view b);
 // none is that near.
 int ClaveParecida(std::string_view sClave);
 
+// "; quiza quiso decir iTotalOrg" after the message that names an unknown
+// key, or nothing when no key is that near.
+std::string QuizaQuisoDecir(std::string_view sClave);
+
 class Revisor {
  public:
   // Looks at the whole contents once for what concerns the file as a whole.

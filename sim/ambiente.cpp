@@ -20,10 +20,10 @@ void DibujarLado(std::uint32_t iMin, std::uint32_t iMax, std::uint32_t& iDesde,
 
 }  // namespace
 
-int Ambiente::Inicializar(std::int32_t iIdNuevo, std::uint32_t iXmin, std::uint32_t iYmin,
-                          std::uint32_t iXmax, std::uint32_t iYmax, std::uint32_t L,
-                          std::uint32_t N, std::uint32_t X, std::uint32_t Y, std::uint32_t P) {
-  if (L > kMaxLongitudFormula) return kLongitudExcesiva;
+Retorno Ambiente::Inicializar(std::int32_t iIdNuevo, std::uint32_t iXmin, std::uint32_t iYmin,
+                              std::uint32_t iXmax, std::uint32_t iYmax, std::uint32_t L,
+                              std::uint32_t N, std::uint32_t X, std::uint32_t Y, std::uint32_t P) {
+  if (L > kMaxLongitudFormula) return Retorno::kLongitudExcesiva;
   iId = iIdNuevo;
   // A span below 2 would never end the redraw (or divide by zero); setup
   // refuses such bounds, so here it only leaves an empty rectangle.

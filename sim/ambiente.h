@@ -22,9 +22,11 @@ struct Ambiente {
 
   // Draws the rectangle within the bounds (spans of at least 2), then a
   // formula of length setting L from the shares N, X, Y, P, and compiles it.
-  int Inicializar(std::int32_t iIdNuevo, std::uint32_t iXmin, std::uint32_t iYmin,
-                  std::uint32_t iXmax, std::uint32_t iYmax, std::uint32_t L, std::uint32_t N,
-                  std::uint32_t X, std::uint32_t Y, std::uint32_t P);
+  // kHecho; kLongitudExcesiva (nothing changed, nothing drawn) for L past
+  // kMaxLongitudFormula; kRechazado when the shares do not add up to 100.
+  Retorno Inicializar(std::int32_t iIdNuevo, std::uint32_t iXmin, std::uint32_t iYmin,
+                      std::uint32_t iXmax, std::uint32_t iYmax, std::uint32_t L, std::uint32_t N,
+                      std::uint32_t X, std::uint32_t Y, std::uint32_t P);
 
   int Contiene(std::uint32_t x, std::uint32_t y) const {
     return static_cast<int>(iX1 <= x && x <= iX2 && iY1 <= y && y <= iY2);

@@ -30,34 +30,36 @@ Arranque::Arranque(Mundo& m, Salida& oSalida, std::uint32_t iHilos)
 Resultado Arranque::Inicializar(const std::string& sArchivo, const Semilla& oSemilla,
                                 const std::function<void(Configuracion&)>& fAjustar) {
   Presentar(oSalida_);
-  if (!oSalida_.Vaciar()) return {Estado::kSalidaFallida, {}};
-  if (LeerConfiguracion(sArchivo) == kConfiguracionRechazada) {
+  if (Resultado r = oSalida_.Vaciar(); !r.Bien()) return r;
+  // A file that could not be read leaves the settings at zero and setup
+  // goes on (Leido() tells): only one too large stops here.
+  if (LeerConfiguracion(sArchivo) == RetornoDeLectura::kDemasiadoGrande) {
     return Resultado::Fallo(Estado::kRechazado, sMotivo_);
   }
   if (fAjustar) fAjustar(m_.oConfig);
-  if (!oSalida_.Vaciar()) return {Estado::kSalidaFallida, {}};
+  if (Resultado r = oSalida_.Vaciar(); !r.Bien()) return r;
   return Construir(oSemilla);
 }
 
-int Arranque::LeerConfiguracion(const std::string& sArchivo) {
+RetornoDeLectura Arranque::LeerConfiguracion(const std::string& sArchivo) {
   std::string sPorQue;
   const Lectura eLectura = LeerArchivoConAvisos(sArchivo, m_.oConfig, sPorQue);
   bLeido_ = eLectura == Lectura::kLeido;
-  if (bLeido_) return kArchivoLeido;
+  if (bLeido_) return RetornoDeLectura::kLeido;
   if (eLectura == Lectura::kDemasiadoGrande) {
     sMotivo_ = sPorQue;
-    return kConfiguracionRechazada;
+    return RetornoDeLectura::kDemasiadoGrande;
   }
   std::fprintf(stderr, "quimeral: %s: %s\n", sArchivo.c_str(), sPorQue.c_str());
   oSalida_.Texto(
       "Error al tratar de abrir archivo de inicializaci\xF3"
       "n Quimeral.ini\n");
-  return kArchivoIlegible;
+  return RetornoDeLectura::kIlegible;
 }
 
 Resultado Arranque::Construir(const Semilla& oSemilla) {
   TiemposDeEtapas oTiempos;
-  CopiarConfiguracion();
+  CopiarCuentas(m_);
   if (std::vector<std::string> sMotivos = ValidarConfiguracion(m_.oConfig); !sMotivos.empty()) {
     return {Estado::kRechazado, std::move(sMotivos)};
   }
@@ -74,29 +76,14 @@ Resultado Arranque::Construir(const Semilla& oSemilla) {
   CrearEspecies();
   // A quiet run skips formatting the reports nobody would see.
   if (!oSalida_.Descarta()) InformarEspecies(m_, oSalida_);
-  if (!oSalida_.Vaciar()) return {Estado::kSalidaFallida, {}};
+  if (Resultado r = oSalida_.Vaciar(); !r.Bien()) return r;
   oTiempos.Marcar("species");
   CrearOrganismos();
   oTiempos.Marcar("organisms");
   if (!oSalida_.Descarta()) InformarOrganismos(m_, oSalida_);
-  if (!oSalida_.Vaciar()) return {Estado::kSalidaFallida, {}};
+  if (Resultado r = oSalida_.Vaciar(); !r.Bien()) return r;
   oTiempos.Marcar("report");
   return {};
-}
-
-void Arranque::CopiarConfiguracion() {
-  const Configuracion& c = m_.oConfig;
-  m_.iNumAmbientes = SinSigno(c.iTotalAmb);
-  m_.iNumTipos = SinSigno(c.iTotalTip);
-  m_.iNumMateriales = SinSigno(c.iTotalMat);
-  m_.iNumEspecies = SinSigno(c.iTotalEsp);
-  m_.iTiposPorEspecie = SinSigno(c.iTipMatEsp);
-  m_.iMaxPorTipo = SinSigno(c.iMaxMatTip);
-  m_.iNumOrganismos = SinSigno(c.iTotalOrg);
-  m_.iXmin = SinSigno(c.iXmin);
-  m_.iYmin = SinSigno(c.iYmin);
-  m_.iXmax = SinSigno(c.iXmax);
-  m_.iYmax = SinSigno(c.iYmax);
 }
 
 Resultado Arranque::Reservar() {
@@ -124,19 +111,25 @@ void Arranque::Sembrar(std::int64_t tSemilla) {
 
 void Arranque::CrearAmbientes() {
   const Configuracion& c = m_.oConfig;
+  // The checks refused lengths past kMaxLongitudFormula and shares that do
+  // not add up to 100, and the formula text has its room in the record: every
+  // environment is kHecho, nothing to look at.
   for (std::uint32_t i = 0; i < m_.iNumAmbientes; ++i) {
-    m_.pAmbientes[i].Inicializar(static_cast<std::int32_t>(i), m_.iXmin, m_.iYmin, m_.iXmax,
-                                 m_.iYmax, SinSigno(c.iLongExprAmb), SinSigno(c.iProbN),
-                                 SinSigno(c.iProbX), SinSigno(c.iProbY), SinSigno(c.iProbP));
+    static_cast<void>(m_.pAmbientes[i].Inicializar(static_cast<std::int32_t>(i), m_.iXmin, m_.iYmin,
+                                                   m_.iXmax, m_.iYmax, SinSigno(c.iLongExprAmb),
+                                                   SinSigno(c.iProbN), SinSigno(c.iProbX),
+                                                   SinSigno(c.iProbY), SinSigno(c.iProbP)));
   }
   m_.IndexarAmbientes();
 }
 
 void Arranque::CrearTipos() {
   const Configuracion& c = m_.oConfig;
+  // As for the environments: the checks leave nothing but kHecho.
   for (std::uint32_t i = 0; i < m_.iNumTipos; ++i) {
-    m_.pTipos[i].Inicializar(static_cast<std::int32_t>(i), SinSigno(c.iLongExprTip),
-                             SinSigno(c.iTipProbN), SinSigno(c.iTipProbX), SinSigno(c.iTipProbP));
+    static_cast<void>(m_.pTipos[i].Inicializar(static_cast<std::int32_t>(i),
+                                               SinSigno(c.iLongExprTip), SinSigno(c.iTipProbN),
+                                               SinSigno(c.iTipProbX), SinSigno(c.iTipProbP)));
   }
 }
 

@@ -173,7 +173,7 @@ Recorrido Ejecutar(const Destinos& oDestinos, Salida& oSalida, const Tramo& oTra
                    const Observador& oObservador) {
   if (DespuesDelFinal(oDestinos, oTramo)) {
     oSalida.Texto("\n");
-    return {oSalida.Vaciar() ? Final::kExtinta : Final::kSalidaFallida, std::nullopt};
+    return {oSalida.Vaciar().Bien() ? Final::kExtinta : Final::kSalidaFallida, std::nullopt};
   }
   TiemposDeEtapas oTiempos;
   const std::span<const Destino> oTodos = oDestinos.Todos();
@@ -195,7 +195,7 @@ Recorrido Ejecutar(const Destinos& oDestinos, Salida& oSalida, const Tramo& oTra
             ? ImprimirLineaEnBloques(*oImprenta, oSalida, oTodos, piVivos, k)
             : ImprimirLinea(oSalida, oTodos, piVivos, k);
     r.oUltimaLinea = k;
-    if (!oSalida.Vaciar() || (oObservador && !oObservador({k, piVivos, iMuertes}))) {
+    if (!oSalida.Vaciar().Bien() || (oObservador && !oObservador({k, piVivos, iMuertes}))) {
       return {Final::kSalidaFallida, k};
     }
     if (k == iDesde) oTiempos.Marcar("first-line");
@@ -210,7 +210,7 @@ Recorrido Ejecutar(const Destinos& oDestinos, Salida& oSalida, const Tramo& oTra
     }
   }
   oSalida.Texto("\n");
-  if (!oSalida.Vaciar()) r.eFinal = Final::kSalidaFallida;
+  if (!oSalida.Vaciar().Bien()) r.eFinal = Final::kSalidaFallida;
   oTiempos.Marcar("other-lines");
   return r;
 }

@@ -36,12 +36,15 @@ constexpr std::size_t kDestinosPorHilo = std::size_t{1} << 16;
 
 }  // namespace
 
-bool Destinos::Construir(const Mundo& oMundo, std::size_t iHilos) {
+Resultado Destinos::Construir(const Mundo& oMundo, std::size_t iHilos) {
   std::size_t n = 0;
   for (std::uint32_t j = 0; j < oMundo.iNumOrganismos; ++j) {
     if (oMundo.pOrganismos[j].bVive == 1) ++n;
   }
-  if (!oDestinos_.Reservar(n)) return false;
+  if (!oDestinos_.Reservar(n)) {
+    return Resultado::Fallo(Estado::kSinMemoria,
+                            "no hay memoria para los destinos de los organismos (iTotalOrg)");
+  }
   std::size_t k = 0;
   for (std::uint32_t j = 0; j < oMundo.iNumOrganismos; ++j) {
     const Organismo& o = oMundo.pOrganismos[j];
@@ -70,7 +73,7 @@ bool Destinos::Construir(const Mundo& oMundo, std::size_t iHilos) {
       oVidaMasLarga_ = d.iUltimaLinea;
     }
   }
-  return true;
+  return {};
 }
 
 std::optional<std::uint64_t> Destinos::LineaFinal() const {

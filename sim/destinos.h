@@ -14,6 +14,7 @@
 #include <span>
 
 #include "common/arreglo.h"
+#include "common/resultados.h"
 #include "sim/destino.h"
 #include "sim/mundo.h"
 
@@ -27,8 +28,8 @@ std::uint64_t UltimaLinea(std::int32_t iEstabilidad, std::int32_t iTolMin, std::
 class Destinos {
  public:
   // Works out the fate of every organism of a built world alive now, with up
-  // to iHilos threads. False when its table cannot be had.
-  bool Construir(const Mundo& oMundo, std::size_t iHilos);
+  // to iHilos threads. kSinMemoria, saying so, when its table cannot be had.
+  Resultado Construir(const Mundo& oMundo, std::size_t iHilos);
 
   // The organisms alive after setup, in index order.
   std::span<const Destino> Todos() const { return oDestinos_.Todo(); }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "common/resultados.h"
 #include "expr/evaluador.h"
 
 namespace quimeral {
@@ -12,7 +13,7 @@ namespace quimeral {
 // `sExpr` (kLargoMaxFormula + 1 characters) and compiles it into `oEval`.
 // Returns kHecho, or kRechazado (sExpr empty, compiled as such) when the
 // shares do not add up to 100.
-int CrearFormula(char* sExpr, Evaluador& oEval, std::uint32_t L, std::uint32_t N, std::uint32_t X,
-                 std::uint32_t Y, std::uint32_t P);
+Retorno CrearFormula(char* sExpr, Evaluador& oEval, std::uint32_t L, std::uint32_t N,
+                     std::uint32_t X, std::uint32_t Y, std::uint32_t P);
 
 }  // namespace quimeral

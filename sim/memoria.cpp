@@ -11,8 +11,7 @@
 
 #include "common/arreglo.h"
 #include "common/numero.h"
-#include "salida/salida.h"
-#include "sim/arranque.h"
+#include "sim/bloques.h"
 #include "sim/destinos.h"
 #include "sim/mundo.h"
 
@@ -35,12 +34,12 @@ std::uint64_t SumaSaturada(std::uint64_t a, std::uint64_t b) { return b > kMax -
 
 std::uint64_t MemoriaDelMundo(const Mundo& m) {
   std::uint64_t n = 0;
-  const Arranque::RepartoDeMateriales oSinReparto;  // only the types of its blocks count
-  Arranque::CadaBloque(m, oSinReparto,
-                       [&n]<typename T>(const Arreglo<T>&, std::uint64_t iElementos, const char*) {
-                         n = SumaSaturada(n, ProductoSaturado(iElementos, sizeof(T)));
-                         return true;
-                       });
+  const RepartoDeMateriales oSinReparto;  // only the types of its blocks count
+  CadaBloque(m, oSinReparto,
+             [&n]<typename T>(const Arreglo<T>&, std::uint64_t iElementos, const char*) {
+               n = SumaSaturada(n, ProductoSaturado(iElementos, sizeof(T)));
+               return true;
+             });
   n = SumaSaturada(n, IndiceAmbientes::BytesMaximos(m.iNumAmbientes));
   // The fates' table: one entry for each organism alive after setup.
   return SumaSaturada(n, ProductoSaturado(m.iNumOrganismos, sizeof(Destino)));
@@ -50,8 +49,7 @@ std::uint64_t MemoriaDeLosAjustes(const Configuracion& c) {
   // Only the counts matter: the world is never built.
   Mundo m;
   m.oConfig = c;
-  Salida oSalida{Salida::Descarte{}};
-  Arranque(m, oSalida, 1).CopiarConfiguracion();
+  CopiarCuentas(m);
   return MemoriaDelMundo(m);
 }
 

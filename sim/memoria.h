@@ -17,7 +17,7 @@ namespace quimeral {
 struct Mundo;
 
 // Bytes the world will hold at most once set up and its fates worked out:
-// the blocks of Arranque::CadaBloque, the environments' grid and the fates'
+// the blocks of CadaBloque (sim/bloques.h), the environments' grid and the fates'
 // table. Saturates instead of wrapping. Scratch that setup and the fates
 // take for a while, bounded apart from the counts or smaller than the
 // blocks freed before it (the lists by type), is left out.

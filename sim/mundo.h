@@ -57,7 +57,9 @@ struct Mundo {
   }
   // The environments' grid, once built from the environments.
   const IndiceAmbientes& Indice() const { return oIndice_; }
-  void IndexarAmbientes() { oIndice_.Construir(pAmbientes.Todo()); }
+  // An index that cannot be had is left unused (Listo() false): the sums
+  // then visit every environment, to the same values.
+  void IndexarAmbientes() { static_cast<void>(oIndice_.Construir(pAmbientes.Todo())); }
 
   // The types a material can have: fewer than iNumTipos when draws cannot
   // reach them all.

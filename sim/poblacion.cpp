@@ -6,6 +6,7 @@
 
 #include "common/conteo.h"
 #include "common/enteros.h"
+#include "common/invariante.h"
 #include "hilos/hilos.h"
 #include "random/azar.h"
 #include "salida/imprenta.h"
@@ -100,7 +101,8 @@ void Arranque::CrearMateriales() {
   });
   srand(Saltar(iEstado, SorteoDeMateriales::kSorteosPorMaterial * m_.iNumMateriales));
   // The types are counted already: the assembly lists cost one more pass.
-  OrdenarPorTipo(iBloques, piFilas);
+  // It cannot fail here: Reservar took both of the blocks it may ask for.
+  static_cast<void>(OrdenarPorTipo(iBloques, piFilas));
 }
 
 Especie& Arranque::AbrirEspecie(std::uint32_t j) {
@@ -187,6 +189,8 @@ bool Arranque::OrdenarPorTipo(std::size_t iBloques, std::uint32_t* piFilas) {
     for (std::uint32_t t = 0; t < iTipos; ++t) r_.piInicioTipo[t + 1] += piConteo[t];
   }
   Acumular(r_.piInicioTipo.Todo());
+  QUIMERAL_INVARIANTE(r_.piInicioTipo[iTipos] == m_.iNumMateriales,
+                      "every material has a type a draw can reach");
   if (iBloques == 1) {
     for (std::uint32_t t = 0; t < iTipos; ++t) piFilas[t] = r_.piInicioTipo[t];
   } else {
@@ -212,8 +216,8 @@ bool Arranque::OrdenarPorTipo(std::size_t iBloques, std::uint32_t* piFilas) {
   return true;
 }
 
-int Arranque::ArmarOrganismo(std::uint32_t j, std::uint32_t s) {
-  if (!r_.bListo && !PrepararReparto()) return kSinMemoria;
+Retorno Arranque::ArmarOrganismo(std::uint32_t j, std::uint32_t s) {
+  if (!r_.bListo && !PrepararReparto()) return Retorno::kSinMemoria;
   return Armar(j, s, r_.piLibre.data(), m_.iNumReclamados);
 }
 
@@ -235,8 +239,10 @@ std::uint32_t Arranque::Tomar(const Especie& e, std::uint32_t* piLibre) const {
   return iTomados;
 }
 
-int Arranque::Armar(std::uint32_t j, std::uint32_t s, std::uint32_t* piLibre,
-                    std::uint32_t& iReclamados) {
+Retorno Arranque::Armar(std::uint32_t j, std::uint32_t s, std::uint32_t* piLibre,
+                        std::uint32_t& iReclamados) {
+  QUIMERAL_INVARIANTE(j < m_.iNumOrganismos && s < m_.iNumEspecies,
+                      "an organism of the world, of a species of the world");
   Organismo& o = m_.pOrganismos[j];
   const Especie& e = m_.pEspecies[s];
   o.bVive = 0;
@@ -247,7 +253,7 @@ int Arranque::Armar(std::uint32_t j, std::uint32_t s, std::uint32_t* piLibre,
   for (std::uint32_t k = 0; k < m_.iTiposPorEspecie; ++k) {
     const auto t = static_cast<std::uint32_t>(e.piTipos[k]);
     if (r_.piInicioTipo[t + 1] - piLibre[t] < static_cast<std::uint32_t>(e.piCantidades[k])) {
-      return kRechazado;
+      return Retorno::kRechazado;
     }
   }
   o.bVive = 1;
@@ -256,9 +262,12 @@ int Arranque::Armar(std::uint32_t j, std::uint32_t s, std::uint32_t* piLibre,
     for (auto n = e.piCantidades[k]; n > 0; --n) {
       m_.piReclamados[iReclamados++] = static_cast<std::int32_t>(r_.piPorTipo[piLibre[t]++]);
     }
+    // The free materials of a type are the tail of its list, never past it.
+    QUIMERAL_INVARIANTE(r_.piInicioTipo[t] <= piLibre[t] && piLibre[t] <= r_.piInicioTipo[t + 1],
+                        "the free materials of a type are a tail of its list");
   }
   o.iNumMateriales = iReclamados - o.iPrimerMaterial;
-  return kHecho;
+  return Retorno::kHecho;
 }
 
 bool Arranque::ArmarEnBloques() {
@@ -302,9 +311,14 @@ bool Arranque::ArmarEnBloques() {
     const std::uint32_t iHasta = InicioDeBloqueDe(m_.iNumOrganismos, b + 1, iBloques);
     Corriente oSuyo{Saltar(iEstado, iDesde)};
     std::uint32_t iSuyos = piPrimeros[b];
+    // kRechazado leaves an organism dead, which is part of the world.
     for (std::uint32_t j = iDesde; j < iHasta; ++j) {
-      Armar(j, oEspecie(oSuyo.Siguiente()), piLibres.data() + b * iPaso, iSuyos);
+      static_cast<void>(Armar(j, oEspecie(oSuyo.Siguiente()), piLibres.data() + b * iPaso, iSuyos));
     }
+    // The first pass worked out where each block's claims start: a block
+    // built on its own must end where the next one starts.
+    QUIMERAL_INVARIANTE(iSuyos == (b + 1 < iBloques ? piPrimeros[b + 1] : iReclamados),
+                        "a block of organisms claims what the first pass foresaw");
   });
   m_.iNumReclamados = iReclamados;
   return true;
@@ -313,12 +327,16 @@ bool Arranque::ArmarEnBloques() {
 void Arranque::CrearOrganismos() {
   if ((!r_.bListo && !PrepararReparto()) || !ArmarEnBloques()) {
     const RestoDeAzar oEspecie(m_.iNumEspecies);
-    // An organism too few free materials are left for is dead, which is
-    // part of the world; the lists assembly needs were taken by Reservar.
+    // kRechazado: an organism too few free materials are left for is dead,
+    // which is part of the world. kSinMemoria cannot come: Reservar took the
+    // blocks the assembly lists are made in, so PrepararReparto needs no
+    // more memory here.
     for (std::uint32_t j = 0; j < m_.iNumOrganismos; ++j) {
       static_cast<void>(ArmarOrganismo(j, oEspecie(Azar())));
     }
   }
+  QUIMERAL_INVARIANTE(m_.iNumReclamados <= m_.iNumMateriales,
+                      "a material is claimed by one organism at most");
   // Nothing is claimed after setup: the assembly lists are no longer needed,
   // and the claims block keeps just what was claimed.
   r_.piPorTipo.Liberar();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "common/resultados.h"
 #include "expr/evaluador.h"
 #include "random/generador.h"
 
@@ -17,8 +18,8 @@ struct Tipo {
   // A formula of x of length setting L from the shares N, X, P, compiled:
   // kHecho; kLongitudExcesiva (nothing changed, nothing drawn) for L past
   // kMaxLongitudFormula; kRechazado when the shares do not add up to 100.
-  int Inicializar(std::int32_t iIdNuevo, std::uint32_t L, std::uint32_t N, std::uint32_t X,
-                  std::uint32_t P);
+  Retorno Inicializar(std::int32_t iIdNuevo, std::uint32_t L, std::uint32_t N, std::uint32_t X,
+                      std::uint32_t P);
 
   // +1 when the formula is above 0 at x = v; otherwise (0, -0, not a
   // number) -1.

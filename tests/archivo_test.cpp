@@ -4,13 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "prueba.h"
+#include "salida/salida.h"
 
 namespace quimeral::lab {
 namespace {
@@ -24,7 +35,7 @@ std::string Fila(std::size_t iBytes, char cRelleno) {
 TEST(Archivo, LasFilasLleganEnterasYEnOrden) {
   struct Caso {
     std::vector<std::size_t> iFilas;
-    std::size_t iEnDiscoAntesDeCerrar;  // what must have gone out already
+    std::size_t iEnviadoAntesDeCerrar;  // what must have gone out already
   };
   const Caso kCasos[] = {
       {{100, 200}, 0},                 // both wait in the buffer
@@ -40,14 +51,26 @@ TEST(Archivo, LasFilasLleganEnterasYEnOrden) {
     const std::string sRuta = (oDir.Ruta() / "filas.csv").string();
     Archivo oArchivo;
     ASSERT_TRUE(oArchivo.Abrir(sRuta).Bien());
+    // The same rows through the buffer alone, to see each block it sends.
+    std::vector<std::string> sEnviados;
+    Salida oSalida(Salida::Envio([&sEnviados](std::string_view s) {
+      sEnviados.emplace_back(s);
+      return 0;
+    }));
     std::string sEsperado;
     char cRelleno = 'a';
     for (const std::size_t iBytes : oCaso.iFilas) {
       const std::string sFila = Fila(iBytes, cRelleno++);
       oArchivo.Escribir(sFila);
+      oSalida.Pieza(sFila);
       sEsperado += sFila;
     }
-    EXPECT_EQ(std::filesystem::file_size(sRuta), oCaso.iEnDiscoAntesDeCerrar);
+    std::size_t iEnviado = 0;
+    for (const std::string& s : sEnviados) {
+      EXPECT_EQ(s.back(), '\n') << "a block that ends mid-row";
+      iEnviado += s.size();
+    }
+    EXPECT_EQ(iEnviado, oCaso.iEnviadoAntesDeCerrar);
     EXPECT_TRUE(oArchivo.Cerrar().Bien());
     EXPECT_TRUE(prueba::LeerArchivo(sRuta) == sEsperado);
   }
@@ -76,6 +99,92 @@ TEST(Archivo, CuentaElPrimerFallo) {
   EXPECT_EQ(oCerrado.sMotivos,
             std::vector<std::string>{std::string("no se pudo escribir /dev/full: ") +
                                      std::strerror(ENOSPC)});
+}
+
+// A kill of the run's whole process group (a shell's Ctrl-\\, `timeout -s
+// KILL`) spares the writer, which then writes every row it was sent.
+TEST(Escriba, UnaMuerteDelGrupoLaRespetaYEscribeLoEnviado) {
+  constexpr int kFilas = 5000;
+  const std::string sFila = Fila(60, 'x');
+  const prueba::DirectorioTemporal oDir;
+  const std::string sRuta = (oDir.Ruta() / "filas.csv").string();
+  int iAviso[2];    // the run tells the writer's pid once every row is sent
+  int iTestigo[2];  // held by the writer (as its standard output) until it ends
+  ASSERT_EQ(pipe(iAviso), 0);
+  ASSERT_EQ(pipe(iTestigo), 0);
+  const pid_t iCorrida = fork();
+  ASSERT_GE(iCorrida, 0);
+  if (iCorrida == 0) {  // the run: a group of its own, as a shell makes one
+    setpgid(0, 0);
+    dup2(iTestigo[1], STDOUT_FILENO);
+    const int iArchivo = open(sRuta.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    Escriba oEscriba;
+    if (iArchivo < 0 || !oEscriba.Empezar(iArchivo)) _exit(1);
+    for (int k = 0; k < kFilas; ++k) {
+      if (oEscriba.Enviar(sFila) != 0) _exit(1);
+    }
+    const pid_t iEscriba = oEscriba.Proceso();
+    if (write(iAviso[1], &iEscriba, sizeof iEscriba) != sizeof iEscriba) _exit(1);
+    pause();
+    _exit(1);
+  }
+  setpgid(iCorrida, iCorrida);
+  close(iAviso[1]);
+  close(iTestigo[1]);
+  pid_t iEscriba = -1;
+  ASSERT_EQ(read(iAviso[0], &iEscriba, sizeof iEscriba), static_cast<ssize_t>(sizeof iEscriba));
+  EXPECT_NE(getpgid(iEscriba), iCorrida) << "the writer is in the run's group";
+  kill(-iCorrida, SIGKILL);
+  int iEstado = 0;
+  ASSERT_EQ(waitpid(iCorrida, &iEstado, 0), iCorrida);
+  EXPECT_TRUE(WIFSIGNALED(iEstado));
+  // The writer ends once it has written what it was sent: its end of the
+  // pipe closes. Bounded, so that a writer that hangs fails the test.
+  const auto tLimite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  char c = 0;
+  pollfd oSondeo{iTestigo[0], POLLIN, 0};
+  while (poll(&oSondeo, 1, 100) >= 0 && std::chrono::steady_clock::now() < tLimite) {
+    if ((oSondeo.revents & (POLLIN | POLLHUP)) != 0 && read(iTestigo[0], &c, 1) <= 0) break;
+  }
+  ASSERT_LT(std::chrono::steady_clock::now(), tLimite) << "the writer did not end";
+  close(iAviso[0]);
+  close(iTestigo[0]);
+  std::string sEsperado;
+  for (int k = 0; k < kFilas; ++k) sEsperado += sFila;
+  EXPECT_TRUE(prueba::LeerArchivo(sRuta) == sEsperado);
+}
+
+// A writer killed in the middle of a write (here: part of a row added by
+// hand once it is dead) is told as such, and the file is cut back to its
+// last whole row.
+TEST(Escriba, MuertoSeDiceYSuArchivoAcabaEnUnaFila) {
+  const prueba::DirectorioTemporal oDir;
+  const std::string sRuta = (oDir.Ruta() / "filas.csv").string();
+  const int iArchivo = open(sRuta.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  ASSERT_GE(iArchivo, 0);
+  Escriba oEscriba;
+  ASSERT_TRUE(oEscriba.Empezar(iArchivo));
+  ASSERT_EQ(oEscriba.Enviar("1,a\n2,b\n"), 0);
+  const pid_t iEscriba = oEscriba.Proceso();
+  // Killed once the rows are on disk and it has had time to note so (a
+  // writer killed before it notes a write loses that write's rows, never
+  // more than those).
+  const auto tLimite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (prueba::LeerArchivo(sRuta).size() < 8 && std::chrono::steady_clock::now() < tLimite) {
+    usleep(1000);
+  }
+  usleep(100000);
+  kill(iEscriba, SIGKILL);
+  siginfo_t oInfo{};
+  ASSERT_EQ(waitid(P_PID, static_cast<id_t>(iEscriba), &oInfo, WEXITED | WNOWAIT), 0);
+  {
+    std::ofstream oCorte(sRuta, std::ios::app | std::ios::binary);
+    oCorte << "3,";
+  }
+  EXPECT_EQ(oEscriba.Terminar(), Escriba::kPerdido);
+  EXPECT_EQ(oEscriba.Motivo().rfind("su proceso escritor murio por la senal 9", 0), 0U)
+      << oEscriba.Motivo();
+  EXPECT_EQ(prueba::LeerArchivo(sRuta), "1,a\n2,b\n");
 }
 
 }  // namespace

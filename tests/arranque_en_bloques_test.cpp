@@ -62,7 +62,7 @@ void Preparar(MundoPrueba& p, const Forma& f) {
   m.iNumOrganismos = f.iNumOrganismos;
   m.oConfig.iTolVivoMin = -20;
   m.oConfig.iTolVivoMax = 20;
-  ASSERT_TRUE(prueba::Bien(p.oArranque.Reservar()));
+  ASSERT_TRUE(prueba::Bien(p.oEtapas.Reservar()));
 }
 
 MundoCreado Crear(const Forma& f, std::uint32_t iSemilla, std::uint32_t iHilos) {
@@ -72,10 +72,10 @@ MundoCreado Crear(const Forma& f, std::uint32_t iSemilla, std::uint32_t iHilos) 
   Preparar(p, f);
   if (testing::Test::HasFatalFailure()) return r;
   srand(iSemilla);
-  p.oArranque.CrearMateriales();
+  p.oEtapas.CrearMateriales();
   const std::uint32_t iTrasMateriales = EstadoAzar();
-  p.oArranque.CrearEspecies();
-  p.oArranque.CrearOrganismos();
+  p.oEtapas.CrearEspecies();
+  p.oEtapas.CrearOrganismos();
   for (std::uint32_t i = 0; i < m.iNumMateriales; ++i) {
     r.oMateriales.insert(r.oMateriales.end(),
                          {m.pMateriales[i].iTipo, m.pMateriales[i].iX, m.pMateriales[i].iY});
@@ -115,7 +115,7 @@ MundoCreado Referencia(const Forma& f, std::uint32_t iSemilla) {
   Preparar(p, f);
   if (testing::Test::HasFatalFailure()) return r;
   srand(s.iEstado);
-  p.oArranque.CrearEspecies();
+  p.oEtapas.CrearEspecies();
   s.iEstado = EstadoAzar();
   std::vector<std::size_t> oTomados(oLibres.size(), 0);
   for (std::uint32_t j = 0; j < f.iNumOrganismos; ++j) {

@@ -227,9 +227,9 @@ TEST(Especies, EjemploDeNueveSorteos) {
   m.iNumEspecies = 1;
   m.iTiposPorEspecie = 2;
   m.iMaxPorTipo = 3;
-  ASSERT_TRUE(prueba::Bien(p.oArranque.Reservar()));
+  ASSERT_TRUE(prueba::Bien(p.oEtapas.Reservar()));
   srand(kSemilla);
-  p.oArranque.CrearEspecies();
+  p.oEtapas.CrearEspecies();
   EXPECT_EQ(Azar(), s.Siguiente());  // exactly nine draws
 
   const Especie& e = m.pEspecies[0];
@@ -266,19 +266,19 @@ TEST(Organismos, SeisMaterialesDelEjemplo) {
   oPlano.iNumOrganismos = 3;
   ASSERT_NO_FATAL_FAILURE(prueba::Levantar(p, oPlano));
 
-  EXPECT_EQ(p.oArranque.ArmarOrganismo(0, 0), kHecho);
+  EXPECT_EQ(p.oEtapas.ArmarOrganismo(0, 0), Retorno::kHecho);
   EXPECT_EQ(prueba::MaterialesDe(m, 0), (std::vector<std::int32_t>{0, 2, 1}));
   EXPECT_EQ(Usados(m), (std::vector<std::uint8_t>{1, 1, 1, 0, 0, 0}));
 
   // Only material 4 is left of type 2: the check fails, nothing is claimed.
-  EXPECT_EQ(p.oArranque.ArmarOrganismo(1, 0), kRechazado);
+  EXPECT_EQ(p.oEtapas.ArmarOrganismo(1, 0), Retorno::kRechazado);
   EXPECT_EQ(m.pOrganismos[1].bVive, 0);
   EXPECT_EQ(m.pOrganismos[1].iEspecie, 0);
   EXPECT_EQ(m.pOrganismos[1].iEstabilidad, 5);
   EXPECT_EQ(m.pOrganismos[1].iNumMateriales, 0U);
   EXPECT_EQ(Usados(m), (std::vector<std::uint8_t>{1, 1, 1, 0, 0, 0}));
 
-  EXPECT_EQ(p.oArranque.ArmarOrganismo(2, 1), kHecho);
+  EXPECT_EQ(p.oEtapas.ArmarOrganismo(2, 1), Retorno::kHecho);
   EXPECT_EQ(prueba::MaterialesDe(m, 2), (std::vector<std::int32_t>{5, 3}));
   EXPECT_EQ(prueba::MaterialesDe(m, 0), (std::vector<std::int32_t>{0, 2, 1}));
 
@@ -302,12 +302,12 @@ TEST(Organismos, FalloEnLaSegundaEntradaNoTocaLaPrimera) {
   oPlano.iNumOrganismos = 3;
   ASSERT_NO_FATAL_FAILURE(prueba::Levantar(p, oPlano));
 
-  EXPECT_EQ(p.oArranque.ArmarOrganismo(0, 0), kRechazado);
+  EXPECT_EQ(p.oEtapas.ArmarOrganismo(0, 0), Retorno::kRechazado);
   EXPECT_EQ(Usados(m), (std::vector<std::uint8_t>{0, 0, 0, 0}));
-  EXPECT_EQ(p.oArranque.ArmarOrganismo(1, 1), kHecho);
+  EXPECT_EQ(p.oEtapas.ArmarOrganismo(1, 1), Retorno::kHecho);
   EXPECT_EQ(prueba::MaterialesDe(m, 1), (std::vector<std::int32_t>{1, 2, 0}));
   // Once a species has failed it keeps failing: materials only get fewer.
-  EXPECT_EQ(p.oArranque.ArmarOrganismo(2, 0), kRechazado);
+  EXPECT_EQ(p.oEtapas.ArmarOrganismo(2, 0), Retorno::kRechazado);
   EXPECT_EQ(m.pOrganismos[2].bVive, 0);
   EXPECT_EQ(Usados(m), (std::vector<std::uint8_t>{1, 1, 1, 0}));
 }
@@ -333,7 +333,7 @@ TEST(Organismos, MitadDeLaBandaYRecetaVacia) {
 
   for (std::uint32_t j = 0; j < m.iNumOrganismos; ++j) {
     // A recipe with no entries needs nothing: a living organism without materials.
-    EXPECT_EQ(p.oArranque.ArmarOrganismo(j, j), kHecho);
+    EXPECT_EQ(p.oEtapas.ArmarOrganismo(j, j), Retorno::kHecho);
     EXPECT_EQ(m.pOrganismos[j].bVive, 1);
     EXPECT_EQ(m.pOrganismos[j].iNumMateriales, 0U);
     EXPECT_EQ(m.pOrganismos[j].iEstabilidad, kCasos[j].iMitad)
@@ -419,7 +419,7 @@ TEST(Ambientes, LadosDentroDeLosLimites) {
     for (std::uint32_t iSemilla = 0; iSemilla < 200; ++iSemilla) {
       srand(iSemilla);
       Ambiente a{};
-      ASSERT_EQ(a.Inicializar(7, c.iMin, c.iMin, c.iMax, c.iMax, 0, 100, 0, 0, 0), kHecho);
+      ASSERT_EQ(a.Inicializar(7, c.iMin, c.iMin, c.iMax, c.iMax, 0, 100, 0, 0, 0), Retorno::kHecho);
       EXPECT_EQ(a.iId, 7);
       for (const auto& [iDesde, iHasta] : {std::pair{a.iX1, a.iX2}, std::pair{a.iY1, a.iY2}}) {
         EXPECT_LT(iDesde, iHasta);
@@ -436,17 +436,18 @@ TEST(Ambientes, LadosDentroDeLosLimites) {
 TEST(Ambientes, LongitudDeFormula) {
   struct Caso {
     std::uint32_t L;
-    int iResultado;
+    Retorno eResultado;
   };
-  for (const Caso c : {Caso{50, kLongitudExcesiva}, Caso{kTope, kLongitudExcesiva},
-                       Caso{49, kHecho}, Caso{0, kHecho}}) {
+  for (const Caso c :
+       {Caso{50, Retorno::kLongitudExcesiva}, Caso{kTope, Retorno::kLongitudExcesiva},
+        Caso{49, Retorno::kHecho}, Caso{0, Retorno::kHecho}}) {
     SCOPED_TRACE(c.L);
     srand(99);
     Ambiente a{};
-    EXPECT_EQ(a.Inicializar(0, 0, 0, 10, 10, c.L, 40, 30, 20, 10), c.iResultado);
+    EXPECT_EQ(a.Inicializar(0, 0, 0, 10, 10, c.L, 40, 30, 20, 10), c.eResultado);
     Tipo t{};
-    EXPECT_EQ(t.Inicializar(0, c.L, 40, 50, 10), c.iResultado);
-    if (c.iResultado == kLongitudExcesiva) {
+    EXPECT_EQ(t.Inicializar(0, c.L, 40, 50, 10), c.eResultado);
+    if (c.eResultado == Retorno::kLongitudExcesiva) {
       // Refused before any draw.
       Secuencia s{99};
       EXPECT_EQ(Azar(), s.Siguiente());

@@ -13,6 +13,7 @@
 #include "salida/salida.h"
 #include "sim/arranque.h"
 #include "sim/mundo.h"
+#include "tests/etapas_de_arranque.h"
 #include "tests/prueba.h"
 
 namespace quimeral {
@@ -178,7 +179,7 @@ struct Prueba {
   Mundo oMundo;
   Arranque oArranque;
 
-  void Sembrar() { oArranque.Sembrar(oSemilla.Elegir()); }
+  void Sembrar() { EtapasDeArranque{oArranque}.Sembrar(oSemilla.Elegir()); }
 };
 
 TEST(Sembrar, EsperaElSegundoSiguienteYSiembraConEl) {

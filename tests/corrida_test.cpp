@@ -50,7 +50,7 @@ void Levantar(prueba::MundoPrueba& p, const std::vector<Vida>& oVidas) {
   oPlano.iNumOrganismos = static_cast<std::uint32_t>(oVidas.size());
   ASSERT_NO_FATAL_FAILURE(prueba::Levantar(p, oPlano));
   for (std::uint32_t j = 0; j < oPlano.iNumOrganismos; ++j)
-    ASSERT_EQ(p.oArranque.ArmarOrganismo(j, j), kHecho);
+    ASSERT_EQ(p.oEtapas.ArmarOrganismo(j, j), Retorno::kHecho);
 }
 
 constexpr std::uint64_t kLejos = 1'000'000'000'000;
@@ -95,7 +95,7 @@ TEST(Prever, DondeParaEjecutar) {
     prueba::MundoPrueba p;
     ASSERT_NO_FATAL_FAILURE(Levantar(p, w.oVidas));
     Destinos d;
-    ASSERT_TRUE(d.Construir(p.oMundo, 1));
+    ASSERT_TRUE(d.Construir(p.oMundo, 1).Bien());
     // The whole run up to the line from which all are the same.
     const std::uint64_t iUltima = d.LineaFinal() ? *d.LineaFinal() : *d.LineaEstable();
     prueba::SalidaEnMemoria oEntera;

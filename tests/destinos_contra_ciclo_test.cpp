@@ -34,7 +34,7 @@ const std::vector<std::string> kTiposMasMenos = {"x+1", "x-1"};
 // The fates of a built world, worked out on one thread.
 Destinos DestinosDe(const Mundo& m, std::size_t iHilos = 1) {
   Destinos d;
-  EXPECT_TRUE(d.Construir(m, iHilos));
+  EXPECT_TRUE(d.Construir(m, iHilos).Bien());
   return d;
 }
 
@@ -59,9 +59,9 @@ TEST(Ejecutar, TresOrganismosDelEjemplo) {
   oPlano.oEspecies = {{0, 10, {{0, 5}}}, {5, 5, {{0, 1}}}, {6, 8, {{0, 1}}}};
   oPlano.iNumOrganismos = 3;
   ASSERT_NO_FATAL_FAILURE(prueba::Levantar(p, oPlano));
-  ASSERT_EQ(p.oArranque.ArmarOrganismo(0, 0), kRechazado);
-  ASSERT_EQ(p.oArranque.ArmarOrganismo(1, 1), kHecho);
-  ASSERT_EQ(p.oArranque.ArmarOrganismo(2, 2), kHecho);
+  ASSERT_EQ(p.oEtapas.ArmarOrganismo(0, 0), Retorno::kRechazado);
+  ASSERT_EQ(p.oEtapas.ArmarOrganismo(1, 1), Retorno::kHecho);
+  ASSERT_EQ(p.oEtapas.ArmarOrganismo(2, 2), Retorno::kHecho);
 
   const Destinos d = DestinosDe(m);
   const Corrida c = CorrerEntero(d);
@@ -92,8 +92,8 @@ TEST(Ejecutar, NadieVivoDaUnaSolaLinea) {
     oPlano.oEspecies = {{0, 10, {{1, 1}}}};
     oPlano.iNumOrganismos = 2;
     ASSERT_NO_FATAL_FAILURE(prueba::Levantar(p, oPlano));
-    EXPECT_EQ(p.oArranque.ArmarOrganismo(0, 0), kRechazado);
-    EXPECT_EQ(p.oArranque.ArmarOrganismo(1, 0), kRechazado);
+    EXPECT_EQ(p.oEtapas.ArmarOrganismo(0, 0), Retorno::kRechazado);
+    EXPECT_EQ(p.oEtapas.ArmarOrganismo(1, 0), Retorno::kRechazado);
     const Destinos d = DestinosDe(p.oMundo);
     EXPECT_TRUE(d.Todos().empty());
     EXPECT_EQ(d.LineaFinal(), 0U);
@@ -142,7 +142,7 @@ TEST(Destinos, BordesDeLaBanda) {
     oPlano.oEspecies = {e};
     oPlano.iNumOrganismos = 1;
     ASSERT_NO_FATAL_FAILURE(prueba::Levantar(p, oPlano));
-    ASSERT_EQ(p.oArranque.ArmarOrganismo(0, 0), kHecho);
+    ASSERT_EQ(p.oEtapas.ArmarOrganismo(0, 0), Retorno::kHecho);
     const Destinos d = DestinosDe(m);
     ASSERT_EQ(d.Todos().size(), 1U);
     const Destino& o = d.Todos()[0];

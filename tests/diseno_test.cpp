@@ -31,6 +31,7 @@ const CasoDeVariacion kVariaciones[] = {
     {"iXmin=-2147483648:2147483647:2147483647", {-2147483648, -1, 2147483646}},
     {"iXmax", {}},
     {"iNada=1", {}},
+    {"iXmx=1", {}},
     {"iXmax=", {}},
     {"iXmax=1,,2", {}},
     {"iXmax=1:5:0", {}},
@@ -49,6 +50,9 @@ TEST(AnalizarVariacion, ListasYRangos) {
     if (c.oValores.empty()) {
       EXPECT_FALSE(v) << v->oValores.size();
       EXPECT_NE(sError.find(c.sTexto), std::string::npos) << sError;
+      // An unknown key is named with the one most likely meant, as --set does.
+      EXPECT_EQ(sError.find("quiza quiso decir iXmax") != std::string::npos,
+                std::string_view(c.sTexto).starts_with("iXmx")) << sError;
       continue;
     }
     ASSERT_TRUE(v) << sError;
@@ -105,6 +109,8 @@ TEST(LeerDisenoCsv, NombraLaLineaYElFallo) {
   } kCasos[] = {
       {"iXmax\r\n3\r\n4\r\n", nullptr},
       {"iXmax,iYmax\n1,2\n\n", nullptr},
+      {"iXmax, iYmax\n40, 300\n\t1 ,2\n", nullptr},  // blanks around a field
+      {"iXmax,iYmx\n1,2\n", "'iYmx' no existe; quiza quiso decir iYmax"},
       {"\xEF\xBB\xBFiXmax\n3\n", nullptr},  // a byte order mark, as some editors write
       {"iXmax\n1\n\n2\n", "linea 3: ''"},
       {"\niXmax\n1\n", "linea 1: se espera una cabecera"},

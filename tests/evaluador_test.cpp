@@ -367,7 +367,7 @@ TEST(Calcular, IgualQueEvaluar) {
     vTextos.push_back(s);
   }
   Generador g;
-  g.CrearAlfabeto(10, 35, 35, 20);
+  ASSERT_EQ(g.CrearAlfabeto(10, 35, 35, 20), Retorno::kHecho);
   for (std::uint32_t L = 0; L < 50; L += 7) {
     g.GenerarExpresion(10, 35, 35, 20, L);
     vTextos.emplace_back(g.sExpr);
@@ -418,7 +418,7 @@ TEST(CalcularPuntos, IgualQueCalcularEnCadaPuntoYEnCadaObjetivo) {
   for (const auto& a :
        {std::array<std::uint32_t, 4>{10, 35, 35, 20}, std::array<std::uint32_t, 4>{30, 30, 30, 10},
         std::array<std::uint32_t, 4>{50, 40, 0, 10}}) {
-    g.CrearAlfabeto(a[0], a[1], a[2], a[3]);
+    ASSERT_EQ(g.CrearAlfabeto(a[0], a[1], a[2], a[3]), Retorno::kHecho);
     for (std::uint32_t L = 0; L < 50; L += 3) {
       g.GenerarExpresion(a[0], a[1], a[2], a[3], L);
       vTextos.emplace_back(g.sExpr);
@@ -480,7 +480,7 @@ TEST(SumarDentro, IgualQueSumarPuntoAPuntoDentroDelRectangulo) {
   const float kSumas[] = {0.0F, -0.0F, 1.5F, -2.0F, 3e38F, -kInf, kNaN};
   std::vector<std::string> vTextos = {"x/y", "x-y", "1/(x-30)", "x*y*y", "(x+y)*3e", "7"};
   Generador g;
-  g.CrearAlfabeto(30, 30, 30, 10);
+  ASSERT_EQ(g.CrearAlfabeto(30, 30, 30, 10), Retorno::kHecho);
   for (std::uint32_t L = 5; L < 50; L += 11) {
     g.GenerarExpresion(30, 30, 30, 10, L);
     vTextos.emplace_back(g.sExpr);

@@ -37,7 +37,7 @@ inline FilaDeCorrida Bien(std::uint32_t iSemilla, std::uint64_t iArmados, std::u
                           std::optional<std::uint64_t> oVida) {
   return {2,
           {5, -1},
-          EstadoDeCorrida::kBien,
+          Estado::kTerminado,
           Figuras{iSemilla, iArmados, iInmortales, oFinal, oEstable, oVida}};
 }
 

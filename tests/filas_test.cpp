@@ -17,11 +17,10 @@ using namespace prueba_filas;
 TEST(Filas, SeLeenComoSeEscribieron) {
   EXPECT_EQ(CabeceraDeFilas({"iXmax"}),
             "point,iXmax,seed,status,assembled,immortal,ends_after,steady_from,longest_life\n");
-  const std::vector<FilaDeCorrida> oFilas = {
-      Bien(4294967295, 10, 2, {}, 7, 6),
-      Bien(0, 0, 0, 0, {}, {}),
-      {3, {5, -1}, EstadoDeCorrida::kRechazada, SoloSemilla(9)},
-      {3, {5, -1}, EstadoDeCorrida::kSinMemoria, SoloSemilla(10)}};
+  const std::vector<FilaDeCorrida> oFilas = {Bien(4294967295, 10, 2, {}, 7, 6),
+                                             Bien(0, 0, 0, 0, {}, {}),
+                                             {3, {5, -1}, Estado::kRechazado, SoloSemilla(9)},
+                                             {3, {5, -1}, Estado::kSinMemoria, SoloSemilla(10)}};
   for (const FilaDeCorrida& f : oFilas) {
     std::string s = TextoDeFila(f);
     ASSERT_TRUE(s.ends_with('\n'));

@@ -66,7 +66,7 @@ TEST(Alfabeto, Disposicion) {
   Generador g;
   for (const Caso& c : kCasos) {
     SCOPED_TRACE(testing::Message() << c.N << " " << c.X << " " << c.Y << " " << c.P);
-    EXPECT_EQ(g.CrearAlfabeto(c.N, c.X, c.Y, c.P), kHecho);
+    EXPECT_EQ(g.CrearAlfabeto(c.N, c.X, c.Y, c.P), Retorno::kHecho);
     EXPECT_EQ(Alfabeto(g), c.sEsperado);
     EXPECT_EQ(g.sAlfabeto[100], '\0');
   }
@@ -74,13 +74,13 @@ TEST(Alfabeto, Disposicion) {
 
 TEST(Alfabeto, RechazaSumasDistintasDeCien) {
   Generador g;
-  ASSERT_EQ(g.CrearAlfabeto(10, 35, 35, 20), kHecho);
+  ASSERT_EQ(g.CrearAlfabeto(10, 35, 35, 20), Retorno::kHecho);
   const std::string sAntes = Alfabeto(g);
-  EXPECT_EQ(g.CrearAlfabeto(10, 35, 35, 19), kRechazado);
+  EXPECT_EQ(g.CrearAlfabeto(10, 35, 35, 19), Retorno::kRechazado);
   EXPECT_EQ(Alfabeto(g), sAntes);
-  EXPECT_EQ(g.CrearAlfabeto(10, 35, 35, 21), kRechazado);
+  EXPECT_EQ(g.CrearAlfabeto(10, 35, 35, 21), Retorno::kRechazado);
   EXPECT_EQ(Alfabeto(g), sAntes);
-  EXPECT_EQ(g.CrearAlfabeto(0, 0, 0, 0), kRechazado);
+  EXPECT_EQ(g.CrearAlfabeto(0, 0, 0, 0), Retorno::kRechazado);
   EXPECT_EQ(Alfabeto(g), sAntes);
 }
 
@@ -95,7 +95,7 @@ TEST(GenerarExpresion, SinParentesisCadaPasadaTomaTresNumeros) {
   };
   const Caso kCasos[] = {{0, 3, 4}, {1, 3, 4}, {2, 5, 7}, {3, 5, 7}, {4, 7, 10}, {49, 51, 76}};
   Generador g;
-  ASSERT_EQ(g.CrearAlfabeto(30, 40, 30, 0), kHecho);
+  ASSERT_EQ(g.CrearAlfabeto(30, 40, 30, 0), Retorno::kHecho);
   for (const Caso& c : kCasos) {
     for (std::uint32_t iSemilla = 0; iSemilla < 20; ++iSemilla) {
       SCOPED_TRACE(testing::Message() << "L " << c.L << " seed " << iSemilla);
@@ -152,7 +152,7 @@ TEST(GenerarExpresion, SinOperandosOLargoFueraDeRangoNoToma) {
   };
   const Caso kCasos[] = {{0, 0, 0, 5}, {10, 35, 35, 50}, {200, 0, 0, 5}, {10, 35, 35, 0xFFFFFFFF}};
   Generador g;
-  ASSERT_EQ(g.CrearAlfabeto(0, 0, 0, 100), kHecho);
+  ASSERT_EQ(g.CrearAlfabeto(0, 0, 0, 100), Retorno::kHecho);
   for (const Caso& c : kCasos) {
     SCOPED_TRACE(testing::Message() << c.N << " " << c.X << " " << c.Y << " L " << c.L);
     std::memset(g.sExpr, 'z', sizeof g.sExpr);
@@ -253,7 +253,7 @@ TEST(GenerarExpresion, FormaYTamanoParaCadaLargo) {
   };
   Generador g;  // one record: each formula must clear what the one before left
   for (const Cuotas& c : kCuotas) {
-    ASSERT_EQ(g.CrearAlfabeto(c.N, c.X, c.Y, c.P), kHecho);
+    ASSERT_EQ(g.CrearAlfabeto(c.N, c.X, c.Y, c.P), Retorno::kHecho);
     int iConVeinte = 0;
     for (std::uint32_t L = 0; L < 50; ++L) {
       for (std::uint32_t iSemilla = 0; iSemilla < 300; ++iSemilla) {

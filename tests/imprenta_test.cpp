@@ -1,13 +1,17 @@
 // Text formatted in blocks on threads: the same bytes as one pass whatever
-// the threads and the block size, blocks handed over in order, and a failed
-// write that stops the work at once.
+// the threads and the block size, blocks handed over in order, a block held
+// up on one thread formatted again on another, and a failed write that stops
+// the work at once.
 #include "salida/imprenta.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -91,6 +95,51 @@ TEST(Imprenta, MismoTextoYEntregasEnOrden) {
     EXPECT_EQ(sTexto.size(), sEsperado.size());
     EXPECT_TRUE(sTexto == sEsperado);
   }
+}
+
+// The first attempt at the oldest block stalls until that block has gone
+// out, which only another thread's attempt at it can bring about; the
+// stalled attempt then writes other text, which must never be seen.
+TEST(Imprenta, UnBloqueDetenidoLoFormateaOtroHilo) {
+  constexpr std::size_t kElementos = 300;
+  constexpr std::size_t kPorBloque = 10;
+  std::string sEsperado;
+  for (std::size_t i = 0; i < kElementos; ++i) sEsperado += TextoDe(i);
+  prueba::SalidaEnMemoria oSalida;
+  Imprenta oImprenta(2, 64);
+  ASSERT_TRUE(oImprenta.Lista());
+  ASSERT_EQ(oImprenta.Hilos(), 2U);
+
+  std::mutex oCerrojo;
+  std::condition_variable oCambio;
+  int iIntentos = 0;    // at the first block
+  bool bSalio = false;  // the first block has gone out
+  bool bNadieLoRehizo = false;
+  const bool bBien = oImprenta.FormatearEnOrden(
+      oSalida, kElementos,
+      [&](std::size_t iDesde, std::size_t) { return std::min(iDesde + kPorBloque, kElementos); },
+      [&](std::size_t iDesde, std::size_t iHasta, Bloque& oBloque) {
+        if (iDesde == 0) {
+          std::unique_lock<std::mutex> oLlave(oCerrojo);
+          if (++iIntentos == 1) {
+            bNadieLoRehizo =
+                !oCambio.wait_for(oLlave, std::chrono::seconds(20), [&] { return bSalio; });
+            oBloque.Texto("rancio");
+            return;
+          }
+        }
+        for (std::size_t i = iDesde; i < iHasta; ++i) oBloque.Texto(TextoDe(i));
+      },
+      [&](std::size_t iDesde, std::size_t, const Bloque&) {
+        if (iDesde != 0) return;
+        const std::lock_guard<std::mutex> oLlave(oCerrojo);
+        bSalio = true;
+        oCambio.notify_all();
+      });
+  EXPECT_TRUE(bBien);
+  EXPECT_FALSE(bNadieLoRehizo) << "no other thread formatted the held-up block";
+  EXPECT_EQ(iIntentos, 2);
+  EXPECT_TRUE(oSalida.Capturado() == sEsperado);
 }
 
 TEST(Imprenta, UnaEscrituraFallidaParaEnSeguida) {

@@ -24,6 +24,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "salida/salida.h"
 #include "settings/configuracion.h"
 #include "sim/arranque.h"
+#include "sim/bloques.h"
 #include "sim/destinos.h"
 #include "sim/mundo.h"
 #include "tests/mundo_prueba.h"
@@ -85,11 +86,11 @@ TEST(Memoria, LaEstimacionCubreLoQueTomaElMundo) {
     LeerConfiguracionDeTexto(sBase + Lineas(c.sCambios), m.oConfig);
     Destinos d;
     const std::uint64_t iAntes = *BytesEnUso();
-    a.CopiarConfiguracion();
-    ASSERT_TRUE(prueba::Bien(a.Reservar()));
+    CopiarCuentas(m);
+    ASSERT_TRUE(prueba::Bien(EtapasDeArranque{a}.Reservar()));
     const std::uint64_t iReservado = *BytesEnUso() - iAntes;
     ASSERT_TRUE(prueba::Bien(a.Construir(Semilla(1))));
-    ASSERT_TRUE(d.Construir(m, 1));
+    ASSERT_TRUE(d.Construir(m, 1).Bien());
     const std::uint64_t iAlFinal = *BytesEnUso() - iAntes;
     const std::uint64_t iMedido = std::max(iReservado, iAlFinal);
     const std::uint64_t iEstimado = MemoriaDelMundo(m);

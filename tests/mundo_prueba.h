@@ -18,6 +18,7 @@
 #include "settings/configuracion.h"
 #include "sim/arranque.h"
 #include "sim/mundo.h"
+#include "tests/etapas_de_arranque.h"
 #include "tests/prueba.h"
 
 namespace quimeral::prueba {
@@ -31,6 +32,7 @@ struct MundoPrueba {
   SalidaEnMemoria oSalida;
   Mundo oMundo;
   Arranque oArranque;
+  EtapasDeArranque oEtapas{oArranque};
 
   // Every stage after the settings file, on the settings in oMundo.oConfig.
   Resultado Construir() { return oArranque.Construir(oSemilla); }
@@ -98,7 +100,7 @@ inline void Levantar(MundoPrueba& oPrueba, const Plano& p) {
     }
   }
   m.iNumOrganismos = p.iNumOrganismos;
-  ASSERT_TRUE(Bien(oPrueba.oArranque.Reservar()));
+  ASSERT_TRUE(Bien(oPrueba.oEtapas.Reservar()));
   for (std::uint32_t i = 0; i < m.iNumAmbientes; ++i) {
     const AmbienteDado& d = p.oAmbientes[i];
     Ambiente& a = m.pAmbientes[i];
@@ -117,7 +119,7 @@ inline void Levantar(MundoPrueba& oPrueba, const Plano& p) {
     m.pMateriales[i] = {p.oMateriales[i].iX, p.oMateriales[i].iY, p.oMateriales[i].iTipo};
   }
   for (std::uint32_t j = 0; j < m.iNumEspecies; ++j) {
-    Especie& e = oPrueba.oArranque.AbrirEspecie(j);
+    Especie& e = oPrueba.oEtapas.AbrirEspecie(j);
     e.iTolMin = p.oEspecies[j].iTolMin;
     e.iTolMax = p.oEspecies[j].iTolMax;
     for (std::uint32_t k = 0; k < m.iTiposPorEspecie; ++k) {

@@ -13,22 +13,22 @@ namespace quimeral::lab {
 namespace {
 
 struct Leido {
-  Analisis eAnalisis;
+  Resultado oResultado;
   Opciones oOpciones;
-  std::string sError;
+  std::string sError;  // the one line of a failure
 };
 
 Leido Leer(std::vector<const char*> oArgumentos) {
   oArgumentos.insert(oArgumentos.begin(), "quimeral");
   Leido r{};
-  r.eAnalisis =
-      Analizar(static_cast<int>(oArgumentos.size()), oArgumentos.data(), r.oOpciones, r.sError);
+  r.oResultado = Analizar(static_cast<int>(oArgumentos.size()), oArgumentos.data(), r.oOpciones);
+  if (!r.oResultado.sMotivos.empty()) r.sError = r.oResultado.sMotivos.front();
   return r;
 }
 
 TEST(Opciones, SinArgumentosLaCorridaDeSiempre) {
   const Leido r = Leer({});
-  ASSERT_EQ(r.eAnalisis, Analisis::kCorrer) << r.sError;
+  ASSERT_TRUE(r.oResultado.Bien()) << r.sError;
   const Opciones& o = r.oOpciones;
   EXPECT_EQ(o.sArchivo, "Quimeral.ini");
   EXPECT_FALSE(o.oSemilla);
@@ -37,6 +37,7 @@ TEST(Opciones, SinArgumentosLaCorridaDeSiempre) {
   EXPECT_FALSE(o.oMaxCiclos);
   EXPECT_EQ(o.iDesdeCiclo, 0U);
   EXPECT_FALSE(o.oReplicas);
+  EXPECT_TRUE(o.sRespuesta.empty());
   EXPECT_TRUE(o.sResumen.empty() && o.sDestinos.empty() && o.sEstadisticas.empty());
 }
 
@@ -62,7 +63,7 @@ TEST(Opciones, CadaOpcionLlegaASuCampo) {
                         "--stats",
                         "s.csv",
                         "otro.ini"});
-  ASSERT_EQ(r.eAnalisis, Analisis::kCorrer) << r.sError;
+  ASSERT_TRUE(r.oResultado.Bien()) << r.sError;
   const Opciones& o = r.oOpciones;
   EXPECT_EQ(o.oSemilla, std::numeric_limits<std::uint32_t>::max());
   // In the order given, so that the last one for a key wins.
@@ -83,7 +84,7 @@ TEST(Opciones, CadaOpcionLlegaASuCampo) {
 
 TEST(Opciones, UnBarridoEsSilencioso) {
   const Leido r = Leer({"--replicates", "10", "--seed", "0", "-j", "7", "--shard", "2/3"});
-  ASSERT_EQ(r.eAnalisis, Analisis::kCorrer) << r.sError;
+  ASSERT_TRUE(r.oResultado.Bien()) << r.sError;
   EXPECT_EQ(r.oOpciones.oReplicas, 10U);
   EXPECT_EQ(r.oOpciones.oSemilla, 0U);
   EXPECT_EQ(r.oOpciones.iHilos, 7U);
@@ -94,12 +95,12 @@ TEST(Opciones, UnBarridoEsSilencioso) {
   EXPECT_EQ(Leer({"--seed", "010"}).oOpciones.oSemilla, 10U);
   EXPECT_EQ(Leer({"-n", "007"}).oOpciones.oMaxCiclos, 7U);
   // The last seed of the range may be the very last one.
-  EXPECT_EQ(Leer({"--replicates", "2", "--seed", "4294967294"}).eAnalisis, Analisis::kCorrer);
+  EXPECT_TRUE(Leer({"--replicates", "2", "--seed", "4294967294"}).oResultado.Bien());
   EXPECT_EQ(Leer({"--replicates", "4294967296", "--seed", "0"}).oOpciones.oReplicas,
             std::uint64_t{1} << 32);
   // A file really named like an option, and one file on standard output.
   EXPECT_EQ(Leer({"--fates=./-q"}).oOpciones.sDestinos, "./-q");
-  EXPECT_EQ(Leer({"-q", "--stats", "-", "--fates", "f.csv"}).eAnalisis, Analisis::kCorrer);
+  EXPECT_TRUE(Leer({"-q", "--stats", "-", "--fates", "f.csv"}).oResultado.Bien());
 }
 
 struct Error {
@@ -180,7 +181,8 @@ TEST(Opciones, ErroresNombranElValor) {
     for (const char* s : e.oArgumentos) sLinea += std::string(s) + " ";
     SCOPED_TRACE(sLinea);
     const Leido r = Leer(e.oArgumentos);
-    EXPECT_EQ(r.eAnalisis, Analisis::kError);
+    EXPECT_EQ(r.oResultado.eEstado, Estado::kRechazado);
+    EXPECT_EQ(r.oResultado.sMotivos.size(), 1U);
     EXPECT_NE(r.sError.find(e.sNombrado), std::string::npos) << r.sError;
     EXPECT_EQ(r.sError.find('\n'), std::string::npos) << r.sError;
   }

@@ -95,7 +95,8 @@ class SalidaEnMemoria {
 
   // Everything written so far, flushed or not.
   std::string Capturado() {
-    oSalida_.Vaciar();
+    // A stream in memory takes every write.
+    static_cast<void>(oSalida_.Vaciar());
     return {pTexto_, iLargo_};
   }
 

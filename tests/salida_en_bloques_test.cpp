@@ -53,7 +53,7 @@ Corrida Correr(const Reparto& oReparto) {
   p.oMundo.oConfig = Mundo2000();
   EXPECT_TRUE(prueba::Bien(p.Construir()));
   Destinos oDestinos;
-  EXPECT_TRUE(oDestinos.Construir(p.oMundo, 1));
+  EXPECT_TRUE(oDestinos.Construir(p.oMundo, 1).Bien());
   Tramo oTramo;
   oTramo.oHasta = 400;
   oTramo.bHastaEstable = true;

@@ -25,7 +25,7 @@ PedidoDeExperimento Pedido() {
   o.oExperimento.oSobol = 12;
   o.oExperimento.oRemuestras = 50;
   o.oExperimento.oSemillaDiseno = 5;
-  o.oExperimento.eProgreso = Progreso::kNada;
+  o.eProgreso = Progreso::kNada;
   o.oExperimento.sSensibilidad = "sensitivity";
   o.oSemilla = 3;
   o.oReplicas = 2;

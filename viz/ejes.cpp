@@ -94,6 +94,19 @@ bool Caben(const std::vector<Marca>& r, double fPasoEnPixeles, bool bHorizontal)
 
 }  // namespace
 
+std::string TresCifras(double f) {
+  char c[32];
+  const double a = std::fabs(f);
+  std::snprintf(c, sizeof c, "%.*f", a < 10 ? 2 : a < 100 ? 1 : 0, f);
+  return c;
+}
+
+std::string Porcentaje(double f) {
+  char c[16];
+  std::snprintf(c, sizeof c, f * 100 < 10 && f > 0 ? "%.1f%%" : "%.0f%%", f * 100);
+  return c;
+}
+
 double AnchoDeTexto(std::string_view s, double fLetra) {
   // Letters of a sans-serif face are about 0.6 of their size wide.
   return static_cast<double>(s.size()) * fLetra * 0.6;
@@ -116,6 +129,65 @@ std::vector<Marca> Marcas(double fDesde, double fHasta, Unidad eUnidad, double f
   }
 }
 
+Escala EscalaDeClave(double fDesde, double fHasta, double fPx0, double fPx1, bool bLog) {
+  const bool bPositivos = fDesde > 0;
+  return {fDesde, fHasta, fPx0, fPx1,
+          bPositivos && (bLog || fHasta / fDesde >= kRazonParaLog * (1 - 1e-12))};
+}
+
+std::vector<Marca> MarcasLog(double fDesde, double fHasta, double fPixeles, bool bHorizontal) {
+  const auto Rotulo = [&](double v) {
+    return Rotular(v, Paso{1, std::min(0, static_cast<int>(std::floor(std::log10(v) + 1e-9)))},
+                   Unidad::kReal, fHasta);
+  };
+  const double fDecadas = std::log10(fHasta) - std::log10(fDesde);
+  const double fPorDecada = fDecadas > 0 ? fPixeles / fDecadas : fPixeles;
+  const int iPrimera = static_cast<int>(std::ceil(std::log10(fDesde) - 1e-9));
+  const int iUltima = static_cast<int>(std::floor(std::log10(fHasta) + 1e-9));
+  const auto Dentro = [&](double v) {
+    return v >= fDesde * (1 - 1e-9) && v <= fHasta * (1 + 1e-9);
+  };
+  const auto Multiplos = [&](std::initializer_list<int> oMantisas, bool bRotulados) {
+    std::vector<Marca> r;
+    for (int k = iPrimera - 1; k <= iUltima; ++k) {
+      for (const int m : oMantisas) {
+        const double v = m * std::pow(10.0, k);
+        if (Dentro(v)) r.push_back({v, bRotulados ? Rotulo(v) : std::string()});
+      }
+    }
+    return r;
+  };
+  // Few powers inside: 1, 2 and 5 times them, when their labels fit (the
+  // closest two, 1 and 2, are log10(2) of a decade apart).
+  if (iUltima - iPrimera < 2) {
+    std::vector<Marca> r = Multiplos({1, 2, 5}, true);
+    if (r.size() >= 2 && Caben(r, fPorDecada * std::log10(2.0), bHorizontal)) return r;
+  }
+  if (iUltima - iPrimera >= 1) {
+    // Every iCada-th power, the fewest that keep labels apart.
+    std::vector<Marca> r;
+    for (int iCada = 1;; ++iCada) {
+      r.clear();
+      for (int k = iPrimera; k <= iUltima; k += iCada) {
+        const double v = std::pow(10.0, k);
+        r.push_back({v, Rotulo(v)});
+      }
+      if (r.size() <= 2 || Caben(r, fPorDecada * iCada, bHorizontal)) break;
+    }
+    // Each power labelled: unlabelled ticks at 2 to 9 times each, if roomy.
+    if (r.size() > 1 && r[1].fValor / r[0].fValor < 11 && fPorDecada >= 40) {
+      std::vector<Marca> oMenores = Multiplos({2, 3, 4, 5, 6, 7, 8, 9}, false);
+      r.insert(r.end(), oMenores.begin(), oMenores.end());
+      std::sort(r.begin(), r.end(),
+                [](const Marca& a, const Marca& b) { return a.fValor < b.fValor; });
+    }
+    return r;
+  }
+  // No two round values inside, or none that fit: the ends themselves.
+  if (!(fHasta > fDesde)) return {{fDesde, Rotulo(fDesde)}};
+  return {{fDesde, Rotulo(fDesde)}, {fHasta, Rotulo(fHasta)}};
+}
+
 double TopeRedondo(double f, Unidad eUnidad, double fPixeles) {
   const std::vector<Marca> r = Marcas(0, f, eUnidad, fPixeles, false);
   if (r.size() < 2 || r.back().fValor >= f) return f;
@@ -123,23 +195,22 @@ double TopeRedondo(double f, Unidad eUnidad, double fPixeles) {
   return r.back().fValor + fPaso;
 }
 
-void EjeX(Svg& oSvg, const Escala& x, double fY, std::string_view sNombre, Unidad eUnidad,
-          double fDesplazamiento) {
-  oSvg.Linea(x.fPx0, fY, x.fPx1, fY, kEstiloEje);
-  for (const Marca& m : Marcas(x.fDesde + fDesplazamiento, x.fHasta + fDesplazamiento, eUnidad,
-                               std::fabs(x.fPx1 - x.fPx0), true)) {
-    const double px = x(m.fValor - fDesplazamiento);
-    oSvg.Linea(px, fY, px, fY + kLargoMarca, kEstiloEje);
-    oSvg.Texto(px, fY + kLargoMarca + kLetra + 1, m.sRotulo, kLetra, Ancla::kMedio);
-  }
-  oSvg.Texto((x.fPx0 + x.fPx1) / 2, fY + kLargoMarca + 2 * kLetra + 8, sNombre, kLetra,
-             Ancla::kMedio);
-}
-
 namespace {
-std::vector<Marca> MarcasY(const Escala& y, Unidad eUnidad, double fDesplazamiento) {
-  return Marcas(y.fDesde + fDesplazamiento, y.fHasta + fDesplazamiento, eUnidad,
-                std::fabs(y.fPx1 - y.fPx0), false);
+// The ticks of the axis along e: a log axis's own, else round steps.
+std::vector<Marca> MarcasDe(const Escala& e, Unidad eUnidad, double fDesplazamiento,
+                            bool bHorizontal) {
+  const double fPixeles = std::fabs(e.fPx1 - e.fPx0);
+  if (e.bLog) return MarcasLog(e.fDesde, e.fHasta, fPixeles, bHorizontal);
+  return Marcas(e.fDesde + fDesplazamiento, e.fHasta + fDesplazamiento, eUnidad, fPixeles,
+                bHorizontal);
+}
+// An unlabelled tick (between a log axis's powers) is half as long.
+double Largo(const Marca& m) { return m.sRotulo.empty() ? kLargoMarca / 2 : kLargoMarca; }
+// The name of the axis, which says when it is a log one.
+std::string Nombre(const Escala& e, std::string_view sNombre) {
+  std::string s(sNombre);
+  if (e.bLog && !s.empty()) s += " (log scale)";
+  return s;
 }
 double AnchoDeRotulos(const std::vector<Marca>& r) {
   double f = 0;
@@ -148,20 +219,35 @@ double AnchoDeRotulos(const std::vector<Marca>& r) {
 }
 }  // namespace
 
+void EjeX(Svg& oSvg, const Escala& x, double fY, std::string_view sNombre, Unidad eUnidad,
+          double fDesplazamiento) {
+  oSvg.Linea(x.fPx0, fY, x.fPx1, fY, kEstiloEje);
+  for (const Marca& m : MarcasDe(x, eUnidad, fDesplazamiento, true)) {
+    const double px = x(m.fValor - fDesplazamiento);
+    oSvg.Linea(px, fY, px, fY + Largo(m), kEstiloEje);
+    if (m.sRotulo.empty()) continue;
+    oSvg.Texto(px, fY + kLargoMarca + kLetra + 1, m.sRotulo, kLetra, Ancla::kMedio);
+  }
+  oSvg.Texto((x.fPx0 + x.fPx1) / 2, fY + kLargoMarca + 2 * kLetra + 8, Nombre(x, sNombre), kLetra,
+             Ancla::kMedio);
+}
+
 double AnchoEjeY(const Escala& y, Unidad eUnidad, double fDesplazamiento) {
-  return kLargoMarca + 14 + AnchoDeRotulos(MarcasY(y, eUnidad, fDesplazamiento)) + kLetra;
+  return kLargoMarca + 14 + AnchoDeRotulos(MarcasDe(y, eUnidad, fDesplazamiento, false)) + kLetra;
 }
 
 void EjeY(Svg& oSvg, const Escala& y, double fX, std::string_view sNombre, Unidad eUnidad,
           double fDesplazamiento) {
   oSvg.Linea(fX, y.fPx0, fX, y.fPx1, kEstiloEje);
-  const std::vector<Marca> r = MarcasY(y, eUnidad, fDesplazamiento);
+  const std::vector<Marca> r = MarcasDe(y, eUnidad, fDesplazamiento, false);
   for (const Marca& m : r) {
     const double py = y(m.fValor - fDesplazamiento);
-    oSvg.Linea(fX - kLargoMarca, py, fX, py, kEstiloEje);
+    oSvg.Linea(fX - Largo(m), py, fX, py, kEstiloEje);
+    if (m.sRotulo.empty()) continue;
     oSvg.Texto(fX - kLargoMarca - 3, py + kLetra * 0.35, m.sRotulo, kLetra, Ancla::kFin);
   }
-  oSvg.TextoVertical(fX - kLargoMarca - 14 - AnchoDeRotulos(r), (y.fPx0 + y.fPx1) / 2, sNombre);
+  oSvg.TextoVertical(fX - kLargoMarca - 14 - AnchoDeRotulos(r), (y.fPx0 + y.fPx1) / 2,
+                     Nombre(y, sNombre));
 }
 
 void Escalones(Svg& oSvg, const Escala& x, const Escala& y, const std::vector<std::uint64_t>& piX,

@@ -3,6 +3,7 @@
 // the axis name.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,15 +25,26 @@ inline constexpr double kPanelHuecoLeyenda = 30;
 inline constexpr double kPanelAnchoLeyenda = 250;
 
 // Maps [fDesde, fHasta] of the data onto [fPx0, fPx1] of the picture; a
-// range of width 0 is widened to 1 so every value has a place.
+// range of width 0 is widened to 1 so every value has a place. A log scale
+// (of positive values) maps their logarithms so: equal ratios, equal steps.
 struct Escala {
   double fDesde, fHasta;
   double fPx0, fPx1;
+  bool bLog = false;
   double operator()(double v) const {
-    const double fAncho = fHasta > fDesde ? fHasta - fDesde : 1;
-    return fPx0 + (v - fDesde) / fAncho * (fPx1 - fPx0);
+    const double a = bLog ? std::log10(fDesde) : fDesde;
+    const double b = bLog ? std::log10(fHasta) : fHasta;
+    const double fAncho = b > a ? b - a : 1;
+    return fPx0 + ((bLog ? std::log10(v) : v) - a) / fAncho * (fPx1 - fPx0);
   }
 };
+
+// Values that span this many times over or more, all positive, crowd at one
+// end of a linear axis: they are drawn on a log one.
+inline constexpr double kRazonParaLog = 100;
+// The scale of a key's values fDesde..fHasta: log when asked for (bLog) or
+// when the values ask for it, as long as they are all positive.
+Escala EscalaDeClave(double fDesde, double fHasta, double fPx0, double fPx1, bool bLog);
 
 // What an axis counts, which decides its labels: whole numbers (lines,
 // organisms, positions on the plane: no tick between two of them), any real
@@ -54,9 +66,22 @@ struct Marca {
 std::vector<Marca> Marcas(double fDesde, double fHasta, Unidad eUnidad, double fPixeles,
                           bool bHorizontal);
 
+// Ticks of a log axis over [fDesde, fHasta] (both positive): where fewer
+// than three powers of ten lie inside, 1, 2 and 5 times them if their
+// labels fit; else the powers, every one or every few so their labels fit,
+// with unlabelled ticks at 2 to 9 times each when there is room; where no
+// two such values lie inside, the ends themselves. Labels are the values
+// (1000, not 3).
+std::vector<Marca> MarcasLog(double fDesde, double fHasta, double fPixeles, bool bHorizontal);
+
 // The first tick at or above f > 0 on a vertical axis from 0 of fPixeles,
 // so that the axis ends on a labelled value (19 organisms: an axis to 20).
 double TopeRedondo(double f, Unidad eUnidad, double fPixeles);
+
+// A figure as a cell or a note prints it: three significant figures ("3.81",
+// "50.9", "509"), a share as a percentage ("37%", "4.5%").
+std::string TresCifras(double f);
+std::string Porcentaje(double f);
 
 // How wide a label of kLetra is drawn, near enough to lay text out by.
 double AnchoDeTexto(std::string_view s, double fLetra = kLetra);

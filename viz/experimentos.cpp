@@ -17,6 +17,11 @@ constexpr double kAltoNunca = 180;
 constexpr double kAltoMapa = 240;
 constexpr double kAnchoBarra = 18;
 constexpr char kGrisVacio[] = "#DDDDDD";
+constexpr char kGrisFranja[] = "#F2F2F2";
+constexpr char kOpacidadDeBanda[] = " fill-opacity=\"0.3\" stroke=\"none\"";
+// Above each panel of one key: its heading, the counts, the refused strip.
+constexpr double kCabecera = 58;
+constexpr double kAltoFranja = 14;
 
 std::string Relleno(const std::string& sColor, const char* sMas = "") {
   return "fill=\"" + sColor + "\"" + sMas;
@@ -63,7 +68,7 @@ void Cruz(Svg& oSvg, double x, double y, double r) {
 
 // ---------------------------------------------------------------------------
 
-LaminaDeUnaClave LaminaDe(const std::vector<PuntoDeExperimento>& oPuntos) {
+LaminaDeUnaClave LaminaDe(const std::vector<PuntoDeExperimento>& oPuntos, bool bLogX) {
   double fMenor = 0;
   double fMayor = 0;
   double fTecho = 0;
@@ -75,16 +80,63 @@ LaminaDeUnaClave LaminaDe(const std::vector<PuntoDeExperimento>& oPuntos) {
     bPrimero = false;
     if (p.oMedia) fTecho = std::max(fTecho, p.oAlto.value_or(*p.oMedia));
   }
-  const double fArribaNunca = kPanelArriba + kAltoFinal + kHueco;
-  return {{fMenor, fMayor, kPanelIzquierda, kPanelIzquierda + kPanelAncho},
-          {0, fTecho > 0 ? fTecho * 1.05 : 1, kPanelArriba + kAltoFinal, kPanelArriba},
-          {0, 1, fArribaNunca + kAltoNunca, fArribaNunca}};
+  const double fArribaFinal = kPanelArriba + kCabecera;
+  const double fArribaNunca = fArribaFinal + kAltoFinal + kHueco + kCabecera;
+  return {EscalaDeClave(fMenor, fMayor, kPanelIzquierda, kPanelIzquierda + kPanelAncho, bLogX),
+          {0, fTecho > 0 ? fTecho * 1.05 : 1, fArribaFinal + kAltoFinal, fArribaFinal},
+          {0, 1, fArribaNunca + kAltoNunca, fArribaNunca},
+          fArribaFinal - kAltoFranja / 2 - 7,
+          fArribaNunca - kAltoFranja / 2 - 7};
 }
 
+namespace {
+
+// Above a panel: what it shows, then how many runs each point's figure
+// rests on (those of the points that do not crowd the one before), then
+// the strip of the refused points, apart from the data.
+void Cabecera(Svg& oSvg, const Escala& x, double fArriba, double fFranja, const std::string& sQue,
+              const char* sCuantos, const std::vector<std::pair<double, std::uint64_t>>& oCuantos,
+              const std::vector<double>& oRechazados) {
+  oSvg.Texto(x.fPx0, fArriba - kCabecera + 12, sQue, kLetra, Ancla::kInicio,
+             "font-weight=\"bold\"");
+  const double yCuantos = fArriba - kCabecera + 29;
+  oSvg.Texto(x.fPx0 - 14, yCuantos, sCuantos, kLetraChica, Ancla::kFin);
+  double fLibreDesde = -1e300;
+  for (const auto& [px, n] : oCuantos) {
+    const std::string s = std::to_string(n);
+    const double fMedio = AnchoDeTexto(s, kLetraChica) / 2;
+    if (px - fMedio < fLibreDesde) continue;
+    oSvg.Texto(px, yCuantos, s, kLetraChica, Ancla::kMedio);
+    fLibreDesde = px + fMedio + 4;
+  }
+  if (oRechazados.empty()) return;
+  oSvg.Rectangulo(x.fPx0, fFranja - kAltoFranja / 2, x.fPx1 - x.fPx0, kAltoFranja,
+                  Relleno(kGrisFranja));
+  oSvg.Texto(x.fPx0 - 12, fFranja + kLetraChica * 0.35, "refused", kLetraChica, Ancla::kFin);
+  for (const double px : oRechazados) Cruz(oSvg, px, fFranja, 5);
+}
+
+// A legend's entry: a line with a dot as the series is drawn, or a swatch
+// of a band as translucent as the band.
+void EntradaDeLinea(Svg& oSvg, double x, double y, const char* sColor, const std::string& s) {
+  oSvg.Linea(x, y + 8, x + 26, y + 8,
+             std::string("stroke=\"") + sColor + "\" stroke-width=\"2.5\"");
+  oSvg.AbrirGrupo(Relleno(sColor));
+  oSvg.Circulo(x + 13, y + 8, 3.5);
+  oSvg.CerrarGrupo();
+  oSvg.Texto(x + 34, y + 12, s);
+}
+void EntradaDeBanda(Svg& oSvg, double x, double y, const char* sColor, const std::string& s) {
+  oSvg.Rectangulo(x, y + 1, 26, 14, Relleno(sColor, kOpacidadDeBanda));
+  oSvg.Texto(x + 34, y + 12, s);
+}
+
+}  // namespace
+
 std::string GraficoDeUnaClave(const std::string& sClave,
-                              const std::vector<PuntoDeExperimento>& oPuntos,
-                              const Rotulo& oRotulo) {
-  const LaminaDeUnaClave l = LaminaDe(oPuntos);
+                              const std::vector<PuntoDeExperimento>& oPuntos, const Rotulo& oRotulo,
+                              bool bLogX) {
+  const LaminaDeUnaClave l = LaminaDe(oPuntos, bLogX);
   const double fXLeyenda = kPanelIzquierda + kPanelAncho + kPanelHuecoLeyenda;
   Svg oSvg(fXLeyenda + kPanelAnchoLeyenda, l.yNunca.fPx0 + kPanelAbajo);
   Titulo(oSvg, "Experiment over " + sClave, oRotulo,
@@ -103,14 +155,18 @@ std::string GraficoDeUnaClave(const std::string& sClave,
   Puntos oNunca;
   Puntos oNuncaAlto;
   Puntos oNuncaBajo;
+  std::vector<std::pair<double, std::uint64_t>> oTerminan;
+  std::vector<std::pair<double, std::uint64_t>> oCorridas;
+  std::vector<double> oRechazados;
   for (const std::size_t i : oOrden) {
     const PuntoDeExperimento& p = oPuntos[i];
     const double x = l.x(p.oValores[0]);
     if (!p.bCorrio) {
-      Cruz(oSvg, x, l.yFinal.fPx0 - 8, 5);
-      Cruz(oSvg, x, l.yNunca.fPx0 - 8, 5);
+      oRechazados.push_back(x);
       continue;
     }
+    oTerminan.emplace_back(x, p.iTerminan);
+    oCorridas.emplace_back(x, p.iCorridas);
     if (p.oMedia) {
       oMedia.emplace_back(x, l.yFinal(*p.oMedia));
       oAlto.emplace_back(x, l.yFinal(p.oAlto.value_or(*p.oMedia)));
@@ -123,7 +179,7 @@ std::string GraficoDeUnaClave(const std::string& sClave,
   const auto Banda = [&](std::vector<std::pair<double, double>> a,
                          const std::vector<std::pair<double, double>>& b, const char* sColor) {
     a.insert(a.end(), b.rbegin(), b.rend());
-    Camino(oSvg, a, true, Relleno(sColor, " fill-opacity=\"0.3\" stroke=\"none\""));
+    Camino(oSvg, a, true, Relleno(sColor, kOpacidadDeBanda));
   };
   Banda(oAlto, oBajo, kCeleste);
   Banda(oNuncaAlto, oNuncaBajo, kNaranja);
@@ -136,22 +192,25 @@ std::string GraficoDeUnaClave(const std::string& sClave,
   };
   Linea(oMedia, kAzul);
   Linea(oNunca, kBermellon);
+  Cabecera(oSvg, l.x, l.yFinal.fPx1, l.fFranjaFinal,
+           "ends_after of the runs that end: mean and 95% t interval", "n ending", oTerminan,
+           oRechazados);
+  Cabecera(oSvg, l.x, l.yNunca.fPx1, l.fFranjaNunca,
+           "share of runs that never end, with its Wilson 95% interval", "n runs", oCorridas,
+           oRechazados);
   EjeX(oSvg, l.x, l.yFinal.fPx0, sClave);
-  EjeY(oSvg, l.yFinal, l.x.fPx0, "ends_after (mean, 95% interval)", Unidad::kReal);
+  EjeY(oSvg, l.yFinal, l.x.fPx0, "ends_after of the runs that end", Unidad::kReal);
   EjeX(oSvg, l.x, l.yNunca.fPx0, sClave);
-  EjeY(oSvg, l.yNunca, l.x.fPx0, "never end (Wilson 95%)", Unidad::kPorcentaje);
+  EjeY(oSvg, l.yNunca, l.x.fPx0, "runs that never end", Unidad::kPorcentaje);
 
-  double y = kPanelArriba;
+  double y = l.yFinal.fPx1;
   oSvg.Texto(fXLeyenda, y + kLetra, "Legend", kLetra, Ancla::kInicio, "font-weight=\"bold\"");
   y += 24;
-  for (const auto& [sColor, sTexto] : {std::pair{kAzul, "mean ends_after"},
-                                       {kCeleste, "its 95% t interval"},
-                                       {kBermellon, "share never ending"},
-                                       {kNaranja, "its Wilson 95% interval"}}) {
-    oSvg.Rectangulo(fXLeyenda, y + 2, 26, 12, Relleno(sColor));
-    oSvg.Texto(fXLeyenda + 34, y + 12, sTexto);
-    y += 20;
-  }
+  EntradaDeLinea(oSvg, fXLeyenda, y, kAzul, "mean ends_after of those ending");
+  EntradaDeBanda(oSvg, fXLeyenda, y += 20, kCeleste, "its 95% t interval");
+  EntradaDeLinea(oSvg, fXLeyenda, y += 20, kBermellon, "share never ending");
+  EntradaDeBanda(oSvg, fXLeyenda, y += 20, kNaranja, "its Wilson 95% interval");
+  y += 20;
   Cruz(oSvg, fXLeyenda + 13, y + 8, 5);
   oSvg.Texto(fXLeyenda + 34, y + 12, "refused or out of memory");
   return std::move(oSvg).Terminar();
@@ -166,24 +225,47 @@ LaminaDeMapas LaminaDe(const Rejilla& r) {
   l.fAltoCelda = kAltoMapa / static_cast<double>(std::max<std::size_t>(r.oFilas.size(), 1));
   l.fYFinal = kPanelArriba;
   l.fYNunca = kPanelArriba + kAltoMapa + kHueco;
-  bool bPrimero = true;
+  double fMayor = 0;
   for (const PuntoDeExperimento& p : r.oPuntos) {
-    if (!p.oMedia) continue;
-    l.fMenor = bPrimero ? *p.oMedia : std::min(l.fMenor, *p.oMedia);
-    l.fMayor = bPrimero ? *p.oMedia : std::max(l.fMayor, *p.oMedia);
-    bPrimero = false;
+    if (p.oMedia) fMayor = std::max(fMayor, *p.oMedia);
   }
+  l.fMenor = 0;
+  l.fMayor = fMayor > 0 ? TopeRedondo(fMayor, Unidad::kReal, kAltoMapa) : 1;
   return l;
 }
 
 namespace {
 
-// One heat map: a cell a point, coloured by fValor's place in [fMenor,
-// fMayor]; grey where the point has no value, crossed where it did not run.
-template <typename Valor>
-void Mapa(Svg& oSvg, const Rejilla& r, const LaminaDeMapas& l, double fY, double fMenor,
-          double fMayor, Valor fValor, const std::string& sTitulo, bool bPorcentaje) {
-  oSvg.Texto(l.fX, fY - 8, sTitulo, kLetra, Ancla::kInicio, "font-weight=\"bold\"");
+// What one heat map shows of a point: its value (none: a grey cell) and
+// the two lines a cell prints of it where they fit.
+struct Capa {
+  std::string sTitulo;
+  double fMenor, fMayor;
+  bool bPorcentaje;
+  std::optional<double> (*fValor)(const PuntoDeExperimento&);
+  std::string (*sCuantos)(const PuntoDeExperimento&);
+};
+
+// Dark cells take white text, light ones black.
+const char* TintaSobre(double fParte) { return fParte < 0.45 ? "#FFFFFF" : kNegro; }
+
+void TextoDeCelda(Svg& oSvg, const LaminaDeMapas& l, double cx, double cy, double fParte,
+                  const std::string& sValor, const std::string& sCuantos) {
+  const bool bAncho = AnchoDeTexto(sValor, kLetraChica) + 6 <= l.fAnchoCelda;
+  if (!bAncho || kLetraChica + 4 > l.fAltoCelda) return;
+  const std::string sTinta = std::string("fill=\"") + TintaSobre(fParte) + "\"";
+  const bool bDos = 2 * kLetraChica + 8 <= l.fAltoCelda &&
+                    AnchoDeTexto(sCuantos, kLetraChica) + 6 <= l.fAnchoCelda;
+  const double y = bDos ? cy - 2 : cy + kLetraChica * 0.35;
+  oSvg.Texto(cx, y, sValor, kLetraChica, Ancla::kMedio, sTinta);
+  if (bDos) oSvg.Texto(cx, y + kLetraChica + 2, sCuantos, kLetraChica, Ancla::kMedio, sTinta);
+}
+
+// One heat map: a cell a point, coloured by its value's place in [fMenor,
+// fMayor] and carrying it as text; grey where the point has no value,
+// crossed where it did not run.
+void Mapa(Svg& oSvg, const Rejilla& r, const LaminaDeMapas& l, double fY, const Capa& c) {
+  oSvg.Texto(l.fX, fY - 8, c.sTitulo, kLetra, Ancla::kInicio, "font-weight=\"bold\"");
   const std::size_t iColumnas = std::max<std::size_t>(r.oColumnas.size(), 1);
   for (std::size_t i = 0; i < r.oPuntos.size(); ++i) {
     const PuntoDeExperimento& p = r.oPuntos[i];
@@ -191,13 +273,15 @@ void Mapa(Svg& oSvg, const Rejilla& r, const LaminaDeMapas& l, double fY, double
     const std::size_t iColumna = i % iColumnas;
     const double x = l.fX + static_cast<double>(iColumna) * l.fAnchoCelda;
     const double y = fY + static_cast<double>(iFila) * l.fAltoCelda;
-    const std::optional<double> o = fValor(p);
-    const double fParte = fMayor > fMenor && o ? (*o - fMenor) / (fMayor - fMenor) : 0;
+    const std::optional<double> o = c.fValor(p);
+    const double fParte = o ? (*o - c.fMenor) / (c.fMayor - c.fMenor) : 0;
     oSvg.Rectangulo(x, y, l.fAnchoCelda, l.fAltoCelda,
                     Relleno(o ? Hex(Viridis(fParte)) : kGrisVacio));
-    if (!p.bCorrio) {
-      const auto [cx, cy] = l.Centro(iFila, iColumna, fY);
-      Cruz(oSvg, cx, cy, std::min({l.fAnchoCelda, l.fAltoCelda, 16.0}) / 3);
+    const auto [cx, cy] = l.Centro(iFila, iColumna, fY);
+    if (!p.bCorrio) Cruz(oSvg, cx, cy, std::min({l.fAnchoCelda, l.fAltoCelda, 16.0}) / 3);
+    if (o) {
+      TextoDeCelda(oSvg, l, cx, cy, fParte, c.bPorcentaje ? Porcentaje(*o) : TresCifras(*o),
+                   c.sCuantos(p));
     }
   }
   // Row and column labels, as many as fit.
@@ -210,8 +294,8 @@ void Mapa(Svg& oSvg, const Rejilla& r, const LaminaDeMapas& l, double fY, double
   const std::size_t iCadaColumna =
       std::max<std::size_t>(1, static_cast<std::size_t>(48 / l.fAnchoCelda) + 1);
   const double fAbajo = fY + kAltoMapa;
-  for (std::size_t c = 0; c < r.oColumnas.size(); c += iCadaColumna) {
-    oSvg.Texto(l.Centro(0, c, fY).first, fAbajo + 16, std::to_string(r.oColumnas[c]), kLetraChica,
+  for (std::size_t k = 0; k < r.oColumnas.size(); k += iCadaColumna) {
+    oSvg.Texto(l.Centro(0, k, fY).first, fAbajo + 16, std::to_string(r.oColumnas[k]), kLetraChica,
                Ancla::kMedio);
   }
   oSvg.Texto(l.fX + kPanelAncho / 2, fAbajo + 34, r.sColumnas, kLetra, Ancla::kMedio);
@@ -224,9 +308,9 @@ void Mapa(Svg& oSvg, const Rejilla& r, const LaminaDeMapas& l, double fY, double
     oSvg.Rectangulo(xBarra, fY + kAltoMapa * (1 - static_cast<double>(i + 1) / kTramos),
                     kAnchoBarra, kAltoMapa / kTramos + 0.5, Relleno(Hex(Viridis(t))));
   }
-  const Escala oBarra{fMenor, fMayor, fY + kAltoMapa, fY};
+  const Escala oBarra{c.fMenor, c.fMayor, fY + kAltoMapa, fY};
   EjeY(oSvg, oBarra, xBarra + kAnchoBarra + 46, "",
-       bPorcentaje ? Unidad::kPorcentaje : Unidad::kReal);
+       c.bPorcentaje ? Unidad::kPorcentaje : Unidad::kReal);
 }
 
 }  // namespace
@@ -237,15 +321,18 @@ std::string MapasDeDosClaves(const Rejilla& r, const Rotulo& oRotulo) {
   Svg oSvg(fAncho, l.fYNunca + kAltoMapa + kPanelAbajo);
   Titulo(oSvg, "Experiment over " + r.sFilas + " and " + r.sColumnas, oRotulo,
          std::to_string(r.oPuntos.size()) + " points, " + Semillas(oRotulo));
-  Mapa(
-      oSvg, r, l, l.fYFinal, l.fMenor, l.fMayor,
-      [](const PuntoDeExperimento& p) { return p.oMedia; }, "mean ends_after", false);
-  Mapa(
-      oSvg, r, l, l.fYNunca, 0, 1,
-      [](const PuntoDeExperimento& p) {
-        return p.bCorrio ? std::optional<double>(p.fNunca) : std::nullopt;
-      },
-      "share never ending", true);
+  Mapa(oSvg, r, l, l.fYFinal,
+       {"colour: mean ends_after of the runs that end (cycles, scale from 0); n: runs that end",
+        l.fMenor, l.fMayor, false, [](const PuntoDeExperimento& p) { return p.oMedia; },
+        [](const PuntoDeExperimento& p) { return "n=" + std::to_string(p.iTerminan); }});
+  Mapa(oSvg, r, l, l.fYNunca,
+       {"colour: share of runs that never end (never ending / runs)", 0, 1, true,
+        [](const PuntoDeExperimento& p) {
+          return p.bCorrio ? std::optional<double>(p.fNunca) : std::nullopt;
+        },
+        [](const PuntoDeExperimento& p) {
+          return std::to_string(p.iCorridas - p.iTerminan) + "/" + std::to_string(p.iCorridas);
+        }});
   const double fXLeyenda = l.fX + kPanelAncho + 20 + kAnchoBarra + 60;
   double y = kPanelArriba;
   oSvg.Texto(fXLeyenda, y + kLetra, "Legend", kLetra, Ancla::kInicio, "font-weight=\"bold\"");
@@ -265,32 +352,117 @@ std::string MapasDeDosClaves(const Rejilla& r, const Rotulo& oRotulo) {
 namespace {
 constexpr std::size_t kColumnasDeCurvas = 4;
 constexpr double kAnchoCurva = 190, kAltoCurva = 120, kHuecoX = 60, kHuecoY = 80;
+constexpr double kLadoRespuesta = 320;  // the response view's square
+constexpr double kMargenDePunto = 8;
 }  // namespace
 
-LaminaDeCurvas LaminaDe(const std::vector<CurvaDePunto>& oCurvas) {
+LaminaDeCurvas LaminaDe(const std::vector<CurvaDePunto>& oCurvas, const Respuesta* pRespuesta,
+                        bool bLogX) {
   LaminaDeCurvas l;
+  // One x range for all: the longest curve's. A curve's share holds after
+  // its last line (no run of its point changes later), so it is drawn on.
+  double fUltima = 1;
+  for (const CurvaDePunto& c : oCurvas) {
+    if (!c.piLineas.empty()) fUltima = std::max(fUltima, static_cast<double>(c.piLineas.back()));
+  }
   for (std::size_t i = 0; i < oCurvas.size(); ++i) {
     const double x =
         kPanelIzquierda + static_cast<double>(i % kColumnasDeCurvas) * (kAnchoCurva + kHuecoX);
     const double y = kPanelArriba + 20 +
                      static_cast<double>(static_cast<std::size_t>(i / kColumnasDeCurvas)) *
                          (kAltoCurva + kHuecoY);
-    const double fUltima =
-        oCurvas[i].piLineas.empty() ? 1 : static_cast<double>(oCurvas[i].piLineas.back());
-    l.x.push_back({0, std::max(fUltima, 1.0), x, x + kAnchoCurva});
+    l.x.push_back({0, fUltima, x, x + kAnchoCurva});
     l.y.push_back({0, 1, y + kAltoCurva, y});
   }
+  if (pRespuesta == nullptr || pRespuesta->oPuntos.empty()) return l;
+  double fMenorX = 0, fMayorX = 0, fMenorY = 0, fMayorY = 0;
+  for (std::size_t i = 0; i < pRespuesta->oPuntos.size(); ++i) {
+    const std::vector<std::int32_t>& v = pRespuesta->oPuntos[i].oValores;
+    const double x = v.at(0);
+    const double y = v.at(1);
+    fMenorX = i == 0 ? x : std::min(fMenorX, x);
+    fMayorX = i == 0 ? x : std::max(fMayorX, x);
+    fMenorY = i == 0 ? y : std::min(fMenorY, y);
+    fMayorY = i == 0 ? y : std::max(fMayorY, y);
+  }
+  // Inside the frame by a dot's width, so no dot sits on an axis.
+  const double fIzquierda = kPanelIzquierda + kColumnasDeCurvas * (kAnchoCurva + kHuecoX) + 50;
+  const double fArriba = kPanelArriba + 20;
+  l.oRespuestaX = EscalaDeClave(fMenorX, fMayorX, fIzquierda + kMargenDePunto,
+                                fIzquierda + kLadoRespuesta - kMargenDePunto, bLogX);
+  l.oRespuestaY = EscalaDeClave(fMenorY, fMayorY, fArriba + kLadoRespuesta - kMargenDePunto,
+                                fArriba + kMargenDePunto, false);
   return l;
 }
 
+namespace {
+
+// The response view: each point at its first two keys' values, coloured by
+// the share of its runs that never end (crossed where it was refused).
+void VistaDeRespuesta(Svg& oSvg, const LaminaDeCurvas& l, const Respuesta& r) {
+  const Escala& x = *l.oRespuestaX;
+  const Escala& y = *l.oRespuestaY;
+  const double fIzquierda = x.fPx0 - kMargenDePunto;
+  const double fAbajo = y.fPx0 + kMargenDePunto;
+  const double fArriba = y.fPx1 - kMargenDePunto;
+  oSvg.Texto(fIzquierda, fArriba - 22, "share of runs that never end (colour)", kLetraChica,
+             Ancla::kInicio, "font-weight=\"bold\"");
+  oSvg.Texto(fIzquierda, fArriba - 8,
+             r.iClaves > 2 ? "over the first two of " + std::to_string(r.iClaves) + " keys"
+                           : "at each point of the design",
+             kLetraChica);
+  oSvg.AbrirGrupo("stroke=\"#333333\" stroke-width=\"0.6\"");
+  for (const PuntoDeExperimento& p : r.oPuntos) {
+    if (!p.bCorrio) continue;
+    oSvg.Crudo("<circle fill=\"" + Hex(Viridis(p.fNunca)) + "\" cx=\"");
+    oSvg.Numero(x(p.oValores[0]));
+    oSvg.Crudo("\" cy=\"");
+    oSvg.Numero(y(p.oValores[1]));
+    oSvg.Crudo("\" r=\"4.5\"/>\n");
+  }
+  oSvg.CerrarGrupo();
+  for (const PuntoDeExperimento& p : r.oPuntos) {
+    if (!p.bCorrio) Cruz(oSvg, x(p.oValores[0]), y(p.oValores[1]), 4.5);
+  }
+  const Escala oMarcoX{x.fDesde, x.fHasta, x.fPx0, x.fPx1, x.bLog};
+  oSvg.Linea(fIzquierda, fAbajo, fIzquierda + kLadoRespuesta, fAbajo,
+             "stroke=\"#000000\" stroke-width=\"1\"");
+  EjeX(oSvg, oMarcoX, fAbajo, r.sX);
+  oSvg.Linea(fIzquierda, fArriba, fIzquierda, fAbajo, "stroke=\"#000000\" stroke-width=\"1\"");
+  EjeY(oSvg, y, fIzquierda, r.sY);
+  // The colour bar, 0 to 100 %.
+  const double xBarra = fIzquierda + kLadoRespuesta + 16;
+  constexpr int kTramos = 32;
+  for (int i = 0; i < kTramos; ++i) {
+    const double t = (i + 0.5) / kTramos;
+    oSvg.Rectangulo(xBarra, fArriba + kLadoRespuesta * (1 - static_cast<double>(i + 1) / kTramos),
+                    kAnchoBarra, kLadoRespuesta / kTramos + 0.5, Relleno(Hex(Viridis(t))));
+  }
+  EjeY(oSvg, {0, 1, fAbajo, fArriba}, xBarra + kAnchoBarra + 46, "", Unidad::kPorcentaje);
+  if (r.iOmitidos > 0) {
+    oSvg.Texto(fIzquierda, fAbajo + 60,
+               "the first " + std::to_string(r.oPuntos.size()) + " points; " +
+                   std::to_string(r.iOmitidos) + " more in --aggregate",
+               kLetraChica);
+  }
+}
+
+}  // namespace
+
 std::string CurvasDePuntos(const std::vector<CurvaDePunto>& oCurvas, std::uint64_t iOmitidos,
-                           const Rotulo& oRotulo) {
-  const LaminaDeCurvas l = LaminaDe(oCurvas);
+                           const Rotulo& oRotulo, const Respuesta* pRespuesta, bool bLogX) {
+  const LaminaDeCurvas l = LaminaDe(oCurvas, pRespuesta, bLogX);
   const std::size_t iFilas = (oCurvas.size() + kColumnasDeCurvas - 1) / kColumnasDeCurvas;
   const double fAbajo =
       kPanelArriba + 20 +
       static_cast<double>(std::max<std::size_t>(iFilas, 1)) * (kAltoCurva + kHuecoY);
-  Svg oSvg(kPanelIzquierda + kColumnasDeCurvas * (kAnchoCurva + kHuecoX), fAbajo + kPanelAbajo);
+  double fAncho = kPanelIzquierda + kColumnasDeCurvas * (kAnchoCurva + kHuecoX);
+  double fAlto = fAbajo + kPanelAbajo;
+  if (l.oRespuestaX) {
+    fAncho = l.oRespuestaX->fPx1 + kMargenDePunto + 16 + kAnchoBarra + 60;
+    fAlto = std::max(fAlto, l.oRespuestaY->fPx0 + kMargenDePunto + 60 + kPanelAbajo);
+  }
+  Svg oSvg(fAncho, fAlto);
   Titulo(oSvg, "Survival at each point", oRotulo,
          std::to_string(oCurvas.size() + iOmitidos) + " points that ran, " + Semillas(oRotulo) +
              "; share of runs with someone alive after k cycles");
@@ -301,7 +473,7 @@ std::string CurvasDePuntos(const std::vector<CurvaDePunto>& oCurvas, std::uint64
     oSvg.Texto(l.x[i].fPx0, l.y[i].fPx1 - 8,
                c.sValores.size() > 32 ? c.sValores.substr(0, 30) + "..." : c.sValores, kLetraChica);
     if (!c.piLineas.empty()) {
-      Escalones(oSvg, l.x[i], l.y[i], c.piLineas, c.pfVivos, static_cast<double>(c.piLineas.back()),
+      Escalones(oSvg, l.x[i], l.y[i], c.piLineas, c.pfVivos, l.x[i].fHasta,
                 std::string("stroke=\"") + kAzul + "\" stroke-width=\"2\"");
     }
     EjeX(oSvg, l.x[i], l.y[i].fPx0, "cycles run (k)");
@@ -311,6 +483,7 @@ std::string CurvasDePuntos(const std::vector<CurvaDePunto>& oCurvas, std::uint64
     oSvg.Texto(kPanelIzquierda, fAbajo + 20,
                std::to_string(iOmitidos) + " more points left out: their curves are in --curves");
   }
+  if (l.oRespuestaX) VistaDeRespuesta(oSvg, l, *pRespuesta);
   return std::move(oSvg).Terminar();
 }
 

@@ -2,7 +2,8 @@
 // mean ends_after with its 95 % band against the key's values and the
 // never-end share with its Wilson band below; with two, heat maps over the
 // grid on the viridis scale with refused points marked; otherwise the
-// survival curves of up to kMaxCurvas points as small multiples.
+// survival curves of up to kMaxCurvas points as small multiples over one x
+// range, beside a view of the response over the first two keys.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +18,8 @@
 namespace quimeral::viz {
 
 inline constexpr std::size_t kMaxCurvas = 12;
+// Most points the response view places.
+inline constexpr std::size_t kMaxPuntosDeRespuesta = 10000;
 
 // One point's aggregate, as the aggregate file gives it.
 struct PuntoDeExperimento {
@@ -24,16 +27,22 @@ struct PuntoDeExperimento {
   bool bCorrio = false;                        // some run went well
   std::optional<double> oMedia, oBajo, oAlto;  // ends_after
   double fNunca = 0, fNuncaBajo = 0, fNuncaAlto = 0;
+  std::uint64_t iCorridas = 0;  // runs that went well
+  std::uint64_t iTerminan = 0;  // of them, those that end: what ends_after is over
 };
 
 // --- one key -------------------------------------------------------------
 struct LaminaDeUnaClave {
   Escala x, yFinal, yNunca;
+  // Where the refused points are crossed, above each panel: a strip of
+  // their own, not at a height that reads as a value.
+  double fFranjaFinal, fFranjaNunca;
 };
-LaminaDeUnaClave LaminaDe(const std::vector<PuntoDeExperimento>& oPuntos);
+// bLogX: the key on a log axis (it is anyway when its values ask for it).
+LaminaDeUnaClave LaminaDe(const std::vector<PuntoDeExperimento>& oPuntos, bool bLogX = false);
 std::string GraficoDeUnaClave(const std::string& sClave,
-                              const std::vector<PuntoDeExperimento>& oPuntos,
-                              const Rotulo& oRotulo);
+                              const std::vector<PuntoDeExperimento>& oPuntos, const Rotulo& oRotulo,
+                              bool bLogX = false);
 
 // --- two keys ------------------------------------------------------------
 // The grid: the first key's values down the rows, the second's across, and
@@ -46,7 +55,10 @@ struct Rejilla {
 struct LaminaDeMapas {
   double fX, fAnchoCelda, fAltoCelda;
   double fYFinal, fYNunca;  // tops of the two maps
-  double fMenor, fMayor;    // the range of mean ends_after coloured
+  // The range of mean ends_after coloured: from 0 (a count of cycles), to a
+  // labelled value at or above the largest mean, so that colours compare
+  // values with the amount they are and not with one another only.
+  double fMenor, fMayor;
   // The centre of cell (fila, columna) on the map whose top is fY.
   std::pair<double, double> Centro(std::size_t iFila, std::size_t iColumna, double fY) const {
     return {fX + (static_cast<double>(iColumna) + 0.5) * fAnchoCelda,
@@ -63,12 +75,25 @@ struct CurvaDePunto {
   std::vector<std::uint64_t> piLineas;
   std::vector<double> pfVivos;  // share of runs with someone alive
 };
-struct LaminaDeCurvas {
-  std::vector<Escala> x, y;  // each panel's
+// The response over a design of two keys or more: every point (the first
+// kMaxPuntosDeRespuesta, run or refused; iOmitidos more), placed at
+// its first two keys' values sX and sY. iClaves: the design's keys.
+struct Respuesta {
+  std::string sX, sY;
+  std::size_t iClaves = 2;
+  std::vector<PuntoDeExperimento> oPuntos;
+  std::uint64_t iOmitidos = 0;
 };
-LaminaDeCurvas LaminaDe(const std::vector<CurvaDePunto>& oCurvas);
-// iOmitidos: the points that ran but are not drawn.
+struct LaminaDeCurvas {
+  std::vector<Escala> x, y;                        // each panel's; one x range for all
+  std::optional<Escala> oRespuestaX, oRespuestaY;  // the response view's, if any
+};
+LaminaDeCurvas LaminaDe(const std::vector<CurvaDePunto>& oCurvas,
+                        const Respuesta* pRespuesta = nullptr, bool bLogX = false);
+// iOmitidos: the points that ran but are not drawn. pRespuesta: the view of
+// the response beside the curves, none for a design of one key.
 std::string CurvasDePuntos(const std::vector<CurvaDePunto>& oCurvas, std::uint64_t iOmitidos,
-                           const Rotulo& oRotulo);
+                           const Rotulo& oRotulo, const Respuesta* pRespuesta = nullptr,
+                           bool bLogX = false);
 
 }  // namespace quimeral::viz

@@ -1,7 +1,6 @@
 #include "viz/supervivencia.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "sim/destinos.h"
 #include "viz/ejes.h"
@@ -16,12 +15,6 @@ namespace {
 constexpr double kAltoVivos = 300;
 constexpr double kHueco = 75;
 constexpr double kAltoBarras = 160;
-
-std::string Porcentaje(double f) {
-  char c[16];
-  std::snprintf(c, sizeof c, f * 100 < 10 && f > 0 ? "%.1f%%" : "%.0f%%", f * 100);
-  return c;
-}
 
 // A round width for the bars, so that at most kMaxBarras cover 0..iMayor.
 std::uint64_t AnchoDeBarra(std::uint64_t iMayor) {
@@ -129,17 +122,22 @@ std::string GraficoDeBarrido(const Supervivencia& s, const Rotulo& oRotulo) {
 
   oSvg.AbrirGrupo(std::string("fill=\"") + kVerdeAzulado +
                   "\" stroke=\"#FFFFFF\" stroke-width=\"0.5\"");
+  // A bar stands over the values it counts, each value v taking v - 1/2 to
+  // v + 1/2: a bar of 11 ends at 11.5, not at 12.
   for (std::size_t i = 0; i < s.piBarras.size(); ++i) {
     if (s.piBarras[i] == 0) continue;
-    const double x0 = l.x(static_cast<double>(i * s.iAnchoBarra));
-    const double x1 = l.x(static_cast<double>((i + 1) * s.iAnchoBarra));
+    const double x0 = std::max(l.x(static_cast<double>(i * s.iAnchoBarra) - 0.5), l.x.fPx0);
+    const double x1 = std::min(l.x(static_cast<double>((i + 1) * s.iAnchoBarra) - 0.5), l.x.fPx1);
     const double y = l.yBarras(static_cast<double>(s.piBarras[i]));
-    oSvg.Rectangulo(x0, y, std::min(x1, l.x.fPx1) - x0, l.yBarras.fPx0 - y, "");
+    oSvg.Rectangulo(x0, y, x1 - x0, l.yBarras.fPx0 - y, "");
   }
   oSvg.CerrarGrupo();
   EjeX(oSvg, l.x, l.yBarras.fPx0,
-       s.iAnchoBarra == 1 ? "ends_after (cycles until nobody is alive)"
-                          : "ends_after, in bars of " + std::to_string(s.iAnchoBarra) + " cycles");
+       s.iAnchoBarra == 1
+           ? "ends_after (cycles until nobody is alive), a bar on each value"
+           : "ends_after, a bar for every " + std::to_string(s.iAnchoBarra) + " values (0 to " +
+                 std::to_string(s.iAnchoBarra - 1) + ", " + std::to_string(s.iAnchoBarra) + " to " +
+                 std::to_string(2 * s.iAnchoBarra - 1) + ", ...)");
   EjeY(oSvg, l.yBarras, l.x.fPx0, "worlds");
 
   double y = kPanelArriba;

@@ -13,6 +13,7 @@
 #include "archivos/archivo.h"
 #include "common/parada.h"
 #include "hilos/en_orden.h"
+#include "lab/barridos/progreso.h"
 #include "lab/corridas/correr.h"
 #include "lab/corridas/dibujos.h"
 #include "lab/corridas/informes.h"
@@ -159,23 +160,6 @@ class Finales {
   std::vector<std::uint64_t> piFinales_;
 };
 
-// Threads beyond the cores or the worlds help nothing: -j is cut to them,
-// and told so when it was given.
-std::size_t HilosDelBarrido(std::size_t iPedidos, std::uint64_t iMundos, std::uint64_t iNucleos) {
-  const std::uint64_t iUtiles = std::max<std::uint64_t>(std::min(iNucleos, iMundos), 1);
-  if (iPedidos == 0) return static_cast<std::size_t>(iUtiles);
-  if (iPedidos > iUtiles) {
-    std::fprintf(stderr,
-                 "quimeral: aviso: -j %zu: se usan %llu hilos, que bastan para %llu mundos en %llu "
-                 "nucleos\n",
-                 iPedidos, static_cast<unsigned long long>(iUtiles),
-                 static_cast<unsigned long long>(iMundos),
-                 static_cast<unsigned long long>(iNucleos));
-    return static_cast<std::size_t>(iUtiles);
-  }
-  return iPedidos;
-}
-
 // What a thread takes besides its world: its stack and the allocator's arena
 // it is given, both counted against an address-space limit.
 constexpr std::uint64_t kPorHilo = std::uint64_t{72} << 20;
@@ -222,6 +206,23 @@ Resultado ElegirSemillas(const OpcionesDeBarrido& oOpciones, Semillas& oSemillas
 
 }  // namespace
 
+// Threads beyond the cores or the worlds help nothing: -j is cut to them,
+// and told so when it was given.
+std::size_t HilosDelBarrido(std::size_t iPedidos, std::uint64_t iMundos, std::uint64_t iNucleos) {
+  const std::uint64_t iUtiles = std::max<std::uint64_t>(std::min(iNucleos, iMundos), 1);
+  if (iPedidos == 0) return static_cast<std::size_t>(iUtiles);
+  if (iPedidos > iUtiles) {
+    std::fprintf(stderr,
+                 "quimeral: aviso: -j %zu: se usan %llu hilos, que bastan para %llu mundos en %llu "
+                 "nucleos\n",
+                 iPedidos, static_cast<unsigned long long>(iUtiles),
+                 static_cast<unsigned long long>(iMundos),
+                 static_cast<unsigned long long>(iNucleos));
+    return static_cast<std::size_t>(iUtiles);
+  }
+  return iPedidos;
+}
+
 Resultado Barrer(const OpcionesDeBarrido& oOpciones, std::uint32_t iNucleos) {
   Configuracion oConfig;
   if (Resultado r = LeerAjustes(oOpciones, oConfig); !r.Bien()) return r;
@@ -246,12 +247,19 @@ Resultado Barrer(const OpcionesDeBarrido& oOpciones, std::uint32_t iNucleos) {
                      std::strerror(oSalida.Error()));
   };
   if (Resultado r = FalloDeSalida(); !r.Bien()) return r;
+  // The same progress line as an experiment's, without points.
+  Avisador oAvisador(oOpciones.eProgreso);
+  Avance oAvance;
+  oAvance.iTotal = oSemillas.iCuantas;
   Resultado e = RecorrerSemillas(oOpciones, oConfig, oSemillas, iHilos, [&](const Figuras& r) {
     oSalida.Escribir(FilaDeBarrido(r));
     oFinales.Anotar(r.oFinal);
+    ++oAvance.iHechas;
+    oAvisador.Anotar(oAvance);
     // Rows go out as they are known, so a stopped sweep keeps what it did.
     return FalloDeSalida();
   });
+  oAvisador.Terminar(oAvance);
   if (!e.Bien()) return e;
   return oFinales.Dibujar(oSemillas.iPrimera, oOpciones);
 }

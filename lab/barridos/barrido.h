@@ -24,12 +24,16 @@ struct Fragmento {
   std::uint64_t iTotal = 1;
 };
 
+// Progress on standard error: on a terminal only, as lines, or none.
+enum class Progreso { kSiTerminal, kLineas, kNada };
+
 // A sweep: a run's options for every world, and how many seeds, on how many
 // threads, and which share of them.
 struct OpcionesDeBarrido : OpcionesDeCorrida {
   std::optional<std::uint64_t> oReplicas;
   std::size_t iHilos = 0;  // 0: every core
   Fragmento oFragmento;
+  Progreso eProgreso = Progreso::kSiTerminal;  // --progress, --no-progress
 };
 
 inline constexpr char kCabeceraBarrido[] =
@@ -46,6 +50,10 @@ struct Semillas {
 void AvisarSemillasAltas(std::uint64_t iPrimera, std::uint64_t iCuantas);
 
 Semillas SemillasDelFragmento(std::uint64_t iDesde, std::uint64_t iReplicas, Fragmento f);
+
+// The threads for iMundos worlds on iNucleos cores: iPedidos (-j; 0 for
+// every core) cut to what can help, with a warning when it was given.
+std::size_t HilosDelBarrido(std::size_t iPedidos, std::uint64_t iMundos, std::uint64_t iNucleos);
 
 // A sweep on -j threads, else on iNucleos.
 [[nodiscard]] Resultado Barrer(const OpcionesDeBarrido& oOpciones, std::uint32_t iNucleos);

@@ -164,11 +164,6 @@ Resultado SinHilos() {
   return Fallo(Estado::kSinMemoria, "memoria insuficiente", "no se pudo empezar ningun hilo");
 }
 
-Resultado SinMemoriaParaDestinos() {
-  return Resultado::Fallo(Estado::kSinMemoria,
-                          "no hay memoria para los destinos de los organismos (iTotalOrg)");
-}
-
 Resultado MedirMundo(const Configuracion& oConfig, std::uint32_t iSemilla, bool bMemoriaRevisada,
                      const std::function<void(const Mundo&, const Destinos&)>& fMedir) {
   Salida oSalida{Salida::Descarte{}};
@@ -178,7 +173,7 @@ Resultado MedirMundo(const Configuracion& oConfig, std::uint32_t iSemilla, bool 
   if (bMemoriaRevisada) oArranque.MemoriaYaRevisada();
   if (Resultado r = oArranque.Construir(Semilla(iSemilla)); !r.Bien()) return r;
   Destinos oDestinos;
-  if (!oDestinos.Construir(oMundo, 1)) return SinMemoriaParaDestinos();
+  if (Resultado r = oDestinos.Construir(oMundo, 1); !r.Bien()) return r;
   fMedir(oMundo, oDestinos);
   return {};
 }
@@ -269,7 +264,7 @@ class CorridaDeUnMundo {
                                                [this](Configuracion& c) { AplicarAjustes(o_, c); });
     bLeido_ = oArranque_.Leido();
     if (!r.Bien()) return Explicar(o_, r, &oSalida);
-    if (!oDestinos_.Construir(oMundo_, iHilos_)) return Explicar(o_, SinMemoriaParaDestinos());
+    if (Resultado x = oDestinos_.Construir(oMundo_, iHilos_); !x.Bien()) return Explicar(o_, x);
     return {};
   }
 

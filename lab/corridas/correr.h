@@ -26,8 +26,6 @@ namespace quimeral::lab {
 // reason a line; a failed pSalida by its error).
 [[nodiscard]] Resultado Explicar(const OpcionesDeCorrida& oOpciones, const Resultado& r,
                                  const Salida* pSalida = nullptr);
-// The fates' table that could not be had.
-Resultado SinMemoriaParaDestinos();
 // Not one thread for a sweep's or an experiment's worlds could be started.
 Resultado SinHilos();
 // One world of a sweep or an experiment: built, and its fates worked out, on

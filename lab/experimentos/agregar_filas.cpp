@@ -16,6 +16,7 @@
 #include "lab/experimentos/ejecutar.h"
 #include "lab/experimentos/filas_por_punto.h"
 #include "lab/experimentos/lineas.h"
+#include "lab/experimentos/objetivo.h"
 
 namespace quimeral::lab {
 
@@ -49,16 +50,17 @@ Resultado AgregarFilas(const PedidoDeExperimento& o) {
                  std::strerror(errno));
   }
   std::FILE* t = pTemporal.get();
-  const TomasDeFilas oTomas{
-      [t](const std::vector<std::string>& sClaves) {
-        Poner(t, CabeceraDeAgregado(sClaves));
-        return std::string();
-      },
-      [t](const FilaDeCorrida& f, std::uint64_t, const Agregado& a) {
-        Poner(t, a.Fila(f.iPunto, f.oValores));
-        return std::string();
-      }};
-  if (Resultado x = LeerFilasPorPunto("--aggregate-rows", e.sFilasAAgregar, oTomas); !x.Bien()) {
+  const auto fCabecera = [t](const std::vector<std::string>& sClaves) {
+    Poner(t, CabeceraDeAgregado(sClaves));
+    return std::string();
+  };
+  const auto fPunto = [t](const FilaDeCorrida& f, std::uint64_t, const Agregado& a) {
+    Poner(t, a.Fila(f.iPunto, f.oValores));
+    return std::string();
+  };
+  const TomasDeFilas oTomas{fCabecera, fPunto};
+  if (Resultado x = LeerFilasPorPunto("--aggregate-rows", e.sFilasAAgregar, ObjetivoDe(o), oTomas);
+      !x.Bien()) {
     return x;
   }
   if (std::fflush(t) != 0 || std::ferror(t) != 0) {

@@ -33,11 +33,8 @@ Corrida CorridaDe(const Configuracion& oConfig, std::uint32_t iSemilla, bool bMu
       r = MedirMundo(oConfig, iSemilla, true, Medir);
     }
   }
-  if (!r.Bien()) {
-    c.eEstado = r.eEstado == Estado::kRechazado ? EstadoDeCorrida::kRechazada
-                                                : EstadoDeCorrida::kSinMemoria;
-    c.sMotivos = std::move(r.sMotivos);
-  }
+  c.eEstado = r.eEstado;
+  c.sMotivos = std::move(r.sMotivos);
   return c;
 }
 

@@ -16,8 +16,8 @@
 namespace quimeral::lab {
 
 struct Corrida {
-  EstadoDeCorrida eEstado = EstadoDeCorrida::kBien;
-  std::vector<std::string> sMotivos;  // why it was refused or did not fit
+  Estado eEstado = Estado::kTerminado;  // as setup and the fates ended
+  std::vector<std::string> sMotivos;    // why it did not end well
   Figuras oFiguras;
   Muertes oMuertes;  // only when asked for
 };

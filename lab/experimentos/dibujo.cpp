@@ -11,12 +11,37 @@ Lamina LaminaDelExperimento(const OpcionesDeExperimento& e) {
   return e.oVariaciones.size() == 1 ? Lamina::kUnaClave : Lamina::kDosClaves;
 }
 
+Resultado Dibujo::Revisar() const {
+  if (!bLogX_) return {};
+  for (std::uint64_t i = 0; i < p_.oDiseno.Puntos(); ++i) {
+    const std::int32_t v = p_.oDiseno.Valor(i, 0);
+    if (v <= 0) {
+      return Resultado::Fallo(Estado::kRechazado,
+                              "--log-x: " + p_.oDiseno.Claves()[0] + " = " + std::to_string(v) +
+                                  " en el punto " + std::to_string(i) +
+                                  "; un eje logaritmico necesita valores mayores que 0");
+    }
+  }
+  return {};
+}
+
 void Dibujo::Anotar(std::uint64_t iPunto, const Agregado& a, const Curvas& c) {
-  if (eLamina_ != Lamina::kCurvas) {
+  const auto Punto = [&] {
     const CifrasDePunto f = a.Cifras();
-    oPuntos_.push_back({p_.Valores(iPunto), f.bCorrio, f.oMedia, f.oBajo, f.oAlto, f.fNunca,
-                        f.fNuncaBajo, f.fNuncaAlto});
+    return viz::PuntoDeExperimento{
+        p_.Valores(iPunto), f.bCorrio,    f.oMedia,     f.oBajo,      f.oAlto,
+        f.fNunca,           f.fNuncaBajo, f.fNuncaAlto, a.Corridas(), a.Finales().Cuantos()};
+  };
+  if (eLamina_ != Lamina::kCurvas) {
+    oPuntos_.push_back(Punto());
     return;
+  }
+  if (p_.oDiseno.Claves().size() >= 2) {
+    if (oRespuesta_.oPuntos.size() < viz::kMaxPuntosDeRespuesta) {
+      oRespuesta_.oPuntos.push_back(Punto());
+    } else {
+      ++oRespuesta_.iOmitidos;
+    }
   }
   if (c.Corridas() == 0) return;
   if (oCurvas_.size() == viz::kMaxCurvas) {
@@ -37,7 +62,8 @@ void Dibujo::Anotar(std::uint64_t iPunto, const Agregado& a, const Curvas& c) {
 
 std::string Dibujo::Svg(const viz::Rotulo& r) const {
   switch (eLamina_) {
-    case Lamina::kUnaClave: return viz::GraficoDeUnaClave(p_.oDiseno.Claves()[0], oPuntos_, r);
+    case Lamina::kUnaClave:
+      return viz::GraficoDeUnaClave(p_.oDiseno.Claves()[0], oPuntos_, r, bLogX_);
     case Lamina::kDosClaves: {
       viz::Rejilla g;
       g.sFilas = p_.oDiseno.Claves()[0];
@@ -49,7 +75,12 @@ std::string Dibujo::Svg(const viz::Rotulo& r) const {
     }
     case Lamina::kCurvas: break;
   }
-  return viz::CurvasDePuntos(oCurvas_, iOmitidos_, r);
+  if (oRespuesta_.oPuntos.empty()) return viz::CurvasDePuntos(oCurvas_, iOmitidos_, r);
+  viz::Respuesta v = oRespuesta_;
+  v.sX = p_.oDiseno.Claves()[0];
+  v.sY = p_.oDiseno.Claves()[1];
+  v.iClaves = p_.oDiseno.Claves().size();
+  return viz::CurvasDePuntos(oCurvas_, iOmitidos_, r, &v, bLogX_);
 }
 
 }  // namespace quimeral::lab

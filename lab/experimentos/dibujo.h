@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/resultados.h"
 #include "lab/experimentos/agregado.h"
 #include "lab/experimentos/curvas.h"
 #include "lab/experimentos/opciones_de_experimento.h"
@@ -24,7 +25,10 @@ Lamina LaminaDelExperimento(const OpcionesDeExperimento& e);
 class Dibujo {
  public:
   Dibujo(const Plan& p, const OpcionesDeExperimento& e)
-      : p_(p), eLamina_(LaminaDelExperimento(e)) {}
+      : p_(p), eLamina_(LaminaDelExperimento(e)), bLogX_(e.bLogX) {}
+  // Whether the picture can be drawn as asked: a log axis (--log-x) needs
+  // the first key's values positive. Checked before the first run.
+  [[nodiscard]] Resultado Revisar() const;
   // The runs' fates are needed for the small multiples.
   bool NecesitaCurvas() const { return eLamina_ == Lamina::kCurvas; }
   void Anotar(std::uint64_t iPunto, const Agregado& a, const Curvas& c);
@@ -33,9 +37,11 @@ class Dibujo {
  private:
   const Plan& p_;
   Lamina eLamina_;
+  bool bLogX_;
   std::vector<viz::PuntoDeExperimento> oPuntos_;
   std::vector<viz::CurvaDePunto> oCurvas_;
   std::uint64_t iOmitidos_ = 0;
+  viz::Respuesta oRespuesta_;  // beside the curves, for two keys or more
 };
 
 }  // namespace quimeral::lab

@@ -5,6 +5,7 @@
 
 #include "common/numero.h"
 #include "settings/configuracion.h"
+#include "settings/revisor.h"
 
 namespace quimeral::lab {
 
@@ -18,6 +19,13 @@ std::vector<std::string_view> Partir(std::string_view s, char c) {
     if (j == std::string_view::npos) return o;
     i = j + 1;
   }
+}
+
+// A design file's field without the blanks around it ("40, 300").
+std::string_view SinBlancos(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
 }
 
 std::string NoEsEntero(std::string_view s) {
@@ -55,6 +63,7 @@ bool Rango(std::string_view sTexto, Variacion& v, std::string& sError) {
   }
   const std::uint64_t iCuantos = static_cast<std::uint64_t>((iUltimo - iPrimero) / iPaso) + 1;
   v.bRango = oPartes.size() == 2;
+  v.bBajando = iUltimo < iPrimero;
   v.iDesde = static_cast<std::int32_t>(std::min(iPrimero, iUltimo));
   v.iHasta = static_cast<std::int32_t>(std::max(iPrimero, iUltimo));
   if (iCuantos > kMaxValoresDeVariacion && v.bRango) {
@@ -102,7 +111,7 @@ std::optional<Variacion> AnalizarVariacion(std::string_view sTexto, std::string&
   Variacion v;
   v.sClave = std::string(sTexto.substr(0, iIgual));
   if (IndiceClave(v.sClave) < 0) {
-    sError = sPrefijo + "la clave '" + v.sClave + "' no existe";
+    sError = sPrefijo + "la clave '" + v.sClave + "' no existe" + QuizaQuisoDecir(v.sClave);
     return std::nullopt;
   }
   const std::string_view sLista = sTexto.substr(iIgual + 1);
@@ -183,9 +192,10 @@ bool LectorDeDiseno::Linea(std::uint64_t iLinea, std::string_view s, std::string
     return false;
   }
   if (s.starts_with("\xEF\xBB\xBF")) s.remove_prefix(3);
-  for (const std::string_view c : Partir(s, ',')) {
+  for (std::string_view c : Partir(s, ',')) {
+    c = SinBlancos(c);
     if (IndiceClave(c) < 0) {
-      sError = "linea 1: la clave '" + std::string(c) + "' no existe";
+      sError = "linea 1: la clave '" + std::string(c) + "' no existe" + QuizaQuisoDecir(c);
       return false;
     }
     if (std::find(sClaves_.begin(), sClaves_.end(), c) != sClaves_.end()) {
@@ -210,7 +220,8 @@ bool LectorDeDiseno::Fila(std::uint64_t iLinea, std::string_view s, std::string&
              std::to_string(sClaves_.size()) + " claves";
     return false;
   }
-  for (const std::string_view c : oCampos) {
+  for (std::string_view c : oCampos) {
+    c = SinBlancos(c);
     const auto o = NumeroExacto<std::int32_t>(c);
     if (!o) {
       sError = sLinea + NoEsEntero(c);

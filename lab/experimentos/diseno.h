@@ -27,7 +27,8 @@ inline constexpr std::uint64_t kMaxPuntos = std::uint64_t{1} << 32;
 struct Variacion {
   std::string sClave;
   std::vector<std::int32_t> oValores;
-  bool bRango = false;        // written LO:HI
+  bool bRango = false;        // written FIRST:LAST
+  bool bBajando = false;      // FIRST:LAST with LAST below FIRST
   bool bSoloMuestra = false;  // too many to list
   std::int32_t iDesde = 0, iHasta = 0;
 };

@@ -17,6 +17,7 @@
 #include "archivos/archivo.h"
 #include "common/parada.h"
 #include "lab/barridos/barrido.h"
+#include "lab/barridos/progreso.h"
 #include "lab/corridas/correr.h"
 #include "lab/experimentos/agregado.h"
 #include "lab/experimentos/cerrojo.h"
@@ -29,10 +30,10 @@
 #include "lab/experimentos/hasta_ic.h"
 #include "lab/experimentos/manifiesto.h"
 #include "lab/experimentos/plan.h"
-#include "lab/experimentos/progreso.h"
 #include "lab/experimentos/reanudar.h"
 #include "lab/experimentos/sensibilidad.h"
 #include "random/reloj.h"
+#include "settings/validacion.h"
 #include "sim/memoria.h"
 
 namespace quimeral::lab {
@@ -181,10 +182,13 @@ class Recogida {
         pDibujo_(pDibujo),
         pSensibilidad_(pSensibilidad),
         sFilas_(o.oExperimento.sSalida),
-        oAvisador_(o.oExperimento.eProgreso) {
+        oAvisador_(o.eProgreso) {
     oAvance_.iTotal = p.iHasta - p.iDesde;
     oAvance_.iPuntos = p.iHasta == p.iDesde ? 0 : p.Punto(p.iHasta - 1) - p.Punto(p.iDesde) + 1;
-    oAvance_.iHechas = iNuevas - p.iDesde;
+    // Runs already in the rows count as done, though not at this
+    // process's rate.
+    oAvance_.iHechas = oAvance_.iPrevias = iNuevas - p.iDesde;
+    if (oAvisador_.Muestra() && oAvance_.iPuntos <= kPuntosConCosto) Costear();
   }
 
   [[nodiscard]] Resultado AbrirRegistro() {
@@ -217,6 +221,11 @@ class Recogida {
     }
     if (Resultado x = EntregarFila(s_, f); !x.Bien()) return x;
     ++oAvance_.iHechas;
+    if (!oCostos_.empty()) {
+      const double fCosto = oCostos_[*iPunto_ - p_.Punto(p_.iDesde)];
+      oAvance_.fCostoHecho += fCosto;
+      oAvance_.fCostoQueFalta -= fCosto;
+    }
     return Anotar(i, f, c);
   }
 
@@ -224,6 +233,28 @@ class Recogida {
   const Totales& Cuentas() const { return oTotales_; }
 
  private:
+  // Past this many points the time left assumes every run costs the same.
+  static constexpr std::uint64_t kPuntosConCosto = 100000;
+
+  // What a run of each point costs, for the time left: the memory its
+  // world takes, which grows as the work of building it does (a point
+  // that is refused costs next to nothing); and what the runs still to
+  // make here cost together.
+  void Costear() {
+    for (std::uint64_t i = 0; i < oAvance_.iPuntos; ++i) {
+      const std::uint64_t iPunto = p_.Punto(p_.iDesde) + i;
+      const Configuracion c = p_.ConfigDe(iPunto);
+      oCostos_.push_back(ValidarConfiguracion(c).empty()
+                             ? 1.0 + static_cast<double>(MemoriaDeLosAjustes(c))
+                             : 1.0);
+      const std::uint64_t iDesde = std::max(p_.PrimeraDe(iPunto), iNuevas_);
+      const std::uint64_t iHasta = p_.PrimeraDe(iPunto + 1);
+      if (iHasta > iDesde) {
+        oAvance_.fCostoQueFalta += oCostos_.back() * static_cast<double>(iHasta - iDesde);
+      }
+    }
+  }
+
   void Empezar(std::uint64_t iPunto) {
     if (iPunto == iPunto_) return;
     iPunto_ = iPunto;
@@ -237,7 +268,7 @@ class Recogida {
   Resultado Anotar(std::uint64_t i, const FilaDeCorrida& f, const Corrida& c) {
     oTotales_.Contar(p_, f.iPunto, c, bAvisado_);
     oAgregado_.Anotar(f);
-    if (c.eEstado == EstadoDeCorrida::kBien && p_.bCurvas) oCurvas_.Anotar(c.oFiguras, c.oMuertes);
+    if (c.eEstado == Estado::kTerminado && p_.bCurvas) oCurvas_.Anotar(c.oFiguras, c.oMuertes);
     if (i + 1 == p_.iHasta || p_.Punto(i + 1) != f.iPunto) {
       if (Resultado x = Cerrar(f.iPunto); !x.Bien()) return x;
       oAvance_.iPuntosHechos = f.iPunto - p_.Punto(p_.iDesde) + 1;
@@ -293,7 +324,31 @@ class Recogida {
   Agregado oAgregado_;
   Curvas oCurvas_;
   bool bAvisado_ = false;
+  std::vector<double> oCostos_;  // a run's cost at each point of the shard; none: unknown
 };
+
+// Rows of an unfinished experiment are hours of work: thrown away only when
+// asked for.
+Resultado NoPisar(const OpcionesDeExperimento& e, const std::string& sManifiesto) {
+  if (e.bReanudar || e.bSobrescribir || !Existe(e.sSalida)) return {};
+  std::string sTexto, sMotivo;
+  if (!LeerPequeno(sManifiesto, kMaxManifiesto, sTexto, sMotivo)) return {};
+  const std::optional<std::uint64_t> oCorridas = CorridasDeManifiesto(sTexto);
+  if (!oCorridas) return {};
+  // Its whole lines, the header first.
+  std::ifstream oFilas(e.sSalida, std::ios::binary);
+  std::uint64_t iLineas = 0;
+  char c[1 << 16];
+  while (oFilas.read(c, sizeof c) || oFilas.gcount() > 0) {
+    iLineas += static_cast<std::uint64_t>(std::count(c, c + oFilas.gcount(), '\n'));
+  }
+  const std::uint64_t iFilas = iLineas > 0 ? iLineas - 1 : 0;
+  if (iFilas >= *oCorridas) return {};
+  return Fallo(Estado::kRechazado, "--output " + e.sSalida,
+               "tiene " + std::to_string(iFilas) + " de las " + std::to_string(*oCorridas) +
+                   " filas de un experimento sin terminar (" + sManifiesto +
+                   "): --resume para seguirlo, --overwrite para empezar de nuevo");
+}
 
 // The runs in point order; on a resume, the rows' runs first, from the
 // rows, then the missing ones.
@@ -358,10 +413,11 @@ Resultado AbrirArchivos(const PedidoDeExperimento& o, const Plan& p, const std::
   const bool bArchivoDeFilas = !e.sSalida.empty() && e.sSalida != "-";
   const std::string sManifiestoEste =
       bArchivoDeFilas ? TextoDeManifiesto({p.oBase, o.oAjustes, &p.oDiseno, p.iSemilla, p.iReplicas,
-                                           o.oFragmento, e.oAnchoIc, p.oTope})
+                                           o.oFragmento, e.oAnchoIc, e.oAnchoNunca, p.oTope})
                       : std::string();
   if (bArchivoDeFilas) {
     if (Resultado x = c.Tomar(e.sSalida); !x.Bien()) return x;
+    if (Resultado x = NoPisar(e, sManifiesto); !x.Bien()) return x;
   }
   if (Resultado x = Retomar(e, p, sManifiesto, sManifiestoEste, r); !x.Bien()) return x;
   if (Resultado x = AbrirSalidas(o, p, r, sManifiestoEste, s); !x.Bien()) return x;
@@ -376,7 +432,13 @@ Resultado EjecutarPlan(const PedidoDeExperimento& o, Plan& p, std::uint32_t iNuc
                        Salidas* pEnMemoria, std::chrono::steady_clock::time_point tInicio,
                        Sensibilidad* pSensibilidad) {
   const OpcionesDeExperimento& e = o.oExperimento;
-  if (e.oAnchoIc) {
+  if (e.ConObjetivo()) {
+    // The pilot and a second stage as large, whoever asks (the command
+    // line refuses fewer already).
+    if (o.oReplicas.value_or(1) < kMinimoConObjetivo) {
+      return Fallo(Estado::kRechazado, e.oAnchoIc ? "--until-ci" : "--until-ci-share",
+                   "necesita " + std::to_string(kMinimoConObjetivo) + " replicas o mas");
+    }
     const std::uint64_t iBytes = MemoriaHastaIc(p.oDiseno.Puntos());
     if (Resultado x = CabeElDiseno("--until-ci", iBytes, MemoriaDisponible()); !x.Bien()) return x;
   }
@@ -384,6 +446,9 @@ Resultado EjecutarPlan(const PedidoDeExperimento& o, Plan& p, std::uint32_t iNuc
   Dibujo oDibujo(p, e);
   // A sensitivity design's picture is of its indices.
   Dibujo* pDibujo = o.sGrafico.empty() || pSensibilidad != nullptr ? nullptr : &oDibujo;
+  if (pDibujo != nullptr) {
+    if (Resultado x = oDibujo.Revisar(); !x.Bien()) return x;
+  }
   if (e.sSensibilidad.empty() && o.sGrafico.empty()) pSensibilidad = nullptr;
   p.bCurvas = !e.sCurvas.empty() || (pDibujo != nullptr && oDibujo.NecesitaCurvas());
   p.oTope = o.oMaxCiclos;
@@ -406,13 +471,14 @@ Resultado EjecutarPlan(const PedidoDeExperimento& o, Plan& p, std::uint32_t iNuc
   }
   Salidas& s = pEnMemoria != nullptr ? *pEnMemoria : oArchivos;
 
-  const std::size_t iHilos = o.iHilos != 0 ? o.iHilos : iNucleos;
+  const std::size_t iHilos = HilosDelBarrido(o.iHilos, p.iHasta - p.iDesde, iNucleos);
   // Measured before the first world: then a row never depends on -j.
   Presupuesto oMemoria(MemoriaDisponible(), iHilos);
   p.pMemoria = &oMemoria;
   Totales t;
-  if (Resultado x = e.oAnchoIc ? CorrerHastaIc(p, *e.oAnchoIc, iHilos, e.eProgreso, s, t, pDibujo)
-                               : CorrerEnOrden(o, p, r, iHilos, s, t, pDibujo, pSensibilidad);
+  if (Resultado x = e.ConObjetivo()
+                        ? CorrerHastaIc(p, *ObjetivoDe(o), iHilos, o.eProgreso, s, t, pDibujo)
+                        : CorrerEnOrden(o, p, r, iHilos, s, t, pDibujo, pSensibilidad);
       !x.Bien()) {
     return x;
   }

@@ -1,6 +1,7 @@
 #include "lab/experimentos/estadistica.h"
 
 #include <boost/math/distributions/students_t.hpp>
+#include <algorithm>
 #include <cmath>
 
 namespace quimeral::lab {
@@ -12,8 +13,12 @@ Intervalo Wilson(std::uint64_t iExitos, std::uint64_t iPruebas) {
   const double fDenominador = 1 + z2 / n;
   const double fCentro = (p + z2 / (2 * n)) / fDenominador;
   const double fMitad = kZ95 / fDenominador * std::sqrt(p * (1 - p) / n + z2 / (4 * n * n));
-  // Rounding must not carry the bounds past the shares there can be.
-  return {std::max(0.0, fCentro - fMitad), std::min(1.0, fCentro + fMitad)};
+  // At k = 0 and k = n one bound is exactly the share; rounding of the
+  // centre and the half width must not leave it a hair off (3e-18 for 0),
+  // nor carry either bound past the share or past [0, 1].
+  const double fBajo = iExitos == 0 ? 0.0 : std::clamp(fCentro - fMitad, 0.0, p);
+  const double fAlto = iExitos == iPruebas ? 1.0 : std::clamp(fCentro + fMitad, p, 1.0);
+  return {fBajo, fAlto};
 }
 
 double CuantilT975(std::uint64_t iGrados) {

@@ -19,7 +19,9 @@ struct Intervalo {
   double fBajo, fAlto;
 };
 
-// The Wilson score 95 % interval of a share of iExitos in iPruebas > 0.
+// The Wilson score 95 % interval of a share of iExitos in iPruebas > 0:
+// 0 of n gives exactly 0 as its low bound, n of n exactly 1 as its high one,
+// and the share k / n (as a double) always lies within.
 Intervalo Wilson(std::uint64_t iExitos, std::uint64_t iPruebas);
 
 // t(0.975, iGrados): the quantile of Student's t with iGrados > 0 degrees of

@@ -34,13 +34,17 @@ std::vector<std::string_view> Campos(std::string_view s) {
 
 }  // namespace
 
-const char* NombreDeEstado(EstadoDeCorrida e) {
+bool EsEstadoDeFila(Estado e) { return *NombreDeEstado(e) != '\0'; }
+
+const char* NombreDeEstado(Estado e) {
   switch (e) {
-    case EstadoDeCorrida::kBien: return "ok";
-    case EstadoDeCorrida::kRechazada: return "refused";
-    case EstadoDeCorrida::kSinMemoria: break;
+    case Estado::kTerminado: return "ok";
+    case Estado::kRechazado: return "refused";
+    case Estado::kSinMemoria: return "memory";
+    case Estado::kArchivoIlegible:
+    case Estado::kSalidaFallida: break;
   }
-  return "memory";
+  return "";
 }
 
 std::string CabeceraDeFilas(const std::vector<std::string>& sClaves) {
@@ -53,7 +57,7 @@ std::string TextoDeFila(const FilaDeCorrida& f) {
   std::string s = std::to_string(f.iPunto) + ",";
   for (const std::int32_t v : f.oValores) s += std::to_string(v) + ",";
   s += std::to_string(f.oFiguras.iSemilla) + "," + NombreDeEstado(f.eEstado);
-  if (f.eEstado != EstadoDeCorrida::kBien) return s + ",,,,,\n";
+  if (f.eEstado != Estado::kTerminado) return s + ",,,,,\n";
   const Figuras& r = f.oFiguras;
   s += ',';
   s += std::to_string(r.iArmados);
@@ -97,9 +101,9 @@ std::optional<FilaDeCorrida> LeerFila(std::string_view sFila, std::size_t iClave
   const std::size_t iFiguras = iClaves + 3;
   if (sEstado != "ok") {
     if (sEstado == "refused") {
-      f.eEstado = EstadoDeCorrida::kRechazada;
+      f.eEstado = Estado::kRechazado;
     } else if (sEstado == "memory") {
-      f.eEstado = EstadoDeCorrida::kSinMemoria;
+      f.eEstado = Estado::kSinMemoria;
     } else {
       return std::nullopt;
     }

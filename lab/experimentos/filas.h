@@ -10,13 +10,17 @@
 #include <string_view>
 #include <vector>
 
+#include "common/resultados.h"
 #include "lab/corridas/informes.h"
 
 namespace quimeral::lab {
 
-enum class EstadoDeCorrida { kBien, kRechazada, kSinMemoria };
-// "ok", "refused", "memory".
-const char* NombreDeEstado(EstadoDeCorrida e);
+// A row holds one of the three statuses a run can end with: kTerminado
+// ("ok"), kRechazado ("refused") or kSinMemoria ("memory"). A run that ends
+// otherwise has no row: it stops the experiment (Recorrer).
+bool EsEstadoDeFila(Estado e);
+// The row's word for a status of a row; "" for any other.
+const char* NombreDeEstado(Estado e);
 
 // point,KEY1,...,KEYm,seed,status,assembled,immortal,ends_after,steady_from,longest_life
 std::string CabeceraDeFilas(const std::vector<std::string>& sClaves);
@@ -24,7 +28,7 @@ std::string CabeceraDeFilas(const std::vector<std::string>& sClaves);
 struct FilaDeCorrida {
   std::uint64_t iPunto = 0;
   std::vector<std::int32_t> oValores;  // the point's values, in the keys' order
-  EstadoDeCorrida eEstado = EstadoDeCorrida::kBien;
+  Estado eEstado = Estado::kTerminado;
   Figuras oFiguras;  // its seed always; the rest when ok
 };
 std::string TextoDeFila(const FilaDeCorrida& f);

@@ -38,7 +38,10 @@ std::string ClavesMalas(const std::vector<std::string>& sClaves) {
 // The rows of one point at a time, handed to t when the point is whole.
 class Puntos {
  public:
-  Puntos(const std::vector<std::string>& sClaves, const TomasDeFilas& t) : sClaves_(sClaves), t_(t) {}
+  // Under a target, each point's first rows are its pilot's.
+  Puntos(const std::vector<std::string>& sClaves, const std::optional<Objetivo>& oObjetivo,
+         const TomasDeFilas& t)
+      : sClaves_(sClaves), t_(t), oObjetivo_(oObjetivo), oAgregado_(oObjetivo) {}
 
   // Row f; empty when it fits where it comes, else why not.
   std::string Anotar(FilaDeCorrida f) {
@@ -71,7 +74,7 @@ class Puntos {
     }
     std::string s = t_.fPunto(*oPunto_, piSemillas_.size(), oAgregado_);
     oPunto_.reset();
-    oAgregado_ = Agregado();
+    oAgregado_ = Agregado(oObjetivo_);
     piSemillas_.clear();
     return s;
   }
@@ -79,6 +82,7 @@ class Puntos {
  private:
   const std::vector<std::string>& sClaves_;
   const TomasDeFilas& t_;
+  std::optional<Objetivo> oObjetivo_;
   std::optional<FilaDeCorrida> oPunto_;  // the point's first row
   Agregado oAgregado_;
   std::vector<std::uint32_t> piSemillas_;
@@ -87,7 +91,7 @@ class Puntos {
 }  // namespace
 
 Resultado LeerFilasPorPunto(const std::string& sOpcion, const std::string& sEntrada,
-                            const TomasDeFilas& t) {
+                            const std::optional<Objetivo>& oObjetivo, const TomasDeFilas& t) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> pArchivo(nullptr, &std::fclose);
   std::FILE* pEntrada = stdin;
   if (sEntrada != "-") {
@@ -115,7 +119,7 @@ Resultado LeerFilasPorPunto(const std::string& sOpcion, const std::string& sEntr
   if (!sClaves) return Mala(1, "no es la cabecera de las filas de un experimento: " + *sCabecera);
   if (const std::string s = ClavesMalas(*sClaves); !s.empty()) return Mala(1, s);
   if (const std::string s = t.fCabecera(*sClaves); !s.empty()) return Mala(1, s);
-  Puntos oPuntos(*sClaves, t);
+  Puntos oPuntos(*sClaves, oObjetivo, t);
   for (std::optional<std::string_view> s; (s = l.Siguiente());) {
     if (s->empty()) continue;
     std::optional<FilaDeCorrida> f = LeerFila(*s, sClaves->size());

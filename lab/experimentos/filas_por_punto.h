@@ -7,12 +7,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/resultados.h"
 #include "lab/experimentos/agregado.h"
 #include "lab/experimentos/filas.h"
+#include "lab/experimentos/objetivo.h"
 
 namespace quimeral::lab {
 
@@ -26,10 +28,12 @@ struct TomasDeFilas {
   std::function<std::string(const FilaDeCorrida&, std::uint64_t, const Agregado&)> fPunto;
 };
 
-// Reads the rows of sEntrada (- standard input) given to sOpcion, to t;
+// Reads the rows of sEntrada (- standard input) given to sOpcion, to t,
+// each point aggregated under oObjetivo (its first rows the pilot's);
 // kArchivoIlegible when they cannot be read, kRechazado naming the line and
 // what is wrong, or what t refused.
 [[nodiscard]] Resultado LeerFilasPorPunto(const std::string& sOpcion, const std::string& sEntrada,
+                                          const std::optional<Objetivo>& oObjetivo,
                                           const TomasDeFilas& t);
 
 }  // namespace quimeral::lab

@@ -1,74 +1,107 @@
 #include "lab/experimentos/hasta_ic.h"
 
-#include <utility>
+#include <algorithm>
 #include <vector>
 
 #include "common/parada.h"
 #include "lab/experimentos/agregado.h"
 #include "lab/experimentos/curvas.h"
 #include "lab/experimentos/filas.h"
-#include "lab/experimentos/progreso.h"
+#include "lab/barridos/progreso.h"
 
 namespace quimeral::lab {
 
 namespace {
 
-// Every point's counts, kept to the end: a point may get runs in any round.
+// Every point's counts, kept to the end: a point gets runs in both stages.
 struct Punto {
   Agregado oAgregado;
   Curvas oCurvas;
   bool bAvisado = false;
-  bool bRechazado = false;
-  std::uint64_t iBienEnLaRonda = 0;
+  std::uint64_t iHasta = 0;  // the seeds it gets: S .. S + iHasta - 1
 };
 
-bool Cerrado(const Punto& u, double fAncho, std::uint64_t iHechas, std::uint64_t K) {
-  if (iHechas >= K || u.bRechazado || u.iBienEnLaRonda == 0) return true;
-  const std::optional<Intervalo> o = u.oAgregado.Finales().IntervaloT();
-  return o && o->fAlto - o->fBajo <= fAncho;
+// The runs of one stage: seeds [iDesde, u.iHasta) of every point listed,
+// in point order.
+struct Etapa {
+  std::vector<std::uint64_t> oPuntos;
+  std::vector<std::uint64_t> oInicios;  // where each point's runs start in the stage
+  std::uint64_t iCorridas = 0;
+};
+
+// The seeds of stage runs after iDesde of every point that needs more.
+Etapa HacerEtapa(const std::vector<Punto>& oPuntos, std::uint64_t iDesde) {
+  Etapa e;
+  for (std::uint64_t i = 0; i < oPuntos.size(); ++i) {
+    if (oPuntos[i].iHasta <= iDesde) continue;
+    e.oPuntos.push_back(i);
+    e.oInicios.push_back(e.iCorridas);
+    e.iCorridas += oPuntos[i].iHasta - iDesde;
+  }
+  return e;
 }
 
 }  // namespace
 
 std::uint64_t MemoriaHastaIc(std::uint64_t iPuntos) {
-  const std::uint64_t iPorPunto = sizeof(Punto) + sizeof(std::uint64_t);
+  const std::uint64_t iPorPunto = sizeof(Punto);
   return iPuntos > UINT64_MAX / iPorPunto ? UINT64_MAX : iPuntos * iPorPunto;
 }
 
-Resultado CorrerHastaIc(const Plan& p, double fAncho, std::size_t iHilos, Progreso eProgreso,
-                        Salidas& s, Totales& t, Dibujo* pDibujo) {
+Resultado CorrerHastaIc(const Plan& p, const Objetivo& oObjetivo, std::size_t iHilos,
+                        Progreso eProgreso, Salidas& s, Totales& t, Dibujo* pDibujo) {
   const std::uint64_t P = p.oDiseno.Puntos();
   const std::uint64_t K = p.iReplicas;
-  std::vector<Punto> oPuntos(P);
-  std::vector<std::uint64_t> oAbiertos(P);
-  for (std::uint64_t i = 0; i < P; ++i) oAbiertos[i] = i;
+  const std::uint64_t n0 = kPiloto;
+  std::vector<Punto> oPuntos(P, Punto{Agregado(oObjetivo), Curvas(), false, n0});
   Avisador oAvisador(eProgreso);
+  // Until the pilots are in, K runs a point is all that is known.
   Avance oAvance{0, P * K, 0, P, 0};
-  for (std::uint64_t iDesde = 0; !oAbiertos.empty(); iDesde += kTandaIc) {
-    const std::uint64_t m = std::min(kTandaIc, K - iDesde);
-    for (const std::uint64_t i : oAbiertos) oPuntos[i].iBienEnLaRonda = 0;
-    const auto Hacer = [&](std::uint64_t i) { return p.Correr(oAbiertos[i / m], iDesde + i % m); };
+  std::uint64_t iDesde = 0;
+  for (int iVuelta = 0; iVuelta < 2; ++iVuelta) {
+    const Etapa e = HacerEtapa(oPuntos, iDesde);
+    // The stage's run i: the point whose runs hold it, and its seed offset.
+    const auto Ubicar = [&e, iDesde](std::uint64_t i) {
+      const std::size_t j = static_cast<std::size_t>(
+          std::upper_bound(e.oInicios.begin(), e.oInicios.end(), i) - e.oInicios.begin() - 1);
+      return std::pair{e.oPuntos[j], iDesde + (i - e.oInicios[j])};
+    };
+    const auto Hacer = [&](std::uint64_t i) {
+      const auto [iPunto, k] = Ubicar(i);
+      return p.Correr(iPunto, k);
+    };
     const auto Tomar = [&](std::uint64_t i, const Corrida& c) -> Resultado {
       if (SenalDeParada() != 0) return {Estado::kSalidaFallida, {}};  // told by the caller
-      const std::uint64_t iPunto = oAbiertos[i / m];
+      const auto [iPunto, k] = Ubicar(i);
       Punto& u = oPuntos[iPunto];
       const FilaDeCorrida f{iPunto, p.Valores(iPunto), c.eEstado, c.oFiguras};
       t.Contar(p, iPunto, c, u.bAvisado);
       if (Resultado r = EntregarFila(s, f); !r.Bien()) return r;
       u.oAgregado.Anotar(f);
-      u.bRechazado |= c.eEstado == EstadoDeCorrida::kRechazada;
-      if (c.eEstado == EstadoDeCorrida::kBien) {
-        ++u.iBienEnLaRonda;
-        if (p.bCurvas) u.oCurvas.Anotar(c.oFiguras, c.oMuertes);
+      // The curves, as the aggregate, are those of the second stage.
+      if (iVuelta == 1 && c.eEstado == Estado::kTerminado && p.bCurvas) {
+        u.oCurvas.Anotar(c.oFiguras, c.oMuertes);
       }
       ++oAvance.iHechas;
+      if (iVuelta == 1 && k + 1 == u.iHasta) ++oAvance.iPuntosHechos;
       oAvisador.Anotar(oAvance);
       return Resultado{};
     };
-    if (Resultado r = Recorrer(oAbiertos.size() * m, iHilos, Hacer, Tomar); !r.Bien()) return r;
-    std::erase_if(oAbiertos,
-                  [&](std::uint64_t i) { return Cerrado(oPuntos[i], fAncho, iDesde + m, K); });
-    oAvance.iPuntosHechos = P - oAbiertos.size();
+    if (Resultado r = Recorrer(e.iCorridas, iHilos, Hacer, Tomar); !r.Bien()) return r;
+    if (iVuelta == 1) break;
+    // The pilot fixes each point's runs; a refused point, or one none of
+    // whose runs went well, has had all it will get.
+    oAvance.iTotal = oAvance.iHechas;
+    for (Punto& u : oPuntos) {
+      if (!u.oAgregado.Rechazado() && u.oAgregado.CorridasDelPiloto() > 0) {
+        const std::uint64_t m = oObjetivo.Segunda();
+        u.iHasta = n0 + std::min(m, u.oAgregado.Pedidas().value_or(m));
+      }
+      oAvance.iTotal += u.iHasta - n0;
+      oAvance.iPuntosHechos += u.iHasta == n0 ? 1 : 0;
+    }
+    oAvisador.Anotar(oAvance);
+    iDesde = n0;
   }
   oAvisador.Terminar(oAvance);
   for (std::uint64_t i = 0; i < P; ++i) {

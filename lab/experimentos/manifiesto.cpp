@@ -1,10 +1,12 @@
 #include "lab/experimentos/manifiesto.h"
 
 #include <cstdio>
+#include <limits>
 
 #include "common/numero.h"
 #include "lab/experimentos/cerrojo.h"
 #include "lab/experimentos/filas.h"
+#include "lab/experimentos/plan.h"
 
 namespace quimeral::lab {
 
@@ -61,6 +63,8 @@ std::string TextoDeManifiesto(const Planilla& p) {
       "\nshard " + std::to_string(p.oFragmento.iIndice) + "/" + std::to_string(p.oFragmento.iTotal);
   s += "\nuntil_ci ";
   if (p.oAnchoIc) AgregarDecimal(s, *p.oAnchoIc);
+  s += "\nuntil_ci_share ";
+  if (p.oAnchoNunca) AgregarDecimal(s, *p.oAnchoNunca);
   s += "\nmax_cycles ";
   if (p.oTope) s += std::to_string(*p.oTope);
   return s + "\n";
@@ -89,6 +93,41 @@ std::optional<std::uint64_t> SemillaDeManifiesto(std::string_view sTexto) {
     if (const auto v = NumeroExacto<std::uint64_t>(s)) return v;
   }
   return std::nullopt;
+}
+
+}  // namespace quimeral::lab
+
+namespace quimeral::lab {
+
+std::optional<std::uint64_t> CorridasDeManifiesto(std::string_view sTexto) {
+  std::optional<std::uint64_t> oPuntos, oReplicas, oI, oT;
+  const auto Numero = [](std::string_view s) { return NumeroExacto<std::uint64_t>(s); };
+  for (const std::string_view l : Lineas(sTexto)) {
+    const std::size_t i = l.find(' ');
+    const std::string_view sNombre = l.substr(0, i);
+    const std::string_view sValor = i == std::string_view::npos ? "" : l.substr(i + 1);
+    if (sNombre == "points") oPuntos = Numero(sValor);
+    if (sNombre == "seeds") {
+      const std::size_t r = sValor.find(" replicates ");
+      if (r != std::string_view::npos) oReplicas = Numero(sValor.substr(r + 12));
+    }
+    if (sNombre == "shard") {
+      const std::size_t b = sValor.find('/');
+      if (b != std::string_view::npos) {
+        oI = Numero(sValor.substr(0, b));
+        oT = Numero(sValor.substr(b + 1));
+      }
+    }
+    if ((sNombre == "until_ci" || sNombre == "until_ci_share") && !sValor.empty()) {
+      return std::nullopt;
+    }
+  }
+  if (!oPuntos || !oReplicas || !oI || !oT || *oT == 0 || *oI >= *oT) return std::nullopt;
+  if (*oReplicas != 0 && *oPuntos > std::numeric_limits<std::uint64_t>::max() / *oReplicas) {
+    return std::nullopt;
+  }
+  const std::uint64_t R = *oPuntos * *oReplicas;
+  return Corte(R, *oI + 1, *oT) - Corte(R, *oI, *oT);
 }
 
 }  // namespace quimeral::lab

@@ -32,6 +32,7 @@ struct Planilla {
   std::uint64_t iReplicas = 1;
   Fragmento oFragmento;
   std::optional<double> oAnchoIc;
+  std::optional<double> oAnchoNunca;
   std::optional<std::uint64_t> oTope;  // -n: the curves' last line
 };
 
@@ -47,5 +48,10 @@ std::string DiferenciaDeManifiestos(std::string_view sGuardado, std::string_view
 
 // The first seed a manifest records; none when it has none.
 std::optional<std::uint64_t> SemillaDeManifiesto(std::string_view sTexto);
+
+// The rows the experiment a manifest records ends with (its shard's runs);
+// none when it cannot be told: a target decides it as the runs go, or the
+// text is not a manifest.
+std::optional<std::uint64_t> CorridasDeManifiesto(std::string_view sTexto);
 
 }  // namespace quimeral::lab

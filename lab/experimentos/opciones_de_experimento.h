@@ -12,8 +12,6 @@
 
 namespace quimeral::lab {
 
-enum class Progreso { kSiTerminal, kLineas, kNada };
-
 struct OpcionesDeExperimento {
   std::vector<Variacion> oVariaciones;          // --vary, in the order given
   std::string sDiseno;                          // --design FILE
@@ -22,11 +20,15 @@ struct OpcionesDeExperimento {
   bool bMostrarDiseno = false;                  // --print-design
   std::string sSalida;                          // --output FILE: the rows
   bool bReanudar = false;                       // --resume
+  bool bSobrescribir = false;                   // --overwrite
   std::string sAgregado;                        // --aggregate FILE
   std::string sCurvas;                          // --curves FILE
   std::string sFilasAAgregar;                   // --aggregate-rows FILE
-  Progreso eProgreso = Progreso::kSiTerminal;
-  std::optional<double> oAnchoIc;  // --until-ci W
+  std::optional<double> oAnchoIc;               // --until-ci W
+  std::optional<double> oAnchoNunca;            // --until-ci-share V
+
+  bool ConObjetivo() const { return oAnchoIc || oAnchoNunca; }
+  bool bLogX = false;  // --log-x
   // Which settings matter: a design over the --vary ranges and its indices.
   std::optional<std::uint64_t> oSobol;       // --sobol N
   std::optional<std::uint64_t> oMorris;      // --morris R

@@ -45,18 +45,20 @@ std::uint64_t Corte(std::uint64_t R, std::uint64_t i, std::uint64_t T) {
 }
 
 void Totales::Contar(const Plan& p, std::uint64_t iPunto, const Corrida& c, bool& bAvisado) {
-  switch (c.eEstado) {
-    case EstadoDeCorrida::kBien: ++iBien; return;
-    case EstadoDeCorrida::kRechazada:
-      ++iRechazadas;
-      if (!bAvisado) ++iPuntosRechazados;
-      break;
-    case EstadoDeCorrida::kSinMemoria: ++iSinMemoria; break;
+  if (c.eEstado == Estado::kTerminado) {
+    ++iBien;
+    return;
+  }
+  if (c.eEstado == Estado::kRechazado) {
+    ++iRechazadas;
+    if (!bAvisado) ++iPuntosRechazados;
+  } else if (c.eEstado == Estado::kSinMemoria) {
+    ++iSinMemoria;
   }
   if (bAvisado) return;
   bAvisado = true;
   const std::string sQue =
-      p.Nombre(iPunto) + (c.eEstado == EstadoDeCorrida::kRechazada ? " rechazado" : " sin memoria");
+      p.Nombre(iPunto) + (c.eEstado == Estado::kRechazado ? " rechazado" : " sin memoria");
   for (const std::string& s : c.sMotivos) {
     std::fprintf(stderr, "quimeral: %s: %s\n", sQue.c_str(), s.c_str());
   }
@@ -66,7 +68,9 @@ Resultado Recorrer(std::uint64_t n, std::size_t iHilos, const Hacer& oHacer, con
   Resultado oFin;
   const bool bEmpezado =
       HacerEnOrden<Corrida>(n, iHilos, oHacer, [&](std::uint64_t i, const Corrida& c) {
-        oFin = oTomar(i, c);
+        // A run that ended in a status no row can say stops the experiment
+        // with it, rather than being written as another.
+        oFin = EsEstadoDeFila(c.eEstado) ? oTomar(i, c) : Resultado{c.eEstado, c.sMotivos};
         return oFin.Bien();
       });
   return bEmpezado ? oFin : SinHilos();

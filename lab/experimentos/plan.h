@@ -74,7 +74,8 @@ struct Salidas {
 
 // Runs 0 .. n-1, each made by oHacer on one of up to iHilos threads and
 // handed to oTomar in order on the calling thread; a failure from oTomar
-// stops them.
+// stops them, and so does a run whose status no row holds (its status and
+// reasons are the result).
 using Hacer = std::function<Corrida(std::uint64_t)>;
 using Tomar = std::function<Resultado(std::uint64_t, const Corrida&)>;
 [[nodiscard]] Resultado Recorrer(std::uint64_t n, std::size_t iHilos, const Hacer& oHacer,

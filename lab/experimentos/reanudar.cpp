@@ -12,9 +12,6 @@ namespace quimeral::lab {
 
 namespace {
 
-// The largest manifest: a few lines of settings and names.
-constexpr std::size_t kMaxManifiesto = std::size_t{1} << 20;
-
 Resultado Negar(const std::string& sRuta, const std::string& sPorque) {
   return Resultado::Fallo(Estado::kRechazado, "--resume " + sRuta + ": " + sPorque);
 }

@@ -20,6 +20,9 @@
 
 namespace quimeral::lab {
 
+// The largest manifest: a few lines of settings and names.
+inline constexpr std::size_t kMaxManifiesto = std::size_t{1} << 20;
+
 // Reads a small text file whole (a manifest); false, with sMotivo, when
 // it cannot be read, is not a regular file or is past iTope bytes.
 bool LeerPequeno(const std::string& sRuta, std::size_t iTope, std::string& sTexto,

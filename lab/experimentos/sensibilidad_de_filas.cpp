@@ -47,20 +47,22 @@ Resultado SensibilidadDeFilas(const PedidoDeExperimento& o) {
   const Diseno& d = oSensibilidad->Puntos();
   std::uint64_t iSiguiente = 0;
   viz::Rotulo oRotulo{e.sFilasDeSensibilidad, 0, 1};
-  const TomasDeFilas oTomas{
-      [&d](const std::vector<std::string>& sClaves) {
-        return sClaves == d.Claves() ? std::string()
-                                     : std::string("sus claves no son las de los --vary de este "
-                                                   "diseno");
-      },
-      [&](const FilaDeCorrida& f, std::uint64_t iFilas, const Agregado& a) {
-        if (std::string s = OtroPunto(d, iSiguiente, f); !s.empty()) return s;
-        if (f.iPunto == 0) oRotulo = {e.sFilasDeSensibilidad, f.oFiguras.iSemilla, iFilas};
-        oSensibilidad->Anotar(f.iPunto, a);
-        ++iSiguiente;
-        return std::string();
-      }};
-  if (Resultado x = LeerFilasPorPunto("--sensitivity-rows", e.sFilasDeSensibilidad, oTomas);
+  const auto fCabecera = [&d](const std::vector<std::string>& sClaves) {
+    return sClaves == d.Claves()
+               ? std::string()
+               : std::string("sus claves no son las de los --vary de este diseno");
+  };
+  const auto fPunto = [&](const FilaDeCorrida& f, std::uint64_t iFilas, const Agregado& a) {
+    if (std::string s = OtroPunto(d, iSiguiente, f); !s.empty()) return s;
+    if (f.iPunto == 0) oRotulo = {e.sFilasDeSensibilidad, f.oFiguras.iSemilla, iFilas};
+    oSensibilidad->Anotar(f.iPunto, a);
+    ++iSiguiente;
+    return std::string();
+  };
+  const TomasDeFilas oTomas{fCabecera, fPunto};
+  // A design's points have a fixed number of runs each: no target.
+  if (Resultado x =
+          LeerFilasPorPunto("--sensitivity-rows", e.sFilasDeSensibilidad, std::nullopt, oTomas);
       !x.Bien()) {
     return x;
   }
@@ -70,8 +72,8 @@ Resultado SensibilidadDeFilas(const PedidoDeExperimento& o) {
                      " puntos del diseno (une todos los fragmentos)");
   }
   const Indices oIndices = oSensibilidad->Estimar();
-  if (Resultado x = Escribir(e.sSensibilidad.empty() ? "-" : e.sSensibilidad,
-                             oSensibilidad->Csv(oIndices));
+  if (Resultado x =
+          Escribir(e.sSensibilidad.empty() ? "-" : e.sSensibilidad, oSensibilidad->Csv(oIndices));
       !x.Bien()) {
     return x;
   }

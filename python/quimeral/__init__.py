@@ -328,7 +328,8 @@ class Experiment:
       status, runs, never_end, never_end_low, never_end_high,
       ends_after_mean, ends_after_sd, ends_after_low, ends_after_high,
       assembled_mean, immortal_mean, longest_life_mean`` (Float64, NA where
-      the file's field is empty);
+      the file's field is empty), ``ends_after_runs, planned_runs`` (Int64)
+      and ``target`` (string; the last two NA without ``until_ci``);
     - ``curves``: DataFrame ``point, line, alive_share, alive_mean``, each
       point's exact survival curve (when asked for);
     - ``plot``: the experiment's ``Svg`` picture (when asked for);
@@ -391,8 +392,9 @@ def experiment(
     - ``replicates``: seeds per point (``--replicates``); ``seed``: the
       first (default: the clock second, as the program);
     - ``jobs``: threads (default: every core);
-    - ``until_ci``: add rounds of 10 replicates to each point until the 95 %
-      interval of its ends_after is at most this wide (``--until-ci``);
+    - ``until_ci``: runs at each point, fixed by a pilot of its first 20
+      seeds, for the 95 % interval of its ends_after to be about this wide,
+      at most ``replicates`` (40 or more) less the pilot (``--until-ci``);
     - ``lines``: the curves' last line (``-n``);
     - ``curves``, ``plot``: compute the curves, draw the picture;
     - ``progress``: True for a progress bar, or a callable (done, total).

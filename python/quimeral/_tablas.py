@@ -11,6 +11,8 @@ import io
 import numpy as np
 import pandas as pd
 
+from . import _core
+
 FATES = {
     "organism": "int64",
     "species": "Int64",
@@ -96,6 +98,11 @@ AGGREGATE_FIGURES = {
             "longest_life_mean",
         )
     },
+    # What the intervals rest on, and under a target what the pilot asked
+    # for and how it ended (NA without one).
+    "ends_after_runs": "Int64",
+    "planned_runs": "Int64",
+    "target": "string",
 }
 CURVES = {"point": "int64", "line": "int64", "alive_share": "float64", "alive_mean": "float64"}
-STATUSES = ("ok", "refused", "memory")
+STATUSES = tuple(_core.STATUSES)  # the rows' own words, in the codes' order

@@ -73,12 +73,12 @@ def test_experiment_files_are_the_programs(tmp_path, ejemplo, python, opciones):
     opciones = [diseno if o == "DISENO" else o for o in opciones]
     f = {n: tmp_path / f"{n}.csv" for n in ("rows", "aggregate", "curves", "summary", "plot")}
     estado, _, _ = programa(
-        "--seed", 11, "--replicates", 20, *opciones, "--output", f["rows"], "--aggregate",
+        "--seed", 11, "--replicates", 40, *opciones, "--output", f["rows"], "--aggregate",
         f["aggregate"], "--curves", f["curves"], "--summary", f["summary"], "--plot", f["plot"],
         ejemplo,
     )
     assert estado == 0
-    x = quimeral.experiment(ejemplo, seed=11, replicates=20, **python)
+    x = quimeral.experiment(ejemplo, seed=11, replicates=40, **python)
     filas = x.rows.assign(status=x.rows["status"].astype(str))
     iguales(filas, f["rows"].read_bytes())
     iguales(x.aggregate, f["aggregate"].read_bytes())

@@ -47,7 +47,8 @@ struct Carrera {
   std::size_t iCampos;
 };
 
-// Killed at many moments, while rows pour out: never half a row.
+// Killed at many moments, while rows pour out, alone or with its whole
+// process group (a shell's Ctrl-\\, `timeout -s KILL`): never half a row.
 TEST(Cortes, MatadoDejaFilasEnteras) {
   const Carrera kCarreras[] = {
       {kSinFin,
@@ -56,22 +57,49 @@ TEST(Cortes, MatadoDejaFilasEnteras) {
        kCamposEstadisticas},
       {kSinFinGrande, {"-s", "1", "-q", "-n", "0", "--fates", "f.csv"}, "f.csv", kCamposDestinos},
   };
-  for (const Carrera& c : kCarreras) {
-    for (int iMs = 10; iMs <= 200; iMs += 10) {
-      SCOPED_TRACE(testing::Message() << c.sArchivo << " killed after " << iMs << " ms");
-      DirectorioTemporal oDirectorio;
-      oDirectorio.Escribir("Quimeral.ini", c.sMundo);
-      Ejecucion e;
-      e.oDirectorio = oDirectorio.Ruta();
-      e.oArgumentos = c.oArgumentos;
-      e.iSenal = SIGKILL;
-      e.iSenalTrasMs = iMs;
-      e.iPlazoSegundos = 30;
-      const Proceso r = Correr(e);
-      ASSERT_FALSE(r.bVencido);
-      EXPECT_EQ(FilasRotas(LeerSiHay(oDirectorio.Ruta() / c.sArchivo), c.iCampos), "");
+  for (const Blanco eBlanco : {Blanco::kPrograma, Blanco::kGrupo}) {
+    for (const Carrera& c : kCarreras) {
+      for (int iMs = 10; iMs <= 200; iMs += 10) {
+        SCOPED_TRACE(testing::Message()
+                     << c.sArchivo << (eBlanco == Blanco::kGrupo ? ", its group" : "")
+                     << " killed after " << iMs << " ms");
+        DirectorioTemporal oDirectorio;
+        oDirectorio.Escribir("Quimeral.ini", c.sMundo);
+        Ejecucion e;
+        e.oDirectorio = oDirectorio.Ruta();
+        e.oArgumentos = c.oArgumentos;
+        e.iSenal = SIGKILL;
+        e.iSenalTrasMs = iMs;
+        e.eBlanco = eBlanco;
+        e.iPlazoSegundos = 30;
+        const Proceso r = Correr(e);
+        ASSERT_FALSE(r.bVencido);
+        EXPECT_EQ(FilasRotas(LeerSiHay(oDirectorio.Ruta() / c.sArchivo), c.iCampos), "");
+      }
     }
   }
+}
+
+// The writer of a file killed on its own: the run ends with status 4 and
+// says which file failed, and why; the file still ends at a row.
+TEST(Cortes, MatarAlEscritorLoDice) {
+  DirectorioTemporal oDirectorio;
+  oDirectorio.Escribir("Quimeral.ini", kSinFin);
+  Ejecucion e;
+  e.oDirectorio = oDirectorio.Ruta();
+  e.oArgumentos = {"-s", "1", "-q", "-n", "1000000000000", "--stats", "s.csv"};
+  e.iSenal = SIGKILL;
+  e.iSenalTrasMs = 100;
+  e.eBlanco = Blanco::kEscritores;
+  e.iPlazoSegundos = 30;
+  const Proceso r = Correr(e);
+  ASSERT_FALSE(r.bVencido);
+  EXPECT_EQ(r.iSenal, 0);
+  EXPECT_EQ(r.iEstado, 4);
+  EXPECT_NE(r.sErrores.find("no se pudo escribir s.csv: su proceso escritor murio por la senal 9"),
+            std::string::npos)
+      << r.sErrores;
+  EXPECT_EQ(FilasRotas(LeerArchivo(oDirectorio.Ruta() / "s.csv"), kCamposEstadisticas), "");
 }
 
 // Asked to stop: the rows so far, each line once and in order, a line on

@@ -1,11 +1,15 @@
 // The README, the man page and --help describe the same options and refuse
 // the same combinations: each list is read from its own text and compared.
+// The map of the code names only what exists, and every library's folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/ejecucion.h"
@@ -165,6 +169,120 @@ TEST(Documentacion, LasMismasCombinacionesRechazadas) {
   }
   EXPECT_EQ(oLeeme, oAyuda);
   EXPECT_EQ(oManual, oAyuda);
+}
+
+// The combinations the texts list for sweeps, experiments and -j / --shard
+// are those the program refuses: each option of the sweep's list is refused
+// in a sweep, each of the experiment's in an experiment, and each of the
+// sweep's that the experiment's lacks works in an experiment.
+TEST(Documentacion, LasCombinacionesSonLasDelPrograma) {
+  const Documentos d;
+  const Combinaciones oAyuda = Items(
+      Tramo(d.oAyuda, "Refused combinations", kVacia),
+      [](const std::string& s) { return s.starts_with("  ") && !s.starts_with("    "); },
+      [](const std::string& s) { return s.starts_with("    "); });
+  const std::vector<std::string> kBarrido = {"--replicates", "--vary", "--design"};
+  const std::vector<std::string> kExperimento = {"--vary", "--design"};
+  const std::vector<std::string> kHilos = {"-j", "--shard", "--replicates", "--vary", "--design"};
+  // What follows the options that say which runs an item is about.
+  const auto Resto = [&oAyuda](const std::vector<std::string>& oInicio) {
+    for (const auto& o : oAyuda) {
+      if (o.size() >= oInicio.size() && std::equal(oInicio.begin(), oInicio.end(), o.begin())) {
+        return std::vector<std::string>(o.begin() + oInicio.size(), o.end());
+      }
+    }
+    ADD_FAILURE() << "no item starts with " << oInicio[0] << " " << oInicio[1];
+    return std::vector<std::string>{};
+  };
+  const std::vector<std::string> oDelBarrido = Resto(kBarrido);
+  const std::vector<std::string> oDelExperimento = Resto(kExperimento);
+  EXPECT_EQ(Resto(kHilos), std::vector<std::string>{}) << "-j and --shard name no more";
+  const std::map<std::string, std::vector<std::string>> kValores = {
+      {"--fates", {"--fates", "f.csv"}}, {"--stats", {"--stats", "s.csv"}},
+      {"--summary", {"--summary", "r.json"}}, {"--map", {"--map", "m.svg"}},
+      {"-n", {"-n", "3"}}, {"--from-cycle", {"--from-cycle", "2"}},
+      {"--until-steady", {"--until-steady"}}, {"--check", {"--check"}},
+      {"--print-settings", {"--print-settings"}}, {"-j", {"-j", "2"}},
+      {"--shard", {"--shard", "0/2"}}};
+  const auto Estado = [&kValores](std::vector<std::string> a, const std::string& sOpcion) {
+    const auto i = kValores.find(sOpcion);
+    if (i == kValores.end()) {
+      ADD_FAILURE() << sOpcion << ": no value to try it with";
+      return -1;
+    }
+    a.insert(a.end(), i->second.begin(), i->second.end());
+    a.push_back(QUIMERAL_EJEMPLOS "/Quimeral.ini");
+    DirectorioTemporal oDirectorio;
+    Ejecucion e;
+    e.oDirectorio = oDirectorio.Ruta();
+    e.oArgumentos = a;
+    return Correr(e).iEstado;
+  };
+  const std::vector<std::string> kUnBarrido = {"--seed", "1", "--replicates", "2"};
+  const std::vector<std::string> kUnExperimento = {"--seed", "1", "--vary", "iXmax=50,60"};
+  for (const std::string& s : oDelBarrido) EXPECT_EQ(Estado(kUnBarrido, s), 2) << s;
+  for (const std::string& s : oDelExperimento) EXPECT_EQ(Estado(kUnExperimento, s), 2) << s;
+  for (const std::string& s : oDelBarrido) {
+    if (std::find(oDelExperimento.begin(), oDelExperimento.end(), s) != oDelExperimento.end()) {
+      continue;
+    }
+    EXPECT_EQ(Estado(kUnExperimento, s), 0) << s << " in an experiment";
+  }
+  for (const char* s : {"-j", "--shard"}) {
+    EXPECT_EQ(Estado({"--seed", "1", "-n", "2"}, s), 2) << s;
+    EXPECT_EQ(Estado(kUnBarrido, s), 0) << s;
+    EXPECT_EQ(Estado(kUnExperimento, s), 0) << s;
+  }
+}
+
+// The paths a Markdown text names: each `quoted` word, and each link's
+// target, that holds a '/' or ends as a file of the tree does.
+std::vector<std::string> RutasNombradas(const std::string& sTexto) {
+  const auto EsRuta = [](const std::string& s) {
+    if (s.empty() || s.front() == '-' || s.front() == '.') return false;
+    for (const char c : s) {
+      if (!EnUnNombre(c) && c != '.' && c != '/') return false;
+    }
+    return s.find('/') != std::string::npos ||
+           std::ranges::any_of(std::vector<std::string>{".h", ".cpp", ".md", ".sh", ".txt", ".1"},
+                               [&s](const std::string& e) { return s.ends_with(e); });
+  };
+  std::vector<std::string> o;
+  for (const auto& [sAbre, cCierra] : {std::pair{"`", '`'}, std::pair{"](", ')'}}) {
+    const std::string sInicio = sAbre;
+    for (std::size_t i = sTexto.find(sInicio); i != std::string::npos;
+         i = sTexto.find(sInicio, i)) {
+      i += sInicio.size();
+      const std::size_t j = sTexto.find(cCierra, i);
+      if (j == std::string::npos) break;
+      if (const std::string s = sTexto.substr(i, j - i); EsRuta(s)) o.push_back(s);
+      i = j + 1;
+    }
+  }
+  return o;
+}
+
+TEST(Documentacion, ElMapaNombraLoQueExiste) {
+  const std::string sMapa = LeerArchivo(kFuentes / "ARCHITECTURE.md");
+  const std::vector<std::string> oRutas = RutasNombradas(sMapa);
+  ASSERT_FALSE(oRutas.empty()) << "ARCHITECTURE.md names no path";
+  for (const std::string& s : oRutas) {
+    EXPECT_TRUE(std::filesystem::exists(kFuentes / s)) << s << " does not exist";
+  }
+  // Every library of CMakeLists.txt (quimeral_capa(lab_corridas ...) is
+  // lab/corridas/) is on the map.
+  const std::string sCmake = LeerArchivo(kFuentes / "CMakeLists.txt");
+  const std::string sCapa = "quimeral_capa(";
+  std::size_t iCapas = 0;
+  for (std::size_t i = sCmake.find(sCapa); i != std::string::npos; i = sCmake.find(sCapa, i)) {
+    i += sCapa.size();
+    std::string sCarpeta = sCmake.substr(i, sCmake.find_first_of(" \n)", i) - i);
+    std::ranges::replace(sCarpeta, '_', '/');
+    ++iCapas;
+    EXPECT_NE(sMapa.find("`" + sCarpeta + "/`"), std::string::npos)
+        << sCarpeta << "/ is not on the map";
+  }
+  EXPECT_GT(iCapas, 0U) << "the libraries of CMakeLists.txt were not found";
 }
 
 }  // namespace

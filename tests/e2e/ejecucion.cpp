@@ -64,6 +64,7 @@ std::vector<std::string> Entorno(const Ejecucion& e) {
 [[noreturn]] void Hijo(const char* sDirectorio, const Ejecucion& e, int iSalida, int iErrores,
                        char* const* pArgumentos, char* const* pEntorno) {
   std::signal(SIGPIPE, SIG_DFL);  // the program decides for itself
+  if (e.eBlanco == Blanco::kGrupo && setpgid(0, 0) != 0) _exit(126);
   if (e.bSinPrivilegios && geteuid() == 0) {
     constexpr uid_t kNadie = 65534;
     if (setgroups(0, nullptr) != 0 || setgid(kNadie) != 0 || setuid(kNadie) != 0) _exit(126);
@@ -104,6 +105,31 @@ std::vector<std::string> Entorno(const Ejecucion& e) {
   _exit(127);
 }
 
+// The processes iPadre started that are still there.
+std::vector<pid_t> Hijos(pid_t iPadre) {
+  const std::string sRuta =
+      "/proc/" + std::to_string(iPadre) + "/task/" + std::to_string(iPadre) + "/children";
+  std::ifstream oLista(sRuta);
+  std::vector<pid_t> oHijos;
+  for (pid_t p = 0; oLista >> p;) oHijos.push_back(p);
+  return oHijos;
+}
+
+// Sends iSenal where e says; false when there is nobody to send it to yet
+// (the program has not started its writers).
+bool Senalar(pid_t iHijo, const Ejecucion& e) {
+  switch (e.eBlanco) {
+    case Blanco::kPrograma: kill(iHijo, e.iSenal); return true;
+    case Blanco::kGrupo: kill(-iHijo, e.iSenal); return true;
+    case Blanco::kEscritores: {
+      const std::vector<pid_t> oHijos = Hijos(iHijo);
+      for (const pid_t p : oHijos) kill(p, e.iSenal);
+      return !oHijos.empty();
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 Proceso Correr(const Ejecucion& e) {
@@ -127,6 +153,8 @@ Proceso Correr(const Ejecucion& e) {
   if (iHijo == 0) {
     Hijo(sDirectorio.c_str(), e, iSalida[1], iErrores[1], pArgumentos.data(), pEntorno.data());
   }
+  // Here too, so that the group exists before any signal is sent to it.
+  if (e.eBlanco == Blanco::kGrupo) setpgid(iHijo, iHijo);
   close(iSalida[1]);
   close(iErrores[1]);
 
@@ -146,15 +174,16 @@ Proceso Correr(const Ejecucion& e) {
   while (iAbiertos[0] >= 0 || iAbiertos[1] >= 0) {
     pollfd oSondeo[2] = {{iAbiertos[0], POLLIN, 0}, {iAbiertos[1], POLLIN, 0}};
     const auto tAhora = std::chrono::steady_clock::now();
-    if (bSenalPendiente && tAhora >= tSenal) {
-      kill(iHijo, e.iSenal);
-      bSenalPendiente = false;
-    }
+    if (bSenalPendiente && tAhora >= tSenal) bSenalPendiente = !Senalar(iHijo, e);
     auto iFalta = std::chrono::duration_cast<std::chrono::milliseconds>(tLimite - tAhora);
     if (iFalta.count() <= 0 && !r.bVencido) Matar(r.bVencido);
     if (bSenalPendiente) {
-      iFalta = std::min(iFalta, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                    tSenal - tAhora + std::chrono::milliseconds(1)));
+      // At least a millisecond: a signal waiting for the writers to start
+      // is tried again, without spinning.
+      iFalta =
+          std::min(iFalta, std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::max(tSenal - tAhora, std::chrono::steady_clock::duration{}) +
+                               std::chrono::milliseconds(1)));
     }
     if (poll(oSondeo, 2, r.bVencido ? 1000 : static_cast<int>(iFalta.count())) < 0) {
       if (errno == EINTR) continue;

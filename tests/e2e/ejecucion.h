@@ -25,6 +25,14 @@ enum class Destino {
   kTuboSinEspera,    // a pipe that is read, whose writing end does not wait (O_NONBLOCK)
 };
 
+// Who gets a run's signal.
+enum class Blanco {
+  kPrograma,    // the program alone
+  kGrupo,       // its whole process group, as a shell's Ctrl-\ or `timeout -s KILL` sends
+                // it (the program then leads a group of its own)
+  kEscritores,  // the processes the program started (the writers of its files), not it
+};
+
 struct Ejecucion {
   std::filesystem::path oDirectorio;     // working directory of the run
   std::vector<std::string> oArgumentos;  // after the program's name
@@ -46,6 +54,7 @@ struct Ejecucion {
   // A signal sent to the program iSenalTrasMs milliseconds after it starts.
   int iSenal = 0;
   int iSenalTrasMs = 0;
+  Blanco eBlanco = Blanco::kPrograma;
 };
 
 // What a run of the program did: how it ended and what it printed.

@@ -30,14 +30,19 @@ Proceso CorrerPequeno(const std::vector<std::string>& oArgumentos,
 
 // A billion threads asked for ten worlds: ten at most are used, and it is
 // said.
+// The same in an experiment of ten runs.
 TEST(Limites, HilosQueNoAyudan) {
-  const Proceso r = CorrerPequeno(
-      {"--seed", "0", "--replicates", "1000000000", "--shard", "0/100000000", "-j", "1000000000"});
-  ASSERT_FALSE(r.bVencido);
-  EXPECT_EQ(r.iSenal, 0);
-  EXPECT_EQ(r.iEstado, 0) << r.sErrores;
-  EXPECT_EQ(std::count(r.sSalida.begin(), r.sSalida.end(), '\n'), 11) << r.sSalida;
-  EXPECT_NE(r.sErrores.find("aviso: -j 1000000000: se usan "), std::string::npos) << r.sErrores;
+  for (const std::vector<std::string>& a :
+       {std::vector<std::string>{"--seed", "0", "--replicates", "1000000000", "--shard",
+                                 "0/100000000", "-j", "1000000000"},
+        {"--seed", "0", "--vary", "iXmax=50,60", "--replicates", "5", "-j", "1000000000"}}) {
+    const Proceso r = CorrerPequeno(a);
+    ASSERT_FALSE(r.bVencido);
+    EXPECT_EQ(r.iSenal, 0);
+    EXPECT_EQ(r.iEstado, 0) << r.sErrores;
+    EXPECT_EQ(std::count(r.sSalida.begin(), r.sSalida.end(), '\n'), 11) << r.sSalida;
+    EXPECT_NE(r.sErrores.find("aviso: -j 1000000000: se usan "), std::string::npos) << r.sErrores;
+  }
 }
 
 struct Exceso {
@@ -59,7 +64,7 @@ const Exceso kExcesos[] = {
     // point's counts kept to the end for a billion points.
     {"HastaIcDeMilMillonesDePuntos",
      {"--vary", "iXmax=1:1000", "--vary", "iYmax=1:1000", "--vary", "iTotalOrg=1:1000",
-      "--replicates", "20", "--until-ci", "1"},
+      "--replicates", "40", "--until-ci", "1"},
      "--until-ci: los puntos del diseno necesitan"},
     // Sound is also that it fits.
     {"RevisarMundoSinSitio", {"--check", "--set", "iTotalMat=100000000"}, "iTotalMat"},

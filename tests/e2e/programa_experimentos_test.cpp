@@ -69,6 +69,13 @@ class Experimento : public testing::Test {
     EXPECT_EQ(r.iEstado, 0) << r.sErrores;
     return r.sSalida;
   }
+  // Standard output of a run with no settings file that must succeed.
+  std::string SinMundo(std::vector<std::string> oArgumentos) {
+    const Proceso r = e2e::Correr({oDirectorio.Ruta(), std::move(oArgumentos), Destino::kTubo,
+                                     std::size_t{16} << 20, std::nullopt});
+    EXPECT_EQ(r.iEstado, 0) << r.sErrores;
+    return r.sSalida;
+  }
   std::string Archivo(const std::string& sNombre) {
     return LeerArchivo(oDirectorio.Ruta() / sNombre);
   }
@@ -135,8 +142,8 @@ TEST_F(Experimento, AgregadoYCurvasComoLaCuentaLlana) {
   const std::vector<std::string> oFilas = Lineas(Salida(a));
   const std::vector<std::string> oAgregado = Lineas(Archivo("agg.csv"));
   ASSERT_EQ(oAgregado.size(), 5U);
-  EXPECT_EQ(oAgregado[1], "0,0,5,refused,0,,,,,,,,,,");
-  EXPECT_EQ(oAgregado[2], "1,0,20,refused,0,,,,,,,,,,");
+  EXPECT_EQ(oAgregado[1], "0,0,5,refused,0,,,,,,,,,,,,,");
+  EXPECT_EQ(oAgregado[2], "1,0,20,refused,0,,,,,,,,,,,,,");
   std::string sCurvas = "point,line,alive_share,alive_mean\n";
   for (std::size_t p = 2; p < 4; ++p) {
     SCOPED_TRACE(testing::Message() << "punto " << p);
@@ -157,8 +164,10 @@ TEST_F(Experimento, AgregadoYCurvasComoLaCuentaLlana) {
       oMundos.push_back(Ultimas(Archivo("f.csv")));
     }
     const std::vector<std::string> g = Partir(oAgregado[1 + p], ',');
-    ASSERT_EQ(g.size(), 15U);
+    ASSERT_EQ(g.size(), 18U);
     EXPECT_EQ(g[3], "ok");
+    EXPECT_EQ(g[15], std::to_string(oFinales.size()));  // the runs ends_after rests on
+    EXPECT_EQ(g[16] + g[17], "");                        // no target
     EXPECT_EQ(g[4], "3");
     EXPECT_DOUBLE_EQ(std::stod(g[5]), fEternos / 3);
     const double z = 1.959963984540054, n = 3, q = fEternos / 3;
@@ -166,7 +175,7 @@ TEST_F(Experimento, AgregadoYCurvasComoLaCuentaLlana) {
     const double h = z / (1 + z * z / n) * std::sqrt(q * (1 - q) / n + z * z / (4 * n * n));
     EXPECT_NEAR(std::stod(g[6]), std::max(0.0, c - h), 1e-12);
     EXPECT_NEAR(std::stod(g[7]), std::min(1.0, c + h), 1e-12);
-    if (oFinales.size() >= 2) {
+    if (oFinales.size() >= 2 && std::stod(g[9]) > 0) {
       double m = 0, v = 0;
       for (const double x : oFinales) m += x / oFinales.size();
       for (const double x : oFinales) v += (x - m) * (x - m) / (oFinales.size() - 1);
@@ -284,67 +293,110 @@ TEST_F(Experimento, FilasDeOtroDisenoRechazadas) {
   EXPECT_NE(r.sErrores.find("iTotalOrg=30 frente a iTotalOrg=9"), std::string::npos) << r.sErrores;
 }
 
-// The aggregate row of rows sFilas (after a header), as --aggregate-rows gives it.
-std::vector<std::string> AgregadoDe(const DirectorioTemporal& d, const std::string& sFilas) {
-  const std::string sRuta = d.Escribir("parte.csv", sFilas);
-  const Proceso r = e2e::Correr(
-      {d.Ruta(), {"--aggregate-rows", sRuta}, Destino::kTubo, std::size_t{16} << 20, std::nullopt});
-  EXPECT_EQ(r.iEstado, 0) << r.sErrores;
-  return Partir(Lineas(r.sSalida).at(1), ',');
-}
-
-double Ancho(const std::vector<std::string>& g) {
-  return g[11].empty() ? INFINITY : std::stod(g[11]) - std::stod(g[10]);
-}
-
-TEST_F(Experimento, HastaIcEnRondasDeDiez) {
-  const std::vector<std::string> a = {"--seed",       "1",
-                                      "--vary",       "iTotalOrg=10,40",
-                                      "--vary",       "iMaxMatTip=1:3",
-                                      "--replicates", "60",
-                                      "--until-ci",   "1.6",
+// A rows file whose last row was cut short (every process of the run
+// killed at once, as a cgroup's kill does): --aggregate-rows and --resume
+// drop that row and say so.
+TEST_F(Experimento, FilaCortadaSeDescartaYSeDice) {
+  const std::vector<std::string> a = {"--seed",       "5",      "--vary",   "iTotalOrg=4,9",
+                                      "--replicates", "3",      "--output", "filas.csv",
                                       "--aggregate",  "agg.csv"};
-  auto b = a;
-  b.insert(b.end(), {"-j", "1"});
-  const std::string sFilas = Salida(b);
-  b.back() = "6";
-  EXPECT_EQ(Salida(b), sFilas);
+  ASSERT_EQ(Correr(a).iEstado, 0);
+  const std::string sFilas = Archivo("filas.csv");
+  const std::string sAgregado = Archivo("agg.csv");
+  const std::vector<std::string> l = Lineas(sFilas);
+  ASSERT_EQ(l.size(), 7U);
+  // Within the sixth row, and within the last: what stays could pass for a row.
+  for (const std::size_t iFila : {5U, 6U}) {
+    SCOPED_TRACE(testing::Message() << "cut in line " << iFila + 1);
+    std::string sAntes;
+    for (std::size_t k = 0; k < iFila; ++k) sAntes += l[k] + "\n";
+    const std::string sCortada = sAntes + l[iFila].substr(0, l[iFila].size() - 2);
+
+    oDirectorio.Escribir("cortada.csv", sCortada);
+    const Proceso g = Correr({"--aggregate-rows", Ruta("cortada.csv")});
+    ASSERT_EQ(g.iEstado, 0) << g.sErrores;
+    oDirectorio.Escribir("entera.csv", sAntes);
+    EXPECT_EQ(g.sSalida, Salida({"--aggregate-rows", Ruta("entera.csv")}));
+    EXPECT_NE(g.sErrores.find("cortada.csv: se descarta su ultima linea, cortada"), std::string::npos)
+        << g.sErrores;
+
+    oDirectorio.Escribir("filas.csv", sCortada);
+    std::vector<std::string> b = a;
+    b.push_back("--resume");
+    const Proceso r = Correr(b);
+    ASSERT_EQ(r.iEstado, 0) << r.sErrores;
+    EXPECT_EQ(Archivo("filas.csv"), sFilas);
+    EXPECT_EQ(Archivo("agg.csv"), sAgregado);
+    EXPECT_NE(r.sErrores.find("--resume filas.csv: se descarta su ultima linea, cortada"),
+              std::string::npos)
+        << r.sErrores;
+  }
+}
+
+TEST_F(Experimento, HastaIcEnDosEtapas) {
+  const std::vector<std::string> oObjetivos = {"--until-ci", "1.6", "--until-ci-share", "0.25",
+                                               "--replicates", "300"};
+  std::vector<std::string> a = {"--seed",       "1",        "--vary",    "iTotalOrg=10,40",
+                                "--vary",       "iMaxMatTip=1:3", "--aggregate", "agg.csv",
+                                "-j",           "1"};
+  a.insert(a.end(), oObjetivos.begin(), oObjetivos.end());
+  const std::string sFilas = Salida(a);
+  a[9] = "6";
+  EXPECT_EQ(Salida(a), sFilas);
   const std::vector<std::string> l = Lineas(sFilas);
   const std::vector<std::string> oAgregado = Lineas(Archivo("agg.csv"));
   ASSERT_EQ(oAgregado.size(), 7U);
-  bool bAntes = false, bAlTope = false;
+  // First every point's pilot (seeds 1 to 20), in point order.
+  for (std::size_t i = 0; i < 6 * 20; ++i) {
+    const std::vector<std::string> c = Partir(l.at(1 + i), ',');
+    EXPECT_EQ(c[0], std::to_string(i / 20));
+    EXPECT_EQ(c[3], std::to_string(1 + i % 20));
+  }
+  std::map<std::string, std::string> oMetas;
+  std::size_t iFila = 1 + 6 * 20;
   for (std::size_t p = 0; p < 6; ++p) {
     SCOPED_TRACE(testing::Message() << "punto " << p);
-    // The point's rows in the order they came: round by round, seeds in order.
-    std::string sPunto = l[0] + "\n";
-    std::uint64_t iRuns = 0;
-    for (std::size_t i = 1; i < l.size(); ++i) {
-      if (!l[i].starts_with(std::to_string(p) + ",")) continue;
-      EXPECT_EQ(Partir(l[i], ',')[3], std::to_string(1 + iRuns));
-      sPunto += l[i] + "\n";
-      ++iRuns;
-    }
     const std::vector<std::string> g = Partir(oAgregado[1 + p], ',');
+    ASSERT_EQ(g.size(), 18U);
+    // The runs its pilot asked for, at most K less the pilot, and no more:
+    // seeds 21 on, on which alone the figures rest.
+    const std::uint64_t iRuns =
+        g[16].empty() ? 280 : std::min<std::uint64_t>(280, std::stoull(g[16]));
     EXPECT_EQ(g[4], std::to_string(iRuns));
-    EXPECT_EQ(iRuns % 10, 0U);
-    // It stopped at the first round whose interval is narrow enough.
-    if (iRuns < 60) {
-      EXPECT_LE(Ancho(g), 1.6);
+    for (std::uint64_t k = 20; k < 20 + iRuns; ++k, ++iFila) {
+      const std::vector<std::string> c = Partir(l.at(iFila), ',');
+      EXPECT_EQ(c[0], std::to_string(p));
+      EXPECT_EQ(c[3], std::to_string(1 + k));
     }
-    bAntes |= iRuns < 60;
-    bAlTope |= iRuns == 60;
-    if (iRuns > 10) {
-      std::string sAntes = l[0] + "\n";
-      std::istringstream oTexto(sPunto.substr(sPunto.find('\n') + 1));
-      std::string sFila;
-      for (std::uint64_t k = 0; k + 10 < iRuns && std::getline(oTexto, sFila); ++k)
-        sAntes += sFila + "\n";
-      EXPECT_GT(Ancho(AgregadoDe(oDirectorio, sAntes)), 1.6);
+    // The plan is the pilot's: its rows alone ask for as many.
+    std::string sPiloto = l[0] + "\n";
+    for (std::size_t i = 0; i < 20; ++i) sPiloto += l[1 + 20 * p + i] + "\n";
+    std::vector<std::string> b = {"--aggregate-rows", oDirectorio.Escribir("piloto.csv", sPiloto)};
+    b.insert(b.end(), oObjetivos.begin(), oObjetivos.end());
+    EXPECT_EQ(Partir(Lineas(SinMundo(b)).at(1), ',')[16], g[16]);
+    // No interval of zero width is called 95 %.
+    if (!g[10].empty()) {
+      EXPECT_LT(std::stod(g[10]), std::stod(g[11]));
+    }
+    EXPECT_LT(std::stod(g[6]), std::stod(g[7]));
+    oMetas[g[17]] = g[17];
+    if (g[17] == "met") {
+      EXPECT_LE(std::stod(g[11]) - std::stod(g[10]), 1.6);
+      EXPECT_LE(std::stod(g[7]) - std::stod(g[6]), 0.25);
     }
   }
-  EXPECT_TRUE(bAntes && bAlTope);  // both ways of stopping are seen
-  // The first round is every point's first ten seeds.
-  for (std::size_t i = 1; i <= 60; ++i) EXPECT_LE(std::stoi(Partir(l[i], ',')[3]), 10) << l[i];
+  EXPECT_EQ(iFila, l.size());
+  EXPECT_TRUE(oMetas.count("met") && oMetas.count("cap")) << oMetas.size();
+  // The rows, grouped by point, aggregate as the experiment did.
+  std::string sOrdenadas = l[0] + "\n";
+  for (std::size_t p = 0; p < 6; ++p) {
+    for (std::size_t i = 1; i < l.size(); ++i) {
+      if (l[i].starts_with(std::to_string(p) + ",")) sOrdenadas += l[i] + "\n";
+    }
+  }
+  std::vector<std::string> b = {"--aggregate-rows", oDirectorio.Escribir("todas.csv", sOrdenadas)};
+  b.insert(b.end(), oObjetivos.begin(), oObjetivos.end());
+  EXPECT_EQ(SinMundo(b), Archivo("agg.csv"));
 }
 
 TEST_F(Experimento, UnDibujoSegunElDiseno) {
@@ -357,8 +409,12 @@ TEST_F(Experimento, UnDibujoSegunElDiseno) {
        "Experiment over iTotalEsp and iMaxMatTip: "},
       {{"--vary", "iTotalOrg=5:50", "--vary", "iMaxMatTip=1:4", "--sample", "3"},
        "Survival at each point: "},
+      {{"--vary", "iTotalOrg=5:50", "--vary", "iMaxMatTip=1:4", "--sample", "3"},
+       "share of runs that never end (colour)"},
       {{"--vary", "iTotalOrg=5,9,13,17", "--vary", "iMaxMatTip=1,2", "--vary", "iXmax=50,60"},
        "4 more points left out"},
+      {{"--vary", "iTotalMat=30,300,3000"}, "iTotalMat (log scale)"},
+      {{"--vary", "iXmax=50,60", "--log-x"}, "iXmax (log scale)"},
   };
   for (const auto& c : kCasos) {
     std::vector<std::string> a = {"--seed", "2", "--replicates", "3", "--plot", "p.svg"};
@@ -521,6 +577,21 @@ TEST_F(Experimento, ProgresoEnTerminalNoEnTubo) {
   auto b = a;
   b.push_back("--progress");
   EXPECT_NE(Correr(b).sErrores.find("quimeral: runs 4/4 (100.0%), points 4/4"), std::string::npos);
+  // Under a target the total is known after the pilots: the end is 100 %;
+  // a sweep shows the same line, without points.
+  for (const std::vector<std::string>& d :
+       {std::vector<std::string>{"--seed", "1", "--vary", "iTotalOrg=10,40", "--replicates", "300",
+                                 "--until-ci", "1.6", "--progress"},
+        {"--seed", "1", "--replicates", "7", "--progress"}}) {
+    const std::string sErrores = Correr(d).sErrores;
+    const std::size_t i = sErrores.rfind("quimeral: runs ");
+    ASSERT_NE(i, std::string::npos) << sErrores;
+    const std::string sUltima = sErrores.substr(i, sErrores.find('\n', i) - i);
+    const std::string sRuns = sUltima.substr(15, sUltima.find(' ', 15) - 15);  // "N/M"
+    EXPECT_EQ(sRuns.substr(0, sRuns.find('/')), sRuns.substr(sRuns.find('/') + 1)) << sUltima;
+    EXPECT_NE(sUltima.find("(100.0%)"), std::string::npos) << sUltima;
+    EXPECT_EQ(sUltima.find("points") != std::string::npos, d[2] == "--vary") << sUltima;
+  }
   // On a terminal: one line rewritten in place, then a line end.
   std::vector<std::string> c = {QUIMERAL_BIN};
   c.insert(c.end(), a.begin(), a.end());
@@ -564,10 +635,21 @@ TEST_F(Experimento, MalUsoEstado2) {
       {{"--vary", "iXmax=1,2", "--fates", "f.csv"}, "--fates"},
       {{"--vary", "iXmax=1,2", "--replicates", "0"}, "de 1 a 4294967296"},
       {{"--vary", "iXmax=1,2", "--until-ci", "5"}, "--replicates"},
-      {{"--vary", "iXmax=1,2", "--until-ci", "0", "--replicates", "9"}, "mayor que 0"},
-      {{"--vary", "iXmax=1,2", "--until-ci", "5", "--replicates", "9", "--output", "x", "--resume"},
+      {{"--vary", "iXmax=1,2", "--until-ci", "0", "--replicates", "9"}, "--until-ci 0: "},
+      {{"--vary", "iXmax=1,2", "--until-ci", "0x10", "--replicates", "9"}, "'0x10'"},
+      {{"--vary", "iXmax=1,2", "--until-ci", "", "--replicates", "9"}, "decimal"},
+      {{"--vary", "iTotlOrg=1,2"}, "quiza quiso decir iTotalOrg"},
+      {{"--vary", "iXmax=100:10", "--sample", "3"}, "iXmax=10:100"},
+      {{"--vary", "iXmax=10:100", "--sample", "0"}, "de 1 a 1000000"},
+      {{"--vary", "iXmax=1,2", "--until-ci", "5", "--replicates", "40", "--output", "x",
+        "--resume"},
        "--resume"},
+      {{"--vary", "iXmax=1,2", "--until-ci-share", "0.1", "--replicates", "39"}, "de 40 o mas"},
       {{"--vary", "iXmax=1,2", "--progress", "--no-progress"}, "se excluyen"},
+      {{"--vary", "iXmax=1,2", "--overwrite"}, "--output FILE"},
+      {{"--vary", "iXmax=1,2", "--output", "x", "--overwrite", "--resume"}, "se excluyen"},
+      {{"--vary", "iXmax=1,2", "--until-ci-share", "1.5", "--replicates", "9"}, "hasta 1"},
+      {{"--aggregate-rows", "x.csv", "--until-ci", "2"}, "--replicates K"},
       // Numbers are decimal, and an empty value is no value.
       {{"--vary", "iXmax=1,2", "--replicates", "9", "--until-ci", ""},
        "'' no es un numero decimal"},
@@ -588,6 +670,10 @@ TEST_F(Experimento, MalUsoEstado2) {
       {{"--design", "/dev/zero"}, "--design /dev/zero: linea 1: pasa de 65536 bytes"},
       {{"--design", QUIMERAL_EJEMPLOS}, "es una carpeta"},
       {{"--aggregate-rows", "x.csv", "--vary", "iXmax=1"}, "--aggregate-rows"},
+      {{"--vary", "iXmax=1,2", "--log-x"}, "--log-x necesita --plot"},
+      {{"--vary", "iXmax=0,20", "--log-x", "--plot", "p.svg"}, "iXmax = 0"},
+      {{"--vary", "iXmax=1,2", "--vary", "iYmax=1,2", "--log-x", "--plot", "p.svg"}, "dos claves"},
+      {{"--log-x"}, "solo vale con --vary"},
   };
   for (const auto& c : kCasos) {
     const Proceso r = Correr(c.a);

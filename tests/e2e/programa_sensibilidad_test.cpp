@@ -112,11 +112,11 @@ std::optional<std::vector<Exactos>> IndicesExactos(const std::vector<std::vector
 
 TEST_F(Sensibilidad, SobolConvergeALosIndicesExactosDeLaRejilla) {
   std::vector<std::string> a = kClaves;
-  a.insert(a.end(), {"--aggregate", Ruta("rejilla.csv"), "--output", "/dev/null"});
+  a.insert(a.end(), {"--aggregate", Ruta("rejilla.csv"), "--output", Ruta("filas-rejilla.csv")});
   ASSERT_EQ(Correr(a).iEstado, 0);
   std::vector<std::string> b = kClaves;
   b.insert(b.end(), {"--sobol", "2048", "--design-seed", "3", "--sensitivity", Ruta("s.csv"),
-                     "--output", "/dev/null"});
+                     "--output", Ruta("filas-sobol.csv")});
   const Proceso r = Correr(b);
   ASSERT_EQ(r.iEstado, 0) << r.sErrores;
   const auto g = Tabla(Archivo("rejilla.csv"));
@@ -213,8 +213,8 @@ TEST_F(Sensibilidad, LosMismosBytesDeCualquierManera) {
 // again: a figure changed in a kept row reaches the indices, which are
 // those --sensitivity-rows gives of the rows file it ends with.
 TEST_F(Sensibilidad, ReanudadoDesdeSusFilas) {
-  const std::vector<std::string> d = {"--vary", "iTotalOrg=5:30", "--vary", "iMaxMatTip=1:4",
-                                      "--sobol", "10", "--bootstrap", "50"};
+  const std::vector<std::string> d = {
+      "--vary", "iTotalOrg=5:30", "--vary", "iMaxMatTip=1:4", "--sobol", "10", "--bootstrap", "50"};
   std::vector<std::string> a = d;
   a.insert(a.end(), {"--seed", "4", "--replicates", "4", "--output", Ruta("r.csv")});
   std::vector<std::string> b = a;
@@ -277,8 +277,16 @@ TEST_F(Sensibilidad, UsosRechazados) {
       {{"--vary", "iXmax=1:5", "--sobol", "8", "--sensitivity", "s.csv", "--shard", "0/2"},
        "--sensitivity-rows"},
       {{"--vary", "iXmax=1:5", "--sobol", "8", "--sample", "4"}, "--sample no se combina"},
-      {{"--vary", "iXmax=1:5", "--sobol", "8", "--replicates", "20", "--until-ci", "1"},
+      {{"--vary", "iXmax=1:5", "--sobol", "8", "--replicates", "40", "--until-ci", "1"},
        "--until-ci no se combina"},
+      {{"--vary", "iXmax=1:5", "--morris", "3", "--replicates", "40", "--until-ci-share", "0.1"},
+       "--until-ci-share no se combina con --morris"},
+      {{"--vary", "iXmax=1:5", "--morris", "3", "--plot", "p.svg", "--log-x"},
+       "--log-x no se combina con --morris"},
+      {{"--vary", "iXmax=5:1", "--sobol", "8"}, "iXmax=5:1 se escribe MIN:MAX (iXmax=1:5)"},
+      {{"--vary", "iXmax=1:5", "--sobol", "8", "--sensitivity-rows", "x.csv", "--until-ci-share",
+        "0.1"},
+       "--until-ci-share no se combina con --sensitivity-rows"},
       {{"--vary", "iXmax=1:5", "--sobol", "400000"}, "a lo sumo 1000000"},
       // Counted before a coordinate is made: no plan of this size is built.
       {{"--vary", "iXmax=1:5", "--sobol", "9000000000000000000"}, "a lo sumo 1000000"},
@@ -305,10 +313,10 @@ TEST_F(Sensibilidad, UsosRechazados) {
   oDirectorio.Escribir("mitad.csv", sFilas.substr(0, sFilas.find("\n20,") + 1));
   // A shard merged twice: point 0's row again.
   const std::size_t iSegunda = sFilas.find('\n') + 1;
-  oDirectorio.Escribir("dos.csv", sFilas.substr(0, iSegunda) +
-                                      sFilas.substr(iSegunda, sFilas.find('\n', iSegunda) + 1 -
-                                                                  iSegunda) +
-                                      sFilas.substr(iSegunda));
+  oDirectorio.Escribir("dos.csv",
+                       sFilas.substr(0, iSegunda) +
+                           sFilas.substr(iSegunda, sFilas.find('\n', iSegunda) + 1 - iSegunda) +
+                           sFilas.substr(iSegunda));
   for (const auto& [sBase, sSemilla, sArchivo, sMensaje] :
        {std::tuple{"10", "1", "f.csv", "no es el de este diseno"},
         std::tuple{"11", "0", "f.csv", "tiene 30 de los 33 puntos"},

@@ -280,7 +280,8 @@ TEST_F(Reanudar, UnProcesoALaVezEnUnasFilas) {
   const std::vector<std::string> b = {"--seed",        "21",           "--vary",
                                       "iTotalOrg=5,6", "--replicates", "3",
                                       "--output",      "rows.csv",     "--no-progress"};
-  Proceso r = Correr(b);
+  // The killed run's rows are unfinished: thrown away only when asked for.
+  Proceso r = Correr(Con(b, {"--overwrite"}));
   ASSERT_EQ(r.iEstado, 0) << r.sErrores;
   EXPECT_FALSE(std::filesystem::exists(Ruta("rows.csv.lock")));
   Poner("rows.csv", Primeras(Archivo("rows.csv"), 3));
@@ -302,7 +303,7 @@ TEST_F(Reanudar, DetenidoEntreDosFilas) {
                                       "--no-progress"};
   for (const auto& [iSenal, b] :
        {std::pair{SIGTERM, a}, std::pair{SIGINT, Con(a, {"--replicates", "3"})},
-        std::pair{SIGTERM, Con(a, {"--replicates", "20", "--until-ci", "0.001"})}}) {
+        std::pair{SIGTERM, Con(a, {"--replicates", "40", "--until-ci", "0.001"})}}) {
     SCOPED_TRACE(b.back());
     std::vector<std::string> c = b;
     for (std::string& s : c) {

@@ -73,7 +73,7 @@ void Construir(Construido& c, const std::string& sAjustes, std::uint32_t iSemill
   }
   LeerConfiguracionDeTexto(sLineas, c.m().oConfig);
   ASSERT_TRUE(prueba::Bien(c.p->Construir()));
-  ASSERT_TRUE(c.oDestinos.Construir(c.m(), 2));
+  ASSERT_TRUE(c.oDestinos.Construir(c.m(), 2).Bien());
 }
 
 std::string Ajustes(const std::string& sPlano, int iMateriales, int iOrganismos) {
@@ -507,10 +507,35 @@ TEST(GraficoDeBarrido, CurvaYBarrasALaAlturaDeLasCuentas) {
     EXPECT_COLOR(*o, l.x(k + 0.5), l.yVivos(f), kCurva, 40) << "after " << k;
     EXPECT_GT(Distancia(o->En(l.x(k + 0.5), l.yVivos(f) - 6), kCurva), 100) << "after " << k;
   }
-  EXPECT_COLOR(*o, l.x(5.5), l.yBarras(1.5), kBarra, kTolerancia);
-  EXPECT_COLOR(*o, l.x(5.5), l.yBarras(2) - 4, kBlanco, kTolerancia);
-  EXPECT_COLOR(*o, l.x(3.5), l.yBarras(0.5), kBlanco, kTolerancia);
-  EXPECT_COLOR(*o, l.x(2.5), l.yBarras(0.5), kBarra, kTolerancia);
+  EXPECT_COLOR(*o, l.x(5), l.yBarras(1.5), kBarra, kTolerancia);
+  EXPECT_COLOR(*o, l.x(5), l.yBarras(2) - 4, kBlanco, kTolerancia);
+  EXPECT_COLOR(*o, l.x(3), l.yBarras(0.5), kBlanco, kTolerancia);
+  EXPECT_COLOR(*o, l.x(2), l.yBarras(0.5), kBarra, kTolerancia);
+}
+
+// A bar stands centred on the values it counts: the last bar of worlds that
+// end after 11 cycles stops at 11.5 (it reached 12, reading as a world that
+// lasts 12), and a bar of five values 100 to 104 spans 99.5 to 104.5.
+TEST(GraficoDeBarrido, CadaBarraSobreSusValores) {
+  SALTAR_SIN("rsvg-convert");
+  const struct {
+    std::vector<std::uint64_t> piFinales;
+    double fDesde, fHasta;  // where the last bar must reach, and no further
+  } kCasos[] = {{{4, 11, 11}, 10.5, 11.5}, {{3, 40, 100, 101}, 99.5, 104.5}};
+  for (const auto& k : kCasos) {
+    SCOPED_TRACE(k.fHasta);
+    const viz::Supervivencia s = viz::Sobrevivir(k.piFinales);
+    const std::optional<Imagen> o =
+        prueba::Renderizar(viz::GraficoDeBarrido(s, {"w.ini", 1, k.piFinales.size()}));
+    ASSERT_TRUE(o);
+    const viz::LaminaDeBarrido l = viz::LaminaDe(s);
+    const double y = l.yBarras(0.5);
+    const double fUnValor = l.x(1) - l.x(0);
+    EXPECT_COLOR(*o, l.x(k.fDesde) + 1.5, y, DeHex(viz::kVerdeAzulado), kTolerancia);
+    EXPECT_COLOR(*o, l.x(k.fHasta) - 1.5, y, DeHex(viz::kVerdeAzulado), kTolerancia);
+    EXPECT_COLOR(*o, l.x(k.fHasta) + std::max(1.5, fUnValor * 0.3), y, kBlanco, kTolerancia);
+    EXPECT_COLOR(*o, l.x(k.fDesde) - std::max(1.5, fUnValor * 0.3), y, kBlanco, kTolerancia);
+  }
 }
 
 // The lines shown run to where the run ends or turns steady and a tenth

@@ -125,6 +125,95 @@ INSTANTIATE_TEST_SUITE_P(
                     Rango{"RealsAcrossZero", -0.3, 0.45, 0, Unidad::kReal}),
     [](const auto& i) { return std::string(i.param.sNombre); });
 
+// Values over orders of magnitude on a log axis: every label is the value
+// it names (1000, not 3), standing where that value lies on the log scale,
+// inside the range, increasing, apart from the next; labels are 1, 2 or 5
+// times a power of ten wherever two such values lie inside, and powers
+// alone, at one ratio apart, wherever three or more powers do.
+struct RangoLog {
+  const char* sNombre;
+  double fDesde, fHasta;
+};
+void PrintTo(const RangoLog& r, std::ostream* o) { *o << r.sNombre; }
+class EjeLog : public testing::TestWithParam<RangoLog> {};
+
+TEST_P(EjeLog, RotulosQueSonLosValoresEnSuSitio) {
+  const RangoLog& g = GetParam();
+  for (const bool bHorizontal : {true, false}) {
+    SCOPED_TRACE(bHorizontal ? "x axis" : "y axis");
+    const viz::Escala e = bHorizontal ? viz::Escala{g.fDesde, g.fHasta, 100, 720, true}
+                                      : viz::Escala{g.fDesde, g.fHasta, 400, 100, true};
+    viz::Svg oSvg(800, 500);
+    if (bHorizontal) {
+      viz::EjeX(oSvg, e, 400, "name");
+    } else {
+      viz::EjeY(oSvg, e, 100, "name");
+    }
+    const std::string sSvg = std::move(oSvg).Terminar();
+    EXPECT_NE(sSvg.find("name (log scale)"), std::string::npos);
+    const std::vector<Rotulado> r = Rotulos(sSvg, bHorizontal, "name (log scale)");
+    ASSERT_GE(r.size(), 2U);
+    const double fPotencias =
+        std::floor(std::log10(g.fHasta)) - std::ceil(std::log10(g.fDesde)) + 1;
+    const bool bPotencias = fPotencias >= 3;
+    int iRedondos = 0;  // 1, 2 or 5 times a power of ten inside the range
+    for (double p = 1e-3; p < 1e10; p *= 10) {
+      for (const double m : {1.0, 2.0, 5.0}) iRedondos += m * p >= g.fDesde && m * p <= g.fHasta;
+    }
+    const bool bRedondos = iRedondos >= 2;
+    for (std::size_t i = 0; i < r.size(); ++i) {
+      SCOPED_TRACE(r[i].sTexto);
+      ASSERT_EQ(r[i].sTexto.find_first_not_of("0123456789."), std::string::npos);
+      const double v = std::stod(r[i].sTexto);
+      EXPECT_NEAR(r[i].fPosicion - (bHorizontal ? 0 : viz::kLetra * 0.35), e(v), 0.11);
+      EXPECT_GE(v, g.fDesde * (1 - 1e-9));
+      EXPECT_LE(v, g.fHasta * (1 + 1e-9));
+      const double fPotencia = std::log10(v);
+      if (bPotencias) {
+        EXPECT_NEAR(fPotencia, std::round(fPotencia), 1e-9) << "not a power of ten";
+      }
+      const double fMantisa = v / std::pow(10, std::floor(fPotencia + 1e-9));
+      if (bRedondos) {
+        EXPECT_TRUE(std::fabs(fMantisa - 1) < 1e-6 || std::fabs(fMantisa - 2) < 1e-6 ||
+                    std::fabs(fMantisa - 5) < 1e-6);
+      }
+      if (i == 0) continue;
+      const double fAntes = std::stod(r[i - 1].sTexto);
+      EXPECT_GT(v, fAntes);
+      if (bPotencias && i > 1) {
+        EXPECT_NEAR(v / fAntes, fAntes / std::stod(r[i - 2].sTexto), 1e-6) << "uneven ratios";
+      }
+      if (bHorizontal) {
+        EXPECT_GE(std::fabs(r[i].fPosicion - r[i - 1].fPosicion),
+                  (viz::AnchoDeTexto(r[i].sTexto) + viz::AnchoDeTexto(r[i - 1].sTexto)) / 2)
+            << "labels overlap";
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rangos, EjeLog,
+    testing::Values(RangoLog{"ThirtyToFiveThousand", 30, 5000}, RangoLog{"OneToAMillion", 1, 1e6},
+                    RangoLog{"AllOfInt32", 1, 2147483647}, RangoLog{"TwoToForty", 2, 40},
+                    RangoLog{"WithinADecade", 30, 80}, RangoLog{"NoRoundValueInside", 31, 39}),
+    [](const auto& i) { return std::string(i.param.sNombre); });
+
+// A key's values go on a log axis when asked, or when they are positive and
+// span a hundred times or more; never when one is 0 or below.
+TEST(EscalaDeClave, LogCuandoLosValoresLoPiden) {
+  const struct {
+    double fDesde, fHasta;
+    bool bPedido, bLog;
+  } kCasos[] = {{30, 5000, false, true}, {1, 99, false, false},   {1, 100, false, true},
+                {5, 9, true, true},      {0, 5000, false, false}, {0, 5000, true, false},
+                {-10, 5000, true, false}};
+  for (const auto& k : kCasos) {
+    EXPECT_EQ(viz::EscalaDeClave(k.fDesde, k.fHasta, 0, 100, k.bPedido).bLog, k.bLog)
+        << k.fDesde << ".." << k.fHasta << (k.bPedido ? " asked" : "");
+  }
+}
+
 // A vertical axis from 0 ends on a labelled value at or just above the
 // data's top: the data is never cut, and the top is never left unnamed.
 TEST(TopeRedondo, TerminaEnUnRotulo) {

@@ -1,7 +1,8 @@
-#include "lab/experimentos/progreso.h"
+#include "lab/barridos/progreso.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace quimeral::lab {
@@ -28,17 +29,27 @@ std::string TextoDeAvance(const Avance& a) {
   char c[160];
   const double fParte =
       a.iTotal > 0 ? 100.0 * static_cast<double>(a.iHechas) / static_cast<double>(a.iTotal) : 100;
-  std::snprintf(
-      c, sizeof c, "runs %llu/%llu (%.1f%%), points %llu/%llu",
-      static_cast<unsigned long long>(a.iHechas), static_cast<unsigned long long>(a.iTotal), fParte,
-      static_cast<unsigned long long>(a.iPuntosHechos), static_cast<unsigned long long>(a.iPuntos));
+  std::snprintf(c, sizeof c, "runs %llu/%llu (%.1f%%)", static_cast<unsigned long long>(a.iHechas),
+                static_cast<unsigned long long>(a.iTotal), fParte);
   std::string s = c;
-  if (a.iHechas > 0 && a.fSegundos > 0) {
-    const double fRitmo = static_cast<double>(a.iHechas) / a.fSegundos;
+  if (a.iPuntos > 0) {
+    std::snprintf(c, sizeof c, ", points %llu/%llu",
+                  static_cast<unsigned long long>(a.iPuntosHechos),
+                  static_cast<unsigned long long>(a.iPuntos));
+    s += c;
+  }
+  const std::uint64_t iAqui = a.iHechas - std::min(a.iPrevias, a.iHechas);
+  if (iAqui > 0 && a.fSegundos > 0) {
+    const double fRitmo = static_cast<double>(iAqui) / a.fSegundos;
     std::snprintf(c, sizeof c, ", %.1f runs/s", fRitmo);
     s += c;
     s += ", elapsed " + Reloj(a.fSegundos);
-    s += ", left " + Reloj(static_cast<double>(a.iTotal - a.iHechas) / fRitmo);
+    // Runs of costlier points take longer: the time so far scaled by what
+    // is left of the cost, when it is known.
+    const double fQueda = a.fCostoHecho > 0
+                              ? a.fSegundos * a.fCostoQueFalta / a.fCostoHecho
+                              : static_cast<double>(a.iTotal - a.iHechas) / fRitmo;
+    s += ", left " + Reloj(fQueda);
   } else {
     s += ", elapsed " + Reloj(a.fSegundos);
   }

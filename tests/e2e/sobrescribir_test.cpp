@@ -1,0 +1,52 @@
+// An experiment run again over the rows of one that did not finish: refused
+// unless told to go on (--resume) or to start again (--overwrite), so no
+// slip of a command line throws hours of rows away.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/ejecucion.h"
+
+namespace quimeral::e2e {
+namespace {
+
+const std::string kMundo = QUIMERAL_EJEMPLOS "/Quimeral.ini";
+
+Proceso Experimento(const DirectorioTemporal& d, std::vector<std::string> oMas) {
+  std::vector<std::string> a = {"--seed", "1", "--vary", "iTotalOrg=5:8", "--replicates", "5",
+                                "--output", "filas.csv"};
+  a.insert(a.end(), oMas.begin(), oMas.end());
+  a.push_back(kMundo);
+  return Correr({d.Ruta(), a, Destino::kTubo, std::size_t{16} << 20, std::nullopt});
+}
+
+TEST(Sobrescribir, SoloSiSePide) {
+  const DirectorioTemporal d;
+  ASSERT_EQ(Experimento(d, {}).iEstado, 0);
+  const std::string sEnteras = LeerArchivo(d.Ruta() / "filas.csv");
+  // A finished experiment may be run again as it was.
+  const Proceso oOtraVez = Experimento(d, {});
+  EXPECT_EQ(oOtraVez.iEstado, 0) << oOtraVez.sErrores;
+  EXPECT_EQ(LeerArchivo(d.Ruta() / "filas.csv"), sEnteras);
+  // Cut to its header and 7 of its 20 rows, as a killed run leaves it.
+  std::size_t iFin = 0;
+  for (int i = 0; i < 8; ++i) iFin = sEnteras.find('\n', iFin) + 1;
+  const std::string sCortadas = sEnteras.substr(0, iFin) + "3,7,";
+  d.Escribir("filas.csv", sCortadas);
+  for (const std::vector<std::string>& oMas :
+       {std::vector<std::string>{}, {"--set", "iXmax=90"}, {"--aggregate", "a.csv"}}) {
+    const Proceso r = Experimento(d, oMas);
+    EXPECT_EQ(r.iEstado, 2);
+    EXPECT_NE(r.sErrores.find("7 de las 20 filas"), std::string::npos) << r.sErrores;
+    EXPECT_NE(r.sErrores.find("--resume"), std::string::npos) << r.sErrores;
+    EXPECT_NE(r.sErrores.find("--overwrite"), std::string::npos) << r.sErrores;
+    EXPECT_EQ(LeerArchivo(d.Ruta() / "filas.csv"), sCortadas);
+  }
+  const Proceso r = Experimento(d, {"--overwrite"});
+  EXPECT_EQ(r.iEstado, 0) << r.sErrores;
+  EXPECT_EQ(LeerArchivo(d.Ruta() / "filas.csv"), sEnteras);
+}
+
+}  // namespace
+}  // namespace quimeral::e2e
