@@ -430,7 +430,8 @@ std::string DelDiseno(const Pregunta& Dado, const OpcionesDeExperimento& e) {
 
 // --sensitivity-rows FILE: the design's options, the indices' files, and
 // nothing that runs a world.
-std::string DeFilasDeSensibilidad(const Pregunta& Dado, const OpcionesDeExperimento& e) {
+std::string DeLasOpcionesDeFilasDeSensibilidad(const Pregunta& Dado,
+                                               const OpcionesDeExperimento& e) {
   for (const char* s : kOpcionesDeExperimento) {
     const std::string_view v(s);
     if (Dado(s) && v != "--vary" && v != "--sobol" && v != "--morris" && v != "--levels" &&
@@ -447,6 +448,16 @@ std::string DeFilasDeSensibilidad(const Pregunta& Dado, const OpcionesDeExperime
            "sus --vary";
   }
   return DeLaSensibilidad(Dado, e);
+}
+
+std::string DeFilasDeSensibilidad(const Pregunta& Dado, const Opciones& o) {
+  const OpcionesDeExperimento& e = o.oExperimento;
+  if (std::string s = DeLasOpcionesDeFilasDeSensibilidad(Dado, e); !s.empty()) return s;
+  // The indices go to standard output unless --sensitivity names a file.
+  if (o.sGrafico == "-" && (e.sSensibilidad.empty() || e.sSensibilidad == "-")) {
+    return "--plot -: la salida estandar lleva los indices; use un archivo para uno de los dos";
+  }
+  return {};
 }
 
 std::string DelDibujo(const Pregunta& Dado, const OpcionesDeExperimento& e) {
@@ -538,14 +549,7 @@ std::string IncompatiblesDeExperimento(const CLI::App& oApp, const Opciones& o) 
     if (std::string s = DeFilasAAgregar(oDado); !s.empty()) return s;
     return e.ConObjetivo() ? ReplicasConObjetivo(o) : std::string();
   }
-  if (!e.sFilasDeSensibilidad.empty()) {
-    if (std::string s = DeFilasDeSensibilidad(oDado, e); !s.empty()) return s;
-    // The indices go to standard output unless --sensitivity names a file.
-    if (o.sGrafico == "-" && (e.sSensibilidad.empty() || e.sSensibilidad == "-")) {
-      return "--plot -: la salida estandar lleva los indices; use un archivo para uno de los dos";
-    }
-    return {};
-  }
+  if (!e.sFilasDeSensibilidad.empty()) return DeFilasDeSensibilidad(oDado, o);
   if (!e.Activo()) {
     for (const char* s : kOpcionesDeExperimento) {
       // A sweep shows the same progress line.
@@ -648,7 +652,9 @@ ArchivosDeLaCorrida ArchivosDe(const Opciones& o) {
     if (pRuta != &e.sSalida || *pRuta == "-") continue;
     const std::string sFilas = a.oSalidas.back().first;
     for (const auto& [sNombre, s] : ArchivosDeLasFilas(*pRuta)) {
-      a.oSalidas.emplace_back(sFilas + " (su " + sNombre + " " + s + ")", s);
+      std::string sCual = sFilas;
+      sCual.append(" (su ").append(sNombre).append(" ").append(s).append(")");
+      a.oSalidas.emplace_back(std::move(sCual), s);
     }
   }
   // The files a run reads besides the settings file, which no output may be.

@@ -331,7 +331,8 @@ class Recogida {
 // asked for.
 Resultado NoPisar(const OpcionesDeExperimento& e, const std::string& sManifiesto) {
   if (e.bReanudar || e.bSobrescribir || !Existe(e.sSalida)) return {};
-  std::string sTexto, sMotivo;
+  std::string sTexto;
+  std::string sMotivo;
   if (!LeerPequeno(sManifiesto, kMaxManifiesto, sTexto, sMotivo)) return {};
   const std::optional<std::uint64_t> oCorridas = CorridasDeManifiesto(sTexto);
   if (!oCorridas) return {};
@@ -404,6 +405,18 @@ Resultado Terminar(const PedidoDeExperimento& o, const Plan& p, const Totales& t
   return {};
 }
 
+// A target's runs, checked before any: the pilot and a second stage as
+// large, whoever asks (the command line refuses fewer already), and every
+// point's state in memory.
+Resultado CabeElObjetivo(const PedidoDeExperimento& o, const Plan& p) {
+  if (o.oReplicas.value_or(1) < kMinimoConObjetivo) {
+    return Fallo(Estado::kRechazado, o.oExperimento.oAnchoIc ? "--until-ci" : "--until-ci-share",
+                 "necesita " + std::to_string(kMinimoConObjetivo) + " replicas o mas");
+  }
+  const std::uint64_t iBytes = MemoriaHastaIc(p.oDiseno.Puntos());
+  return CabeElDiseno("--until-ci", iBytes, MemoriaDisponible());
+}
+
 // The files of p, opened with the lock on its rows taken (c) and the rows a
 // resume goes on from read (r).
 Resultado AbrirArchivos(const PedidoDeExperimento& o, const Plan& p, const std::string& sManifiesto,
@@ -433,14 +446,7 @@ Resultado EjecutarPlan(const PedidoDeExperimento& o, Plan& p, std::uint32_t iNuc
                        Sensibilidad* pSensibilidad) {
   const OpcionesDeExperimento& e = o.oExperimento;
   if (e.ConObjetivo()) {
-    // The pilot and a second stage as large, whoever asks (the command
-    // line refuses fewer already).
-    if (o.oReplicas.value_or(1) < kMinimoConObjetivo) {
-      return Fallo(Estado::kRechazado, e.oAnchoIc ? "--until-ci" : "--until-ci-share",
-                   "necesita " + std::to_string(kMinimoConObjetivo) + " replicas o mas");
-    }
-    const std::uint64_t iBytes = MemoriaHastaIc(p.oDiseno.Puntos());
-    if (Resultado x = CabeElDiseno("--until-ci", iBytes, MemoriaDisponible()); !x.Bien()) return x;
+    if (Resultado x = CabeElObjetivo(o, p); !x.Bien()) return x;
   }
   for (const std::string& c : p.oDiseno.Claves()) p.piCampos.push_back(IndiceClave(c));
   Dibujo oDibujo(p, e);
