@@ -1,22 +1,22 @@
 #include "lab/en_memoria.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
-#include "common/parada.h"
 #include "archivos/archivo.h"
-#include "lab/corridas/dibujos.h"
+#include "common/parada.h"
+#include "lab/barridos/barrido.h"
 #include "lab/corridas/correr.h"
-#include "lab/experimentos/corrida.h"
-#include "lab/experimentos/plan.h"
+#include "lab/corridas/dibujos.h"
 #include "lab/corridas/informes.h"
 #include "random/reloj.h"
 #include "salida/salida.h"
+#include "settings/validacion.h"
 #include "sim/arranque.h"
 #include "sim/corrida.h"
 #include "sim/destinos.h"
 #include "sim/memoria.h"
-#include "settings/validacion.h"
 
 namespace quimeral::lab {
 
@@ -92,31 +92,27 @@ Resultado CorrerEnMemoria(const Configuracion& oConfig, const PedidoDeCorrida& p
 }
 
 Resultado BarrerEnMemoria(const Configuracion& oConfig, std::span<const std::uint32_t> piSemillas,
-                          std::size_t iHilos, const std::function<bool(const Figuras&)>& fTomar) {
+                          std::size_t iHilos, const std::function<bool(const Figuras&)>& fTomar,
+                          std::vector<std::string>& sAvisos) {
   if (std::vector<std::string> s = ValidarConfiguracion(oConfig); !s.empty()) {
     return {Estado::kRechazado, std::move(s)};
   }
-  if (const auto s = FaltaDeMemoria(MemoriaDeLosAjustes(oConfig))) {
-    return Resultado::Fallo(Estado::kSinMemoria, *s);
+  if (std::any_of(piSemillas.begin(), piSemillas.end(),
+                  [](std::uint32_t i) { return i >= kSemillaAlta; })) {
+    sAvisos.emplace_back(kAvisoSemillasAltas);
   }
-  // The worlds in flight are counted together, as an experiment's are.
-  Presupuesto oMemoria(MemoriaDisponible(), iHilos);
-  const auto Hacer = [&](std::uint64_t i) {
-    try {
-      return CorridaDe(oConfig, piSemillas[i], false, oMemoria);
-    } catch (const std::bad_alloc&) {
-      Corrida c;
-      c.eEstado = Estado::kSinMemoria;
-      c.sMotivos = {"no hay memoria para el mundo de la semilla " + std::to_string(piSemillas[i])};
-      return c;
-    }
-  };
-  const auto Tomar = [&](std::uint64_t, const Corrida& c) -> Resultado {
-    if (c.eEstado != Estado::kTerminado) return {c.eEstado, c.sMotivos};
-    if (!fTomar(c.oFiguras)) return {Estado::kSalidaFallida, {}};
-    return {};
-  };
-  return Recorrer(piSemillas.size(), iHilos, Hacer, Tomar);
+  // Threads beyond the worlds would only be counted against the memory.
+  iHilos = std::clamp<std::size_t>(iHilos, 1, std::max<std::size_t>(piSemillas.size(), 1));
+  std::string sAviso;
+  if (Resultado r = CaberEnMemoria(oConfig, iHilos, sAviso); !r.Bien()) return r;
+  if (!sAviso.empty()) sAvisos.push_back(std::move(sAviso));
+  return RecorrerSemillas(
+      oConfig, piSemillas.size(), [piSemillas](std::uint64_t i) { return piSemillas[i]; }, iHilos,
+      [&fTomar](const FilaDeSemilla& f) -> Resultado {
+        if (!f.oResultado.Bien()) return f.oResultado;
+        if (!fTomar(f.oFiguras)) return {Estado::kSalidaFallida, {}};
+        return {};
+      });
 }
 
 }  // namespace quimeral::lab

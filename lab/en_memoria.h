@@ -45,14 +45,17 @@ struct CorridaEnMemoria {
 [[nodiscard]] Resultado CorrerEnMemoria(const Configuracion& oConfig, const PedidoDeCorrida& p,
                                         CorridaEnMemoria& c);
 
-// A sweep over the seeds piSemillas, in their order, on up to iHilos
-// threads, each world checking its own room as an experiment's do; each
-// world's figures go to fTomar in order, and false from it stops the
-// sweep (kSalidaFallida). Settings that break a rule are kRechazado, a
-// world that does not fit kSinMemoria, as for the program's sweep.
+// A sweep over the seeds piSemillas, in their order, through the program's
+// sweep: on up to iHilos threads, cut to as many worlds as fit in memory
+// together; each world's figures go to fTomar in order, and false from it
+// stops the sweep (kSalidaFallida). Settings that break a rule are
+// kRechazado, a world that does not fit kSinMemoria, as for the program's
+// sweep. sAvisos gets what the program would warn of: seeds that repeat
+// worlds, fewer threads than asked for.
 [[nodiscard]] Resultado BarrerEnMemoria(const Configuracion& oConfig,
                                         std::span<const std::uint32_t> piSemillas,
                                         std::size_t iHilos,
-                                        const std::function<bool(const Figuras&)>& fTomar);
+                                        const std::function<bool(const Figuras&)>& fTomar,
+                                        std::vector<std::string>& sAvisos);
 
 }  // namespace quimeral::lab

@@ -162,17 +162,17 @@ py::dict Barrer(const Valores& v, py::array_t<std::uint32_t, py::array::c_style>
                                                   static_cast<std::size_t>(oSemillas.size()));
   ColumnasDeFiguras oColumnas;
   std::atomic<std::uint64_t> iHechas{0};
-  Lanzar(Esperar(
-      [&] {
-        return lab::BarrerEnMemoria(c, piSemillas, Hilos(oHilos), [&](const lab::Figuras& f) {
-          oColumnas.Anotar(f);
-          ++iHechas;
-          return SenalDeParada() == 0;
-        });
-      },
-      Avance(fAvance, iHechas)));
+  std::vector<std::string> sAvisos;
+  const auto Tomar = [&](const lab::Figuras& f) {
+    oColumnas.Anotar(f);
+    ++iHechas;
+    return SenalDeParada() == 0;
+  };
+  Lanzar(Esperar([&] { return lab::BarrerEnMemoria(c, piSemillas, Hilos(oHilos), Tomar, sAvisos); },
+                 Avance(fAvance, iHechas)));
   py::dict d;
   oColumnas.Poner(d);
+  d["notices"] = sAvisos;
   return d;
 }
 

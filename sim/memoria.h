@@ -26,6 +26,10 @@ std::uint64_t MemoriaDelMundo(const Mundo& m);
 // MemoriaDelMundo of a world with the settings c, before one is built.
 std::uint64_t MemoriaDeLosAjustes(const Configuracion& c);
 
+// What a thread that builds worlds takes besides them: its stack and the
+// allocator's arena it is given, both counted against an address-space limit.
+inline constexpr std::uint64_t kMemoriaPorHilo = std::uint64_t{72} << 20;
+
 // Why iMundos worlds of iBytes each cannot be had now, naming the settings
 // to reduce; none when they fit, or when the system does not tell.
 std::optional<std::string> FaltaDeMemoria(std::uint64_t iBytes, std::uint64_t iMundos = 1);

@@ -34,14 +34,8 @@ std::string Opcional(const std::optional<std::uint64_t>& o) {
   return o ? std::to_string(*o) : std::string();
 }
 
-// A world's row, or why it could not be built.
-struct Fila {
-  Resultado oResultado;
-  Figuras oFiguras;
-};
-
-Fila FilaDe(const Configuracion& oConfig, std::uint32_t iSemilla) {
-  Fila f;
+FilaDeSemilla FilaDe(const Configuracion& oConfig, std::uint32_t iSemilla) {
+  FilaDeSemilla f;
   // Room for all the sweep's worlds at once was found first: CaberEnMemoria.
   f.oResultado = MedirMundo(oConfig, iSemilla, true, [&f](const Mundo& m, const Destinos& d) {
     f.oFiguras = FigurasDe(m, d);
@@ -50,7 +44,7 @@ Fila FilaDe(const Configuracion& oConfig, std::uint32_t iSemilla) {
 }
 
 // A world that runs out of memory on a sweep's thread is a row that says so.
-Fila FilaDeLaSemilla(const Configuracion& oConfig, std::uint32_t iSemilla) {
+FilaDeSemilla FilaDeLaSemilla(const Configuracion& oConfig, std::uint32_t iSemilla) {
   try {
     return FilaDe(oConfig, iSemilla);
   } catch (const std::bad_alloc&) {
@@ -63,11 +57,8 @@ Fila FilaDeLaSemilla(const Configuracion& oConfig, std::uint32_t iSemilla) {
 }  // namespace
 
 void AvisarSemillasAltas(std::uint64_t iPrimera, std::uint64_t iCuantas) {
-  constexpr std::uint64_t kBitAlto = std::uint64_t{1} << 31;
-  if (iCuantas > 0 && iPrimera + iCuantas > kBitAlto) {
-    std::fprintf(stderr,
-                 "quimeral: aviso: las semillas desde 2147483648 dan los mismos mundos que las "
-                 "semillas 2^31 menores (el bit alto no llega a ningun sorteo)\n");
+  if (iCuantas > 0 && iPrimera + iCuantas > kSemillaAlta) {
+    std::fprintf(stderr, "quimeral: aviso: %s\n", kAvisoSemillasAltas);
   }
 }
 
@@ -84,28 +75,6 @@ std::string FilaDeBarrido(const Figuras& r) {
   return std::to_string(r.iSemilla) + "," + std::to_string(r.iArmados) + "," +
          std::to_string(r.iInmortales) + "," + Opcional(r.oFinal) + "," + Opcional(r.oEstable) +
          "," + Opcional(r.oVidaMasLarga) + "\n";
-}
-
-// Takes each world's figures in seed order; a failure stops the sweep.
-using Entrega = std::function<Resultado(const Figuras&)>;
-
-// Builds the worlds of oSemillas on up to iHilos threads and hands their
-// figures to oEntregar in seed order, on the calling thread. A thread may
-// run only so far ahead of the row going out, so a sweep of millions of
-// seeds holds a few rows at a time.
-Resultado RecorrerSemillas(const OpcionesDeBarrido& oOpciones, const Configuracion& oConfig,
-                           Semillas oSemillas, std::size_t iHilos, const Entrega& oEntregar) {
-  Resultado oFin;
-  const bool bEmpezado = HacerEnOrden<Fila>(
-      oSemillas.iCuantas, iHilos,
-      [&](std::uint64_t i) {
-        return FilaDeLaSemilla(oConfig, static_cast<std::uint32_t>(oSemillas.iPrimera + i));
-      },
-      [&](std::uint64_t, const Fila& f) {
-        oFin = f.oResultado.Bien() ? oEntregar(f.oFiguras) : Explicar(oOpciones, f.oResultado);
-        return oFin.Bien();
-      });
-  return bEmpezado ? oFin : SinHilos();
 }
 
 // Each world's ends_after, kept only when the sweep is to be plotted (a
@@ -160,32 +129,6 @@ class Finales {
   std::vector<std::uint64_t> piFinales_;
 };
 
-// What a thread takes besides its world: its stack and the allocator's arena
-// it is given, both counted against an address-space limit.
-constexpr std::uint64_t kPorHilo = std::uint64_t{72} << 20;
-
-// The worlds a sweep has in flight, one a thread, must fit together: as many
-// threads as fit, told when that is fewer; status 3 at once when one world
-// alone does not.
-Resultado CaberEnMemoria(const Configuracion& oConfig, std::size_t& iHilos) {
-  const std::uint64_t iMundo = MemoriaDeLosAjustes(oConfig);
-  if (const auto s = FaltaDeMemoria(iMundo))
-    return Fallo(Estado::kSinMemoria, "memoria insuficiente", *s);
-  const std::optional<std::uint64_t> oDisponible = MemoriaDisponible();
-  if (!oDisponible) return {};
-  const std::uint64_t iCaben = std::max<std::uint64_t>(*oDisponible / (iMundo + kPorHilo), 1);
-  if (iCaben < iHilos) {
-    std::fprintf(stderr,
-                 "quimeral: aviso: %zu mundos a la vez no caben en la memoria libre (%llu MB, unos "
-                 "%llu MB cada uno): se usan %llu hilos\n",
-                 iHilos, static_cast<unsigned long long>(*oDisponible >> 20),
-                 static_cast<unsigned long long>((iMundo + kPorHilo) >> 20),
-                 static_cast<unsigned long long>(iCaben));
-    iHilos = static_cast<std::size_t>(iCaben);
-  }
-  return {};
-}
-
 // The seeds of the sweep asked for, once they are known to be seeds.
 Resultado ElegirSemillas(const OpcionesDeBarrido& oOpciones, Semillas& oSemillas) {
   const std::uint64_t iDesde =
@@ -205,6 +148,37 @@ Resultado ElegirSemillas(const OpcionesDeBarrido& oOpciones, Semillas& oSemillas
 }
 
 }  // namespace
+
+Resultado CaberEnMemoria(const Configuracion& oConfig, std::size_t& iHilos, std::string& sAviso) {
+  sAviso.clear();
+  const std::uint64_t iMundo = MemoriaDeLosAjustes(oConfig);
+  if (const auto s = FaltaDeMemoria(iMundo)) return Resultado::Fallo(Estado::kSinMemoria, *s);
+  const std::optional<std::uint64_t> oDisponible = MemoriaDisponible();
+  if (!oDisponible) return {};
+  const std::uint64_t iCada = iMundo + kMemoriaPorHilo;
+  const std::uint64_t iCaben = std::max<std::uint64_t>(*oDisponible / iCada, 1);
+  if (iCaben < iHilos) {
+    sAviso = std::to_string(iHilos) + " mundos a la vez no caben en la memoria libre (" +
+             std::to_string(*oDisponible >> 20) + " MB, unos " + std::to_string(iCada >> 20) +
+             " MB cada uno): se usan " + std::to_string(iCaben) + " hilos";
+    iHilos = static_cast<std::size_t>(iCaben);
+  }
+  return {};
+}
+
+Resultado RecorrerSemillas(const Configuracion& oConfig, std::uint64_t iCuantas,
+                           const std::function<std::uint32_t(std::uint64_t)>& fSemilla,
+                           std::size_t iHilos,
+                           const std::function<Resultado(const FilaDeSemilla&)>& fEntregar) {
+  Resultado oFin;
+  const bool bEmpezado = HacerEnOrden<FilaDeSemilla>(
+      iCuantas, iHilos, [&](std::uint64_t i) { return FilaDeLaSemilla(oConfig, fSemilla(i)); },
+      [&](std::uint64_t, const FilaDeSemilla& f) {
+        oFin = fEntregar(f);
+        return oFin.Bien();
+      });
+  return bEmpezado ? oFin : SinHilos();
+}
 
 // Threads beyond the cores or the worlds help nothing: -j is cut to them,
 // and told so when it was given.
@@ -232,7 +206,11 @@ Resultado Barrer(const OpcionesDeBarrido& oOpciones, std::uint32_t iNucleos) {
   Finales oFinales(oOpciones);
   if (Resultado r = oFinales.Reservar(oSemillas.iCuantas); !r.Bien()) return r;
   std::size_t iHilos = HilosDelBarrido(oOpciones.iHilos, oSemillas.iCuantas, iNucleos);
-  if (Resultado r = CaberEnMemoria(oConfig, iHilos); !r.Bien()) return r;
+  std::string sAviso;
+  if (Resultado r = CaberEnMemoria(oConfig, iHilos, sAviso); !r.Bien()) {
+    return Explicar(oOpciones, r);
+  }
+  if (!sAviso.empty()) std::fprintf(stderr, "quimeral: aviso: %s\n", sAviso.c_str());
 
   Archivo oSalida;
   if (Resultado r = oSalida.Abrir("-"); !r.Bien()) return r;
@@ -251,14 +229,19 @@ Resultado Barrer(const OpcionesDeBarrido& oOpciones, std::uint32_t iNucleos) {
   Avisador oAvisador(oOpciones.eProgreso);
   Avance oAvance;
   oAvance.iTotal = oSemillas.iCuantas;
-  Resultado e = RecorrerSemillas(oOpciones, oConfig, oSemillas, iHilos, [&](const Figuras& r) {
-    oSalida.Escribir(FilaDeBarrido(r));
-    oFinales.Anotar(r.oFinal);
+  const auto Semilla = [&oSemillas](std::uint64_t i) {
+    return static_cast<std::uint32_t>(oSemillas.iPrimera + i);
+  };
+  const auto Entregar = [&](const FilaDeSemilla& f) -> Resultado {
+    if (!f.oResultado.Bien()) return Explicar(oOpciones, f.oResultado);
+    oSalida.Escribir(FilaDeBarrido(f.oFiguras));
+    oFinales.Anotar(f.oFiguras.oFinal);
     ++oAvance.iHechas;
     oAvisador.Anotar(oAvance);
     // Rows go out as they are known, so a stopped sweep keeps what it did.
     return FalloDeSalida();
-  });
+  };
+  Resultado e = RecorrerSemillas(oConfig, oSemillas.iCuantas, Semilla, iHilos, Entregar);
   oAvisador.Terminar(oAvance);
   if (!e.Bien()) return e;
   return oFinales.Dibujar(oSemillas.iPrimera, oOpciones);

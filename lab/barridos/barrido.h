@@ -6,10 +6,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "common/resultados.h"
+#include "lab/corridas/informes.h"
 #include "lab/corridas/opciones_de_corrida.h"
 #include "settings/configuracion.h"
 
@@ -44,9 +46,14 @@ struct Semillas {
   std::uint64_t iPrimera;
   std::uint64_t iCuantas;
 };
-// Seeds from 2^31 up give the worlds of the seeds 2^31 below them (no draw
-// reaches the high bit): the seeds [iPrimera, iPrimera + iCuantas) are
-// told so on standard error when they reach that far.
+// Seeds from kSemillaAlta up give the worlds of the seeds 2^31 below them
+// (no draw reaches the high bit), which kAvisoSemillasAltas tells.
+inline constexpr std::uint64_t kSemillaAlta = std::uint64_t{1} << 31;
+inline constexpr char kAvisoSemillasAltas[] =
+    "las semillas desde 2147483648 dan los mismos mundos que las semillas 2^31 menores (el bit "
+    "alto no llega a ningun sorteo)";
+// Tells so on standard error when the seeds [iPrimera, iPrimera + iCuantas)
+// reach that far.
 void AvisarSemillasAltas(std::uint64_t iPrimera, std::uint64_t iCuantas);
 
 Semillas SemillasDelFragmento(std::uint64_t iDesde, std::uint64_t iReplicas, Fragmento f);
@@ -54,6 +61,29 @@ Semillas SemillasDelFragmento(std::uint64_t iDesde, std::uint64_t iReplicas, Fra
 // The threads for iMundos worlds on iNucleos cores: iPedidos (-j; 0 for
 // every core) cut to what can help, with a warning when it was given.
 std::size_t HilosDelBarrido(std::size_t iPedidos, std::uint64_t iMundos, std::uint64_t iNucleos);
+
+// The worlds a sweep has in flight, one a thread, must fit together:
+// iHilos is cut to as many as fit, and sAviso then says so (else it is left
+// empty); kSinMemoria at once, with the reason, when one world alone does
+// not. Whether a seed's world is built never depends on the threads.
+[[nodiscard]] Resultado CaberEnMemoria(const Configuracion& oConfig, std::size_t& iHilos,
+                                       std::string& sAviso);
+
+// A seed's world: its figures, or why it could not be built (kSinMemoria).
+struct FilaDeSemilla {
+  Resultado oResultado;
+  Figuras oFiguras;
+};
+
+// Builds the worlds of the seeds fSemilla(0) .. fSemilla(iCuantas - 1) on up
+// to iHilos threads (room for them found by CaberEnMemoria) and hands each
+// to fEntregar in that order, on the calling thread; a failure from it
+// stops the sweep and is returned. A thread runs only so far ahead of the
+// row being taken, so a sweep of millions of seeds holds a few at a time.
+[[nodiscard]] Resultado RecorrerSemillas(
+    const Configuracion& oConfig, std::uint64_t iCuantas,
+    const std::function<std::uint32_t(std::uint64_t)>& fSemilla, std::size_t iHilos,
+    const std::function<Resultado(const FilaDeSemilla&)>& fEntregar);
 
 // A sweep on -j threads, else on iNucleos.
 [[nodiscard]] Resultado Barrer(const OpcionesDeBarrido& oOpciones, std::uint32_t iNucleos);

@@ -4,14 +4,6 @@
 
 namespace quimeral::lab {
 
-namespace {
-
-// What a thread takes besides its world: its stack and the allocator's arena
-// it is given, both counted against an address-space limit.
-constexpr std::uint64_t kPorHilo = std::uint64_t{72} << 20;
-
-}  // namespace
-
 Presupuesto::Presupuesto(std::optional<std::uint64_t> oDisponible, std::uint64_t iHilos)
     : oDisponible_(oDisponible), iHilos_(iHilos) {}
 
@@ -23,7 +15,7 @@ Presupuesto::Reserva::Reserva(Presupuesto& p, std::uint64_t iBytes) : p_(p), iBy
   if (!p_.oDisponible_) return;
   std::unique_lock<std::mutex> l(p_.m_);
   // The threads' own share is counted once for all of them.
-  const std::uint64_t iFijo = p_.iHilos_ * kPorHilo;
+  const std::uint64_t iFijo = p_.iHilos_ * kMemoriaPorHilo;
   p_.c_.wait(l,
              [&] { return p_.iMundos_ == 0 || iFijo + p_.iEnUso_ + iBytes_ <= *p_.oDisponible_; });
   p_.iEnUso_ += iBytes_;

@@ -277,7 +277,10 @@ def sweep(settings, seeds, jobs=None, progress=False):
     immortal, ends_after, steady_from, longest_life`` (int64; the last three
     Int64, NA where the program's field is empty), one row per seed in the
     order given, the same for any ``jobs``. Raises ValueError for settings
-    that break rules, MemoryError when a world does not fit.
+    that break rules, MemoryError when a world does not fit. Warns
+    (RuntimeWarning) as the program does: of seeds from 2**31, whose worlds
+    are those of the seeds 2**31 below, and of fewer threads than ``jobs``
+    when no more worlds fit in memory at once.
     """
     values, _ = values_of(settings)
     s = _seeds(seeds)
@@ -286,6 +289,8 @@ def sweep(settings, seeds, jobs=None, progress=False):
         raw = _core.sweep(values, s, _jobs(jobs), update)
     finally:
         _closed(b)
+    for notice in raw["notices"]:
+        warnings.warn(notice, RuntimeWarning, stacklevel=2)
     columns = {"seed": s.astype(np.int64)}
     columns.update(figure_columns(raw, SWEEP[1:]))
     return pd.DataFrame(columns, copy=False)

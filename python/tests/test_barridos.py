@@ -1,6 +1,8 @@
 """sweep() and experiment() against the program's rows and files."""
 
+import io
 import json
+import re
 import signal
 import subprocess
 import sys
@@ -41,6 +43,40 @@ def test_sweep_threads_and_errors(ejemplo):
     with pytest.raises(ValueError):
         quimeral.sweep(ejemplo, [2**32])
     assert len(quimeral.sweep(ejemplo, [])) == 0
+
+
+def test_seeds_from_2_31_are_told_to_repeat_worlds(ejemplo):
+    with pytest.warns(RuntimeWarning, match="2147483648"):
+        filas = quimeral.sweep(ejemplo, [5, 2**31 + 5])
+    assert filas.drop(columns="seed").iloc[0].equals(filas.drop(columns="seed").iloc[1])
+
+
+def test_threads_are_cut_to_the_worlds_that_fit_together(tmp_path, ejemplo):
+    # Under an address-space limit only a few 3-million-material worlds fit
+    # beside their threads: the sweep runs on fewer threads, says so, and
+    # its rows are still the program's.
+    estado, salida, _ = programa("--replicates", 12, "--seed", 0, "--set", "iTotalMat=3000000",
+                                 ejemplo)
+    assert estado == 0
+    guion = tmp_path / "limitado.py"
+    guion.write_text(textwrap.dedent(f"""
+        import resource, sys, warnings
+        import quimeral
+        s = dict(quimeral.read_settings({str(ejemplo)!r}), iTotalMat=3000000)
+        vm = next(int(l.split()[1]) for l in open("/proc/self/status") if l.startswith("VmSize"))
+        resource.setrlimit(resource.RLIMIT_AS, (vm * 1024 + (400 << 20), resource.RLIM_INFINITY))
+        with warnings.catch_warnings(record=True) as avisos:
+            warnings.simplefilter("always")
+            filas = quimeral.sweep(s, range(12), jobs=8)
+        for a in avisos:
+            print(a.category.__name__, a.message, file=sys.stderr)
+        sys.stdout.write(filas.to_csv(index=False))
+    """))
+    p = subprocess.run([sys.executable, str(guion)], capture_output=True, text=True, timeout=120)
+    assert p.returncode == 0, p.stderr
+    assert re.fullmatch(r"RuntimeWarning 8 mundos a la vez no caben .*: se usan [1-7] hilos\n",
+                        p.stderr)
+    iguales(pd.read_csv(io.StringIO(p.stdout), dtype="Int64"), salida)
 
 
 def test_survival_plot_is_the_programs(tmp_path, ejemplo):
