@@ -15,6 +15,7 @@
 #include "lab/experimentos/dibujo.h"
 #include "lab/experimentos/manifiesto.h"
 #include "lab/experimentos/objetivo.h"
+#include "lab/experimentos/sensibilidad.h"
 #include "settings/configuracion.h"
 #include "settings/revisor.h"
 
@@ -160,7 +161,8 @@ std::string UltimaSemilla(const Opciones& o) {
 constexpr const char* kOpcionesDeExperimento[] = {
     "--vary",     "--design",      "--sample",    "--design-seed",    "--print-design",
     "--output",   "--resume",      "--overwrite", "--aggregate",      "--curves",
-    "--progress", "--no-progress", "--until-ci",  "--until-ci-share", "--log-x"};
+    "--progress", "--no-progress", "--until-ci",  "--until-ci-share", "--log-x",
+    "--sobol",    "--morris",      "--levels",    "--bootstrap",      "--sensitivity"};
 
 struct TextosDeExperimento {
   std::vector<std::string> sVariaciones;
@@ -182,7 +184,9 @@ void DeclararExperimento(CLI::App& oApp, OpcionesDeExperimento& e, TextosDeExper
                   "experiment: a Latin hypercube of N points over the --vary KEY=LO:HI ranges")
       ->transform(Natural<std::uint64_t>(1, kMaxPuntosDeMuestra))
       ->type_name("N");
-  oApp.add_option("--design-seed", e.oSemillaDiseno, "seed of the --sample draws (default 0)")
+  oApp.add_option(
+          "--design-seed", e.oSemillaDiseno,
+          "seed of the --sample, --sobol and --morris draws and of the bootstrap (default 0)")
       ->transform(Natural<std::uint64_t>())
       ->type_name("D");
   oApp.add_flag("--print-design", e.bMostrarDiseno,
@@ -213,6 +217,33 @@ void DeclararExperimento(CLI::App& oApp, OpcionesDeExperimento& e, TextosDeExper
   oApp.add_flag("--no-progress", t.bSinProgreso,
                 "sweep or experiment: no progress (shown by default when standard error is a "
                 "terminal)");
+  oApp.add_option("--sobol", e.oSobol,
+                  "experiment: Sobol' indices from Saltelli's design of N base rows (N(k+2) "
+                  "points) over the --vary KEY=LO:HI ranges")
+      ->transform(Natural<std::uint64_t>(1))
+      ->type_name("N");
+  oApp.add_option("--morris", e.oMorris,
+                  "experiment: Morris screening from R trajectories (R(k+1) points) over the "
+                  "--vary KEY=LO:HI ranges")
+      ->transform(Natural<std::uint64_t>(1))
+      ->type_name("R");
+  oApp.add_option("--levels", e.oNiveles, "the levels of --morris's grid (even; default 4)")
+      ->transform(Natural<std::uint32_t>(2))
+      ->type_name("P");
+  oApp.add_option("--bootstrap", e.oRemuestras,
+                  "resamples of the indices' 95% intervals (default 1000; 0: none)")
+      ->transform(Natural<std::uint32_t>(0, kMaxRemuestras))
+      ->type_name("B");
+  oApp.add_option("--sensitivity", e.sSensibilidad,
+                  "write the --sobol or --morris indices, a row per response and key, to FILE "
+                  "(CSV); with --sensitivity-rows, of those rows")
+      ->check(Ruta("--sensitivity"))
+      ->type_name("FILE");
+  oApp.add_option("--sensitivity-rows", e.sFilasDeSensibilidad,
+                  "the indices of the --sobol or --morris experiment rows of FILE (merged "
+                  "shards; - stdin) and stop")
+      ->check(Ruta("--sensitivity-rows"))
+      ->type_name("FILE");
   oApp.add_option("--until-ci", t.oAnchoIc,
                   "experiment: runs at each point, fixed by a pilot of 20, for the 95% interval "
                   "of ends_after to be about W wide (--replicates: the most)")
@@ -296,7 +327,7 @@ std::string DeFilasAAgregar(const Pregunta& Dado) {
            "filas";
   }
   for (const char* s : {"--seed", "--summary", "--plot", "--fates", "--stats", "--map", "--shard",
-                        "--check", "--print-settings"}) {
+                        "--check", "--print-settings", "--sensitivity-rows"}) {
     if (Dado(s)) return std::string(s) + " no se combina con --aggregate-rows";
   }
   return {};
@@ -355,15 +386,79 @@ std::string DeLaRejilla(const OpcionesDeExperimento& e) {
   return {};
 }
 
+// --sobol N or --morris R over the --vary ranges.
+std::string DeLaSensibilidad(const Pregunta& Dado, const OpcionesDeExperimento& e) {
+  if (!e.Sensibilidad()) {
+    for (const char* s : {"--levels", "--bootstrap", "--sensitivity"}) {
+      if (Dado(s)) return std::string(s) + " solo vale con --sobol o --morris";
+    }
+    return {};
+  }
+  const char* sMetodo = e.oSobol ? "--sobol" : "--morris";
+  if (e.oSobol && e.oMorris) return "--sobol y --morris se excluyen";
+  if (e.oVariaciones.empty()) return std::string(sMetodo) + " necesita --vary CLAVE=MIN:MAX";
+  // A point's responses are its aggregate's, of a fixed number of runs.
+  for (const char* s : {"--sample", "--until-ci", "--until-ci-share", "--log-x"}) {
+    if (Dado(s)) return std::string(s) + " no se combina con " + sMetodo;
+  }
+  if (Dado("--levels") && !e.oMorris) return "--levels solo vale con --morris";
+  for (const Variacion& v : e.oVariaciones) {
+    if (!v.bRango) return std::string(sMetodo) + ": --vary " + v.sClave + " se escribe MIN:MAX";
+    if (v.bBajando) {
+      return std::string(sMetodo) + ": --vary " + v.sClave + "=" + std::to_string(v.iHasta) + ":" +
+             std::to_string(v.iDesde) + " se escribe MIN:MAX (" + v.sClave + "=" +
+             std::to_string(v.iDesde) + ":" + std::to_string(v.iHasta) + ")";
+    }
+  }
+  if (!e.sSensibilidad.empty() && Dado("--shard")) {
+    return "--sensitivity no se combina con --shard: los indices de los fragmentos juntos salen "
+           "de sus filas, con --sensitivity-rows";
+  }
+  return {};
+}
+
 std::string DelDiseno(const Pregunta& Dado, const OpcionesDeExperimento& e) {
   if (!e.oVariaciones.empty() && !e.sDiseno.empty()) return "--vary y --design se excluyen";
   for (const char* s : {"--fates", "--stats", "--from-cycle", "--until-steady", "--map", "--check",
                         "--print-settings"}) {
     if (Dado(s)) return std::string(s) + " no se combina con un experimento (--vary, --design)";
   }
+  if (std::string s = DeLaSensibilidad(Dado, e); !s.empty() || e.Sensibilidad()) return s;
   if (e.oMuestra) return DeLaMuestra(e);
-  if (e.oSemillaDiseno) return "--design-seed solo vale con --sample";
+  if (e.oSemillaDiseno) return "--design-seed solo vale con --sample, --sobol o --morris";
   return DeLaRejilla(e);
+}
+
+// --sensitivity-rows FILE: the design's options, the indices' files, and
+// nothing that runs a world.
+std::string DeLasOpcionesDeFilasDeSensibilidad(const Pregunta& Dado,
+                                               const OpcionesDeExperimento& e) {
+  for (const char* s : kOpcionesDeExperimento) {
+    const std::string_view v(s);
+    if (Dado(s) && v != "--vary" && v != "--sobol" && v != "--morris" && v != "--levels" &&
+        v != "--design-seed" && v != "--bootstrap" && v != "--sensitivity") {
+      return std::string(s) + " no se combina con --sensitivity-rows";
+    }
+  }
+  for (const char* s : {"--replicates", "--seed", "--summary", "--fates", "--stats", "--map",
+                        "--shard", "--check", "--print-settings", "--aggregate-rows", "--set"}) {
+    if (Dado(s)) return std::string(s) + " no se combina con --sensitivity-rows";
+  }
+  if (!e.Sensibilidad()) {
+    return "--sensitivity-rows necesita las opciones del diseno: --sobol N o --morris R con "
+           "sus --vary";
+  }
+  return DeLaSensibilidad(Dado, e);
+}
+
+std::string DeFilasDeSensibilidad(const Pregunta& Dado, const Opciones& o) {
+  const OpcionesDeExperimento& e = o.oExperimento;
+  if (std::string s = DeLasOpcionesDeFilasDeSensibilidad(Dado, e); !s.empty()) return s;
+  // The indices go to standard output unless --sensitivity names a file.
+  if (o.sGrafico == "-" && (e.sSensibilidad.empty() || e.sSensibilidad == "-")) {
+    return "--plot -: la salida estandar lleva los indices; use un archivo para uno de los dos";
+  }
+  return {};
 }
 
 std::string DelDibujo(const Pregunta& Dado, const OpcionesDeExperimento& e) {
@@ -374,6 +469,7 @@ std::string DelDibujo(const Pregunta& Dado, const OpcionesDeExperimento& e) {
   if (Dado("--shard")) {
     return "--plot no se combina con --shard: un fragmento no tiene todos los puntos";
   }
+  if (e.Sensibilidad()) return {};
   if (LaminaDelExperimento(e) == Lamina::kCurvas) return {};
   std::uint64_t iPuntos = 1;
   for (const Variacion& v : e.oVariaciones) iPuntos *= v.oValores.size();
@@ -417,7 +513,8 @@ std::string EnLaSalidaDelExperimento(const Opciones& o) {
   const char* sAntes = nullptr;
   for (const auto& [sOpcion, pRuta] :
        {std::pair{"--aggregate", &e.sAgregado}, std::pair{"--curves", &e.sCurvas},
-        std::pair{"--summary", &o.sResumen}, std::pair{"--plot", &o.sGrafico}}) {
+        std::pair{"--sensitivity", &e.sSensibilidad}, std::pair{"--summary", &o.sResumen},
+        std::pair{"--plot", &o.sGrafico}}) {
     if (*pRuta != "-") continue;
     const std::string sCual = std::string(sOpcion) + " -: ";
     if (bFilas) {
@@ -453,6 +550,7 @@ std::string IncompatiblesDeExperimento(const CLI::App& oApp, const Opciones& o) 
     if (std::string s = DeFilasAAgregar(oDado); !s.empty()) return s;
     return e.ConObjetivo() ? ReplicasConObjetivo(o) : std::string();
   }
+  if (!e.sFilasDeSensibilidad.empty()) return DeFilasDeSensibilidad(oDado, o);
   if (!e.Activo()) {
     for (const char* s : kOpcionesDeExperimento) {
       // A sweep shows the same progress line.
@@ -480,7 +578,8 @@ std::string IncompatiblesDeExperimento(const CLI::App& oApp, const Opciones& o) 
 std::string Incompatibles(const CLI::App& oApp, const Opciones& o) {
   const auto Dado = [&oApp](const char* sNombre) { return oApp.count(sNombre) > 0; };
   if (std::string s = IncompatiblesDeExperimento(oApp, o);
-      !s.empty() || o.oExperimento.Activo() || !o.oExperimento.sFilasAAgregar.empty()) {
+      !s.empty() || o.oExperimento.Activo() || !o.oExperimento.sFilasAAgregar.empty() ||
+      !o.oExperimento.sFilasDeSensibilidad.empty()) {
     return s;
   }
   if (o.oMaxCiclos && o.iDesdeCiclo > *o.oMaxCiclos) {
@@ -524,9 +623,9 @@ constexpr char kPieDeAyuda[] =
     "  a FILE that starts with -: most likely the next option taken as a name (write\n"
     "    --fates=./-q for a file so named)\n"
     "  a FILE that is the settings file, a file the run reads (--design,\n"
-    "    --aggregate-rows), standard output's file or another FILE (the same file by\n"
-    "    any name; --output FILE also writes FILE.manifest), a folder, a socket or a\n"
-    "    block device\n"
+    "    --aggregate-rows, --sensitivity-rows), standard output's file or another\n"
+    "    FILE (the same file by any name; --output FILE also writes FILE.manifest), a\n"
+    "    folder, a socket or a block device\n"
     "  an empty value, as an unset variable in a script gives (--summary \"\",\n"
     "    --shard \"\")\n"
     "  seeds past 4294967295 (--seed S with --replicates K above 4294967296 - S)\n"
@@ -548,7 +647,7 @@ ArchivosDeLaCorrida ArchivosDe(const Opciones& o) {
   const OpcionesDeExperimento& e = o.oExperimento;
   for (const auto& [sOpcion, pRuta] :
        {std::pair{"--output", &e.sSalida}, std::pair{"--aggregate", &e.sAgregado},
-        std::pair{"--curves", &e.sCurvas}}) {
+        std::pair{"--curves", &e.sCurvas}, std::pair{"--sensitivity", &e.sSensibilidad}}) {
     if (pRuta->empty()) continue;
     a.oSalidas.push_back(Nombrado(sOpcion, *pRuta));
     if (pRuta != &e.sSalida || *pRuta == "-") continue;
@@ -561,7 +660,8 @@ ArchivosDeLaCorrida ArchivosDe(const Opciones& o) {
   }
   // The files a run reads besides the settings file, which no output may be.
   for (const auto& [sOpcion, pRuta] :
-       {std::pair{"--design", &e.sDiseno}, std::pair{"--aggregate-rows", &e.sFilasAAgregar}}) {
+       {std::pair{"--design", &e.sDiseno}, std::pair{"--aggregate-rows", &e.sFilasAAgregar},
+        std::pair{"--sensitivity-rows", &e.sFilasDeSensibilidad}}) {
     if (!pRuta->empty() && *pRuta != "-") a.oEntradas.push_back(Nombrado(sOpcion, *pRuta));
   }
   return a;
@@ -671,7 +771,9 @@ Resultado Analizar(int argc, const char* const* argv, Opciones& o) {
   if (sError = LeerExperimento(oTextos, o.oExperimento, o.eProgreso); !sError.empty()) {
     return Rechazo(std::move(sError));
   }
-  if (o.oReplicas || o.oExperimento.Activo()) o.bSilencio = true;
+  if (o.oReplicas || o.oExperimento.Activo() || !o.oExperimento.sFilasDeSensibilidad.empty()) {
+    o.bSilencio = true;
+  }
   if (sError = Incompatibles(oApp, o); !sError.empty()) return Rechazo(std::move(sError));
   return {};
 }

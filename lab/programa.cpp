@@ -70,6 +70,7 @@ Resultado Despachar(int argc, const char* const* argv) {
   // The threads the process may use, decided once for the whole run.
   const std::uint32_t iNucleos = NucleosDisponibles();
   if (!oOpciones.oExperimento.sFilasAAgregar.empty()) return AgregarFilas(oOpciones);
+  if (!oOpciones.oExperimento.sFilasDeSensibilidad.empty()) return SensibilidadDeFilas(oOpciones);
   if (oOpciones.oExperimento.Activo()) return EjecutarDiseno(oOpciones, iNucleos);
   if (oOpciones.oReplicas) return Barrer(oOpciones, iNucleos);
   return CorrerUnMundo(oOpciones, iNucleos);

@@ -19,7 +19,7 @@ cd "$raiz"
 
 # Each folder and its floor, the ground first. The README's layout table
 # follows this list.
-pisos='common:1 hilos:1 random:2 expr:2 salida:2 settings:3 archivos:3 sim:4 viz:5 lab:6 app:7 python:7'
+pisos='common:1 hilos:1 random:2 expr:2 salida:2 sensibilidad:2 settings:3 archivos:3 sim:4 viz:5 lab:6 app:7 python:7'
 
 obra=$(mktemp -d)
 trap 'rm -rf "$obra"' EXIT

@@ -7,7 +7,7 @@
 # clang-tidy reads the compilation database of build/static (or of the
 # folder named by QUIMERAL_STATIC_BUILD), which is configured for it.
 set -u
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 
 jobs=$(nproc 2>/dev/null || echo 2)
 build=${QUIMERAL_STATIC_BUILD:-build/static}
@@ -23,7 +23,7 @@ first() {
   return 1
 }
 
-sources() { git ls-files 'common/*.cpp' 'hilos/*.cpp' 'salida/*.cpp' 'settings/*.cpp' 'archivos/*.cpp' 'random/*.cpp' 'expr/*.cpp' 'sim/*.cpp' 'lab/*.cpp' 'viz/*.cpp' 'app/*.cpp'; }
+sources() { git ls-files 'common/*.cpp' 'hilos/*.cpp' 'salida/*.cpp' 'sensibilidad/*.cpp' 'settings/*.cpp' 'archivos/*.cpp' 'random/*.cpp' 'expr/*.cpp' 'sim/*.cpp' 'lab/*.cpp' 'viz/*.cpp' 'app/*.cpp'; }
 
 if format=$(first clang-format clang-format-14); then
   echo "== $format"
@@ -52,7 +52,7 @@ fi
 if command -v cppcheck >/dev/null 2>&1; then
   echo "== cppcheck"
   cppcheck --enable=warning,performance,portability --std=c++20 --language=c++ -I . \
-    --inline-suppr --quiet --error-exitcode=1 -j "$jobs" common hilos salida settings random expr sim lab viz app ||
+    --inline-suppr --quiet --error-exitcode=1 -j "$jobs" common hilos salida sensibilidad settings random expr sim lab viz app ||
     status=1
 else
   echo "== cppcheck not installed: skipped"

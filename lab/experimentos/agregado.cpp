@@ -79,6 +79,14 @@ CifrasDePunto Agregado::Cifras() const {
   return c;
 }
 
+ValoresDeRespuesta Agregado::Respuestas() const {
+  const std::uint64_t n = oTodas_.iCorridas;
+  if (bRechazado_ || bSinMemoria_ || n == 0) return {};
+  return {static_cast<double>(oTodas_.iEternas) / static_cast<double>(n), oTodas_.oFinales.Media(),
+          Media(iArmados_, n), Media(iInmortales_, n),
+          iConVida_ > 0 ? std::optional(Media(iVidas_, iConVida_)) : std::nullopt};
+}
+
 std::string Agregado::Fila(std::uint64_t iPunto, const std::vector<std::int32_t>& oValores) const {
   std::string s = std::to_string(iPunto) + ",";
   for (const std::int32_t v : oValores) s += std::to_string(v) + ",";

@@ -6,6 +6,7 @@
 // figures are those of the runs after them).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,6 +31,12 @@ struct CifrasDePunto {
   double fNunca = 0, fNuncaBajo = 0, fNuncaAlto = 0;
 };
 
+// The point's figures a sensitivity analysis takes as its responses,
+// named by their columns: the share that never ends and the means.
+inline constexpr std::array<const char*, 5> kRespuestas = {
+    "never_end", "ends_after_mean", "assembled_mean", "immortal_mean", "longest_life_mean"};
+using ValoresDeRespuesta = std::array<std::optional<double>, kRespuestas.size()>;
+
 class Agregado {
  public:
   // Under --until-ci, oObjetivo: its first kPiloto rows are the pilot's,
@@ -40,6 +47,9 @@ class Agregado {
   // The row of point iPunto with values oValores.
   std::string Fila(std::uint64_t iPunto, const std::vector<std::int32_t>& oValores) const;
   CifrasDePunto Cifras() const;
+  // The values of kRespuestas as the row gives them; none for a point whose
+  // runs did not all go well, or a figure with no value (no run ends).
+  ValoresDeRespuesta Respuestas() const;
   // Runs that went well.
   std::uint64_t Corridas() const { return oTodas_.iCorridas; }
   // The lines after which they ended, of those that ended.

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/generador_de_diseno.h"
+
 namespace quimeral::lab {
 
 // Most values one --vary may list, and most points a sample may draw.
@@ -98,18 +100,7 @@ std::optional<Diseno> MuestraLatina(const std::vector<Variacion>& oVariaciones,
                                     std::uint64_t iPuntos, std::uint64_t iSemilla,
                                     std::string& sError);
 
-// The design's generator, the same on every machine: SplitMix64 (the
-// state moves by 0x9E3779B97F4A7C15 and is mixed by two multiply-xorshift
-// rounds), started at the --design-seed; Menor(n) draws uniformly from
-// [0, n) by rejecting the draws of the top incomplete block.
-class GeneradorDeDiseno {
- public:
-  explicit GeneradorDeDiseno(std::uint64_t iSemilla) : iEstado_(iSemilla) {}
-  std::uint64_t Siguiente();
-  std::uint64_t Menor(std::uint64_t n);
-
- private:
-  std::uint64_t iEstado_;
-};
+// The design's generator (common/generador_de_diseno.h).
+using quimeral::GeneradorDeDiseno;
 
 }  // namespace quimeral::lab

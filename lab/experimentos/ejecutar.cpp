@@ -33,6 +33,7 @@
 #include "lab/experimentos/manifiesto.h"
 #include "lab/experimentos/plan.h"
 #include "lab/experimentos/reanudar.h"
+#include "lab/experimentos/sensibilidad.h"
 #include "random/reloj.h"
 #include "settings/validacion.h"
 #include "sim/memoria.h"
@@ -103,11 +104,18 @@ std::string ResumenDeExperimento(const PedidoDeExperimento& o, const Plan& p, co
   for (const auto& [sClave, iValor] : o.oAjustes)
     oSet.push_back(sClave + "=" + std::to_string(iValor));
   nlohmann::ordered_json oDiseno;
-  oDiseno["kind"] = !e.sDiseno.empty() ? "file" : e.oMuestra ? "sample" : "grid";
+  oDiseno["kind"] = !e.sDiseno.empty() ? "file"
+                    : e.oMuestra       ? "sample"
+                    : e.oSobol         ? "sobol"
+                    : e.oMorris        ? "morris"
+                                       : "grid";
   oDiseno["keys"] = p.oDiseno.Claves();
   oDiseno["points"] = p.oDiseno.Puntos();
   if (!e.sDiseno.empty()) oDiseno["file"] = e.sDiseno;
-  if (e.oMuestra) oDiseno["design_seed"] = e.oSemillaDiseno.value_or(0);
+  if (e.oSobol) oDiseno["base_rows"] = *e.oSobol;
+  if (e.oMorris) oDiseno["trajectories"] = *e.oMorris;
+  if (e.oMorris) oDiseno["levels"] = e.oNiveles.value_or(4);
+  if (e.oMuestra || e.Sensibilidad()) oDiseno["design_seed"] = e.oSemillaDiseno.value_or(0);
   oDiseno["hash"] = HuellaDeDiseno(p.oDiseno);
   nlohmann::ordered_json j;
   j["version"] = QUIMERAL_VERSION;
@@ -137,8 +145,8 @@ Resultado Abrir(Archivo& a, const std::string& sRuta, bool bAlFinal, const std::
 
 // The files a resume makes anew beside the old ones, which they replace
 // only once the experiment has gone well: the aggregate, the curves, the
-// summary and the picture.
-using Nuevos = std::array<Reemplazo, 4>;
+// summary, the indices and the picture.
+using Nuevos = std::array<Reemplazo, 5>;
 
 // The manifest of a new rows file, then every file asked for, each with
 // its header; resumed rows are written on at their end, and every other
@@ -166,25 +174,28 @@ Resultado AbrirSalidas(const PedidoDeExperimento& o, const Plan& p, const Regist
        {std::tuple{&s.oAgregado, Donde(0, e.sAgregado), CabeceraDeAgregado(sClaves)},
         std::tuple{&s.oCurvas, Donde(1, e.sCurvas), std::string(kCabeceraDeCurvas)},
         std::tuple{&s.oResumen, Donde(2, o.sResumen), std::string()},
-        std::tuple{&s.oGrafico, Donde(3, o.sGrafico), std::string()}}) {
+        std::tuple{&s.oSensibilidad, Donde(3, e.sSensibilidad), std::string()},
+        std::tuple{&s.oGrafico, Donde(4, o.sGrafico), std::string()}}) {
     if (Resultado x = Abrir(*pArchivo, sRuta, false, sCabecera, iCerrojo); !x.Bien()) return x;
   }
   return {};
 }
 
 // Takes the runs in order on the calling thread: rows, each point's
-// aggregate row and curves once its last run is in, and progress. The runs
+// aggregate row, curves and responses once its last run is in, and
+// progress. The runs
 // before iNuevas are in the rows already: those rows are what the
 // aggregate and the totals count, and a run made again (for its curve)
 // must give its row.
 class Recogida {
  public:
   Recogida(const PedidoDeExperimento& o, const Plan& p, std::uint64_t iNuevas, Salidas& s,
-           Dibujo* pDibujo)
+           Dibujo* pDibujo, Sensibilidad* pSensibilidad)
       : p_(p),
         iNuevas_(iNuevas),
         s_(s),
         pDibujo_(pDibujo),
+        pSensibilidad_(pSensibilidad),
         sFilas_(o.oExperimento.sSalida),
         oAvisador_(o.eProgreso, p.tInicio) {
     oAvance_.iTotal = p.iHasta - p.iDesde;
@@ -283,6 +294,7 @@ class Recogida {
 
   Resultado Cerrar(std::uint64_t iPunto) {
     if (pDibujo_ != nullptr) pDibujo_->Anotar(iPunto, oAgregado_, oCurvas_);
+    if (pSensibilidad_ != nullptr) pSensibilidad_->Anotar(iPunto, oAgregado_);
     if (s_.oAgregado.Abierto()) {
       s_.oAgregado.Escribir(oAgregado_.Fila(iPunto, oValores_));
       if (Resultado x = s_.oAgregado.Vaciar(); !x.Bien()) return x;
@@ -315,7 +327,8 @@ class Recogida {
   const Plan& p_;
   std::uint64_t iNuevas_;
   Salidas& s_;
-  Dibujo* pDibujo_;  // none when no picture is asked for
+  Dibujo* pDibujo_;              // none when no picture is asked for
+  Sensibilidad* pSensibilidad_;  // none when no indices are asked for
   std::string sFilas_;
   Registradas oRegistradas_;
   Avisador oAvisador_;
@@ -356,9 +369,10 @@ Resultado NoPisar(const OpcionesDeExperimento& e, const std::string& sManifiesto
 // The runs in point order; on a resume, the rows' runs first, from the
 // rows, then the missing ones.
 Resultado CorrerEnOrden(const PedidoDeExperimento& o, const Plan& p, const Registro& r,
-                        std::size_t iHilos, Salidas& s, Totales& t, Dibujo* pDibujo) {
+                        std::size_t iHilos, Salidas& s, Totales& t, Dibujo* pDibujo,
+                        Sensibilidad* pSensibilidad) {
   const std::uint64_t iNuevas = p.iDesde + r.iFilas;
-  Recogida oRecogida(o, p, iNuevas, s, pDibujo);
+  Recogida oRecogida(o, p, iNuevas, s, pDibujo, pSensibilidad);
   if (Resultado x = oRecogida.AbrirRegistro(); !x.Bien()) return x;
   // Curves need the worlds' fates, which rows do not hold: the rows' runs
   // are then made again.
@@ -382,6 +396,48 @@ Resultado CorrerEnOrden(const PedidoDeExperimento& o, const Plan& p, const Regis
 
 namespace {
 
+// What is made from every point once the last run is in.
+struct DeTodosLosPuntos {
+  Dibujo* pDibujo;              // the picture of the aggregates and curves
+  Sensibilidad* pSensibilidad;  // the indices and their picture
+};
+
+// The files written when the last run is in, then every file closed, and
+// a resume's new files in place of the old ones.
+Resultado Terminar(const PedidoDeExperimento& o, const Plan& p, const Totales& t,
+                   const DeTodosLosPuntos& d, Salidas& s, Nuevos& oNuevos) {
+  const double fSegundos =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - p.tInicio).count();
+  if (s.oResumen.Abierto()) s.oResumen.Escribir(ResumenDeExperimento(o, p, t, fSegundos));
+  const viz::Rotulo oRotulo{o.sArchivo, static_cast<std::int64_t>(p.iSemilla), p.iReplicas};
+  if (d.pDibujo != nullptr) s.oGrafico.Escribir(d.pDibujo->Svg(oRotulo));
+  if (d.pSensibilidad != nullptr) {
+    const Indices oIndices = d.pSensibilidad->Estimar();
+    if (s.oSensibilidad.Abierto()) s.oSensibilidad.Escribir(d.pSensibilidad->Csv(oIndices));
+    if (s.oGrafico.Abierto()) s.oGrafico.Escribir(d.pSensibilidad->Svg(oIndices, oRotulo));
+  }
+  for (Archivo* a :
+       {&s.oFilas, &s.oAgregado, &s.oCurvas, &s.oResumen, &s.oSensibilidad, &s.oGrafico}) {
+    if (Resultado x = a->Cerrar(); !x.Bien()) return x;
+  }
+  for (Reemplazo& n : oNuevos) {
+    if (Resultado x = n.Colocar(); !x.Bien()) return x;
+  }
+  return {};
+}
+
+// A target's runs, checked before any: the pilot and a second stage as
+// large, whoever asks (the command line refuses fewer already), and every
+// point's state in memory.
+Resultado CabeElObjetivo(const PedidoDeExperimento& o, const Plan& p) {
+  if (o.oReplicas.value_or(1) < kMinimoConObjetivo) {
+    return Fallo(Estado::kRechazado, o.oExperimento.oAnchoIc ? "--until-ci" : "--until-ci-share",
+                 "necesita " + std::to_string(kMinimoConObjetivo) + " replicas o mas");
+  }
+  const std::uint64_t iBytes = MemoriaHastaIc(p.oDiseno.Puntos());
+  return CabeElDiseno("--until-ci", iBytes, MemoriaDisponible());
+}
+
 // What an experiment run from the command line holds while it runs, let go
 // of in reverse order: its files (their writers done), then a resume's new
 // files that were not put in place, then the lock, held until every file is
@@ -393,21 +449,24 @@ struct Abiertos {
   Salidas oSalidas;
 };
 
-// The lock of rows in a file (those with a manifest, sManifiestoEste), a
-// resume's rows taken back, and every file opened; from here a stop leaves
-// whole rows.
-Resultado AbrirTodo(const PedidoDeExperimento& o, Plan& p, const std::string& sManifiestoEste,
-                    Abiertos& a) {
+// The files of p, opened with the lock on its rows taken and the rows a
+// resume goes on from read; from here a stop leaves whole rows.
+Resultado AbrirArchivos(const PedidoDeExperimento& o, const Plan& p, const std::string& sManifiesto,
+                        Abiertos& a) {
   const OpcionesDeExperimento& e = o.oExperimento;
-  if (!sManifiestoEste.empty()) {
+  // Only rows in a file have a manifest.
+  const bool bArchivoDeFilas = !e.sSalida.empty() && e.sSalida != "-";
+  const std::string sManifiestoEste =
+      bArchivoDeFilas ? TextoDeManifiesto({p.oBase, o.oAjustes, &p.oDiseno, p.iSemilla, p.iReplicas,
+                                           o.oFragmento, e.oAnchoIc, e.oAnchoNunca, p.oTope})
+                      : std::string();
+  if (bArchivoDeFilas) {
     if (Resultado x = a.oCerrojo.Tomar(e.sSalida); !x.Bien()) return x;
-    if (Resultado x = NoPisar(e, RutaDeManifiesto(e.sSalida)); !x.Bien()) return x;
+    if (Resultado x = NoPisar(e, sManifiesto); !x.Bien()) return x;
   }
-  if (Resultado x = Retomar(e, p, RutaDeManifiesto(e.sSalida), sManifiestoEste, a.r); !x.Bien()) {
-    return x;
-  }
-  if (Resultado x =
-          AbrirSalidas(o, p, a.r, sManifiestoEste, a.oSalidas, a.oNuevos, a.oCerrojo.Descriptor());
+  if (Resultado x = Retomar(e, p, sManifiesto, sManifiestoEste, a.r); !x.Bien()) return x;
+  if (Resultado x = AbrirSalidas(o, p, a.r, sManifiestoEste, a.oSalidas, a.oNuevos,
+                                 a.oCerrojo.Descriptor());
       !x.Bien()) {
     return x;
   }
@@ -415,67 +474,31 @@ Resultado AbrirTodo(const PedidoDeExperimento& o, Plan& p, const std::string& sM
   return {};
 }
 
-// The summary and the picture, then every file closed, and a resume's new
-// files in place of the old ones.
-Resultado Acabar(const PedidoDeExperimento& o, const Plan& p, const Totales& t, Salidas& s,
-                 const Dibujo* pDibujo, Nuevos& oNuevos) {
-  if (s.oResumen.Abierto()) {
-    const double f =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - p.tInicio).count();
-    s.oResumen.Escribir(ResumenDeExperimento(o, p, t, f));
-  }
-  if (pDibujo != nullptr) {
-    s.oGrafico.Escribir(
-        pDibujo->Svg({o.sArchivo, static_cast<std::int64_t>(p.iSemilla), p.iReplicas}));
-  }
-  for (Archivo* a : {&s.oFilas, &s.oAgregado, &s.oCurvas, &s.oResumen, &s.oGrafico}) {
-    if (Resultado x = a->Cerrar(); !x.Bien()) return x;
-  }
-  for (Reemplazo& n : oNuevos) {
-    if (Resultado x = n.Colocar(); !x.Bien()) return x;
-  }
-  return {};
-}
-
-// An experiment to a target (--until-ci, --until-ci-share): the pilot and
-// a second stage as large, whoever asks (the command line refuses fewer
-// already), and every point's counts in the memory free.
-Resultado CabeElObjetivo(const PedidoDeExperimento& o, const Plan& p) {
-  const OpcionesDeExperimento& e = o.oExperimento;
-  if (!e.ConObjetivo()) return {};
-  if (o.oReplicas.value_or(1) < kMinimoConObjetivo) {
-    return Fallo(Estado::kRechazado, e.oAnchoIc ? "--until-ci" : "--until-ci-share",
-                 "necesita " + std::to_string(kMinimoConObjetivo) + " replicas o mas");
-  }
-  const std::uint64_t iBytes = MemoriaHastaIc(p.oDiseno.Puntos());
-  return CabeElDiseno("--until-ci", iBytes, MemoriaDisponible());
-}
-
 // The experiment of p, whose settings and design are made, from where its
-// files (opened here, or by the caller: pEnMemoria) need it.
+// files (opened here, or by the caller: pEnMemoria) need it; with
+// pSensibilidad, the design is its points and it takes their responses.
 Resultado EjecutarPlan(const PedidoDeExperimento& o, Plan& p, std::uint32_t iNucleos,
-                       Salidas* pEnMemoria) {
+                       Salidas* pEnMemoria, Sensibilidad* pSensibilidad) {
   const OpcionesDeExperimento& e = o.oExperimento;
-  if (Resultado x = CabeElObjetivo(o, p); !x.Bien()) return x;
+  if (e.ConObjetivo()) {
+    if (Resultado x = CabeElObjetivo(o, p); !x.Bien()) return x;
+  }
   for (const std::string& c : p.oDiseno.Claves()) p.piCampos.push_back(IndiceClave(c));
   Dibujo oDibujo(p, e);
-  Dibujo* pDibujo = o.sGrafico.empty() ? nullptr : &oDibujo;
+  // A sensitivity design's picture is of its indices.
+  Dibujo* pDibujo = o.sGrafico.empty() || pSensibilidad != nullptr ? nullptr : &oDibujo;
   if (pDibujo != nullptr) {
     if (Resultado x = oDibujo.Revisar(); !x.Bien()) return x;
   }
+  if (e.sSensibilidad.empty() && o.sGrafico.empty()) pSensibilidad = nullptr;
   p.bCurvas = !e.sCurvas.empty() || (pDibujo != nullptr && oDibujo.NecesitaCurvas());
   p.oTope = o.oMaxCiclos;
-  if (Resultado x = ElegirSemillas(o, RutaDeManifiesto(e.sSalida), p); !x.Bien()) return x;
+  const std::string sManifiesto = RutaDeManifiesto(e.sSalida);
+  if (Resultado x = ElegirSemillas(o, sManifiesto, p); !x.Bien()) return x;
 
-  // Only rows in a file have a manifest.
-  const bool bArchivoDeFilas = pEnMemoria == nullptr && !e.sSalida.empty() && e.sSalida != "-";
-  const std::string sManifiestoEste =
-      bArchivoDeFilas ? TextoDeManifiesto({p.oBase, o.oAjustes, &p.oDiseno, p.iSemilla, p.iReplicas,
-                                           o.oFragmento, e.oAnchoIc, e.oAnchoNunca, p.oTope})
-                      : std::string();
   Abiertos a;
   if (pEnMemoria == nullptr) {
-    if (Resultado x = AbrirTodo(o, p, sManifiestoEste, a); !x.Bien()) return x;
+    if (Resultado x = AbrirArchivos(o, p, sManifiesto, a); !x.Bien()) return x;
   } else {
     if (pEnMemoria->oAgregado.Abierto()) {
       pEnMemoria->oAgregado.Escribir(CabeceraDeAgregado(p.oDiseno.Claves()));
@@ -491,11 +514,11 @@ Resultado EjecutarPlan(const PedidoDeExperimento& o, Plan& p, std::uint32_t iNuc
   Totales t;
   if (Resultado x = e.ConObjetivo()
                         ? CorrerHastaIc(p, *ObjetivoDe(o), iHilos, o.eProgreso, s, t, pDibujo)
-                        : CorrerEnOrden(o, p, a.r, iHilos, s, t, pDibujo);
+                        : CorrerEnOrden(o, p, a.r, iHilos, s, t, pDibujo, pSensibilidad);
       !x.Bien()) {
     return x;
   }
-  return Acabar(o, p, t, s, pDibujo, a.oNuevos);
+  return Terminar(o, p, t, {pDibujo, pSensibilidad}, s, a.oNuevos);
 }
 
 }  // namespace
@@ -504,9 +527,15 @@ Resultado EjecutarDiseno(const PedidoDeExperimento& o, std::uint32_t iNucleos) {
   Plan p;
   p.tInicio = std::chrono::steady_clock::now();
   if (Resultado x = LeerAjustes(o, p.oBase); !x.Bien()) return x;
-  if (Resultado x = HacerDiseno(o.oExperimento, p.oDiseno); !x.Bien()) return x;
+  std::optional<Sensibilidad> oSensibilidad;
+  if (o.oExperimento.Sensibilidad()) {
+    if (Resultado x = HacerSensibilidad(o.oExperimento, oSensibilidad); !x.Bien()) return x;
+    p.oDiseno = oSensibilidad->Puntos();
+  } else if (Resultado x = HacerDiseno(o.oExperimento, p.oDiseno); !x.Bien()) {
+    return x;
+  }
   if (o.oExperimento.bMostrarDiseno) return MostrarDiseno(p.oDiseno);
-  return EjecutarPlan(o, p, iNucleos, nullptr);
+  return EjecutarPlan(o, p, iNucleos, nullptr, oSensibilidad ? &*oSensibilidad : nullptr);
 }
 
 Resultado EjecutarEnMemoria(const PedidoDeExperimento& o, const Configuracion& oBase,
@@ -514,8 +543,19 @@ Resultado EjecutarEnMemoria(const PedidoDeExperimento& o, const Configuracion& o
   Plan p;
   p.tInicio = std::chrono::steady_clock::now();
   p.oBase = oBase;
+  // A sensitivity design's responses go to its own points, which the
+  // design given must be (HacerDiseno of the same options).
+  std::optional<Sensibilidad> oSensibilidad;
+  if (o.oExperimento.Sensibilidad()) {
+    if (Resultado x = HacerSensibilidad(o.oExperimento, oSensibilidad); !x.Bien()) return x;
+    if (!(oDiseno.Claves() == oSensibilidad->Puntos().Claves() &&
+          HuellaDeDiseno(oDiseno) == HuellaDeDiseno(oSensibilidad->Puntos()))) {
+      return Fallo(Estado::kRechazado, o.oExperimento.oSobol ? "--sobol" : "--morris",
+                   "el diseno dado no es el de estas opciones");
+    }
+  }
   p.oDiseno = std::move(oDiseno);
-  return EjecutarPlan(o, p, iNucleos, &s);
+  return EjecutarPlan(o, p, iNucleos, &s, oSensibilidad ? &*oSensibilidad : nullptr);
 }
 
 }  // namespace quimeral::lab

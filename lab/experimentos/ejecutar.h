@@ -23,12 +23,18 @@ namespace quimeral::lab {
 // a caller in this process: what the files would hold goes to s, whose
 // files the caller opened (Archivo::Guardar; a closed one is not asked
 // for), and its rows to s.fFila. The option's file names are only names
-// there; nothing is resumed.
+// there; nothing is resumed. With --sobol or --morris, oDiseno is
+// HacerDiseno's of the same options, and the indices go to s.oSensibilidad
+// (their picture to s.oGrafico).
 [[nodiscard]] Resultado EjecutarEnMemoria(const PedidoDeExperimento& o, const Configuracion& oBase,
                                           Diseno oDiseno, Salidas& s, std::uint32_t iNucleos);
 
 // --aggregate-rows FILE: the aggregate of the rows of FILE, as the
 // experiment that wrote them would give it.
 [[nodiscard]] Resultado AgregarFilas(const PedidoDeExperimento& oOpciones);
+
+// --sensitivity-rows FILE: the indices of the rows of FILE, as the
+// --sobol or --morris experiment that wrote them would give them.
+[[nodiscard]] Resultado SensibilidadDeFilas(const PedidoDeExperimento& oOpciones);
 
 }  // namespace quimeral::lab

@@ -8,6 +8,7 @@
 
 #include "lab/corridas/correr.h"
 #include "lab/experimentos/lineas.h"
+#include "lab/experimentos/sensibilidad.h"
 #include "sim/memoria.h"
 
 namespace quimeral::lab {
@@ -63,6 +64,12 @@ Resultado CabeElDiseno(const std::string& sQue, std::uint64_t iBytes,
 }
 
 Resultado HacerDiseno(const OpcionesDeExperimento& e, Diseno& d) {
+  if (e.Sensibilidad()) {
+    std::optional<Sensibilidad> o;
+    if (Resultado x = HacerSensibilidad(e, o); !x.Bien()) return x;
+    d = o->Puntos();
+    return {};
+  }
   if (!e.sDiseno.empty()) return LeerArchivoDeDiseno(e.sDiseno, d);
   if (e.oMuestra) {
     // The values, and the strata shuffled for each key.

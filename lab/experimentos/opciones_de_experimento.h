@@ -29,6 +29,15 @@ struct OpcionesDeExperimento {
 
   bool ConObjetivo() const { return oAnchoIc || oAnchoNunca; }
   bool bLogX = false;  // --log-x
+  // Which settings matter: a design over the --vary ranges and its indices.
+  std::optional<std::uint64_t> oSobol;       // --sobol N
+  std::optional<std::uint64_t> oMorris;      // --morris R
+  std::optional<std::uint32_t> oNiveles;     // --levels P
+  std::optional<std::uint32_t> oRemuestras;  // --bootstrap B
+  std::string sSensibilidad;                 // --sensitivity FILE
+  std::string sFilasDeSensibilidad;          // --sensitivity-rows FILE
+
+  bool Sensibilidad() const { return oSobol || oMorris; }
 
   bool Activo() const { return !oVariaciones.empty() || !sDiseno.empty(); }
 };

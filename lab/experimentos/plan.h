@@ -70,7 +70,7 @@ struct Totales {
 // go to it instead of oFilas (a caller that keeps them itself); false from
 // it stops the experiment.
 struct Salidas {
-  Archivo oFilas, oAgregado, oCurvas, oResumen, oGrafico;
+  Archivo oFilas, oAgregado, oCurvas, oResumen, oSensibilidad, oGrafico;
   std::function<bool(const FilaDeCorrida&)> fFila;
 };
 // Row f to where s sends rows: out at once, so a stopped experiment keeps it.
