@@ -8,7 +8,8 @@ the same column names. The doors:
 - ``run``: one world (its summary, fates, survivors, statistics, text, map
   and plot);
 - ``sweep``: one settings, many seeds, a row per seed;
-- ``experiment``: settings varied over a design, replicates at each point.
+- ``experiment``: settings varied over a design, replicates at each point;
+- ``sensitivity``: which settings matter (Sobol' indices, Morris screening).
 
 Settings are a dict of the 22 keys (``read_settings`` gives a ``Settings``,
 a dict that remembers its file), or the path of a settings file. Long
