@@ -25,6 +25,7 @@
 #include "lab/experimentos/ejecutar.h"
 #include "lab/experimentos/filas.h"
 #include "lab/experimentos/plan.h"
+#include "lab/experimentos/sensibilidad.h"
 #include "python/columnas.h"
 #include "python/espera.h"
 #include "settings/configuracion.h"
@@ -192,10 +193,36 @@ py::bytes DibujarBarrido(py::array_t<double, py::array::c_style> oFinales, std::
   return py::bytes(sSvg);
 }
 
+// Which settings matter: "sobol" or "morris", N base rows or R
+// trajectories, --levels and --bootstrap (none: the program's defaults).
+using PedidoDeSensibilidad = std::tuple<std::string, std::uint64_t, std::optional<std::uint32_t>,
+                                        std::optional<std::uint32_t>>;
+
+void PedirSensibilidad(const PedidoDeSensibilidad& t, lab::OpcionesDeExperimento& e) {
+  const auto& [sMetodo, n, oNiveles, oRemuestras] = t;
+  (sMetodo == "sobol" ? e.oSobol : e.oMorris) = n;
+  for (const lab::Variacion& v : e.oVariaciones) {
+    if (!v.bRango) {
+      Lanzar(Resultado::Fallo(Estado::kRechazado, sMetodo + ": vary " + v.sClave +
+                                                      " se escribe (MIN, MAX) o \"MIN:MAX\""));
+    }
+  }
+  e.oNiveles = oNiveles;
+  e.oRemuestras = oRemuestras;
+  // Names only: the file is the caller's.
+  e.sSensibilidad = "sensitivity";
+  if (oRemuestras && *oRemuestras > lab::kMaxRemuestras) {
+    Lanzar(Resultado::Fallo(Estado::kRechazado, "bootstrap " + std::to_string(*oRemuestras) +
+                                                    ": de 0 a " +
+                                                    std::to_string(lab::kMaxRemuestras)));
+  }
+}
+
 // The experiment's options, as the command line would give them.
 lab::PedidoDeExperimento PedidoDeExperimento(
     const std::string& sNombre, const std::vector<std::string>& sVariaciones,
-    std::optional<std::uint64_t> oMuestra, std::uint64_t iSemillaDiseno, std::uint64_t iReplicas,
+    std::optional<std::uint64_t> oMuestra, std::uint64_t iSemillaDiseno,
+    const std::optional<PedidoDeSensibilidad>& oSensibilidad, std::uint64_t iReplicas,
     std::optional<std::uint32_t> oSemilla, std::optional<double> oAnchoIc,
     std::optional<std::uint64_t> oLineas, bool bDiseno, bool bCurvas, bool bDibujo) {
   lab::PedidoDeExperimento o;
@@ -212,7 +239,8 @@ lab::PedidoDeExperimento PedidoDeExperimento(
   }
   if (!sErrores.empty()) Lanzar({Estado::kRechazado, sErrores});
   e.oMuestra = oMuestra;
-  if (oMuestra) e.oSemillaDiseno = iSemillaDiseno;
+  if (oSensibilidad) PedirSensibilidad(*oSensibilidad, e);
+  if (oMuestra || oSensibilidad) e.oSemillaDiseno = iSemillaDiseno;
   e.oAnchoIc = oAnchoIc;
   o.eProgreso = lab::Progreso::kNada;  // the caller's own bar
   // Names only: the files are the caller's (EjecutarEnMemoria).
@@ -246,14 +274,16 @@ std::vector<std::string> NombresDeEstados() {
 py::dict Experimentar(const Valores& v, const std::string& sNombre,
                       const std::vector<std::string>& sVariaciones,
                       std::optional<std::string> oDisenoCsv, std::optional<std::uint64_t> oMuestra,
-                      std::uint64_t iSemillaDiseno, std::uint64_t iReplicas,
-                      std::optional<std::uint32_t> oSemilla, std::optional<std::uint32_t> oHilos,
-                      std::optional<double> oAnchoIc, std::optional<std::uint64_t> oLineas,
-                      bool bCurvas, bool bDibujo, const py::object& fHacerAvance) {
+                      std::uint64_t iSemillaDiseno,
+                      const std::optional<PedidoDeSensibilidad>& oSensibilidad,
+                      std::uint64_t iReplicas, std::optional<std::uint32_t> oSemilla,
+                      std::optional<std::uint32_t> oHilos, std::optional<double> oAnchoIc,
+                      std::optional<std::uint64_t> oLineas, bool bCurvas, bool bDibujo,
+                      const py::object& fHacerAvance) {
   const Configuracion c = ConfigDe(v);
   lab::PedidoDeExperimento o =
-      PedidoDeExperimento(sNombre, sVariaciones, oMuestra, iSemillaDiseno, iReplicas, oSemilla,
-                          oAnchoIc, oLineas, oDisenoCsv.has_value(), bCurvas, bDibujo);
+      PedidoDeExperimento(sNombre, sVariaciones, oMuestra, iSemillaDiseno, oSensibilidad, iReplicas,
+                          oSemilla, oAnchoIc, oLineas, oDisenoCsv.has_value(), bCurvas, bDibujo);
   lab::Diseno oDiseno;
   if (oDisenoCsv) {
     std::string sError;
@@ -267,8 +297,9 @@ py::dict Experimentar(const Valores& v, const std::string& sNombre,
   const py::object fAvance =
       fHacerAvance.is_none() ? py::none() : fHacerAvance(oDiseno.Puntos() * iReplicas);
 
-  std::string sAgregado, sCurvas, sResumen, sDibujo;
+  std::string sAgregado, sCurvas, sResumen, sDibujo, sIndices;
   lab::Salidas s;
+  if (oSensibilidad) s.oSensibilidad.Guardar(sIndices, o.oExperimento.sSensibilidad);
   s.oAgregado.Guardar(sAgregado, o.oExperimento.sAgregado);
   if (bCurvas) s.oCurvas.Guardar(sCurvas, o.oExperimento.sCurvas);
   s.oResumen.Guardar(sResumen, o.sResumen);
@@ -303,6 +334,7 @@ py::dict Experimentar(const Valores& v, const std::string& sNombre,
   d["curves"] = py::bytes(sCurvas);
   d["summary"] = py::bytes(sResumen);
   d["plot"] = py::bytes(sDibujo);
+  d["sensitivity"] = py::bytes(sIndices);
   return d;
 }
 

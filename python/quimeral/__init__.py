@@ -8,7 +8,8 @@ the same column names. The doors:
 - ``run``: one world (its summary, fates, survivors, statistics, text, map
   and plot);
 - ``sweep``: one settings, many seeds, a row per seed;
-- ``experiment``: settings varied over a design, replicates at each point.
+- ``experiment``: settings varied over a design, replicates at each point;
+- ``sensitivity``: which settings matter (Sobol' indices, Morris screening).
 
 Settings are a dict of the 22 keys (``read_settings`` gives a ``Settings``,
 a dict that remembers its file), or the path of a settings file. Long
@@ -34,6 +35,8 @@ from ._tablas import (
     AGGREGATE_FIGURES,
     CURVES,
     FATES,
+    MORRIS,
+    SOBOL,
     STATS,
     STATUSES,
     SWEEP,
@@ -56,6 +59,8 @@ __all__ = [
     "survival_plot",
     "Experiment",
     "experiment",
+    "Sensitivity",
+    "sensitivity",
 ]
 
 _SEEDS = (0, 2**32 - 1)
@@ -409,15 +414,35 @@ def experiment(
     rows saying ``refused`` or ``memory``, as in the program; a design that
     cannot be made raises ValueError with the program's reasons.
     """
-    values, name = values_of(settings)
     if (vary is None) == (design is None):
         raise ValueError("experiment: vary o design, uno de los dos")
     if sample is not None and vary is None:
         raise ValueError("experiment: sample necesita vary con rangos LO:HI")
-    texts = [_vary_text(k, v) for k, v in (vary or {}).items()]
     csv = _design_csv(design) if design is not None else None
-    if isinstance(replicates, bool) or int(replicates) < 1:
-        raise ValueError(f"replicates {replicates!r}: al menos 1")
+    raw = _experiment(
+        settings, vary, csv.decode() if csv is not None else None,
+        None if sample is None else int(sample), design_seed, None, replicates, seed, jobs,
+        None if until_ci is None else float(until_ci), lines, curves, plot, progress,
+    )
+    return Experiment(raw, curves, plot)
+
+
+def _count(name, value, least):
+    try:
+        if not isinstance(value, bool) and operator.index(value) >= least:
+            return operator.index(value)
+    except TypeError:
+        pass
+    raise ValueError(f"{name} {value!r}: un entero, al menos {least}")
+
+
+def _experiment(settings, vary, design, sample, design_seed, sensitivity, replicates, seed, jobs,
+                until_ci, lines, curves, plot, progress):
+    """The lab's experiment for experiment() and sensitivity(): its raw
+    columns and files."""
+    values, name = values_of(settings)
+    texts = [_vary_text(k, v) for k, v in (vary or {}).items()]
+    replicates = _count("replicates", replicates, 1)
     bars = []
 
     def start(total):
@@ -426,19 +451,109 @@ def experiment(
         return update
 
     try:
-        raw = _core.experiment(
-            values, name, texts, csv.decode() if csv is not None else None,
-            None if sample is None else int(sample), int(design_seed), int(replicates),
-            None if seed is None else _seed(seed), _jobs(jobs),
-            None if until_ci is None else float(until_ci), _lines(lines), bool(curves),
-            bool(plot), start if progress else None,
+        return _core.experiment(
+            values, name, texts, design, sample, int(design_seed), sensitivity, replicates,
+            None if seed is None else _seed(seed), _jobs(jobs), until_ci, _lines(lines),
+            bool(curves), bool(plot), start if progress else None,
         )
     finally:
         for b in bars:
             _closed(b)
-    return Experiment(raw, curves, plot)
 
 
-# The sensitivity analysis gets its door here, beside experiment(): the same
-# shape (settings and a design in; DataFrames with the program's column
-# names, and its picture, out), over its own entry point in the lab.
+class Sensitivity(Experiment):
+    """Which settings matter: an experiment over a Sobol' or Morris design,
+    as ``quimeral --sobol N`` or ``--morris R`` with ``--vary KEY=LO:HI``
+    writes it. Besides an ``Experiment``'s ``rows``, ``aggregate``,
+    ``summary`` and ``keys``:
+
+    - ``method``: ``"sobol"`` or ``"morris"``;
+    - ``indices``: DataFrame, the ``--sensitivity`` file, a row per response
+      (``never_end``, ``ends_after_mean``, ``assembled_mean``,
+      ``immortal_mean``, ``longest_life_mean``) and key, in ``vary``'s
+      order: for Sobol' ``response, key, S1, S1_low, S1_high, ST, ST_low,
+      ST_high, n, note``, for Morris ``response, key, mu, mu_star, sigma,
+      mu_star_low, mu_star_high, n, note`` (indices Float64, ``n`` the base
+      rows or trajectories used, int64; NA where the file's field is empty:
+      no interval with ``bootstrap=0``, no index where ``note`` says why);
+    - ``plot``: the indices' ``Svg`` picture (when asked for): for Sobol'
+      bars of S1 and ST per key, for Morris mu* against sigma.
+    """
+
+    def __init__(self, raw, method, plot):
+        super().__init__(raw, False, plot)
+        self.method = method
+        self.indices = from_csv(raw["sensitivity"], SOBOL if method == "sobol" else MORRIS)
+
+    def __repr__(self):
+        return (
+            f"<Sensitivity method={self.method} keys={self.keys} "
+            f"points={self.summary['design']['points']} runs={self.summary['runs']}>"
+        )
+
+
+def _range_text(key, v):
+    if isinstance(v, str):
+        return v
+    if not (isinstance(v, tuple) and len(v) == 2):
+        raise ValueError(f"vary {key}: un rango (LO, HI) o \"LO:HI\", no {v!r}")
+    return f"{operator.index(v[0])}:{operator.index(v[1])}"
+
+
+def sensitivity(
+    settings,
+    vary,
+    method="sobol",
+    n=None,
+    levels=None,
+    bootstrap=None,
+    design_seed=0,
+    replicates=1,
+    seed=None,
+    jobs=None,
+    plot=True,
+    progress=False,
+):
+    """Which settings matter, and how much: Sobol' indices or Morris
+    screening of the worlds' responses over ranges of settings.
+
+    Parameters:
+    - ``settings``: the base settings, a dict of the 22 keys or a path;
+    - ``vary``: {KEY: (LO, HI)} (or ``"LO:HI"``), the keys and the integer
+      ranges the design spans (``--vary KEY=LO:HI``), in order;
+    - ``method``: ``"sobol"`` (``--sobol``: N(k + 2) points from
+      Saltelli's design) or ``"morris"`` (``--morris``: R(k + 1) points);
+    - ``n``: N, the Sobol' base rows, or R, the Morris trajectories;
+    - ``levels``: Morris's grid levels, even (``--levels``; default 4);
+    - ``bootstrap``: resamples behind each 95 % interval (``--bootstrap``;
+      default 1,000; 0 for no intervals);
+    - ``design_seed``: seeds the design and the bootstrap
+      (``--design-seed``);
+    - ``replicates``, ``seed``, ``jobs``, ``progress``: as for
+      ``experiment``; ``plot``: draw the indices' picture.
+
+    Returns a ``Sensitivity``: ``indices`` (the ``--sensitivity`` file's
+    columns), ``rows``, ``aggregate``, ``plot``, ``summary``; the same
+    numbers as the program's files for the same command. A design that
+    cannot be made raises ValueError with the program's reasons.
+    """
+    if method not in ("sobol", "morris"):
+        raise ValueError(f"method {method!r}: \"sobol\" o \"morris\"")
+    if n is None:
+        raise ValueError("n: las filas de base (sobol) o las trayectorias (morris)")
+    if levels is not None and method != "morris":
+        raise ValueError("levels solo vale con method=\"morris\"")
+    if not vary:
+        raise ValueError("vary: al menos una clave con su rango (LO, HI)")
+    ranges = {k: _range_text(k, v) for k, v in vary.items()}
+    options = (
+        method, _count("n", n, 1), None if levels is None else _count("levels", levels, 2),
+        None if bootstrap is None else _count("bootstrap", bootstrap, 0),
+    )
+    raw = _experiment(
+        settings, ranges, None, None, design_seed, options, replicates, seed, jobs, None, None,
+        False, plot, progress,
+    )
+    return Sensitivity(raw, method, plot)
+
+

@@ -106,3 +106,19 @@ AGGREGATE_FIGURES = {
 }
 CURVES = {"point": "int64", "line": "int64", "alive_share": "float64", "alive_mean": "float64"}
 STATUSES = tuple(_core.STATUSES)  # the rows' own words, in the codes' order
+
+# The --sensitivity file's columns, for --sobol and for --morris; ``note``
+# is NA unless the row says why it has no indices.
+_INDEX_KEYS = {"response": "object", "key": "object"}
+SOBOL = {
+    **_INDEX_KEYS,
+    **{c: "Float64" for c in ("S1", "S1_low", "S1_high", "ST", "ST_low", "ST_high")},
+    "n": "int64",
+    "note": "string",
+}
+MORRIS = {
+    **_INDEX_KEYS,
+    **{c: "Float64" for c in ("mu", "mu_star", "sigma", "mu_star_low", "mu_star_high")},
+    "n": "int64",
+    "note": "string",
+}
