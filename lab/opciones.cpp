@@ -485,6 +485,10 @@ std::string DeLasSalidas(const Pregunta& Dado, const OpcionesDeExperimento& e) {
   if (e.bReanudar && e.sSalida == "-") {
     return "--resume necesita --output FILE, no la salida estandar";
   }
+  if (e.bReanudar && !TieneManifiesto(e.sSalida)) {
+    return "--resume --output " + e.sSalida +
+           ": no es un archivo regular, y no guarda filas que retomar";
+  }
   if (e.bSobrescribir && (e.sSalida.empty() || e.sSalida == "-")) {
     return "--overwrite necesita --output FILE";
   }

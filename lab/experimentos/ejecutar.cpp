@@ -155,7 +155,7 @@ using Nuevos = std::array<Reemplazo, 5>;
 Resultado AbrirSalidas(const PedidoDeExperimento& o, const Plan& p, const Registro& r,
                        const std::string& sManifiesto, Salidas& s, Nuevos& oNuevos, int iCerrojo) {
   const OpcionesDeExperimento& e = o.oExperimento;
-  if (!e.sSalida.empty() && e.sSalida != "-" && !r.bCabecera) {
+  if (TieneManifiesto(e.sSalida) && !r.bCabecera) {
     Archivo a;
     if (Resultado x = a.Abrir(RutaDeManifiesto(e.sSalida), false, iCerrojo); !x.Bien()) return x;
     a.Escribir(sManifiesto);
@@ -454,8 +454,7 @@ struct Abiertos {
 Resultado AbrirArchivos(const PedidoDeExperimento& o, const Plan& p, const std::string& sManifiesto,
                         Abiertos& a) {
   const OpcionesDeExperimento& e = o.oExperimento;
-  // Only rows in a file have a manifest.
-  const bool bArchivoDeFilas = !e.sSalida.empty() && e.sSalida != "-";
+  const bool bArchivoDeFilas = TieneManifiesto(e.sSalida);
   const std::string sManifiestoEste =
       bArchivoDeFilas ? TextoDeManifiesto({p.oBase, o.oAjustes, &p.oDiseno, p.iSemilla, p.iReplicas,
                                            o.oFragmento, e.oAnchoIc, e.oAnchoNunca, p.oTope})

@@ -1,5 +1,7 @@
 #include "lab/experimentos/manifiesto.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <limits>
 
@@ -26,6 +28,12 @@ std::vector<std::string_view> Lineas(std::string_view s) {
 }  // namespace
 
 std::string RutaDeManifiesto(const std::string& sFilas) { return sFilas + ".manifest"; }
+
+bool TieneManifiesto(const std::string& sFilas) {
+  if (sFilas.empty() || sFilas == "-") return false;
+  struct stat oEstado {};
+  return stat(sFilas.c_str(), &oEstado) != 0 || S_ISREG(oEstado.st_mode);
+}
 
 std::vector<std::pair<std::string, std::string>> ArchivosDeLasFilas(const std::string& sFilas) {
   return {{"manifiesto", RutaDeManifiesto(sFilas)}, {"cerrojo", RutaDeCerrojo(sFilas)}};

@@ -20,6 +20,10 @@ namespace quimeral::lab {
 
 // FILE.manifest, beside the rows FILE.
 std::string RutaDeManifiesto(const std::string& sFilas);
+// Whether rows written to sFilas get a manifest and a lock beside them: a
+// regular file, or one not made yet. Standard output, a device (/dev/null)
+// or a FIFO hold no rows to take up again, and nothing is made beside them.
+bool TieneManifiesto(const std::string& sFilas);
 // The files written beside the rows sFilas (the manifest, the lock), each
 // with how a message names it.
 std::vector<std::pair<std::string, std::string>> ArchivosDeLasFilas(const std::string& sFilas);

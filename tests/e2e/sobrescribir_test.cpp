@@ -3,6 +3,7 @@
 // slip of a command line throws hours of rows away.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,24 @@ TEST(Sobrescribir, SoloSiSePide) {
   const Proceso r = Experimento(d, {"--overwrite"});
   EXPECT_EQ(r.iEstado, 0) << r.sErrores;
   EXPECT_EQ(LeerArchivo(d.Ruta() / "filas.csv"), sEnteras);
+}
+
+// Rows sent to a device (here /dev/null, through a link) are no record:
+// nothing is made beside the device (no FILE.manifest, no FILE.lock, which
+// would land in /dev), running again is not taken for overwriting, and
+// there is nothing to resume.
+TEST(Sobrescribir, FilasAUnDispositivoNoDejanNadaAlLado) {
+  const DirectorioTemporal d;
+  std::filesystem::create_symlink("/dev/null", d.Ruta() / "filas.csv");
+  for (int i = 0; i < 2; ++i) {
+    const Proceso r = Experimento(d, {});
+    EXPECT_EQ(r.iEstado, 0) << r.sErrores;
+  }
+  EXPECT_FALSE(std::filesystem::exists(d.Ruta() / "filas.csv.manifest"));
+  EXPECT_FALSE(std::filesystem::exists(d.Ruta() / "filas.csv.lock"));
+  const Proceso r = Experimento(d, {"--resume"});
+  EXPECT_EQ(r.iEstado, 2);
+  EXPECT_NE(r.sErrores.find("no es un archivo regular"), std::string::npos) << r.sErrores;
 }
 
 }  // namespace
