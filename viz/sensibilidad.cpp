@@ -219,9 +219,9 @@ std::string GraficoDeMorris(const std::vector<PanelDeMorris>& oPaneles, const st
       continue;
     }
     // Keys on the diagonal sigma = mu* act as much through interactions or
-    // curvature as alone.
+    // curvature as alone; it starts at the panel's corner, where both are 0.
     const double fDiagonal = std::min(x.fHasta, y.fHasta);
-    oSvg.Linea(x(0), y(0), x(fDiagonal), y(fDiagonal),
+    oSvg.Linea(x(x.fDesde), y(y.fDesde), x(fDiagonal), y(fDiagonal),
                std::string("stroke=\"") + kGris + "\" stroke-dasharray=\"3,3\"");
     for (const PuntoDeMorris& k : o.oClaves) Bigote(oSvg, x, y(k.fSigma), k.oMuEstrella);
     oSvg.AbrirGrupo(Relleno(kAzul));

@@ -464,8 +464,8 @@ Resultado AbrirArchivos(const PedidoDeExperimento& o, const Plan& p, const std::
     if (Resultado x = NoPisar(e, sManifiesto); !x.Bien()) return x;
   }
   if (Resultado x = Retomar(e, p, sManifiesto, sManifiestoEste, a.r); !x.Bien()) return x;
-  if (Resultado x = AbrirSalidas(o, p, a.r, sManifiestoEste, a.oSalidas, a.oNuevos,
-                                 a.oCerrojo.Descriptor());
+  if (Resultado x =
+          AbrirSalidas(o, p, a.r, sManifiestoEste, a.oSalidas, a.oNuevos, a.oCerrojo.Descriptor());
       !x.Bien()) {
     return x;
   }

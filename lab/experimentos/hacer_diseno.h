@@ -14,8 +14,8 @@
 namespace quimeral::lab {
 
 // The design the options describe: --design's file, --sample's points,
-// --sobol's or --morris's points (see sensibilidad.h) or --vary's grid; kRechazado with what is wrong, kSinMemoria when it cannot
-// fit.
+// --sobol's or --morris's points (see sensibilidad.h) or --vary's grid; kRechazado with what is
+// wrong, kSinMemoria when it cannot fit.
 [[nodiscard]] Resultado HacerDiseno(const OpcionesDeExperimento& e, Diseno& d);
 
 // Status 3 with a line naming sQue and the size, when iBytes held for a

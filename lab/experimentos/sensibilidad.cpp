@@ -8,8 +8,8 @@
 #include "lab/corridas/correr.h"
 #include "lab/experimentos/filas.h"
 #include "lab/experimentos/hacer_diseno.h"
-#include "sim/memoria.h"
 #include "sensibilidad/unidad.h"
+#include "sim/memoria.h"
 #include "viz/sensibilidad.h"
 
 namespace quimeral::lab {

@@ -113,10 +113,11 @@ TEST(GraficoDeMorris, CadaClaveEnSuMuEstrellaYSigma) {
 // by its dot.
 TEST(GraficoDeMorris, RotulosSinTaparse) {
   std::vector<PuntoDeMorris> oClaves;
-  for (const char* s : {"iTotalOrg", "iTotalTip", "iTotalMat", "iTotalEsp", "iTotalAmb",
-                        "iTolVivoMin", "iTolVivoMax", "iLongExprAmb", "iLongExprTip", "iXmax",
-                        "iXmin", "iYmax", "iYmin", "iProbP", "iProbN", "iProbX", "iProbY",
-                        "iTipProbP", "iTipProbN", "iTipProbX", "iTipMatEsp"}) {
+  for (const char* s :
+       {"iTotalOrg",   "iTotalTip",    "iTotalMat",    "iTotalEsp", "iTotalAmb", "iTolVivoMin",
+        "iTolVivoMax", "iLongExprAmb", "iLongExprTip", "iXmax",     "iXmin",     "iYmax",
+        "iYmin",       "iProbP",       "iProbN",       "iProbX",    "iProbY",    "iTipProbP",
+        "iTipProbN",   "iTipProbX",    "iTipMatEsp"}) {
     oClaves.push_back({s, 0.01, 0.01, std::nullopt});
   }
   oClaves.push_back({"iMaxMatTip", 8, 5, std::nullopt});
