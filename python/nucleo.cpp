@@ -255,19 +255,17 @@ lab::PedidoDeExperimento PedidoDeExperimento(
   return o;
 }
 
-// A row's status as a code into kEstadosDeFila, whose names the module
-// exports in that order (the rows' own words).
-constexpr Estado kEstadosDeFila[] = {Estado::kTerminado, Estado::kRechazado, Estado::kSinMemoria};
-
+// A row's status as a code into lab::kEstadosDeFila, whose names the
+// module exports in that order (the rows' own words).
 std::uint8_t CodigoDeFila(Estado e) {
   std::uint8_t i = 0;
-  while (kEstadosDeFila[i] != e) ++i;  // rows hold only these
+  while (lab::kEstadosDeFila[i] != e) ++i;  // rows hold only these
   return i;
 }
 
 std::vector<std::string> NombresDeEstados() {
   std::vector<std::string> s;
-  for (const Estado e : kEstadosDeFila) s.emplace_back(lab::NombreDeEstado(e));
+  for (const Estado e : lab::kEstadosDeFila) s.emplace_back(lab::NombreDeEstado(e));
   return s;
 }
 

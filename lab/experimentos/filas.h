@@ -18,6 +18,8 @@ namespace quimeral::lab {
 // A row holds one of the three statuses a run can end with: kTerminado
 // ("ok"), kRechazado ("refused") or kSinMemoria ("memory"). A run that ends
 // otherwise has no row: it stops the experiment (Recorrer).
+inline constexpr Estado kEstadosDeFila[] = {Estado::kTerminado, Estado::kRechazado,
+                                            Estado::kSinMemoria};
 bool EsEstadoDeFila(Estado e);
 // The row's word for a status of a row; "" for any other.
 const char* NombreDeEstado(Estado e);

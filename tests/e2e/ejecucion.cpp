@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -245,6 +246,22 @@ std::string LeerArchivo(const fs::path& oRuta) {
   std::ifstream oArchivo(oRuta, std::ios::binary);
   if (!oArchivo) throw std::runtime_error("cannot read " + oRuta.string());
   return {std::istreambuf_iterator<char>(oArchivo), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> Partir(const std::string& s, char c) {
+  std::vector<std::string> o;
+  std::string sCampo;
+  std::istringstream oTexto(s);
+  while (std::getline(oTexto, sCampo, c)) o.push_back(sCampo);
+  if (!s.empty() && s.back() == c) o.emplace_back();
+  return o;
+}
+
+std::vector<std::string> Lineas(const std::string& s) {
+  std::vector<std::string> o;
+  std::istringstream oTexto(s);
+  for (std::string l; std::getline(oTexto, l);) o.push_back(l);
+  return o;
 }
 
 bool SoloAvisos(const std::string& sErrores) {

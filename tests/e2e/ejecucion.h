@@ -84,4 +84,9 @@ bool SoloAvisos(const std::string& sErrores);
 // The whole contents of a file.
 std::string LeerArchivo(const std::filesystem::path& oRuta);
 
+// The fields of s between each c (a trailing c ends an empty field), and
+// the lines of s: what a test reads a CSV row and a file back with.
+std::vector<std::string> Partir(const std::string& s, char c);
+std::vector<std::string> Lineas(const std::string& s);
+
 }  // namespace quimeral::e2e

@@ -32,22 +32,6 @@ namespace {
 
 const std::string kMundo = QUIMERAL_EJEMPLOS "/Quimeral.ini";
 
-std::vector<std::string> Partir(const std::string& s, char c) {
-  std::vector<std::string> o;
-  std::string sCampo;
-  std::istringstream oTexto(s);
-  while (std::getline(oTexto, sCampo, c)) o.push_back(sCampo);
-  if (!s.empty() && s.back() == c) o.emplace_back();
-  return o;
-}
-
-std::vector<std::string> Lineas(const std::string& s) {
-  std::vector<std::string> o;
-  std::istringstream oTexto(s);
-  for (std::string l; std::getline(oTexto, l);) o.push_back(l);
-  return o;
-}
-
 std::string Decimal(double f) {
   char c[32];
   return std::string(c, std::to_chars(c, c + sizeof c, f).ptr);

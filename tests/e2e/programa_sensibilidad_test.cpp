@@ -18,15 +18,6 @@ namespace {
 
 const std::string kMundo = QUIMERAL_EJEMPLOS "/Quimeral.ini";
 
-std::vector<std::string> Partir(const std::string& s, char c) {
-  std::vector<std::string> o;
-  std::string sCampo;
-  std::istringstream oTexto(s);
-  while (std::getline(oTexto, sCampo, c)) o.push_back(sCampo);
-  if (!s.empty() && s.back() == c) o.emplace_back();
-  return o;
-}
-
 std::vector<std::vector<std::string>> Tabla(const std::string& sCsv) {
   std::vector<std::vector<std::string>> o;
   std::istringstream oTexto(sCsv);

@@ -31,13 +31,8 @@ using prueba::MundoPrueba;
 
 constexpr int kTolerancia = 6;
 
-Color DeHex(const char* s) {
-  const auto n = std::strtoul(s + 1, nullptr, 16);
-  return {static_cast<int>(n >> 16), static_cast<int>((n >> 8) & 0xFF), static_cast<int>(n & 0xFF)};
-}
-int Distancia(Color a, Color b) {
-  return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
-}
+using prueba::DeHex;
+using prueba::Distancia;
 std::string Texto(Color c) {
   std::ostringstream o;
   o << "(" << c.r << "," << c.g << "," << c.b << ")";
@@ -51,11 +46,6 @@ std::string Texto(Color c) {
 // White under the environments' grey at the opacity the map uses.
 constexpr Color kBlanco{255, 255, 255};
 const Color kSoloUnAmbiente{243, 243, 243};
-
-#define SALTAR_SIN(herramienta)                                                               \
-  if (!prueba::HayHerramienta(herramienta)) {                                                 \
-    GTEST_SKIP() << herramienta << " is not installed (Debian: librsvg2-bin, libxml2-utils)"; \
-  }
 
 struct Construido {
   std::unique_ptr<MundoPrueba> p;

@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/prueba.h"
@@ -119,4 +121,24 @@ inline std::optional<Imagen> Renderizar(const std::string& sSvg) {
   return LeerPng(LeerArchivo(oDir.Ruta() / "p.png"));
 }
 
+// "#rrggbb", as the palette writes its colours.
+inline Color DeHex(std::string_view s) {
+  const auto n = std::strtoul(std::string(s.substr(1)).c_str(), nullptr, 16);
+  return {static_cast<int>(n >> 16), static_cast<int>((n >> 8) & 0xFF), static_cast<int>(n & 0xFF)};
+}
+
+// The largest difference of a channel.
+inline int Distancia(Color a, Color b) {
+  return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
 }  // namespace quimeral::prueba
+
+// A test that needs a renderer (or xmllint) is skipped where it is missing.
+#define SALTAR_SIN(herramienta)                                                               \
+  if (!prueba::HayHerramienta(herramienta)) {                                                 \
+    GTEST_SKIP() << herramienta << " is not installed (Debian: librsvg2-bin, libxml2-utils)"; \
+  }
+
+#define EXPECT_CERCA(oImagen, x, y, oColor, iTol) \
+  EXPECT_LE(Distancia((oImagen).En(x, y), oColor), iTol) << "at " << (x) << "," << (y)

@@ -22,22 +22,9 @@ namespace {
 using prueba::Color;
 using prueba::Imagen;
 
-Color DeHex(const std::string& s) {
-  const auto n = std::strtoul(s.c_str() + 1, nullptr, 16);
-  return {static_cast<int>(n >> 16), static_cast<int>((n >> 8) & 0xFF), static_cast<int>(n & 0xFF)};
-}
-int Distancia(Color a, Color b) {
-  return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
-}
+using prueba::DeHex;
+using prueba::Distancia;
 const Color kBlanco{255, 255, 255};
-
-#define SALTAR_SIN(herramienta)                                                \
-  if (!prueba::HayHerramienta(herramienta)) {                                  \
-    GTEST_SKIP() << herramienta << " is not installed (Debian: librsvg2-bin)"; \
-  }
-
-#define EXPECT_CERCA(oImagen, x, y, oColor, iTol) \
-  EXPECT_LE(Distancia((oImagen).En(x, y), oColor), iTol) << "at " << (x) << "," << (y)
 
 TEST(GraficoDeSobol, BarrasHastaSuIndiceYBigotesMasAlla) {
   SALTAR_SIN("rsvg-convert");
