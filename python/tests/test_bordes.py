@@ -2,10 +2,12 @@
 what a door takes, and inputs too large to list."""
 
 import json
+import signal
 import subprocess
 import sys
 import textwrap
 import threading
+import time
 
 import pandas as pd
 import pytest
@@ -118,3 +120,39 @@ def test_lines_go_as_far_as_the_program_takes(sin_fin):
     assert r.summary["cycles"] == r.summary["steady_from"] == 0
     with pytest.raises(ValueError, match="de 0 a 18446744073709551615"):
         quimeral.run(sin_fin, 1, lines=2**64)
+
+
+def test_ctrl_c_stops_every_call_in_flight(tmp_path, ejemplo):
+    guion = tmp_path / "dos.py"
+    guion.write_text(textwrap.dedent(f"""
+        import sys, threading, quimeral
+        largo = dict(vary={{"iTotalOrg": "1:100000"}}, replicates=1000, seed=1)
+        visto = []
+        def otra():
+            try:
+                quimeral.experiment({str(ejemplo)!r}, **largo)
+                visto.append("termino")
+            except BaseException as e:
+                visto.append(type(e).__name__)
+        hilo = threading.Thread(target=otra)
+        hilo.start()
+        print("empieza", flush=True)
+        try:
+            quimeral.experiment({str(ejemplo)!r}, **largo)
+            print("termino")
+        except KeyboardInterrupt:
+            hilo.join(timeout=30)
+            print("interrumpido", *visto, flush=True)
+            sys.exit(7)
+    """))
+    p = subprocess.Popen([sys.executable, str(guion)], stdout=subprocess.PIPE, text=True)
+    try:
+        assert p.stdout.readline() == "empieza\n"
+        time.sleep(1.0)  # both well into their runs
+        assert p.poll() is None
+        p.send_signal(signal.SIGINT)
+        salida, _ = p.communicate(timeout=60)
+    finally:
+        p.kill()
+        p.wait(timeout=30)
+    assert (p.returncode, salida) == (7, "interrumpido KeyboardInterrupt\n")
