@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 
 namespace quimeral {
@@ -12,6 +13,11 @@ namespace {
 
 std::atomic<int> iSenal{0};
 std::atomic<bool> bDiferir{false};
+// The calls' stops: how many times every call in flight was stopped, and
+// by what signal the last time.
+std::atomic<std::uint64_t> iParadasDeLlamadas{0};
+std::atomic<int> iSenalDeLlamadas{0};
+thread_local const Parada* pParadaDelHilo = nullptr;
 
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
               "read and written in a signal handler");
@@ -46,13 +52,31 @@ void AtenderParadas() {
 
 void DiferirParadas() { bDiferir.store(true); }
 
-int SenalDeParada() { return iSenal.load(); }
-
-void PedirParada(int iSenalPedida) {
-  int iNinguna = 0;
-  iSenal.compare_exchange_strong(iNinguna, iSenalPedida);
+int SenalDeParada() {
+  if (const int i = iSenal.load(); i != 0) return i;
+  return pParadaDelHilo != nullptr ? pParadaDelHilo->Senal() : 0;
 }
 
-void OlvidarParada() { iSenal.store(0); }
+Parada::Parada() : iParadasAntes_(iParadasDeLlamadas.load()) {}
+
+void Parada::Pedir(int iSenalPedida) {
+  int iNinguna = 0;
+  iSenal_.compare_exchange_strong(iNinguna, iSenalPedida);
+}
+
+int Parada::Senal() const {
+  if (const int i = iSenal_.load(); i != 0) return i;
+  return iParadasDeLlamadas.load() != iParadasAntes_ ? iSenalDeLlamadas.load() : 0;
+}
+
+void PararLlamadas(int iSenalPedida) {
+  // The signal first: a call that sees the count move finds it.
+  iSenalDeLlamadas.store(iSenalPedida);
+  iParadasDeLlamadas.fetch_add(1);
+}
+
+ParadaDelHilo::ParadaDelHilo(const Parada& p) : pAntes_(pParadaDelHilo) { pParadaDelHilo = &p; }
+
+ParadaDelHilo::~ParadaDelHilo() { pParadaDelHilo = pAntes_; }
 
 }  // namespace quimeral

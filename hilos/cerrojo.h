@@ -2,6 +2,7 @@
 // annotated), and the guard that holds it for a scope.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -30,6 +31,10 @@ class SCOPED_CAPABILITY Llave {
 
   // Waits on v, the lock let go meanwhile and held again on return.
   void Esperar(std::condition_variable& v) { v.wait(o_); }
+  // As Esperar, but no later than t: false when t came first.
+  bool EsperarHasta(std::condition_variable& v, std::chrono::steady_clock::time_point t) {
+    return v.wait_until(o_, t) == std::cv_status::no_timeout;
+  }
 
  private:
   std::unique_lock<std::mutex> o_;

@@ -15,8 +15,8 @@
 namespace quimeral {
 
 // fHacer(i) makes job i's T on a thread; fTomar(i, t) takes it on the
-// calling thread and returns false to stop the rest. A job that throws
-// stops the rest too, and the exception comes out of here. False when not
+// calling thread and returns false to stop the rest. A job or a taker that
+// throws stops the rest too, and the exception comes out of here. False when not
 // one thread could be started for a job.
 template <typename T, typename FHacer, typename FTomar>
 [[nodiscard]] bool HacerEnOrden(std::uint64_t n, std::size_t iHilos, const FHacer& fHacer,
@@ -38,10 +38,17 @@ template <typename T, typename FHacer, typename FTomar>
     }
   });
   if (iEmpezados == 0 && n > 0) return false;
-  for (std::uint64_t i = 0; i < n; ++i) {
-    std::optional<T> o = oHechos.Tomar();
-    if (!o) break;  // a thread threw: Unir carries it on
-    if (!fTomar(i, *o)) break;
+  try {
+    for (std::uint64_t i = 0; i < n; ++i) {
+      std::optional<T> o = oHechos.Tomar();
+      if (!o) break;  // a thread threw: Unir carries it on
+      if (!fTomar(i, *o)) break;
+    }
+  } catch (...) {
+    // The threads wait on a full window that nobody takes from any more:
+    // stopped, ~Equipo can join them (dropping what they threw).
+    oHechos.Parar();
+    throw;
   }
   oHechos.Parar();
   oEquipo.Unir();

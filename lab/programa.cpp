@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -78,21 +79,12 @@ Resultado Despachar(int argc, const char* const* argv) {
 
 }  // namespace
 
-int Programa(int argc, const char* const* argv) {
-  OcuparDescriptoresCerrados();
+int SinExcepciones(const std::function<int()>& fCuerpo) {
   // Whatever runs out, the program ends with a status and a line that says
   // why (a vector's length_error is memory asked for that cannot be had).
   // The lines are written as they are: there may be no memory for a text.
   try {
-    // Whatever stopped the run is told here, and only here.
-    const Resultado r = Despachar(argc, argv);
-    for (const std::string& s : r.sMotivos) std::fprintf(stderr, "quimeral: %s\n", s.c_str());
-    if (const int iSenal = SenalDeParada(); iSenal != 0) {
-      std::fprintf(stderr, "quimeral: detenido por %s: las filas escritas estan completas\n",
-                   iSenal == SIGINT ? "SIGINT" : "SIGTERM");
-      return 128 + iSenal;
-    }
-    return Codigo(r.eEstado);
+    return fCuerpo();
   } catch (const std::bad_alloc&) {
     std::fputs(
         "quimeral: memoria insuficiente: no se pudo reservar la memoria que pide la corrida\n",
@@ -103,8 +95,26 @@ int Programa(int argc, const char* const* argv) {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "quimeral: error interno: %s\n", e.what());
     return Codigo(Estado::kSalidaFallida);
+  } catch (...) {  // thrown by code of no type of ours, it has nothing to tell
+    std::fputs("quimeral: error interno: una excepcion de tipo desconocido\n", stderr);
+    return Codigo(Estado::kSalidaFallida);
   }
   return Codigo(Estado::kSinMemoria);
+}
+
+int Programa(int argc, const char* const* argv) {
+  OcuparDescriptoresCerrados();
+  return SinExcepciones([argc, argv] {
+    // Whatever stopped the run is told here, and only here.
+    const Resultado r = Despachar(argc, argv);
+    for (const std::string& s : r.sMotivos) std::fprintf(stderr, "quimeral: %s\n", s.c_str());
+    if (const int iSenal = SenalDeParada(); iSenal != 0) {
+      std::fprintf(stderr, "quimeral: detenido por %s: las filas escritas estan completas\n",
+                   iSenal == SIGINT ? "SIGINT" : "SIGTERM");
+      return 128 + iSenal;
+    }
+    return Codigo(r.eEstado);
+  });
 }
 
 }  // namespace quimeral::lab

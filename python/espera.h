@@ -1,25 +1,23 @@
 // A long call from Python: the work runs on a thread of its own while the
 // calling thread, without the interpreter's lock, wakes every few
 // hundredths of a second to let Python see its signals (Ctrl-C) and show
-// progress. A signal asks the lab to stop (common/parada.h), which its
-// loops see between two rows; once the work has returned, the signal's
-// exception goes on in Python.
+// progress. The loops of the work look at the call's stop between two rows
+// (common/parada.h): a signal stops every call in flight, a progress
+// callback that raises stops its own call only. Once the work has
+// returned, the Python exception goes on.
 #pragma once
 
 #include <pybind11/pybind11.h>
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <exception>
 #include <functional>
-#include <mutex>
-#include <optional>
-#include <thread>
 
 #include "common/parada.h"
 #include "common/resultados.h"
+#include "hilos/bandera.h"
+#include "hilos/equipo.h"
 
 namespace quimeral::python {
 
@@ -29,51 +27,58 @@ namespace py = pybind11;
 inline constexpr std::chrono::milliseconds kVistazo{20};
 
 // Runs fTrabajo; fAvance (with the lock) at every look. The exception of a
-// signal, or of fAvance, is thrown once fTrabajo has returned.
+// signal, or of fAvance, is thrown once fTrabajo has returned; a call that
+// another call's signal stopped raises KeyboardInterrupt.
 template <typename F>
 Resultado Esperar(F&& fTrabajo, const std::function<void()>& fAvance = {}) {
+  Parada oParada;
   Resultado r;
-  std::exception_ptr pExcepcion;
-  std::optional<py::error_already_set> oError;
+  std::exception_ptr pPython;  // what Python raised: it goes first
+  std::exception_ptr pTrabajo;
   {
-    std::mutex oCerrojo;
-    std::condition_variable oFin;
-    bool bListo = false;
     const py::gil_scoped_release oSinCerrojo;
-    std::thread oHilo([&] {
+    Bandera oListo;
+    Equipo oEquipo;
+    const std::function<void()> fHacer = [&] {
+      const ParadaDelHilo oDelHilo(oParada);
       try {
         r = fTrabajo();
       } catch (...) {
-        pExcepcion = std::current_exception();
+        oListo.Izar();
+        throw;
       }
-      const std::lock_guard<std::mutex> l(oCerrojo);
-      bListo = true;
-      oFin.notify_all();
-    });
-    std::unique_lock<std::mutex> l(oCerrojo);
-    while (!oFin.wait_for(l, kVistazo, [&] { return bListo; })) {
-      if (oError) continue;  // stopping: only the end is awaited
-      l.unlock();
-      {
-        const py::gil_scoped_acquire oConCerrojo;
-        try {
-          if (PyErr_CheckSignals() != 0) throw py::error_already_set();
-          if (fAvance) fAvance();
-        } catch (py::error_already_set& e) {
-          oError.emplace(std::move(e));
-          PedirParada(SIGINT);
-        }
+      oListo.Izar();
+    };
+    // Without a thread of its own the work runs here, with no look until
+    // it ends.
+    if (oEquipo.Empezar(1, fHacer) == 0) oEquipo.Correr(fHacer);
+    while (!oListo.Esperar(kVistazo)) {
+      if (pPython) continue;  // stopping: only the end is awaited
+      const py::gil_scoped_acquire oConCerrojo;
+      if (PyErr_CheckSignals() != 0) {
+        pPython = std::make_exception_ptr(py::error_already_set());
+        PararLlamadas(SIGINT);
+        continue;
       }
-      l.lock();
+      try {
+        if (fAvance) fAvance();
+      } catch (...) {
+        pPython = std::current_exception();
+        oParada.Pedir(SIGINT);
+      }
     }
-    l.unlock();
-    oHilo.join();
+    try {
+      oEquipo.Unir();
+    } catch (...) {
+      pTrabajo = std::current_exception();
+    }
   }
-  if (oError) {
-    OlvidarParada();
-    throw std::move(*oError);
+  if (pPython) std::rethrow_exception(pPython);
+  if (pTrabajo) std::rethrow_exception(pTrabajo);
+  if (!r.Bien() && oParada.Senal() == SIGINT) {
+    PyErr_SetNone(PyExc_KeyboardInterrupt);
+    throw py::error_already_set();
   }
-  if (pExcepcion) std::rethrow_exception(pExcepcion);
   if (fAvance) fAvance();
   return r;
 }

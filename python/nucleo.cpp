@@ -6,6 +6,8 @@
 #include <pybind11/stl.h>
 
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
@@ -177,12 +179,23 @@ py::dict Barrer(const Valores& v, py::array_t<std::uint32_t, py::array::c_style>
   return d;
 }
 
+// Row i's ends_after as the lab's line: NaN is a world that never ends;
+// anything but a whole number of lines is refused before it is cast.
+std::uint64_t LineaFinal(double f, py::ssize_t i) {
+  if (std::isnan(f)) return kNunca;
+  if (f >= 0 && f < 0x1p64 && f == std::floor(f)) return static_cast<std::uint64_t>(f);
+  char sValor[32];
+  std::snprintf(sValor, sizeof sValor, "%.17g", f);
+  throw py::value_error(
+      "survival_plot: ends_after " + std::string(sValor) + " (fila " + std::to_string(i) +
+      "): se espera un numero entero de lineas, de 0 a 18446744073709551615, o NA");
+}
+
 py::bytes DibujarBarrido(py::array_t<double, py::array::c_style> oFinales, std::uint32_t iPrimera,
                          const std::string& sNombre) {
   std::vector<std::uint64_t> piFinales;
   for (py::ssize_t i = 0; i < oFinales.size(); ++i) {
-    const double f = oFinales.data()[i];
-    piFinales.push_back(f == f ? static_cast<std::uint64_t>(f) : kNunca);
+    piFinales.push_back(LineaFinal(oFinales.data()[i], i));
   }
   lab::OpcionesDeCorrida o;
   o.sArchivo = sNombre;
@@ -234,7 +247,7 @@ lab::PedidoDeExperimento PedidoDeExperimento(
     if (std::optional<lab::Variacion> v = lab::AnalizarVariacion(s, sError)) {
       e.oVariaciones.push_back(std::move(*v));
     } else {
-      sErrores.push_back("--vary " + s + ": " + sError);
+      sErrores.push_back(std::move(sError));  // it names the --vary
     }
   }
   if (!sErrores.empty()) Lanzar({Estado::kRechazado, sErrores});
@@ -292,6 +305,10 @@ py::dict Experimentar(const Valores& v, const std::string& sNombre,
     Lanzar(lab::HacerDiseno(o.oExperimento, oDiseno));
   }
   const std::vector<std::string> sClaves = oDiseno.Claves();
+  // The command line has no way to ask for a design of no keys either.
+  if (sClaves.empty()) {
+    Lanzar(Resultado::Fallo(Estado::kRechazado, "vary: ninguna clave; se espera {CLAVE: valores}"));
+  }
   const py::object fAvance =
       fHacerAvance.is_none() ? py::none() : fHacerAvance(oDiseno.Puntos() * iReplicas);
 
@@ -342,6 +359,7 @@ PYBIND11_MODULE(_core, m) {
   m.doc() = "The lab's C++ core; use the quimeral package instead.";
   m.attr("KEYS") = Claves();
   m.attr("STATUSES") = NombresDeEstados();
+  m.attr("MAX_VARY_VALUES") = lab::kMaxValoresDeVariacion;
   m.def("closest_key", &ClaveMasParecida);
   m.def("read_settings", &LeerAjustes);
   m.def("check", &RevisarValores);

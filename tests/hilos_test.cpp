@@ -1,7 +1,11 @@
 // The thread machinery: tasks over threads, the team that starts and joins
 // them, and the window that puts results made out of order back in order.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <future>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -134,6 +138,34 @@ TEST(HacerEnOrden, TomaEnOrdenHastaQueSeDiceBasta) {
                      },
                      [](std::uint64_t, int) { return true; }),
                  std::runtime_error);
+  }
+}
+
+// A taker that throws (a row's text it cannot allocate) leaves threads
+// waiting on a full window; the loop must stop them and let the exception
+// out. The loop runs apart so that a hang fails here instead of stalling
+// the suite.
+TEST(HacerEnOrden, UnTomadorQueLanzaParaALosHilos) {
+  for (const std::size_t iHilos : {std::size_t{1}, std::size_t{4}}) {
+    std::atomic<std::uint64_t> iHechos{0};
+    std::future<void> oLlamada = std::async(std::launch::async, [&] {
+      (void)HacerEnOrden<std::uint64_t>(
+          100000, iHilos,
+          [&](std::uint64_t i) {
+            iHechos.fetch_add(1);
+            return i;
+          },
+          [](std::uint64_t i, std::uint64_t) {
+            if (i == 3) throw std::bad_alloc();
+            return true;
+          });
+    });
+    if (oLlamada.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+      ADD_FAILURE() << "HacerEnOrden no volvio, " << iHilos << " hilos";
+      std::_Exit(1);  // its threads cannot be joined
+    }
+    EXPECT_THROW(oLlamada.get(), std::bad_alloc) << iHilos << " hilos";
+    EXPECT_LT(iHechos.load(), 100000U) << "los hilos siguieron tras el error";
   }
 }
 

@@ -64,6 +64,7 @@ __all__ = [
 ]
 
 _SEEDS = (0, 2**32 - 1)
+_LINES_MAX = 2**64 - 1
 
 
 class SettingsWarning(UserWarning):
@@ -169,8 +170,8 @@ def _seed(seed):
 def _lines(lines):
     if lines is None:
         return None
-    if isinstance(lines, bool) or not 0 <= int(lines) < 2**63:
-        raise ValueError(f"lines {lines!r}: un entero desde 0")
+    if isinstance(lines, bool) or not 0 <= int(lines) <= _LINES_MAX:
+        raise ValueError(f"lines {lines!r}: un entero de 0 a {_LINES_MAX}")
     return int(lines)
 
 
@@ -306,17 +307,33 @@ def survival_plot(rows, name="settings"):
     ``--replicates``): the share of worlds with someone alive after each
     number of cycles, and how many end after each. ``rows``: a DataFrame
     of ``sweep`` (seeds in a run from the first); ``name``: the title's
-    settings name. Returns an ``Svg``."""
+    settings name. Returns an ``Svg``; an ``ends_after`` that is neither NA
+    nor a whole number of lines (0 to 2**64 - 1) raises ValueError."""
     ends = rows["ends_after"].to_numpy(dtype=np.float64, na_value=np.nan)
     first = int(rows["seed"].iloc[0]) if len(rows) else 0
     return Svg(_core.survival_plot(ends, first, str(name)).decode())
 
 
-def _vary_text(key, v):
+def _vary_text(key, v, pairs):
+    """``--vary``'s text for one key. A tuple is a (LO, HI) range only where
+    ranges are sampled (``pairs``); elsewhere it could mean its values as
+    well, and is refused. A range is given by its ends, never listed, so
+    that one too long is refused before it takes any memory."""
     if isinstance(v, str):
         return f"{key}={v}"
-    if isinstance(v, tuple) and len(v) == 2:
-        return f"{key}={int(v[0])}:{int(v[1])}"
+    if isinstance(v, tuple):
+        if pairs and len(v) == 2:
+            return f"{key}={operator.index(v[0])}:{operator.index(v[1])}"
+        if pairs:
+            raise ValueError(f"vary {key}: se espera un par (LO, HI) o \"LO:HI\"")
+        raise ValueError(
+            f"vary {key}: una tupla no dice si son valores o un rango: "
+            f"una lista [A, B] da esos valores, range(LO, HI + 1) o \"LO:HI\" todos entre LO y HI"
+        )
+    if isinstance(v, range) and len(v) > 0:
+        return f"{key}={v.start}:{v[-1]}:{v.step}"
+    if hasattr(v, "__len__") and len(v) > _core.MAX_VARY_VALUES:
+        raise ValueError(f"vary {key}: {len(v)} valores; a lo sumo {_core.MAX_VARY_VALUES}")
     return f"{key}=" + ",".join(str(operator.index(x)) for x in v)
 
 
@@ -392,9 +409,10 @@ def experiment(
     Parameters:
     - ``settings``: the base settings, a dict of the 22 keys or a path;
     - ``vary``: {KEY: values} for a full grid over the keys in order (the
-      last changing fastest); values a list or range of ints, a
-      ``"FIRST:LAST[:STEP]"`` text as ``--vary`` takes, or, with
-      ``sample``, a (LO, HI) pair;
+      last changing fastest), at least one key; values a list or range of
+      ints, a ``"FIRST:LAST[:STEP]"`` text as ``--vary`` takes, or, with
+      ``sample``, a (LO, HI) pair (a tuple without ``sample`` is refused:
+      write ``[LO, HI]`` for two values, ``range`` or ``"LO:HI"`` for all);
     - ``design``: instead, a DataFrame (or dict of columns) of setting keys,
       one row per point (``--design``);
     - ``sample``: N points of a Latin hypercube over ``vary``'s ranges
@@ -441,7 +459,8 @@ def _experiment(settings, vary, design, sample, design_seed, sensitivity, replic
     """The lab's experiment for experiment() and sensitivity(): its raw
     columns and files."""
     values, name = values_of(settings)
-    texts = [_vary_text(k, v) for k, v in (vary or {}).items()]
+    pairs = sample is not None or sensitivity is not None
+    texts = [_vary_text(k, v, pairs) for k, v in (vary or {}).items()]
     replicates = _count("replicates", replicates, 1)
     bars = []
 
