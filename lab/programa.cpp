@@ -14,9 +14,9 @@
 #include "archivos/rutas.h"
 #include "common/parada.h"
 #include "hilos/hilos.h"
+#include "lab/archivos_de_opciones.h"
 #include "lab/barridos/barrido.h"
 #include "lab/corridas/correr.h"
-#include "lab/archivos_de_opciones.h"
 #include "lab/experimentos/ejecutar.h"
 #include "lab/opciones.h"
 

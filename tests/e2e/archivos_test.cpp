@@ -155,8 +155,8 @@ TEST(Archivos, UnDispositivoTomaVariosArchivos) {
   for (const std::vector<std::string>& a :
        {std::vector<std::string>{"-s", "1", "-q", "--fates", "/dev/null", "--stats", "/dev/null",
                                  "--summary", "nulo"},
-        {"--vary", "iTotalOrg=5,6", "--output", "/dev/null", "--aggregate", "/dev/null",
-         "--curves", "nulo"}}) {
+        {"--vary", "iTotalOrg=5,6", "--output", "/dev/null", "--aggregate", "/dev/null", "--curves",
+         "nulo"}}) {
     SCOPED_TRACE(a[3]);
     Ejecucion e;
     e.oDirectorio = oDirectorio.Ruta();
@@ -181,8 +181,9 @@ TEST(Archivos, UnaCarpetaMontadaEnDosSitios) {
   const int iSistema = std::system(sOrden.c_str());
   if (!fs::exists(d / "estado")) GTEST_SKIP() << "no mount namespace here: " << iSistema;
   EXPECT_EQ(LeerArchivo(d / "estado"), "2\n") << LeerArchivo(d / "errores");
-  EXPECT_NE(LeerArchivo(d / "errores").find("--stats b/nuevo.csv: es el mismo archivo que --fates "
-                                             "a/nuevo.csv"),
+  EXPECT_NE(LeerArchivo(d / "errores")
+                .find("--stats b/nuevo.csv: es el mismo archivo que --fates "
+                      "a/nuevo.csv"),
             std::string::npos)
       << LeerArchivo(d / "errores");
   EXPECT_FALSE(fs::exists(d / "a" / "nuevo.csv"));
