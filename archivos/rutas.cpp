@@ -113,7 +113,7 @@ const char* TipoQueNoSirve(mode_t iTipo) {
 std::string RutaReal(const std::string& sRuta) {
   if (sRuta.empty() || sRuta == "-") return sRuta;
   bool bSeguido = false;
-  const std::string s = SinEnlaceAlFinal(sRuta, bSeguido);
+  std::string s = SinEnlaceAlFinal(sRuta, bSeguido);
   const auto [sCarpeta, sNombre] = Partes(s);
   std::error_code e;
   if (sNombre.empty() || sNombre == "." || sNombre == "..") {
