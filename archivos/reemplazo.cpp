@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "archivos/rutas.h"
+
 namespace quimeral {
 
 Reemplazo::~Reemplazo() {
@@ -16,17 +18,22 @@ Reemplazo::~Reemplazo() {
 const std::string& Reemplazo::Preparar(const std::string& sRuta) {
   sDestino_ = sRuta;
   sNuevo_.clear();
+  if (sRuta.empty() || sRuta == "-") return sDestino_;
+  // Through a link the real file is replaced, and the link still leads to
+  // it: the new file is made beside the real one.
+  const std::string sReal = RutaReal(sRuta);
   struct stat o {};
-  const bool bHay = lstat(sRuta.c_str(), &o) == 0;
-  if (sRuta.empty() || sRuta == "-" || (bHay && !S_ISREG(o.st_mode))) return sDestino_;
+  const bool bHay = lstat(sReal.c_str(), &o) == 0;
+  if (bHay && !S_ISREG(o.st_mode)) return sDestino_;
   // A file that may be written in a folder that takes no new file.
-  const std::string::size_type i = sRuta.rfind('/');
-  const std::string sCarpeta = i == std::string::npos ? "." : i == 0 ? "/" : sRuta.substr(0, i);
+  const std::string::size_type i = sReal.rfind('/');
+  const std::string sCarpeta = i == std::string::npos ? "." : i == 0 ? "/" : sReal.substr(0, i);
   if (access(sCarpeta.c_str(), W_OK | X_OK) != 0) return sDestino_;
   oModo_ = bHay ? std::optional<mode_t>(o.st_mode & 07777) : std::nullopt;
+  sDestino_ = sReal;
   // This process's own name: no other run writes it, and one left by a
   // killed run of the same number is no one's.
-  sNuevo_ = sRuta + ".tmp-" + std::to_string(getpid());
+  sNuevo_ = sReal + ".tmp-" + std::to_string(getpid());
   return sNuevo_;
 }
 

@@ -23,7 +23,8 @@ class Reemplazo {
 
   // The file to write instead of sRuta: one beside it ("sRuta.tmp-PID")
   // when sRuta is a regular file or is not there; sRuta itself when it
-  // cannot be replaced (standard output "-", a FIFO, a device, a link).
+  // cannot be replaced (standard output "-", a FIFO, a device). Through a
+  // link, the real file is the one replaced.
   const std::string& Preparar(const std::string& sRuta);
   // The new file, once written and closed, in place of the old one.
   [[nodiscard]] Resultado Colocar();

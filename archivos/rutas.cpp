@@ -16,18 +16,46 @@ namespace quimeral {
 
 namespace {
 
+// Links followed at most, as the system follows them before ELOOP.
+constexpr int kSaltosDeEnlace = 40;
+
+// The folder of s ("." when none is written) and its last part.
+std::pair<std::string, std::string> Partes(const std::string& s) {
+  const std::string::size_type i = s.rfind('/');
+  if (i == std::string::npos) return {".", s};
+  return {i == 0 ? "/" : s.substr(0, i), s.substr(i + 1)};
+}
+
+// s with a link in its last part followed, as often as it leads to another;
+// bSeguido tells whether there was one.
+std::string SinEnlaceAlFinal(std::string s, bool& bSeguido) {
+  bSeguido = false;
+  for (int i = 0; i < kSaltosDeEnlace; ++i) {
+    std::error_code e;
+    if (!std::filesystem::is_symlink(s, e)) return s;
+    const std::filesystem::path oDestino = std::filesystem::read_symlink(s, e);
+    if (e) return s;
+    s = oDestino.is_absolute() ? oDestino.string() : Partes(s).first + "/" + oDestino.string();
+    bSeguido = true;
+  }
+  return s;
+}
+
 // What a file is, whatever its name: the device and inode of one that
-// exists, else the absolute path it would be created at.
+// exists; else the device and inode of the folder it would be made in and
+// its name there (bind mounts of one folder included), or, with no such
+// folder, its absolute path.
 struct Identidad {
   bool bExiste = false;
   dev_t iDispositivo = 0;
   ino_t iNodo = 0;
-  std::string sRuta;
+  std::string sNombre;  // in its folder, when it is not there
   mode_t iTipo = 0;
+  nlink_t iNombres = 0;  // its hard links
 
   bool operator==(const Identidad& o) const {
-    if (bExiste != o.bExiste) return false;
-    return bExiste ? iDispositivo == o.iDispositivo && iNodo == o.iNodo : sRuta == o.sRuta;
+    return bExiste == o.bExiste && iDispositivo == o.iDispositivo && iNodo == o.iNodo &&
+           sNombre == o.sNombre;
   }
 };
 
@@ -39,14 +67,23 @@ Identidad De(const std::string& sRuta) {
     o.iDispositivo = oEstado.st_dev;
     o.iNodo = oEstado.st_ino;
     o.iTipo = oEstado.st_mode & S_IFMT;
+    o.iNombres = oEstado.st_nlink;
+    return o;
+  }
+  const std::string sReal = RutaReal(sRuta);
+  const auto [sCarpeta, sNombre] = Partes(sReal);
+  if (stat(sCarpeta.c_str(), &oEstado) == 0) {
+    o.iDispositivo = oEstado.st_dev;
+    o.iNodo = oEstado.st_ino;
+    o.sNombre = sNombre;
     return o;
   }
   // A relative path is made absolute first: weakly_canonical leaves a
   // relative one whose first part does not exist as it is.
   std::error_code e;
   const std::filesystem::path oRuta =
-      std::filesystem::weakly_canonical(std::filesystem::absolute(sRuta, e), e);
-  o.sRuta = e ? sRuta : oRuta.string();
+      std::filesystem::weakly_canonical(std::filesystem::absolute(sReal, e), e);
+  o.sNombre = e ? sReal : oRuta.string();
   return o;
 }
 
@@ -73,6 +110,29 @@ const char* TipoQueNoSirve(mode_t iTipo) {
 
 }  // namespace
 
+std::string RutaReal(const std::string& sRuta) {
+  if (sRuta.empty() || sRuta == "-") return sRuta;
+  bool bSeguido = false;
+  std::string s = SinEnlaceAlFinal(sRuta, bSeguido);
+  const auto [sCarpeta, sNombre] = Partes(s);
+  std::error_code e;
+  if (sNombre.empty() || sNombre == "." || sNombre == "..") {
+    const std::filesystem::path o = std::filesystem::canonical(s, e);
+    return e ? s : o.string();
+  }
+  const std::filesystem::path oCarpeta = std::filesystem::canonical(sCarpeta, e);
+  if (e) return s;
+  return (oCarpeta / sNombre).string();
+}
+
+std::string RutaAlLado(const std::string& sRuta, std::string_view sSufijo) {
+  bool bSeguido = false;
+  SinEnlaceAlFinal(sRuta, bSeguido);
+  std::string s = bSeguido ? RutaReal(sRuta) : sRuta;
+  s.append(sSufijo);
+  return s;
+}
+
 std::string RevisarArchivos(const ArchivosDeLaCorrida& a) {
   const Identidad oAjustes = De(a.sAjustes);
   const std::optional<Identidad> oSalidaEstandar = DeLaSalidaEstandar();
@@ -85,6 +145,8 @@ std::string RevisarArchivos(const ArchivosDeLaCorrida& a) {
     if (const char* s = TipoQueNoSirve(oIdentidad.iTipo)) {
       return sCual + ": " + s + ", no un archivo donde escribir";
     }
+    // What is written to a device is gone, or on a screen: no file to harm.
+    if (oIdentidad.iTipo == S_IFCHR) continue;
     if (oIdentidad == oAjustes) {
       return sCual + ": es el archivo de ajustes, " + a.sAjustes +
              ", que no se sobrescribe; elija otro nombre";
@@ -102,6 +164,11 @@ std::string RevisarArchivos(const ArchivosDeLaCorrida& a) {
       return oVisto.second == oIdentidad;
     });
     if (pAntes != oVistos.end()) return sCual + ": es el mismo archivo que " + pAntes->first;
+    if (oIdentidad.iTipo == S_IFREG && oIdentidad.iNombres > 1) {
+      return sCual + ": el archivo tiene " + std::to_string(oIdentidad.iNombres) +
+             " nombres (enlaces duros), y otra corrida podria escribirlo por otro sin verse; " +
+             "quite los otros nombres o elija otro archivo";
+    }
     oVistos.emplace_back(sCual, oIdentidad);
   }
   return {};
@@ -110,7 +177,8 @@ std::string RevisarArchivos(const ArchivosDeLaCorrida& a) {
 std::string ArchivosQueNoSePuedenEscribir(const Pedidos& oSalidas) {
   for (const auto& [sCual, sRuta] : oSalidas) {
     if (sRuta == "-") continue;
-    const std::filesystem::path oRuta(sRuta);
+    // Through a link, the file and the folder that matter are the real ones.
+    const std::filesystem::path oRuta(RutaReal(sRuta));
     std::error_code e;
     const bool bExiste = std::filesystem::exists(oRuta, e);
     const std::filesystem::path oCarpeta =

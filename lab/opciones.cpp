@@ -628,48 +628,16 @@ constexpr char kPieDeAyuda[] =
     "    --fates=./-q for a file so named)\n"
     "  a FILE that is the settings file, a file the run reads (--design,\n"
     "    --aggregate-rows, --sensitivity-rows), standard output's file or another\n"
-    "    FILE (the same file by any name; --output FILE also writes FILE.manifest), a\n"
-    "    folder, a socket or a block device\n"
+    "    FILE (the same file by any name: a symbolic link, a hard link, a bind mount;\n"
+    "    --output FILE also writes FILE.manifest), a regular file with more than one\n"
+    "    name (hard links), a folder, a socket or a block device (a character device\n"
+    "    such as /dev/null may take several)\n"
     "  an empty value, as an unset variable in a script gives (--summary \"\",\n"
     "    --shard \"\")\n"
     "  seeds past 4294967295 (--seed S with --replicates K above 4294967296 - S)\n"
     "\n"
     "Exit status: 0 done; 1 the settings file cannot be read; 2 refused settings or\n"
     "options; 3 not enough memory; 4 an output failed; 128 + N stopped by signal N.\n";
-
-ArchivosDeLaCorrida ArchivosDe(const Opciones& o) {
-  ArchivosDeLaCorrida a;
-  a.sAjustes = o.sArchivo;
-  const auto Nombrado = [](const char* sOpcion, const std::string& sRuta) {
-    return std::pair{std::string(sOpcion) + " " + sRuta, sRuta};
-  };
-  // Every file a run may write: a single run's and a sweep's, then an
-  // experiment's, with the files written beside its rows.
-  for (const auto& [sOpcion, pRuta] : ArchivosPedidos(o)) {
-    a.oSalidas.push_back(Nombrado(sOpcion, *pRuta));
-  }
-  const OpcionesDeExperimento& e = o.oExperimento;
-  for (const auto& [sOpcion, pRuta] :
-       {std::pair{"--output", &e.sSalida}, std::pair{"--aggregate", &e.sAgregado},
-        std::pair{"--curves", &e.sCurvas}, std::pair{"--sensitivity", &e.sSensibilidad}}) {
-    if (pRuta->empty()) continue;
-    a.oSalidas.push_back(Nombrado(sOpcion, *pRuta));
-    if (pRuta != &e.sSalida || *pRuta == "-") continue;
-    const std::string sFilas = a.oSalidas.back().first;
-    for (const auto& [sNombre, s] : ArchivosDeLasFilas(*pRuta)) {
-      std::string sCual = sFilas;
-      sCual.append(" (su ").append(sNombre).append(" ").append(s).append(")");
-      a.oSalidas.emplace_back(std::move(sCual), s);
-    }
-  }
-  // The files a run reads besides the settings file, which no output may be.
-  for (const auto& [sOpcion, pRuta] :
-       {std::pair{"--design", &e.sDiseno}, std::pair{"--aggregate-rows", &e.sFilasAAgregar},
-        std::pair{"--sensitivity-rows", &e.sFilasDeSensibilidad}}) {
-    if (!pRuta->empty() && *pRuta != "-") a.oEntradas.push_back(Nombrado(sOpcion, *pRuta));
-  }
-  return a;
-}
 
 const char* LineaDeUso() {
   return "Usage: quimeral [OPTION]... [SETTINGS_FILE]\nTry 'quimeral --help' for more.";
@@ -752,6 +720,10 @@ Resultado Analizar(int argc, const char* const* argv, Opciones& o) {
       ->type_name("I/T");
   TextosDeExperimento oTextos;
   DeclararExperimento(oApp, o.oExperimento, oTextos);
+  // For scripts, not in --help's list: which files a run would read.
+  oApp.add_flag("--list-inputs", o.bListarEntradas,
+                "print every file the run would read, one a line, and stop")
+      ->group("");
   try {
     oApp.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {

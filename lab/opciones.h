@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "archivos/rutas.h"
 #include "common/resultados.h"
 #include "lab/experimentos/opciones_de_experimento.h"
 
@@ -20,12 +19,9 @@ namespace quimeral::lab {
 struct Opciones : PedidoDeExperimento {
   bool bRevisar = false;         // --check
   bool bMostrarAjustes = false;  // --print-settings
+  bool bListarEntradas = false;  // --list-inputs
   std::string sRespuesta;        // --help, --version: the text to print instead of a run
 };
-
-// The files the options ask to read and to write, by the options that
-// name them.
-ArchivosDeLaCorrida ArchivosDe(const Opciones& o);
 
 // Reads argv into oOpciones. A failure is kRechazado with the one line that
 // says what is wrong (no line end), to be printed with the usage line;

@@ -15,6 +15,7 @@
 #include "archivos/rutas.h"
 #include "common/parada.h"
 #include "hilos/hilos.h"
+#include "lab/archivos_de_opciones.h"
 #include "lab/barridos/barrido.h"
 #include "lab/corridas/correr.h"
 #include "lab/experimentos/ejecutar.h"
@@ -52,6 +53,11 @@ Resultado Despachar(int argc, const char* const* argv) {
     return r;
   }
   if (!oOpciones.sRespuesta.empty()) return Imprimir(oOpciones.sRespuesta);
+  if (oOpciones.bListarEntradas) {
+    std::string sLista;
+    if (Resultado r = ListaDeEntradas(oOpciones, sLista); !r.Bien()) return r;
+    return Imprimir(sLista);
+  }
   // A run that writes rows (files, a sweep's, an experiment's) stops
   // between two of them.
   if (oOpciones.oReplicas || !ArchivosPedidos(oOpciones).empty() ||

@@ -53,17 +53,26 @@ program=$(command -v "$quimeral" 2>/dev/null) || case $quimeral in
   *) fail "cannot run '$quimeral' on $(hostname): set QUIMERAL to the program's full path (with --export=NONE, as sbatch --export=QUIMERAL=/full/path/quimeral)" ;;
 esac
 
+# Every file the run reads, as the program itself tells them: the settings
+# file whether named or found in the working folder, --design in either
+# form, every file option it reads.
+inputs=$("$program" --list-inputs "$@") ||
+  fail "$program refuses these arguments (its message is above), so no shard could run"
+
 # A stamp of the sweep: the count of shards, the program, the arguments and
-# the files they name. A folder holds the shards of one stamp only, so no
-# shard of an earlier job with the same number (Slurm numbers jobs from 1
-# again when its state is reset) can stand in for one of this job.
+# the content of every file the run reads. A folder holds the shards of one
+# stamp only, so no shard of an earlier job with the same number (Slurm
+# numbers jobs from 1 again when its state is reset) can stand in for one
+# of this job, and a rerun whose inputs changed is refused.
 stamp_of() {
   {
     printf '%s\0' "$1"
     cat -- "$program"
-    for a in "$@"; do
-      printf '\0%s\0' "$a"
-      [ ! -f "$a" ] || [ ! -r "$a" ] || cat -- "$a"
+    for a in "$@"; do printf '\0%s\0' "$a"; done
+    printf '%s\n' "$inputs" | while IFS= read -r f; do
+      [ -n "$f" ] || continue
+      printf '\0%s\0' "$f"
+      [ ! -f "$f" ] || [ ! -r "$f" ] || cat -- "$f"
     done
   } | cksum | tr ' ' -
 }
@@ -74,7 +83,7 @@ if [ -n "$rerun" ]; then
   read -r kind total held <"$rerun/sweep" || :
   [ "${kind:-}" = quimeral-sweep ] || fail "$rerun/sweep: not a sweep's record"
   [ "$(stamp_of "$total" "$@")" = "$held" ] ||
-    fail "--rerun $rerun: not its sweep's arguments (or its program or files changed since); see $rerun/sweep"
+    fail "--rerun $rerun: not its sweep's arguments (or its program, or a file it reads, changed since: $program --list-inputs ARGUMENTS names them); see $rerun/sweep"
   [ "$id" -lt "$total" ] || fail "--rerun $rerun: task $id is no shard of its $total (the ids are the shards' numbers)"
   index=$id out=$rerun
 else

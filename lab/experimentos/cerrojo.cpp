@@ -13,6 +13,7 @@
 #include <optional>
 #include <thread>
 
+#include "archivos/rutas.h"
 #include "common/numero.h"
 
 namespace quimeral::lab {
@@ -66,7 +67,7 @@ bool MismoArchivo(int iDescriptor, const std::string& sRuta) {
 
 }  // namespace
 
-std::string RutaDeCerrojo(const std::string& sFilas) { return sFilas + ".lock"; }
+std::string RutaDeCerrojo(const std::string& sFilas) { return RutaAlLado(sFilas, ".lock"); }
 
 Cerrojo::~Cerrojo() {
   if (iDescriptor_ < 0) return;

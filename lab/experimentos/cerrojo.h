@@ -17,7 +17,9 @@ namespace quimeral::lab {
 // write their last rows and let the lock go.
 inline constexpr std::chrono::seconds kEsperaDeEscritores{5};
 
-// FILE.lock, beside the rows FILE.
+// FILE.lock, beside the real rows FILE: two names of the rows (a symbolic
+// link) share one lock. (Hard links are refused before: their locks would
+// be two.)
 std::string RutaDeCerrojo(const std::string& sFilas);
 
 class Cerrojo {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "archivos/rutas.h"
 #include "common/numero.h"
 #include "lab/experimentos/cerrojo.h"
 #include "lab/experimentos/filas.h"
@@ -27,7 +28,7 @@ std::vector<std::string_view> Lineas(std::string_view s) {
 
 }  // namespace
 
-std::string RutaDeManifiesto(const std::string& sFilas) { return sFilas + ".manifest"; }
+std::string RutaDeManifiesto(const std::string& sFilas) { return RutaAlLado(sFilas, ".manifest"); }
 
 bool TieneManifiesto(const std::string& sFilas) {
   if (sFilas.empty() || sFilas == "-") return false;

@@ -18,14 +18,16 @@
 
 namespace quimeral::lab {
 
-// FILE.manifest, beside the rows FILE.
+// FILE.manifest, beside the rows FILE: beside the real file, whatever name
+// it is reached by, so that every name of the rows finds their manifest.
 std::string RutaDeManifiesto(const std::string& sFilas);
 // Whether rows written to sFilas get a manifest and a lock beside them: a
 // regular file, or one not made yet. Standard output, a device (/dev/null)
 // or a FIFO hold no rows to take up again, and nothing is made beside them.
 bool TieneManifiesto(const std::string& sFilas);
 // The files written beside the rows sFilas (the manifest, the lock), each
-// with how a message names it.
+// with how a message names it. A file made beside the rows enters here, and
+// is then checked as every output is.
 std::vector<std::pair<std::string, std::string>> ArchivosDeLasFilas(const std::string& sFilas);
 
 struct Planilla {

@@ -141,6 +141,34 @@ done
 sh "$scripts/merge.sh" "$sweep9" >"$work/rerun.csv" 2>"$work/err" || bad "rerun: $(cat "$work/err")"
 same "shards run again" "$work/rerun.csv" "$work/seventeen.csv"
 
+# The stamp holds every file the run reads, named or not: the settings file
+# found in the working folder, and --design=FILE. A rerun after either
+# changed is refused, and shards of two sweeps that differ only there do
+# not merge.
+mkdir "$work/implicit"
+cp "$settings" "$work/implicit/Quimeral.ini"
+printf 'iTotalOrg\n5\n6\n' >"$work/implicit/d.csv"
+for t in 0 1; do
+  (cd "$work/implicit" && task 12 "$t" 0 1 1 2 --replicates 3 --seed 1 2>/dev/null) ||
+    bad "implicit settings: task $t failed"
+  (cd "$work/implicit" && task 13 "$t" 0 1 1 2 --design=d.csv --replicates 3 --seed 1 2>/dev/null) ||
+    bad "--design=FILE: task $t failed"
+done
+printf 'iTotalOrg\n5\n7\n' >"$work/implicit/d.csv"
+(cd "$work/implicit" && refused "a rerun after --design=FILE changed" "not its sweep's arguments" \
+  task 14 1 1 1 1 1 --rerun "$work/submit/quimeral-sweep-13" --design=d.csv --replicates 3 --seed 1)
+echo 'iTotalOrg = 6;' >>"$work/implicit/Quimeral.ini"
+(cd "$work/implicit" && refused "a rerun after the implicit settings file changed" "not its sweep's arguments" \
+  task 14 1 1 1 1 1 --rerun "$work/submit/quimeral-sweep-12" --replicates 3 --seed 1)
+for t in 0 1; do
+  (cd "$work/implicit" && task 15 "$t" 0 1 1 2 --replicates 3 --seed 1 2>/dev/null) ||
+    bad "implicit settings changed: task $t failed"
+done
+cp "$work/submit/quimeral-sweep-12/shard-1-of-2.csv" "$work/submit/quimeral-sweep-12/shard-1-of-2.sum" \
+  "$work/submit/quimeral-sweep-15/"
+refused "shards of two settings files of one name" "of another sweep than shard 0" \
+  sh "$scripts/merge.sh" "$work/submit/quimeral-sweep-15"
+
 # Threads: -j of the task's CPUs, never twice.
 printf '#!/bin/sh\necho "$@" >"%s/args"\nexec "%s" "$@"\n' "$work" "$quimeral" >"$work/recorder"
 chmod +x "$work/recorder"

@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -78,6 +79,21 @@ const Choque kChoques[] = {
       "v.ini"},
      "--curves filas.csv.manifest: es el mismo archivo que --output filas.csv (su manifiesto "
      "filas.csv.manifest)"},
+    // A file not made yet is known by its folder and name, a link to it too.
+    {"DosSalidasEnUnArchivoNuevoPorUnEnlace",
+     {"-q", "--fates", "nuevo.csv", "--stats", "hacia-nuevo.csv", "v.ini"},
+     "--stats hacia-nuevo.csv: es el mismo archivo que --fates nuevo.csv"},
+    // The manifest of rows reached through a link is beside the real rows.
+    {"DisenoEnElManifiestoDeUnEnlace",
+     {"--design", "filas.csv.manifest", "--output", "hacia-filas.csv", "v.ini"},
+     "filas.csv.manifest): es el archivo que lee --design filas.csv.manifest"},
+    // Another name of the file would let another run write it unseen.
+    {"UnArchivoDeDosNombres",
+     {"-q", "--fates", "dos.csv", "v.ini"},
+     "--fates dos.csv: el archivo tiene 2 nombres (enlaces duros)"},
+    {"FilasDeDosNombres",
+     {"--vary", "iTotalOrg=1,2", "--output", "otro-nombre.csv", "v.ini"},
+     "--output otro-nombre.csv: el archivo tiene 2 nombres"},
     {"UnaCarpeta", {"-q", "--fates", "carpeta", "v.ini"}, "--fates carpeta: es una carpeta"},
     {"UnSocket", {"-q", "--stats", "socket", "v.ini"}, "--stats socket: es un socket"},
 };
@@ -94,6 +110,10 @@ TEST_P(Choques, RechazadoSinTocarNada) {
   oDirectorio.Escribir("filas.csv.manifest", "iTotalOrg\n5\n");
   fs::create_hard_link(d / "v.ini", d / "enlace.ini");
   fs::create_symlink("v.ini", d / "simbolico.ini");
+  fs::create_symlink("nuevo.csv", d / "hacia-nuevo.csv");
+  fs::create_symlink("filas.csv", d / "hacia-filas.csv");
+  oDirectorio.Escribir("dos.csv", "resultados de antes\n");
+  fs::create_hard_link(d / "dos.csv", d / "otro-nombre.csv");
   fs::create_directory(d / "carpeta");
   fs::create_directory(d / "otra");
   const int iSocket = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -105,7 +125,7 @@ TEST_P(Choques, RechazadoSinTocarNada) {
   std::memcpy(oDireccion.sun_path, sSocket.c_str(), sSocket.size() + 1);
   ASSERT_EQ(bind(iSocket, reinterpret_cast<const sockaddr*>(&oDireccion), sizeof oDireccion), 0);
   std::map<std::string, std::string> oAntes;
-  for (const char* s : {"v.ini", "Quimeral.ini", "previo.csv", "filas.csv.manifest"})
+  for (const char* s : {"v.ini", "Quimeral.ini", "previo.csv", "filas.csv.manifest", "dos.csv"})
     oAntes[s] = LeerArchivo(d / s);
 
   Ejecucion e;
@@ -125,6 +145,62 @@ TEST_P(Choques, RechazadoSinTocarNada) {
 
 INSTANTIATE_TEST_SUITE_P(Archivos, Choques, testing::ValuesIn(kChoques),
                          [](const testing::TestParamInfo<Choque>& i) { return i.param.sNombre; });
+
+// What goes to a character device is gone or on a screen: one may take
+// every file of a run, and the same one by two names too.
+TEST(Archivos, UnDispositivoTomaVariosArchivos) {
+  DirectorioTemporal oDirectorio;
+  oDirectorio.Escribir("Quimeral.ini", LeerArchivo(fs::path(QUIMERAL_EJEMPLOS) / "pequeno.ini"));
+  fs::create_symlink("/dev/null", oDirectorio.Ruta() / "nulo");
+  for (const std::vector<std::string>& a :
+       {std::vector<std::string>{"-s", "1", "-q", "--fates", "/dev/null", "--stats", "/dev/null",
+                                 "--summary", "nulo"},
+        {"--vary", "iTotalOrg=5,6", "--output", "/dev/null", "--aggregate", "/dev/null", "--curves",
+         "nulo"}}) {
+    SCOPED_TRACE(a[3]);
+    Ejecucion e;
+    e.oDirectorio = oDirectorio.Ruta();
+    e.oArgumentos = a;
+    const Proceso r = Correr(e);
+    EXPECT_EQ(r.iEstado, 0) << r.sErrores;
+  }
+}
+
+// One folder seen at two places (a bind mount): a new file in it is one file
+// by either path. Needs a mount namespace of its own (root), else skipped.
+TEST(Archivos, UnaCarpetaMontadaEnDosSitios) {
+  DirectorioTemporal oDirectorio;
+  const fs::path& d = oDirectorio.Ruta();
+  oDirectorio.Escribir("Quimeral.ini", LeerArchivo(fs::path(QUIMERAL_EJEMPLOS) / "pequeno.ini"));
+  fs::create_directory(d / "a");
+  fs::create_directory(d / "b");
+  const std::string sOrden =
+      "cd '" + d.string() + "' && timeout 60 unshare --mount sh -c 'mount --make-rprivate / && " +
+      "mount --bind a b || exit 77; " + QUIMERAL_BIN +
+      " -s 1 -q --fates a/nuevo.csv --stats b/nuevo.csv; echo $? >estado' 2>errores";
+  const int iSistema = std::system(sOrden.c_str());
+  if (!fs::exists(d / "estado")) GTEST_SKIP() << "no mount namespace here: " << iSistema;
+  EXPECT_EQ(LeerArchivo(d / "estado"), "2\n") << LeerArchivo(d / "errores");
+  EXPECT_NE(LeerArchivo(d / "errores")
+                .find("--stats b/nuevo.csv: es el mismo archivo que --fates "
+                      "a/nuevo.csv"),
+            std::string::npos)
+      << LeerArchivo(d / "errores");
+  EXPECT_FALSE(fs::exists(d / "a" / "nuevo.csv"));
+}
+
+// --list-inputs tells the files a run would read and runs nothing.
+TEST(Archivos, ListaDeEntradasSinCorrer) {
+  DirectorioTemporal oDirectorio;
+  Ejecucion e;
+  e.oDirectorio = oDirectorio.Ruta();
+  e.oArgumentos = {"--list-inputs", "--design=d.csv", "--output", "o.csv", "--aggregate", "a.csv"};
+  const Proceso r = Correr(e);
+  EXPECT_EQ(r.iEstado, 0) << r.sErrores;
+  EXPECT_EQ(r.sSalida, "Quimeral.ini\nd.csv\n");
+  EXPECT_EQ(r.sErrores, "");
+  EXPECT_TRUE(fs::is_empty(oDirectorio.Ruta()));
+}
 
 // A run refused for its settings or its memory opens no file: the results
 // of an earlier run are still there.

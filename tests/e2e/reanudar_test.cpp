@@ -337,6 +337,65 @@ TEST_F(Reanudar, UnProcesoALaVezEnUnasFilas) {
   EXPECT_FALSE(std::filesystem::exists(Ruta("rows.csv.lock")));
 }
 
+// A link to the rows is the rows: while a run holds them, a second run by
+// the link is refused, naming the first; once the first is killed, its
+// unfinished rows are kept from a run by the link as from one by their own
+// name, and a resume by the link goes on with them.
+TEST_F(Reanudar, PorUnEnlaceLasMismasFilas) {
+  std::filesystem::create_symlink("rows.csv", Ruta("enlace.csv"));
+  const std::vector<std::string> a = {"--seed",       "21",
+                                      "--vary",       "iTotalOrg=20000,30000",
+                                      "--set",        "iTotalMat=200000",
+                                      "--set",        "iTotalAmb=200",
+                                      "--replicates", "4000",
+                                      "-j",           "1",
+                                      "--output",     Ruta("rows.csv"),
+                                      "--no-progress"};
+  std::vector<std::string> b = a;
+  b[b.size() - 2] = Ruta("enlace.csv");
+  const pid_t iPrimero = Empezar(a);
+  ASSERT_GT(iPrimero, 0);
+  EsperarLineas(Ruta("rows.csv"), 3);
+  Proceso r = Correr(b);
+  EXPECT_EQ(r.iEstado, 2) << r.sErrores;
+  EXPECT_NE(r.sErrores.find("el proceso " + std::to_string(iPrimero)), std::string::npos)
+      << r.sErrores;
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  const std::vector<pid_t> oEscritores = Hijos(iPrimero);
+  kill(iPrimero, SIGKILL);
+  int iEstado = 0;
+  ASSERT_EQ(waitpid(iPrimero, &iEstado, 0), iPrimero);
+  ASSERT_TRUE(EsperarQueAcaben(oEscritores));
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
+  const std::string sFilas = Archivo("rows.csv");
+  r = Correr(b);
+  EXPECT_EQ(r.iEstado, 2) << r.sErrores;
+  EXPECT_NE(r.sErrores.find("de un experimento sin terminar"), std::string::npos) << r.sErrores;
+  EXPECT_EQ(Archivo("rows.csv"), sFilas);
+  EXPECT_TRUE(std::filesystem::is_symlink(Ruta("enlace.csv")));
+  EXPECT_FALSE(std::filesystem::exists(Ruta("enlace.csv.manifest")));
+}
+
+// A resume's other files are made anew beside the real ones, through a
+// link too: refused part way, it leaves the old aggregate as it was, and
+// the link a link.
+TEST_F(Reanudar, ArchivosNuevosPorUnEnlace) {
+  const std::vector<std::string> a = Con(Con({"--seed", "1"}, kTres), {"--aggregate", "agg.csv"});
+  ASSERT_EQ(Correr(a).iEstado, 0);
+  std::filesystem::create_symlink("agg.csv", Ruta("enlace.csv"));
+  const std::string sAgregado = Archivo("agg.csv");
+  const std::string sLinea5 =
+      Primeras(Archivo("rows.csv"), 5).substr(Primeras(Archivo("rows.csv"), 4).size());
+  // A row that a run made again for its curve does not give.
+  Poner("rows.csv", Cambiar(Primeras(Archivo("rows.csv"), 30), 5,
+                            SinMemoria(sLinea5.substr(0, sLinea5.size() - 1))));
+  const Proceso r = Correr(Con(Con({"--seed", "1"}, kTres),
+                               {"--aggregate", "enlace.csv", "--curves", "cur.csv", "--resume"}));
+  EXPECT_EQ(r.iEstado, 2) << r.sErrores;
+  EXPECT_EQ(Archivo("agg.csv"), sAgregado);
+  EXPECT_TRUE(std::filesystem::is_symlink(Ruta("enlace.csv")));
+}
+
 // Asked to stop (SIGTERM, SIGINT), any experiment stops between two rows:
 // 128 + the signal, a line that says so, and whole rows in run order.
 TEST_F(Reanudar, DetenidoEntreDosFilas) {
