@@ -227,6 +227,10 @@ bool LectorDeDiseno::Fila(std::uint64_t iLinea, std::string_view s, std::string&
       sError = sLinea + NoEsEntero(c);
       return false;
     }
+    if (!oCupo_.Sitio(oValores_)) {
+      sError = sLinea + "los puntos del diseno leidos " + oCupo_.Falta() + "; pida menos puntos";
+      return false;
+    }
     oValores_.push_back(*o);
   }
   return true;

@@ -39,9 +39,10 @@ std::string ClavesMalas(const std::vector<std::string>& sClaves) {
 class Puntos {
  public:
   // Under a target, each point's first rows are its pilot's.
+  // The seeds of a point are held until it closes, to oCupo.
   Puntos(const std::vector<std::string>& sClaves, const std::optional<Objetivo>& oObjetivo,
-         const TomasDeFilas& t)
-      : sClaves_(sClaves), t_(t), oObjetivo_(oObjetivo), oAgregado_(oObjetivo) {}
+         const TomasDeFilas& t, Cupo oCupo)
+      : sClaves_(sClaves), t_(t), oObjetivo_(oObjetivo), oAgregado_(oObjetivo), oCupo_(oCupo) {}
 
   // Row f; empty when it fits where it comes, else why not.
   std::string Anotar(FilaDeCorrida f) {
@@ -55,6 +56,10 @@ class Puntos {
       return "el punto " + std::to_string(f.iPunto) + " tiene otros valores que en sus filas " +
              "anteriores (" + ValoresDe(sClaves_, f.oValores) + " frente a " +
              ValoresDe(sClaves_, oPunto_->oValores) + "): une fragmentos de un mismo experimento";
+    }
+    if (!oCupo_.Sitio(piSemillas_)) {
+      return "las semillas de las " + std::to_string(piSemillas_.size()) + " filas del punto " +
+             std::to_string(f.iPunto) + " " + oCupo_.Falta();
     }
     oAgregado_.Anotar(f);
     piSemillas_.push_back(f.oFiguras.iSemilla);
@@ -79,6 +84,8 @@ class Puntos {
     return s;
   }
 
+  bool SinMemoria() const { return oCupo_.Agotado(); }
+
  private:
   const std::vector<std::string>& sClaves_;
   const TomasDeFilas& t_;
@@ -86,12 +93,14 @@ class Puntos {
   std::optional<FilaDeCorrida> oPunto_;  // the point's first row
   Agregado oAgregado_;
   std::vector<std::uint32_t> piSemillas_;
+  Cupo oCupo_;
 };
 
 }  // namespace
 
 Resultado LeerFilasPorPunto(const std::string& sOpcion, const std::string& sEntrada,
-                            const std::optional<Objetivo>& oObjetivo, const TomasDeFilas& t) {
+                            const std::optional<Objetivo>& oObjetivo, const TomasDeFilas& t,
+                            Cupo oCupo) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> pArchivo(nullptr, &std::fclose);
   std::FILE* pEntrada = stdin;
   if (sEntrada != "-") {
@@ -119,12 +128,16 @@ Resultado LeerFilasPorPunto(const std::string& sOpcion, const std::string& sEntr
   if (!sClaves) return Mala(1, "no es la cabecera de las filas de un experimento: " + *sCabecera);
   if (const std::string s = ClavesMalas(*sClaves); !s.empty()) return Mala(1, s);
   if (const std::string s = t.fCabecera(*sClaves); !s.empty()) return Mala(1, s);
-  Puntos oPuntos(*sClaves, oObjetivo, t);
+  Puntos oPuntos(*sClaves, oObjetivo, t, oCupo);
   for (std::optional<std::string_view> s; (s = l.Siguiente());) {
     if (s->empty()) continue;
     std::optional<FilaDeCorrida> f = LeerFila(*s, sClaves->size());
     if (!f) return Mala(l.Numero(), "no es una fila del experimento: " + std::string(*s));
     if (const std::string sPorque = oPuntos.Anotar(std::move(*f)); !sPorque.empty()) {
+      if (oPuntos.SinMemoria()) {
+        return Fallo(Estado::kSinMemoria, "memoria insuficiente",
+                     sEntrada + ": linea " + std::to_string(l.Numero()) + ": " + sPorque);
+      }
       return Mala(l.Numero(), sPorque);
     }
   }
