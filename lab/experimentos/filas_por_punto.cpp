@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "common/texto.h"
 #include "lab/corridas/correr.h"
 #include "lab/experimentos/lineas.h"
 #include "settings/configuracion.h"
@@ -26,10 +27,10 @@ std::string ValoresDe(const std::vector<std::string>& sClaves,
 // Empty when the keys of a header are settings, each once.
 std::string ClavesMalas(const std::vector<std::string>& sClaves) {
   for (std::size_t k = 0; k < sClaves.size(); ++k) {
-    if (IndiceClave(sClaves[k]) < 0) return "la clave '" + sClaves[k] + "' no existe";
+    if (IndiceClave(sClaves[k]) < 0) return "la clave " + Citado(sClaves[k]) + " no existe";
     if (std::find(sClaves.begin(), sClaves.begin() + static_cast<std::ptrdiff_t>(k), sClaves[k]) !=
         sClaves.begin() + static_cast<std::ptrdiff_t>(k)) {
-      return "la clave '" + sClaves[k] + "' se repite";
+      return "la clave " + Citado(sClaves[k]) + " se repite";
     }
   }
   return {};
@@ -47,8 +48,7 @@ class Puntos {
   // Row f; empty when it fits where it comes, else why not.
   std::string Anotar(FilaDeCorrida f) {
     if (oPunto_ && f.iPunto != oPunto_->iPunto) {
-      if (f.iPunto < oPunto_->iPunto)
-        return "los puntos no van en orden (une los fragmentos en orden)";
+      if (f.iPunto < oPunto_->iPunto) return Desordenados();
       if (std::string s = Cerrar(); !s.empty()) return s;
     }
     if (oPunto_ && f.oValores != oPunto_->oValores) {
@@ -87,6 +87,19 @@ class Puntos {
   bool SinMemoria() const { return oCupo_.Agotado(); }
 
  private:
+  // An --until-ci run writes every point's pilot first and the rest after,
+  // so its rows come out of order by design: sorting them is the fix there.
+  // Stable, sorting also mends shards joined out of order.
+  std::string Desordenados() const {
+    if (oObjetivo_) {
+      return "los puntos no van en orden, como salen las filas de --until-ci (primero el piloto "
+             "de cada punto, luego el resto): agrupelas por punto antes, con "
+             "sort -t, -k1,1n -s";
+    }
+    return "los puntos no van en orden: une los fragmentos en orden, o agrupe las filas por "
+           "punto con sort -t, -k1,1n -s";
+  }
+
   const std::vector<std::string>& sClaves_;
   const TomasDeFilas& t_;
   std::optional<Objetivo> oObjetivo_;
@@ -125,14 +138,15 @@ Resultado LeerFilasPorPunto(const std::string& sOpcion, const std::string& sEntr
   }();
   if (!sCabecera) return l.Larga() ? Larga() : Mala(1, "no hay cabecera");
   const std::optional<std::vector<std::string>> sClaves = ClavesDeCabecera(*sCabecera);
-  if (!sClaves) return Mala(1, "no es la cabecera de las filas de un experimento: " + *sCabecera);
+  if (!sClaves)
+    return Mala(1, "no es la cabecera de las filas de un experimento: " + Escapado(*sCabecera));
   if (const std::string s = ClavesMalas(*sClaves); !s.empty()) return Mala(1, s);
   if (const std::string s = t.fCabecera(*sClaves); !s.empty()) return Mala(1, s);
   Puntos oPuntos(*sClaves, oObjetivo, t, oCupo);
   for (std::optional<std::string_view> s; (s = l.Siguiente());) {
     if (s->empty()) continue;
     std::optional<FilaDeCorrida> f = LeerFila(*s, sClaves->size());
-    if (!f) return Mala(l.Numero(), "no es una fila del experimento: " + std::string(*s));
+    if (!f) return Mala(l.Numero(), "no es una fila del experimento: " + Escapado(*s));
     if (const std::string sPorque = oPuntos.Anotar(std::move(*f)); !sPorque.empty()) {
       if (oPuntos.SinMemoria()) {
         return Fallo(Estado::kSinMemoria, "memoria insuficiente",
