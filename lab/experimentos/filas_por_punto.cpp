@@ -109,22 +109,27 @@ class Puntos {
   Cupo oCupo_;
 };
 
+using ArchivoAbierto = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+// sEntrada open in p, or standard input for "-" (p then stays empty).
+Resultado AbrirEntrada(const std::string& sOpcion, const std::string& sEntrada, ArchivoAbierto& p) {
+  if (sEntrada == "-") return {};
+  if (const std::string s = NoSeLee(sEntrada); !s.empty()) {
+    return Fallo(Estado::kArchivoIlegible, sOpcion + " " + sEntrada, s);
+  }
+  p.reset(std::fopen(sEntrada.c_str(), "rb"));
+  if (!p) return Fallo(Estado::kArchivoIlegible, sEntrada, "no se pudo abrir");
+  return {};
+}
+
 }  // namespace
 
 Resultado LeerFilasPorPunto(const std::string& sOpcion, const std::string& sEntrada,
                             const std::optional<Objetivo>& oObjetivo, const TomasDeFilas& t,
                             Cupo oCupo) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> pArchivo(nullptr, &std::fclose);
-  std::FILE* pEntrada = stdin;
-  if (sEntrada != "-") {
-    if (const std::string s = NoSeLee(sEntrada); !s.empty()) {
-      return Fallo(Estado::kArchivoIlegible, sOpcion + " " + sEntrada, s);
-    }
-    pArchivo.reset(std::fopen(sEntrada.c_str(), "rb"));
-    if (!pArchivo) return Fallo(Estado::kArchivoIlegible, sEntrada, "no se pudo abrir");
-    pEntrada = pArchivo.get();
-  }
-  LectorDeLineas l(pEntrada);
+  ArchivoAbierto pArchivo(nullptr, &std::fclose);
+  if (Resultado x = AbrirEntrada(sOpcion, sEntrada, pArchivo); !x.Bien()) return x;
+  LectorDeLineas l(pArchivo ? pArchivo.get() : stdin);
   const auto Mala = [&](std::uint64_t iLinea, const std::string& sPorque) {
     return Fallo(Estado::kRechazado, sEntrada + ": linea " + std::to_string(iLinea), sPorque);
   };
@@ -149,8 +154,9 @@ Resultado LeerFilasPorPunto(const std::string& sOpcion, const std::string& sEntr
     if (!f) return Mala(l.Numero(), "no es una fila del experimento: " + Escapado(*s));
     if (const std::string sPorque = oPuntos.Anotar(std::move(*f)); !sPorque.empty()) {
       if (oPuntos.SinMemoria()) {
-        return Fallo(Estado::kSinMemoria, "memoria insuficiente",
-                     sEntrada + ": linea " + std::to_string(l.Numero()) + ": " + sPorque);
+        return Fallo(Estado::kSinMemoria,
+                     "memoria insuficiente: " + sEntrada + ": linea " + std::to_string(l.Numero()),
+                     sPorque);
       }
       return Mala(l.Numero(), sPorque);
     }
