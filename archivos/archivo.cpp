@@ -74,6 +74,7 @@ std::string Archivo::Motivo() const {
 Resultado Archivo::Fallo() const {
   if (Bien()) return {};
   if (Error() == EPIPE) return {Estado::kSalidaFallida, {}};  // the reader went away
+  if (sRuta_ == "-") return FalloDeLaSalidaEstandar(Error());
   return Resultado::Fallo(Estado::kSalidaFallida,
                           "no se pudo escribir " + sRuta_ + ": " + Motivo());
 }

@@ -22,4 +22,32 @@ std::string_view Medio(std::string_view origen, long desde, long hasta) {
   return Izquierda(cola, largo);
 }
 
+std::string Escapado(std::string_view s) {
+  static constexpr char kCifras[] = "0123456789ABCDEF";
+  std::string t;
+  t.reserve(s.size());
+  for (const char c : s) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b == '\t') {
+      t += "\\t";
+    } else if (b == '\r') {
+      t += "\\r";
+    } else if (b < 32 || b >= 127 || b == '\\') {
+      t += "\\x";
+      t += kCifras[b >> 4];
+      t += kCifras[b & 15];
+    } else {
+      t += c;
+    }
+  }
+  return t;
+}
+
+std::string Citado(std::string_view s) {
+  std::string t(1, '\'');
+  t += Escapado(s);
+  t += '\'';
+  return t;
+}
+
 }  // namespace quimeral

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "common/numero.h"
+#include "common/texto.h"
 #include "lab/experimentos/dibujo.h"
 #include "lab/experimentos/manifiesto.h"
 #include "lab/experimentos/objetivo.h"
@@ -37,7 +38,7 @@ CLI::Validator Natural(T iMinimo = 0, T iMaximo = std::numeric_limits<T>::max())
       [iMinimo, iMaximo](std::string& sTexto) -> std::string {
         const std::optional<T> o = NumeroExacto<T>(sTexto);
         if (!o || *o < iMinimo || *o > iMaximo) {
-          return "'" + sTexto + "' no es un entero de " + std::to_string(iMinimo) + " a " +
+          return Citado(sTexto) + " no es un entero de " + std::to_string(iMinimo) + " a " +
                  std::to_string(iMaximo);
         }
         sTexto = std::to_string(*o);
@@ -55,7 +56,7 @@ CLI::Validator Decimal() {
         const char* pFin = sTexto.data() + sTexto.size();
         const auto [p, ec] = std::from_chars(sTexto.data(), pFin, f);
         if (sTexto.empty() || ec != std::errc() || p != pFin) {
-          return "'" + sTexto + "' no es un numero decimal";
+          return Citado(sTexto) + " no es un numero decimal";
         }
         return {};
       },
@@ -69,8 +70,8 @@ CLI::Validator Ruta(const char* sOpcion) {
       [sOpcion](std::string& sTexto) -> std::string {
         if (sTexto.empty()) return "se espera un nombre de archivo, no un texto vacio";
         if (sTexto[0] == '-' && sTexto != "-") {
-          return "'" + sTexto + "' parece otra opcion, no un archivo; para un archivo que se " +
-                 "llame asi, escriba " + sOpcion + "=./" + sTexto;
+          return Citado(sTexto) + " parece otra opcion, no un archivo; para un archivo que se " +
+                 "llame asi, escriba " + sOpcion + "=./" + Escapado(sTexto);
         }
         return {};
       },
@@ -94,6 +95,18 @@ std::optional<std::string> OpcionParecida(const CLI::App& oApp, std::string_view
   return oMejor;
 }
 
+// An option given more times than it takes, in our words rather than the
+// parser's; empty when none was.
+std::string Repetida(const CLI::App& oApp) {
+  for (const CLI::Option* p : oApp.get_options()) {
+    if (p->get_multi_option_policy() != CLI::MultiOptionPolicy::Throw) continue;
+    if (p->get_items_expected_max() != 1 || p->count() < 2) continue;
+    return "la opcion " + p->get_name() + " se da " + std::to_string(p->count()) +
+           " veces y admite una sola";
+  }
+  return {};
+}
+
 // What was left over: an option that does not exist, named as such, or a
 // second settings file.
 std::string Sobrantes(const CLI::App& oApp) {
@@ -102,25 +115,26 @@ std::string Sobrantes(const CLI::App& oApp) {
     if (s.size() < 2 || s[0] != '-') continue;
     const std::string sNombre = s.substr(0, s.find('='));
     const std::optional<std::string> o = OpcionParecida(oApp, sNombre);
-    return "opcion desconocida '" + sNombre + "'" + (o ? " (quiza quiso decir " + *o + ")" : "");
+    return "opcion desconocida " + Citado(sNombre) + (o ? " (quiza quiso decir " + *o + ")" : "");
   }
   if (oResto.empty()) return {};
-  return "'" + oResto.front() + "' sobra: se espera un solo archivo de ajustes";
+  return Citado(oResto.front()) + " sobra: se espera un solo archivo de ajustes";
 }
 
 // "KEY=VALUE" with KEY one of the 22 settings and VALUE a 32-bit integer.
 std::string AnalizarAjuste(const std::string& sTexto, Opciones& o) {
   const std::size_t iIgual = sTexto.find('=');
-  if (iIgual == std::string::npos) return "--set " + sTexto + ": se espera CLAVE=VALOR";
+  if (iIgual == std::string::npos) return "--set " + Escapado(sTexto) + ": se espera CLAVE=VALOR";
   const std::string sClave = sTexto.substr(0, iIgual);
   const std::string sValor = sTexto.substr(iIgual + 1);
   if (IndiceClave(sClave) < 0) {
-    return "--set " + sTexto + ": la clave '" + sClave + "' no existe" + QuizaQuisoDecir(sClave);
+    return "--set " + Escapado(sTexto) + ": la clave " + Citado(sClave) + " no existe" +
+           QuizaQuisoDecir(sClave);
   }
   const auto oValor = NumeroExacto<std::int32_t>(std::string_view(sTexto).substr(iIgual + 1));
   if (!oValor) {
-    return "--set " + sTexto + ": el valor '" + sValor +
-           "' no es un entero de 32 bits (-2147483648 a 2147483647)";
+    return "--set " + Escapado(sTexto) + ": el valor " + Citado(sValor) +
+           " no es un entero de 32 bits (-2147483648 a 2147483647)";
   }
   o.oAjustes.emplace_back(sClave, *oValor);
   return {};
@@ -136,7 +150,7 @@ std::string AnalizarFragmento(const std::string& sTexto, Opciones& o) {
                       ? std::nullopt
                       : NumeroExacto<std::uint64_t>(sTexto.substr(iBarra + 1));
   if (!oI || !oT || *oT == 0 || *oI >= *oT || *oT > kMaxFragmentos) {
-    return "--shard " + sTexto +
+    return "--shard " + Escapado(sTexto) +
            ": se espera I/T con 0 <= I < T <= " + std::to_string(kMaxFragmentos);
   }
   o.oFragmento = {*oI, *oT};
@@ -289,7 +303,7 @@ std::string LeerExperimento(const TextosDeExperimento& t, OpcionesDeExperimento&
     std::optional<Variacion> v = AnalizarVariacion(s, sError);
     if (!v) return sError;
     for (const Variacion& w : e.oVariaciones) {
-      if (w.sClave == v->sClave) return "--vary " + s + ": la clave ya se varia";
+      if (w.sClave == v->sClave) return "--vary " + Escapado(s) + ": la clave ya se varia";
     }
     e.oVariaciones.push_back(std::move(*v));
   }
@@ -300,8 +314,8 @@ std::string LeerExperimento(const TextosDeExperimento& t, OpcionesDeExperimento&
     if (!*pTexto) continue;
     *pAncho = NumeroDecimal(**pTexto);
     if (!*pAncho) {
-      return std::string(sOpcion) + " '" + **pTexto + "': no es un numero decimal (se espera " +
-             sQue + ")";
+      return std::string(sOpcion) + " " + Citado(**pTexto) +
+             ": no es un numero decimal (se espera " + sQue + ")";
     }
   }
   if (std::string s = DeLosObjetivos(t, e); !s.empty()) return s;
@@ -732,6 +746,9 @@ Resultado Analizar(int argc, const char* const* argv, Opciones& o) {
   } catch (const CLI::CallForVersion&) {
     o.sRespuesta = std::string(kVersion) + "\n";
     return {};
+  } catch (const CLI::ArgumentMismatch& e) {
+    const std::string s = Repetida(oApp);
+    return Rechazo(s.empty() ? e.what() : s);
   } catch (const CLI::ParseError& e) {
     return Rechazo(e.what());
   }

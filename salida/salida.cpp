@@ -67,4 +67,11 @@ Resultado Salida::Vaciar() {
   return {};
 }
 
+Resultado FalloDeLaSalidaEstandar(int iError) {
+  return Resultado::Fallo(
+      Estado::kSalidaFallida,
+      std::string("error de salida: no se pudo escribir en la salida estandar: ") +
+          std::strerror(iError));
+}
+
 }  // namespace quimeral

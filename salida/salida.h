@@ -105,4 +105,10 @@ class Salida {
   std::array<char, std::size_t{1} << 16> cBuffer_{};
 };
 
+// How a failed write to standard output is told, whatever wrote it (a run's
+// text, a sweep's rows, an experiment's, a file of "-"): "error de salida:
+// no se pudo escribir en la salida estandar: " and the system's reason for
+// iError.
+Resultado FalloDeLaSalidaEstandar(int iError);
+
 }  // namespace quimeral

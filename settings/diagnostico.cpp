@@ -4,6 +4,8 @@
 #include <limits>
 #include <utility>
 
+#include "common/texto.h"
+
 namespace quimeral {
 
 namespace {
@@ -53,24 +55,9 @@ std::vector<std::string> Diagnostico::Lineas() const {
 }
 
 std::string Citar(std::string_view sTexto) {
-  static constexpr char kCifras[] = "0123456789ABCDEF";
-  std::string s = "'";
-  for (std::size_t i = 0; i < sTexto.size() && i < kLargoMostrado; ++i) {
-    const auto c = static_cast<unsigned char>(sTexto[i]);
-    if (c == '\t') {
-      s += "\\t";
-    } else if (c == '\r') {
-      s += "\\r";
-    } else if (c < 32 || c >= 127 || c == '\\') {
-      s += "\\x";
-      s += kCifras[c >> 4];
-      s += kCifras[c & 15];
-    } else {
-      s += static_cast<char>(c);
-    }
-  }
-  if (sTexto.size() > kLargoMostrado) s += "...";
-  return s + "'";
+  if (sTexto.size() <= kLargoMostrado) return Citado(sTexto);
+  std::string s = Citado(sTexto.substr(0, kLargoMostrado));
+  return s.insert(s.size() - 1, "...");
 }
 
 }  // namespace quimeral

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -186,6 +187,56 @@ TEST(Opciones, ErroresNombranElValor) {
     EXPECT_NE(r.sError.find(e.sNombrado), std::string::npos) << r.sError;
     EXPECT_EQ(r.sError.find('\n'), std::string::npos) << r.sError;
   }
+}
+
+// A value read is quoted with its control bytes escaped: "5\r\r" must not
+// show as '5', nor a NUL end the line.
+TEST(Opciones, ValoresConControlEscapados) {
+  const struct {
+    std::vector<const char*> oArgumentos;
+    const char* sDice;
+  } kCasos[] = {
+      {{"--seed", "5\r\r"}, "--seed: '5\\r\\r' no es un entero de 0 a 4294967295"},
+      {{"--seed", "5\v"}, "'5\\x0B' no es un entero"},
+      {{"-n", "5\f"}, "'5\\x0C' no es un entero"},
+      {{"--set", "iTotalOrg=5\r"},
+       "--set iTotalOrg=5\\r: el valor '5\\r' no es un entero de 32 bits"},
+      {{"--set", "iTotal\x1BOrg=5"}, "la clave 'iTotal\\x1BOrg' no existe"},
+      {{"--vary", "iTotalOrg=1,5\v"}, "--vary iTotalOrg=1,5\\x0B: '5\\x0B' no es un entero"},
+      {{"--vary", "iXmax=1", "--until-ci", "1\r"}, "--until-ci: '1\\r' no es un numero decimal"},
+      {{"--shard", "0/2\r", "--replicates", "4"}, "--shard 0/2\\r: se espera I/T"},
+      {{"--\x01seed"}, "opcion desconocida '--\\x01seed'"},
+  };
+  for (const auto& c : kCasos) {
+    SCOPED_TRACE(c.sDice);
+    const Leido r = Leer(c.oArgumentos);
+    EXPECT_EQ(r.oResultado.eEstado, Estado::kRechazado);
+    EXPECT_NE(r.sError.find(c.sDice), std::string::npos) << r.sError;
+    EXPECT_TRUE(std::none_of(r.sError.begin(), r.sError.end(), [](char x) {
+      return static_cast<unsigned char>(x) < 32;
+    })) << r.sError;
+  }
+}
+
+// An option that takes one value, given twice, is told in our words.
+TEST(Opciones, RepetidaDichaPorSuNombre) {
+  const struct {
+    std::vector<const char*> oArgumentos;
+    const char* sDice;
+  } kCasos[] = {
+      {{"--seed", "1", "-s", "2"}, "la opcion --seed se da 2 veces y admite una sola"},
+      {{"--vary", "iXmax=1", "--design", "a.csv", "--design=b.csv", "--design", "c.csv"},
+       "la opcion --design se da 3 veces y admite una sola"},
+      {{"-q", "-q", "--summary", "a", "--summary", "b"},
+       "la opcion --summary se da 2 veces y admite una sola"},
+  };
+  for (const auto& c : kCasos) {
+    const Leido r = Leer(c.oArgumentos);
+    EXPECT_EQ(r.oResultado.eEstado, Estado::kRechazado);
+    EXPECT_EQ(r.sError, c.sDice);
+  }
+  // Options that may repeat still do.
+  EXPECT_TRUE(Leer({"--set", "iXmax=1", "--set", "iXmax=2", "-q", "-q"}).oResultado.Bien());
 }
 
 }  // namespace

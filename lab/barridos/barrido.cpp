@@ -220,9 +220,7 @@ Resultado Barrer(const OpcionesDeBarrido& oOpciones, std::uint32_t iNucleos) {
     if (SenalDeParada() != 0) return {Estado::kSalidaFallida, {}};  // told by the caller
     if (oSalida.Vaciar().Bien()) return {};
     if (oSalida.Error() == EPIPE) return {Estado::kSalidaFallida, {}};  // the reader went away
-    return Fallo(Estado::kSalidaFallida, "error de salida",
-                 std::string("no se pudo escribir en la salida estandar: ") +
-                     std::strerror(oSalida.Error()));
+    return FalloDeLaSalidaEstandar(oSalida.Error());
   };
   if (Resultado r = FalloDeSalida(); !r.Bien()) return r;
   // The same progress line as an experiment's, without points.

@@ -40,9 +40,7 @@ void AplicarAjustes(const OpcionesDeCorrida& oOpciones, Configuracion& oConfig) 
 // a write cut short by a stop that was asked for.
 Resultado FalloDeSalida(const Salida& oSalida) {
   if (oSalida.Error() == EPIPE || SenalDeParada() != 0) return {Estado::kSalidaFallida, {}};
-  return Fallo(
-      Estado::kSalidaFallida, "error de salida",
-      std::string("no se pudo escribir en la salida estandar: ") + std::strerror(oSalida.Error()));
+  return FalloDeLaSalidaEstandar(oSalida.Error());
 }
 
 Resultado FalloDeArchivo(const Archivo& oArchivo) {
@@ -156,8 +154,7 @@ Resultado Imprimir(std::string_view sTexto) {
   const int iError = EscribirTodo(STDOUT_FILENO, sTexto, iEscritos);
   if (iError == 0) return {};
   if (iError == EPIPE) return {Estado::kSalidaFallida, {}};
-  return Fallo(Estado::kSalidaFallida, "error de salida",
-               std::string("no se pudo escribir en la salida estandar: ") + std::strerror(iError));
+  return FalloDeLaSalidaEstandar(iError);
 }
 
 Resultado SinHilos() {

@@ -17,6 +17,7 @@
 #include "lab/experimentos/filas_por_punto.h"
 #include "lab/experimentos/lineas.h"
 #include "lab/experimentos/objetivo.h"
+#include "sim/memoria.h"
 
 namespace quimeral::lab {
 
@@ -59,7 +60,8 @@ Resultado AgregarFilas(const PedidoDeExperimento& o) {
     return std::string();
   };
   const TomasDeFilas oTomas{fCabecera, fPunto};
-  if (Resultado x = LeerFilasPorPunto("--aggregate-rows", e.sFilasAAgregar, ObjetivoDe(o), oTomas);
+  if (Resultado x = LeerFilasPorPunto("--aggregate-rows", e.sFilasAAgregar, ObjetivoDe(o), oTomas,
+                                      Cupo(MemoriaDisponible()));
       !x.Bien()) {
     return x;
   }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/numero.h"
+#include "common/texto.h"
 #include "settings/configuracion.h"
 #include "settings/revisor.h"
 
@@ -29,9 +30,7 @@ std::string_view SinBlancos(std::string_view s) {
 }
 
 std::string NoEsEntero(std::string_view s) {
-  std::string sError = "'";
-  sError += s;
-  return sError += "' no es un entero de 32 bits (-2147483648 a 2147483647)";
+  return Citado(s) + " no es un entero de 32 bits (-2147483648 a 2147483647)";
 }
 
 // FIRST:LAST[:STEP] into its values; sError when it is not one.
@@ -102,7 +101,7 @@ bool Lista(std::string_view sTexto, Variacion& v, std::string& sError) {
 }  // namespace
 
 std::optional<Variacion> AnalizarVariacion(std::string_view sTexto, std::string& sError) {
-  const std::string sPrefijo = "--vary " + std::string(sTexto) + ": ";
+  const std::string sPrefijo = "--vary " + Escapado(sTexto) + ": ";
   const std::size_t iIgual = sTexto.find('=');
   if (iIgual == std::string_view::npos) {
     sError = sPrefijo + "se espera CLAVE=LISTA";
@@ -111,7 +110,7 @@ std::optional<Variacion> AnalizarVariacion(std::string_view sTexto, std::string&
   Variacion v;
   v.sClave = std::string(sTexto.substr(0, iIgual));
   if (IndiceClave(v.sClave) < 0) {
-    sError = sPrefijo + "la clave '" + v.sClave + "' no existe" + QuizaQuisoDecir(v.sClave);
+    sError = sPrefijo + "la clave " + Citado(v.sClave) + " no existe" + QuizaQuisoDecir(v.sClave);
     return std::nullopt;
   }
   const std::string_view sLista = sTexto.substr(iIgual + 1);
@@ -195,11 +194,11 @@ bool LectorDeDiseno::Linea(std::uint64_t iLinea, std::string_view s, std::string
   for (std::string_view c : Partir(s, ',')) {
     c = SinBlancos(c);
     if (IndiceClave(c) < 0) {
-      sError = "linea 1: la clave '" + std::string(c) + "' no existe" + QuizaQuisoDecir(c);
+      sError = "linea 1: la clave " + Citado(c) + " no existe" + QuizaQuisoDecir(c);
       return false;
     }
     if (std::find(sClaves_.begin(), sClaves_.end(), c) != sClaves_.end()) {
-      sError = "linea 1: la clave '" + std::string(c) + "' se repite";
+      sError = "linea 1: la clave " + Citado(c) + " se repite";
       return false;
     }
     sClaves_.emplace_back(c);
@@ -225,6 +224,10 @@ bool LectorDeDiseno::Fila(std::uint64_t iLinea, std::string_view s, std::string&
     const auto o = NumeroExacto<std::int32_t>(c);
     if (!o) {
       sError = sLinea + NoEsEntero(c);
+      return false;
+    }
+    if (!oCupo_.Sitio(oValores_)) {
+      sError = sLinea + "los puntos del diseno leidos " + oCupo_.Falta() + "; pida menos puntos";
       return false;
     }
     oValores_.push_back(*o);

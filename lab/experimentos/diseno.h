@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/generador_de_diseno.h"
+#include "lab/experimentos/cupo.h"
 
 namespace quimeral::lab {
 
@@ -65,19 +66,25 @@ std::string FilaDeDiseno(const Diseno& oDiseno, std::uint64_t p);
 std::string DisenoCsv(const Diseno& oDiseno);
 // A design file read a line at a time, as it comes: a header of keys (a
 // byte order mark before it, as some editors write, is skipped), then a
-// row of values per point; empty lines at the end are nothing.
+// row of values per point; empty lines at the end are nothing. Its table
+// is held to oCupo, so that a design from a pipe fits or is refused.
 class LectorDeDiseno {
  public:
+  explicit LectorDeDiseno(Cupo oCupo = Cupo()) : oCupo_(oCupo) {}
+
   // Line iLinea (from 1, no line end); false, with sError naming the line
-  // and what is wrong, when it is not what comes there.
+  // and what is wrong, when it is not what comes there or when its values
+  // would pass the cupo (then SinMemoria()).
   bool Linea(std::uint64_t iLinea, std::string_view s, std::string& sError);
   // The design, once every line is in; none, with sError, when it has no
   // header or no point.
   std::optional<Diseno> Fin(std::string& sError);
+  bool SinMemoria() const { return oCupo_.Agotado(); }
 
  private:
   bool Fila(std::uint64_t iLinea, std::string_view s, std::string& sError);
 
+  Cupo oCupo_;
   bool bCabecera_ = false;
   std::vector<std::string> sClaves_;
   std::vector<std::int32_t> oValores_;

@@ -18,6 +18,7 @@
 #include "archivos/archivo.h"
 #include "archivos/reemplazo.h"
 #include "common/parada.h"
+#include "common/texto.h"
 #include "lab/barridos/barrido.h"
 #include "lab/barridos/progreso.h"
 #include "lab/corridas/correr.h"
@@ -317,10 +318,10 @@ class Recogida {
   Resultado Distinta(std::uint64_t i, const std::string& sFila, const std::string& sAhora) const {
     return Fallo(Estado::kRechazado, "--resume " + sFilas_,
                  "la corrida " + std::to_string(i) + " (" + p_.Nombre(p_.Punto(i)) + ", semilla " +
-                     std::to_string(p_.Semilla(i)) + "), hecha de nuevo para " +
-                     "las curvas, da '" + sAhora.substr(0, sAhora.size() - 1) +
-                     "' y su fila dice '" + sFila.substr(0, sFila.size() - 1) +
-                     "' (otra memoria libre, otro programa): las curvas no serian las de sus " +
+                     std::to_string(p_.Semilla(i)) + "), hecha de nuevo para " + "las curvas, da " +
+                     Citado(sAhora.substr(0, sAhora.size() - 1)) + " y su fila dice " +
+                     Citado(sFila.substr(0, sFila.size() - 1)) +
+                     " (otra memoria libre, otro programa): las curvas no serian las de sus " +
                      "filas; reanude sin --curves ni --plot, o empiece de nuevo");
   }
 

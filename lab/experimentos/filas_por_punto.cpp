@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "common/texto.h"
 #include "lab/corridas/correr.h"
 #include "lab/experimentos/lineas.h"
 #include "settings/configuracion.h"
@@ -26,10 +27,10 @@ std::string ValoresDe(const std::vector<std::string>& sClaves,
 // Empty when the keys of a header are settings, each once.
 std::string ClavesMalas(const std::vector<std::string>& sClaves) {
   for (std::size_t k = 0; k < sClaves.size(); ++k) {
-    if (IndiceClave(sClaves[k]) < 0) return "la clave '" + sClaves[k] + "' no existe";
+    if (IndiceClave(sClaves[k]) < 0) return "la clave " + Citado(sClaves[k]) + " no existe";
     if (std::find(sClaves.begin(), sClaves.begin() + static_cast<std::ptrdiff_t>(k), sClaves[k]) !=
         sClaves.begin() + static_cast<std::ptrdiff_t>(k)) {
-      return "la clave '" + sClaves[k] + "' se repite";
+      return "la clave " + Citado(sClaves[k]) + " se repite";
     }
   }
   return {};
@@ -39,15 +40,15 @@ std::string ClavesMalas(const std::vector<std::string>& sClaves) {
 class Puntos {
  public:
   // Under a target, each point's first rows are its pilot's.
+  // The seeds of a point are held until it closes, to oCupo.
   Puntos(const std::vector<std::string>& sClaves, const std::optional<Objetivo>& oObjetivo,
-         const TomasDeFilas& t)
-      : sClaves_(sClaves), t_(t), oObjetivo_(oObjetivo), oAgregado_(oObjetivo) {}
+         const TomasDeFilas& t, Cupo oCupo)
+      : sClaves_(sClaves), t_(t), oObjetivo_(oObjetivo), oAgregado_(oObjetivo), oCupo_(oCupo) {}
 
   // Row f; empty when it fits where it comes, else why not.
   std::string Anotar(FilaDeCorrida f) {
     if (oPunto_ && f.iPunto != oPunto_->iPunto) {
-      if (f.iPunto < oPunto_->iPunto)
-        return "los puntos no van en orden (une los fragmentos en orden)";
+      if (f.iPunto < oPunto_->iPunto) return Desordenados();
       if (std::string s = Cerrar(); !s.empty()) return s;
     }
     if (oPunto_ && f.oValores != oPunto_->oValores) {
@@ -55,6 +56,10 @@ class Puntos {
       return "el punto " + std::to_string(f.iPunto) + " tiene otros valores que en sus filas " +
              "anteriores (" + ValoresDe(sClaves_, f.oValores) + " frente a " +
              ValoresDe(sClaves_, oPunto_->oValores) + "): une fragmentos de un mismo experimento";
+    }
+    if (!oCupo_.Sitio(piSemillas_)) {
+      return "las semillas de las " + std::to_string(piSemillas_.size()) + " filas del punto " +
+             std::to_string(f.iPunto) + " " + oCupo_.Falta();
     }
     oAgregado_.Anotar(f);
     piSemillas_.push_back(f.oFiguras.iSemilla);
@@ -79,30 +84,52 @@ class Puntos {
     return s;
   }
 
+  bool SinMemoria() const { return oCupo_.Agotado(); }
+
  private:
+  // An --until-ci run writes every point's pilot first and the rest after,
+  // so its rows come out of order by design: sorting them is the fix there.
+  // Stable, sorting also mends shards joined out of order.
+  std::string Desordenados() const {
+    if (oObjetivo_) {
+      return "los puntos no van en orden, como salen las filas de --until-ci (primero el piloto "
+             "de cada punto, luego el resto): agrupelas por punto antes, con "
+             "sort -t, -k1,1n -s";
+    }
+    return "los puntos no van en orden: une los fragmentos en orden, o agrupe las filas por "
+           "punto con sort -t, -k1,1n -s";
+  }
+
   const std::vector<std::string>& sClaves_;
   const TomasDeFilas& t_;
   std::optional<Objetivo> oObjetivo_;
   std::optional<FilaDeCorrida> oPunto_;  // the point's first row
   Agregado oAgregado_;
   std::vector<std::uint32_t> piSemillas_;
+  Cupo oCupo_;
 };
+
+using ArchivoAbierto = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+// sEntrada open in p, or standard input for "-" (p then stays empty).
+Resultado AbrirEntrada(const std::string& sOpcion, const std::string& sEntrada, ArchivoAbierto& p) {
+  if (sEntrada == "-") return {};
+  if (const std::string s = NoSeLee(sEntrada); !s.empty()) {
+    return Fallo(Estado::kArchivoIlegible, sOpcion + " " + sEntrada, s);
+  }
+  p.reset(std::fopen(sEntrada.c_str(), "rb"));
+  if (!p) return Fallo(Estado::kArchivoIlegible, sEntrada, "no se pudo abrir");
+  return {};
+}
 
 }  // namespace
 
 Resultado LeerFilasPorPunto(const std::string& sOpcion, const std::string& sEntrada,
-                            const std::optional<Objetivo>& oObjetivo, const TomasDeFilas& t) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> pArchivo(nullptr, &std::fclose);
-  std::FILE* pEntrada = stdin;
-  if (sEntrada != "-") {
-    if (const std::string s = NoSeLee(sEntrada); !s.empty()) {
-      return Fallo(Estado::kArchivoIlegible, sOpcion + " " + sEntrada, s);
-    }
-    pArchivo.reset(std::fopen(sEntrada.c_str(), "rb"));
-    if (!pArchivo) return Fallo(Estado::kArchivoIlegible, sEntrada, "no se pudo abrir");
-    pEntrada = pArchivo.get();
-  }
-  LectorDeLineas l(pEntrada);
+                            const std::optional<Objetivo>& oObjetivo, const TomasDeFilas& t,
+                            Cupo oCupo) {
+  ArchivoAbierto pArchivo(nullptr, &std::fclose);
+  if (Resultado x = AbrirEntrada(sOpcion, sEntrada, pArchivo); !x.Bien()) return x;
+  LectorDeLineas l(pArchivo ? pArchivo.get() : stdin);
   const auto Mala = [&](std::uint64_t iLinea, const std::string& sPorque) {
     return Fallo(Estado::kRechazado, sEntrada + ": linea " + std::to_string(iLinea), sPorque);
   };
@@ -116,15 +143,21 @@ Resultado LeerFilasPorPunto(const std::string& sOpcion, const std::string& sEntr
   }();
   if (!sCabecera) return l.Larga() ? Larga() : Mala(1, "no hay cabecera");
   const std::optional<std::vector<std::string>> sClaves = ClavesDeCabecera(*sCabecera);
-  if (!sClaves) return Mala(1, "no es la cabecera de las filas de un experimento: " + *sCabecera);
+  if (!sClaves)
+    return Mala(1, "no es la cabecera de las filas de un experimento: " + Escapado(*sCabecera));
   if (const std::string s = ClavesMalas(*sClaves); !s.empty()) return Mala(1, s);
   if (const std::string s = t.fCabecera(*sClaves); !s.empty()) return Mala(1, s);
-  Puntos oPuntos(*sClaves, oObjetivo, t);
+  Puntos oPuntos(*sClaves, oObjetivo, t, oCupo);
   for (std::optional<std::string_view> s; (s = l.Siguiente());) {
     if (s->empty()) continue;
     std::optional<FilaDeCorrida> f = LeerFila(*s, sClaves->size());
-    if (!f) return Mala(l.Numero(), "no es una fila del experimento: " + std::string(*s));
+    if (!f) return Mala(l.Numero(), "no es una fila del experimento: " + Escapado(*s));
     if (const std::string sPorque = oPuntos.Anotar(std::move(*f)); !sPorque.empty()) {
+      if (oPuntos.SinMemoria()) {
+        return Fallo(Estado::kSinMemoria,
+                     "memoria insuficiente: " + sEntrada + ": linea " + std::to_string(l.Numero()),
+                     sPorque);
+      }
       return Mala(l.Numero(), sPorque);
     }
   }

@@ -13,6 +13,7 @@
 
 #include "common/resultados.h"
 #include "lab/experimentos/agregado.h"
+#include "lab/experimentos/cupo.h"
 #include "lab/experimentos/filas.h"
 #include "lab/experimentos/objetivo.h"
 
@@ -29,11 +30,13 @@ struct TomasDeFilas {
 };
 
 // Reads the rows of sEntrada (- standard input) given to sOpcion, to t,
-// each point aggregated under oObjetivo (its first rows the pilot's);
-// kArchivoIlegible when they cannot be read, kRechazado naming the line and
-// what is wrong, or what t refused.
+// each point aggregated under oObjetivo (its first rows the pilot's), the
+// seeds of the point being read held to oCupo (from a pipe, endless rows of
+// one point would hold them without end); kArchivoIlegible when they cannot
+// be read, kRechazado naming the line and what is wrong, or what t refused,
+// kSinMemoria naming the line past the cupo.
 [[nodiscard]] Resultado LeerFilasPorPunto(const std::string& sOpcion, const std::string& sEntrada,
                                           const std::optional<Objetivo>& oObjetivo,
-                                          const TomasDeFilas& t);
+                                          const TomasDeFilas& t, Cupo oCupo);
 
 }  // namespace quimeral::lab

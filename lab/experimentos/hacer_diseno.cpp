@@ -15,26 +15,37 @@ namespace quimeral::lab {
 
 namespace {
 
-std::string Megas(std::uint64_t iBytes) { return std::to_string((iBytes >> 20) + 1) + " MB"; }
-
 Resultado LeerArchivoDeDiseno(const std::string& sRuta, Diseno& d) {
   const std::string sQue = "--design " + sRuta;
   if (const std::string s = NoSeLee(sRuta); !s.empty()) return Fallo(Estado::kRechazado, sQue, s);
+  const std::optional<std::uint64_t> oDisponible = MemoriaDisponible();
   // Each value takes a digit and a separator at least: the table holds at
-  // most one 4-byte value for every 2 bytes of the file.
+  // most one 4-byte value for every 2 bytes of the file. A file of unknown
+  // size is held to the same memory as it is read.
   struct stat oEstado {};
   if (stat(sRuta.c_str(), &oEstado) == 0 && S_ISREG(oEstado.st_mode)) {
     const std::uint64_t iBytes = static_cast<std::uint64_t>(oEstado.st_size) * 2;
-    if (Resultado x = CabeElDiseno(sQue, iBytes, MemoriaDisponible()); !x.Bien()) return x;
+    if (Resultado x = CabeElDiseno(sQue, iBytes, oDisponible); !x.Bien()) return x;
   }
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> p(std::fopen(sRuta.c_str(), "rb"),
                                                           &std::fclose);
   if (!p) return Fallo(Estado::kRechazado, sQue, "no se pudo abrir el archivo");
-  LectorDeLineas l(p.get());
-  LectorDeDiseno oLector;
+  return LeerDiseno(p.get(), sQue, Cupo(oDisponible), d);
+}
+
+}  // namespace
+
+Resultado LeerDiseno(std::FILE* p, const std::string& sQue, Cupo oCupo, Diseno& d) {
+  LectorDeLineas l(p);
+  LectorDeDiseno oLector(oCupo);
   std::string sError;
+  const auto Malo = [&] {
+    if (oLector.SinMemoria())
+      return Fallo(Estado::kSinMemoria, "memoria insuficiente", sQue + ": " + sError);
+    return Fallo(Estado::kRechazado, sQue, sError);
+  };
   for (std::optional<std::string_view> s; (s = l.Siguiente());) {
-    if (!oLector.Linea(l.Numero(), *s, sError)) return Fallo(Estado::kRechazado, sQue, sError);
+    if (!oLector.Linea(l.Numero(), *s, sError)) return Malo();
   }
   if (l.Larga()) {
     return Fallo(Estado::kRechazado, sQue,
@@ -44,15 +55,13 @@ Resultado LeerArchivoDeDiseno(const std::string& sRuta, Diseno& d) {
   if (l.Error()) return Fallo(Estado::kRechazado, sQue, "no se pudo leer el archivo");
   // A last line with no line end is a line like the others.
   if (!l.Cortada().empty() && !oLector.Linea(l.Numero() + 1, l.Cortada(), sError)) {
-    return Fallo(Estado::kRechazado, sQue, sError);
+    return Malo();
   }
   std::optional<Diseno> o = oLector.Fin(sError);
   if (!o) return Fallo(Estado::kRechazado, sQue, sError);
   d = std::move(*o);
   return {};
 }
-
-}  // namespace
 
 Resultado CabeElDiseno(const std::string& sQue, std::uint64_t iBytes,
                        std::optional<std::uint64_t> oDisponible) {

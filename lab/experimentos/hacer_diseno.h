@@ -5,9 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
+#include <string>
 
 #include "common/resultados.h"
+#include "lab/experimentos/cupo.h"
 #include "lab/experimentos/diseno.h"
 #include "lab/experimentos/opciones_de_experimento.h"
 
@@ -17,6 +20,11 @@ namespace quimeral::lab {
 // --sobol's or --morris's points (see sensibilidad.h) or --vary's grid; kRechazado with what is
 // wrong, kSinMemoria when it cannot fit.
 [[nodiscard]] Resultado HacerDiseno(const OpcionesDeExperimento& e, Diseno& d);
+
+// The design file open as p, named sQue in what is said, its table held to
+// oCupo as it is read: kRechazado naming the line and what is wrong,
+// kSinMemoria naming the line at which it stopped fitting.
+[[nodiscard]] Resultado LeerDiseno(std::FILE* p, const std::string& sQue, Cupo oCupo, Diseno& d);
 
 // Status 3 with a line naming sQue and the size, when iBytes held for a
 // design's points do not fit in oDisponible.

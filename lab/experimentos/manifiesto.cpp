@@ -7,6 +7,7 @@
 
 #include "archivos/rutas.h"
 #include "common/numero.h"
+#include "common/texto.h"
 #include "lab/experimentos/cerrojo.h"
 #include "lab/experimentos/filas.h"
 #include "lab/experimentos/plan.h"
@@ -97,11 +98,7 @@ std::string DiferenciaDeManifiestos(std::string_view sGuardado, std::string_view
     const std::string_view x = i < a.size() ? a[i] : "";
     const std::string_view y = i < b.size() ? b[i] : "";
     if (x == y) continue;
-    std::string s = "'";
-    s += x;
-    s += "' / '";
-    s += y;
-    return s += "'";
+    return Citado(x) + " / " + Citado(y);
   }
   return {};
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "common/texto.h"
 #include "lab/experimentos/manifiesto.h"
 
 namespace quimeral::lab {
@@ -104,7 +105,7 @@ Resultado LeerRegistro(const std::string& sRuta, const Plan& p, Registro& r) {
   LectorDeLineas l(f.get());
   const auto Mala = [&](const std::string& sPorque, std::string_view sLinea) {
     return Negar(sRuta, "linea " + std::to_string(l.Numero()) + ": " + sPorque + ": " +
-                            std::string(sLinea.substr(0, 200)));
+                            Escapado(sLinea.substr(0, 200)));
   };
   for (std::optional<std::string_view> s; (s = l.Siguiente());) {
     if (l.ConRetorno()) {

@@ -11,6 +11,7 @@
 #include "lab/experimentos/ejecutar.h"
 #include "lab/experimentos/filas_por_punto.h"
 #include "lab/experimentos/sensibilidad.h"
+#include "sim/memoria.h"
 
 namespace quimeral::lab {
 
@@ -61,8 +62,8 @@ Resultado SensibilidadDeFilas(const PedidoDeExperimento& o) {
   };
   const TomasDeFilas oTomas{fCabecera, fPunto};
   // A design's points have a fixed number of runs each: no target.
-  if (Resultado x =
-          LeerFilasPorPunto("--sensitivity-rows", e.sFilasDeSensibilidad, std::nullopt, oTomas);
+  if (Resultado x = LeerFilasPorPunto("--sensitivity-rows", e.sFilasDeSensibilidad, std::nullopt,
+                                      oTomas, Cupo(MemoriaDisponible()));
       !x.Bien()) {
     return x;
   }

@@ -4,6 +4,7 @@
 // row, Windows line ends) give the aggregate of the rows that are whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -83,6 +84,41 @@ TEST_F(AgregarFilas, RechazadasSinDejarNada) {
     EXPECT_EQ(r.iEstado, 2);
     EXPECT_FALSE(std::filesystem::exists(d.Ruta() / "agg.csv"));
   }
+}
+
+// An --until-ci run writes every point's pilot before the rest: its rows
+// are refused out of order naming the sort that mends them, and once
+// sorted (stably, by point) they aggregate as the run itself did.
+TEST_F(AgregarFilas, FilasDeHastaIcSeOrdenanPorPunto) {
+  const std::vector<std::string> oObjetivo = {"--until-ci", "1", "--replicates", "40"};
+  Ejecucion e;
+  e.oDirectorio = d.Ruta();
+  e.oArgumentos = {"--seed", "5", "--vary", "iTotalOrg=4,9", "--aggregate", "agg.csv", kMundo};
+  e.oArgumentos.insert(e.oArgumentos.end(), oObjetivo.begin(), oObjetivo.end());
+  const Proceso oCorrida = e2e::Correr(e);
+  ASSERT_EQ(oCorrida.iEstado, 0) << oCorrida.sErrores;
+  Proceso r = Agregar(oCorrida.sSalida, oObjetivo);
+  EXPECT_EQ(r.iEstado, 2);
+  EXPECT_NE(r.sErrores.find("como salen las filas de --until-ci (primero el piloto de cada "
+                            "punto, luego el resto): agrupelas por punto antes, con "
+                            "sort -t, -k1,1n -s"),
+            std::string::npos)
+      << r.sErrores;
+  std::vector<std::string> oLineas = Lineas(oCorrida.sSalida);
+  std::stable_sort(oLineas.begin() + 1, oLineas.end(),
+                   [](const auto& a, const auto& b) { return std::stoull(a) < std::stoull(b); });
+  std::string sOrdenadas;
+  for (const std::string& s : oLineas) sOrdenadas += s + "\n";
+  r = Agregar(sOrdenadas, oObjetivo);
+  EXPECT_EQ(r.iEstado, 0) << r.sErrores;
+  EXPECT_EQ(r.sSalida, LeerArchivo(d.Ruta() / "agg.csv"));
+  // Without a target the same rows could be shards joined out of order.
+  r = Agregar(oCorrida.sSalida, {});
+  EXPECT_EQ(r.iEstado, 2);
+  EXPECT_NE(r.sErrores.find("une los fragmentos en orden, o agrupe las filas por punto con "
+                            "sort -t, -k1,1n -s"),
+            std::string::npos)
+      << r.sErrores;
 }
 
 TEST_F(AgregarFilas, FilasLegiblesComoEran) {

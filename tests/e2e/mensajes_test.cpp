@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "e2e/ejecucion.h"
 #include "settings/configuracion.h"
@@ -172,6 +173,37 @@ TEST(Rechazos, CadaReglaRotaUnaLinea) {
           kRechazo +
           "iTolVivoMin = 5, iTolVivoMax = 5: iTolVivoMin debe ser menor que iTolVivoMax con "
           "iTotalEsp = 2 distinto de 0\n");
+}
+
+// A NUL byte read from a file is shown escaped, and the line goes on past
+// it to its end.
+TEST(Rechazos, UnNulNoCortaElMensaje) {
+  using namespace std::string_literals;
+  const struct {
+    std::vector<std::string> oArgumentos;
+    std::string sArchivo, sErrores;
+  } kCasos[] = {
+      {{"--design", "f.csv", "--print-design"},
+       "iTotalOrg\0x\n1\n"s,
+       "quimeral: --design f.csv: linea 1: la clave 'iTotalOrg\\x00x' no existe; quiza quiso "
+       "decir iTotalOrg\n"},
+      {{"--aggregate-rows", "f.csv"},
+       "point,iTotalOrg\0,seed,status,assembled,immortal,ends_after,steady_from,longest_life\n"s,
+       "quimeral: f.csv: linea 1: la clave 'iTotalOrg\\x00' no existe\n"},
+  };
+  for (const auto& c : kCasos) {
+    SCOPED_TRACE(c.oArgumentos[0]);
+    DirectorioTemporal oDirectorio;
+    oDirectorio.Escribir("Quimeral.ini", kMundo);
+    oDirectorio.Escribir("f.csv", c.sArchivo);
+    Ejecucion e;
+    e.oDirectorio = oDirectorio.Ruta();
+    e.oArgumentos = c.oArgumentos;
+    const Proceso r = Correr(e);
+    ASSERT_FALSE(r.bVencido);
+    EXPECT_EQ(r.iEstado, 2);
+    EXPECT_EQ(r.sErrores, c.sErrores);
+  }
 }
 
 TEST(Rechazos, ArchivoSinFin) {

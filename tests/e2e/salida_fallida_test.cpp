@@ -3,10 +3,13 @@
 // closed, full, or a pipe whose reader has gone away.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "e2e/ejecucion.h"
 #include "e2e/mundos_sin_fin.h"
@@ -84,6 +87,34 @@ TEST(SalidaFallida, UnDescriptorCerradoNoEsUnArchivo) {
   EXPECT_EQ(LeerArchivo(oEstadisticas),
             "line,alive,deaths,min_stability,mean_stability,max_stability\n"
             "0,1,0,-1,-1,-1\n1,1,0,-1,-1,-1\n2,1,0,-1,-1,-1\n");
+}
+
+// A full standard output is told in the same words whatever was writing
+// to it: a run's text, a sweep's rows, an experiment's rows, a file of "-".
+TEST(SalidaFallida, UnaSolaFormaDeDecirlo) {
+  DirectorioTemporal oDirectorio;
+  oDirectorio.Escribir("Quimeral.ini",
+                       LeerArchivo(std::filesystem::path(QUIMERAL_EJEMPLOS) / "pequeno.ini"));
+  const std::string sDicho =
+      std::string("quimeral: error de salida: no se pudo escribir en la salida estandar: ") +
+      std::strerror(ENOSPC) + "\n";
+  for (const std::vector<std::string>& a : {std::vector<std::string>{"-s", "1", "-n", "2"},
+                                            {"--seed", "1", "--replicates", "3"},
+                                            {"--seed", "1", "--vary", "iTotalOrg=5,6"},
+                                            {"-s", "1", "-q", "--summary", "-"}}) {
+    std::string sLinea;
+    for (const std::string& x : a) sLinea += x + " ";
+    SCOPED_TRACE(sLinea);
+    Ejecucion e;
+    e.oDirectorio = oDirectorio.Ruta();
+    e.oArgumentos = a;
+    e.eDestino = Destino::kLleno;
+    e.iPlazoSegundos = 30;
+    const Proceso r = Correr(e);
+    ASSERT_FALSE(r.bVencido);
+    EXPECT_EQ(r.iEstado, 4);
+    EXPECT_EQ(r.sErrores, sDicho);
+  }
 }
 
 // A standard output that does not wait (O_NONBLOCK), as a caller may hand
