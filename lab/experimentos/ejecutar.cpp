@@ -506,10 +506,15 @@ Resultado EjecutarPlan(const PedidoDeExperimento& o, Plan& p, std::uint32_t iNuc
   }
   Salidas& s = pEnMemoria != nullptr ? *pEnMemoria : a.oSalidas;
 
-  const std::size_t iHilos = HilosDelBarrido(o.iHilos, p.iHasta - p.iDesde, iNucleos);
-  // Measured before the first world: then a row never depends on -j.
-  Presupuesto oMemoria(MemoriaDisponible(), iHilos);
+  // Measured before the first world, and the threads cut to what it holds:
+  // then a row never depends on -j.
+  const Presupuesto oMemoria(MemoriaDisponible());
   p.pMemoria = &oMemoria;
+  std::string sAviso;
+  const std::size_t iHilos =
+      HilosQueCaben(MayorMundoQueCabe(p, oMemoria), oMemoria.Disponible(),
+                    HilosDelBarrido(o.iHilos, p.iHasta - p.iDesde, iNucleos), sAviso);
+  if (!sAviso.empty()) std::fprintf(stderr, "quimeral: aviso: %s\n", sAviso.c_str());
   Totales t;
   if (Resultado x = e.ConObjetivo()
                         ? CorrerHastaIc(p, *ObjetivoDe(o), iHilos, o.eProgreso, s, t, pDibujo)
