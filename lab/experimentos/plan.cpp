@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "hilos/en_orden.h"
 #include "common/enteros.h"
+#include "hilos/en_orden.h"
 #include "lab/corridas/correr.h"
 #include "settings/validacion.h"
 #include "sim/memoria.h"
@@ -48,7 +48,8 @@ Configuracion ElMayor(const Plan& p) {
     if (!d.Listas().empty()) {
       for (const std::int32_t v : d.Listas()[k]) iMayor = std::max(iMayor, SinSigno(v));
     } else {
-      for (std::uint64_t i = 0; i < d.Puntos(); ++i) iMayor = std::max(iMayor, SinSigno(d.Valor(i, k)));
+      for (std::uint64_t i = 0; i < d.Puntos(); ++i)
+        iMayor = std::max(iMayor, SinSigno(d.Valor(i, k)));
     }
     c.*kClaves[static_cast<std::size_t>(p.piCampos[k])].pCampo = static_cast<std::int32_t>(iMayor);
   }

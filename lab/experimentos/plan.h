@@ -28,7 +28,7 @@ struct Plan {
   std::uint64_t iSemilla = 0, iReplicas = 1;
   std::uint64_t iDesde = 0, iHasta = 0;  // this shard's runs
   bool bCurvas = false;
-  std::optional<std::uint64_t> oTope;  // -n: the curves' last line
+  std::optional<std::uint64_t> oTope;     // -n: the curves' last line
   const Presupuesto* pMemoria = nullptr;  // the memory the worlds in flight share
   // When the experiment began, before its design was made: progress counts
   // from there.
