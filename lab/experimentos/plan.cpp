@@ -65,7 +65,8 @@ std::uint64_t MayorMundoQueCabe(const Plan& p, const Presupuesto& oMemoria) {
   if (const std::uint64_t iTodos = MemoriaDeLosAjustes(ElMayor(p)); iTodos <= *oHasta) {
     return iTodos;
   }
-  const std::uint64_t iPrimero = p.Punto(p.iDesde), iUltimo = p.Punto(p.iHasta - 1);
+  const std::uint64_t iPrimero = p.Punto(p.iDesde);
+  const std::uint64_t iUltimo = p.Punto(p.iHasta - 1);
   if (iUltimo - iPrimero >= kPuntosRevisados) return *oHasta;
   std::uint64_t iMayor = 0;
   for (std::uint64_t i = iPrimero; i <= iUltimo; ++i) {
