@@ -727,7 +727,8 @@ Resultado Analizar(int argc, const char* const* argv, Opciones& o) {
       ->transform(Natural<std::uint64_t>(1, kSemillas))
       ->type_name("K");
   oApp.add_option("-j,--jobs", o.iHilos,
-                  "threads for a sweep (default and at most: every core, one a world)")
+                  "threads for a sweep or an experiment (default and at most: every core, one a "
+                  "world; fewer when their worlds do not fit in memory together)")
       ->transform(Natural<std::size_t>(1))
       ->type_name("N");
   oApp.add_option("--shard", sFragmento, "only the I-th of T shares of the sweep's seeds")

@@ -207,6 +207,15 @@ std::optional<std::string> FaltaDeMemoriaEn(std::uint64_t iBytes,
          "; reduzca iTotalAmb, iTotalTip, iTotalMat, iTotalEsp, iTotalOrg o iTipMatEsp";
 }
 
+std::optional<std::string> FaltaDeMemoriaConHilo(std::uint64_t iBytes,
+                                                 std::optional<std::uint64_t> oDisponible) {
+  if (!oDisponible || SumaSaturada(iBytes, kMemoriaPorHilo) <= *oDisponible) return std::nullopt;
+  return "el mundo necesita unos " + Megabytes(iBytes) +
+         " de memoria, y el hilo que lo construye " + std::to_string(kMemoriaPorHilo >> 20) +
+         " MB mas, y la maquina tiene libres " + Megabytes(*oDisponible) +
+         "; reduzca iTotalAmb, iTotalTip, iTotalMat, iTotalEsp, iTotalOrg o iTipMatEsp";
+}
+
 std::optional<std::uint64_t> MemoriaDisponible() {
   std::vector<Grupo> oGrupos;
   for (const auto& [sLimite, sUso] : ArchivosDeLosGrupos()) {

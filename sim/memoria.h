@@ -38,6 +38,11 @@ std::optional<std::string> FaltaDeMemoriaEn(std::uint64_t iBytes,
                                             std::optional<std::uint64_t> oDisponible,
                                             std::uint64_t iMundos = 1);
 
+// The same for one world and the reserve of the thread that builds it,
+// beside it (kMemoriaPorHilo).
+std::optional<std::string> FaltaDeMemoriaConHilo(std::uint64_t iBytes,
+                                                 std::optional<std::uint64_t> oDisponible);
+
 // Memory that a world may take, in bytes, when the system tells: physical
 // memory free, the room left under the limits of this process's control
 // groups, and the room left in its address space (ulimit -v).

@@ -149,20 +149,26 @@ Resultado ElegirSemillas(const OpcionesDeBarrido& oOpciones, Semillas& oSemillas
 
 }  // namespace
 
+std::size_t HilosQueCaben(std::uint64_t iMundo, std::optional<std::uint64_t> oDisponible,
+                          std::size_t iHilos, std::string& sAviso) {
+  sAviso.clear();
+  if (!oDisponible) return iHilos;
+  // A thread keeps its stack and its allocator's arena once it has built a
+  // world, so every thread's share stays taken while any world is built.
+  const std::uint64_t iCada = iMundo + kMemoriaPorHilo;
+  const std::uint64_t iCaben = std::max<std::uint64_t>(*oDisponible / iCada, 1);
+  if (iCaben >= iHilos) return iHilos;
+  sAviso = std::to_string(iHilos) + " mundos a la vez no caben en la memoria libre (" +
+           std::to_string(*oDisponible >> 20) + " MB, unos " + std::to_string(iCada >> 20) +
+           " MB cada uno): se usan " + std::to_string(iCaben) + " hilos";
+  return static_cast<std::size_t>(iCaben);
+}
+
 Resultado CaberEnMemoria(const Configuracion& oConfig, std::size_t& iHilos, std::string& sAviso) {
   sAviso.clear();
   const std::uint64_t iMundo = MemoriaDeLosAjustes(oConfig);
   if (const auto s = FaltaDeMemoria(iMundo)) return Resultado::Fallo(Estado::kSinMemoria, *s);
-  const std::optional<std::uint64_t> oDisponible = MemoriaDisponible();
-  if (!oDisponible) return {};
-  const std::uint64_t iCada = iMundo + kMemoriaPorHilo;
-  const std::uint64_t iCaben = std::max<std::uint64_t>(*oDisponible / iCada, 1);
-  if (iCaben < iHilos) {
-    sAviso = std::to_string(iHilos) + " mundos a la vez no caben en la memoria libre (" +
-             std::to_string(*oDisponible >> 20) + " MB, unos " + std::to_string(iCada >> 20) +
-             " MB cada uno): se usan " + std::to_string(iCaben) + " hilos";
-    iHilos = static_cast<std::size_t>(iCaben);
-  }
+  iHilos = HilosQueCaben(iMundo, MemoriaDisponible(), iHilos, sAviso);
   return {};
 }
 

@@ -62,6 +62,14 @@ Semillas SemillasDelFragmento(std::uint64_t iDesde, std::uint64_t iReplicas, Fra
 // every core) cut to what can help, with a warning when it was given.
 std::size_t HilosDelBarrido(std::size_t iPedidos, std::uint64_t iMundos, std::uint64_t iNucleos);
 
+// The threads that may build worlds of iMundo bytes at most at once, each
+// beside its thread's reserve (kMemoriaPorHilo), in oDisponible bytes:
+// iHilos cut to as many as fit, one at least, and sAviso then says so (else
+// it is left empty); iHilos as it is when the system does not tell. The one
+// rule sweeps and experiments keep their threads to.
+std::size_t HilosQueCaben(std::uint64_t iMundo, std::optional<std::uint64_t> oDisponible,
+                          std::size_t iHilos, std::string& sAviso);
+
 // The worlds a sweep has in flight, one a thread, must fit together:
 // iHilos is cut to as many as fit, and sAviso then says so (else it is left
 // empty); kSinMemoria at once, with the reason, when one world alone does

@@ -12,7 +12,7 @@
 namespace quimeral::lab {
 
 Corrida CorridaDe(const Configuracion& oConfig, std::uint32_t iSemilla, bool bMuertes,
-                  Presupuesto& oMemoria) {
+                  const Presupuesto& oMemoria) {
   Corrida c;
   c.oFiguras.iSemilla = iSemilla;
   const auto Medir = [&c, bMuertes](const Mundo& m, const Destinos& d) {
@@ -25,11 +25,9 @@ Corrida CorridaDe(const Configuracion& oConfig, std::uint32_t iSemilla, bool bMu
     r = MedirMundo(oConfig, iSemilla, true, Medir);
   } else {
     // Each point's worlds check their own room: points differ in size.
-    const std::uint64_t iBytes = MemoriaDeLosAjustes(oConfig);
-    if (std::optional<std::string> s = oMemoria.Falta(iBytes)) {
+    if (std::optional<std::string> s = oMemoria.Falta(MemoriaDeLosAjustes(oConfig))) {
       r = Resultado::Fallo(Estado::kSinMemoria, std::move(*s));
     } else {
-      const Presupuesto::Reserva oReserva(oMemoria, iBytes);
       r = MedirMundo(oConfig, iSemilla, true, Medir);
     }
   }

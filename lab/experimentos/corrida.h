@@ -22,9 +22,9 @@ struct Corrida {
   Muertes oMuertes;  // only when asked for
 };
 
-// A world that does not fit alone in the memory of oMemoria is a row that
-// says so; one that fits waits until it fits beside the others in flight.
+// A world that does not fit in the memory of oMemoria beside its thread is
+// a row that says so.
 Corrida CorridaDe(const Configuracion& oConfig, std::uint32_t iSemilla, bool bMuertes,
-                  Presupuesto& oMemoria);
+                  const Presupuesto& oMemoria);
 
 }  // namespace quimeral::lab

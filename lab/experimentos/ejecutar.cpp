@@ -474,6 +474,18 @@ Resultado AbrirArchivos(const PedidoDeExperimento& o, const Plan& p, const std::
   return {};
 }
 
+// The threads of p: -j, cut to the cores and the runs, then to as many as
+// fit in oMemoria with p's largest world, with a warning.
+std::size_t HilosDelPlan(const PedidoDeExperimento& o, const Plan& p, const Presupuesto& oMemoria,
+                         std::uint32_t iNucleos) {
+  std::string sAviso;
+  const std::size_t iHilos =
+      HilosQueCaben(MayorMundoQueCabe(p, oMemoria), oMemoria.Disponible(),
+                    HilosDelBarrido(o.iHilos, p.iHasta - p.iDesde, iNucleos), sAviso);
+  if (!sAviso.empty()) std::fprintf(stderr, "quimeral: aviso: %s\n", sAviso.c_str());
+  return iHilos;
+}
+
 // The experiment of p, whose settings and design are made, from where its
 // files (opened here, or by the caller: pEnMemoria) need it; with
 // pSensibilidad, the design is its points and it takes their responses.
@@ -507,10 +519,11 @@ Resultado EjecutarPlan(const PedidoDeExperimento& o, Plan& p, std::uint32_t iNuc
   }
   Salidas& s = pEnMemoria != nullptr ? *pEnMemoria : a.oSalidas;
 
-  const std::size_t iHilos = HilosDelBarrido(o.iHilos, p.iHasta - p.iDesde, iNucleos);
-  // Measured before the first world: then a row never depends on -j.
-  Presupuesto oMemoria(MemoriaDisponible(), iHilos);
+  // Measured before the first world, and the threads cut to what it holds:
+  // then a row never depends on -j.
+  const Presupuesto oMemoria(MemoriaDisponible());
   p.pMemoria = &oMemoria;
+  const std::size_t iHilos = HilosDelPlan(o, p, oMemoria, iNucleos);
   Totales t;
   if (Resultado x = e.ConObjetivo()
                         ? CorrerHastaIc(p, *ObjetivoDe(o), iHilos, o.eProgreso, s, t, pDibujo)

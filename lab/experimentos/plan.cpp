@@ -1,9 +1,13 @@
 #include "lab/experimentos/plan.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "common/enteros.h"
 #include "hilos/en_orden.h"
 #include "lab/corridas/correr.h"
+#include "settings/validacion.h"
+#include "sim/memoria.h"
 
 namespace quimeral::lab {
 
@@ -31,6 +35,48 @@ std::string Plan::Nombre(std::uint64_t p) const {
     s += std::to_string(oDiseno.Valor(p, k));
   }
   return s + ")";
+}
+
+namespace {
+
+// Every key of the design at its largest value in it, as a count reads it.
+Configuracion ElMayor(const Plan& p) {
+  Configuracion c = p.ConfigDe(p.Punto(p.iDesde));
+  const Diseno& d = p.oDiseno;
+  for (std::size_t k = 0; k < p.piCampos.size(); ++k) {
+    std::uint32_t iMayor = 0;
+    if (!d.Listas().empty()) {
+      for (const std::int32_t v : d.Listas()[k]) iMayor = std::max(iMayor, SinSigno(v));
+    } else {
+      for (std::uint64_t i = 0; i < d.Puntos(); ++i)
+        iMayor = std::max(iMayor, SinSigno(d.Valor(i, k)));
+    }
+    c.*kClaves[static_cast<std::size_t>(p.piCampos[k])].pCampo = static_cast<std::int32_t>(iMayor);
+  }
+  return c;
+}
+
+}  // namespace
+
+std::uint64_t MayorMundoQueCabe(const Plan& p, const Presupuesto& oMemoria) {
+  if (!oMemoria.Disponible() || p.iHasta == p.iDesde) return 0;  // nothing is judged
+  const std::optional<std::uint64_t> oHasta = oMemoria.Mayor();
+  if (!oHasta) return 0;
+  if (const std::uint64_t iTodos = MemoriaDeLosAjustes(ElMayor(p)); iTodos <= *oHasta) {
+    return iTodos;
+  }
+  const std::uint64_t iPrimero = p.Punto(p.iDesde);
+  const std::uint64_t iUltimo = p.Punto(p.iHasta - 1);
+  if (iUltimo - iPrimero >= kPuntosRevisados) return *oHasta;
+  std::uint64_t iMayor = 0;
+  for (std::uint64_t i = iPrimero; i <= iUltimo; ++i) {
+    const Configuracion c = p.ConfigDe(i);
+    if (!ValidarConfiguracion(c).empty()) continue;  // never built
+    if (const std::uint64_t iBytes = MemoriaDeLosAjustes(c); iBytes <= *oHasta) {
+      iMayor = std::max(iMayor, iBytes);
+    }
+  }
+  return iMayor;
 }
 
 Resultado EntregarFila(Salidas& s, const FilaDeCorrida& f) {

@@ -28,8 +28,8 @@ struct Plan {
   std::uint64_t iSemilla = 0, iReplicas = 1;
   std::uint64_t iDesde = 0, iHasta = 0;  // this shard's runs
   bool bCurvas = false;
-  std::optional<std::uint64_t> oTope;  // -n: the curves' last line
-  Presupuesto* pMemoria = nullptr;     // the memory the worlds in flight share
+  std::optional<std::uint64_t> oTope;     // -n: the curves' last line
+  const Presupuesto* pMemoria = nullptr;  // the memory the worlds in flight share
   // When the experiment began, before its design was made: progress counts
   // from there.
   std::chrono::steady_clock::time_point tInicio;
@@ -51,6 +51,16 @@ struct Plan {
     return CorridaDe(ConfigDe(p), static_cast<std::uint32_t>(iSemilla + k), bCurvas, *pMemoria);
   }
 };
+
+// The bytes of the largest world of this shard's points that fits in
+// oMemoria (0 when none does), what the experiment's threads are cut to.
+// A world's bytes grow with each count, so no point's world is larger than
+// that of every key at its largest value in the design: when that one fits,
+// it stands for them all. Else the points are looked at one by one, up to
+// kPuntosRevisados of them; past that, a world that fits may be as large as
+// any that fits.
+inline constexpr std::uint64_t kPuntosRevisados = 100000;
+std::uint64_t MayorMundoQueCabe(const Plan& p, const Presupuesto& oMemoria);
 
 // Shard I of T takes runs [Corte(R, I, T), Corte(R, I + 1, T)):
 // floor(R*I/T), worked out without overflow.

@@ -1,13 +1,13 @@
 // The memory an experiment's worlds share. It is measured once, before the
-// first world, so that whether a point's world fits (its row says ok or
-// memory) never depends on how many others run beside it, that is on -j;
-// the worlds in flight are then counted together, and a world waits until
-// it fits beside them (at once when it is alone).
+// first world, and a point's world fits when it fits beside one thread's
+// reserve (its stack and its allocator's arena): what it has under -j 1. So
+// that this never depends on -j, the experiment runs only as many threads
+// as its largest world that fits can have beside it (HilosQueCaben,
+// lab/barridos/barrido.h), and the worlds in flight then always fit
+// together.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -16,33 +16,17 @@ namespace quimeral::lab {
 class Presupuesto {
  public:
   // oDisponible: the memory free at the start; none when the system does
-  // not tell (then nothing is counted). iHilos: the threads, whose stacks
-  // and arenas take their share.
-  Presupuesto(std::optional<std::uint64_t> oDisponible, std::uint64_t iHilos);
+  // not tell (then every world fits).
+  explicit Presupuesto(std::optional<std::uint64_t> oDisponible) : oDisponible_(oDisponible) {}
 
-  // Why a world of iBytes does not fit alone; none when it does.
+  // Why a world of iBytes and its thread do not fit; none when they do.
   std::optional<std::string> Falta(std::uint64_t iBytes) const;
-
-  // A world of iBytes that fits alone, counted in while it exists.
-  class Reserva {
-   public:
-    Reserva(Presupuesto& p, std::uint64_t iBytes);
-    ~Reserva();
-    Reserva(const Reserva&) = delete;
-    Reserva& operator=(const Reserva&) = delete;
-
-   private:
-    Presupuesto& p_;
-    std::uint64_t iBytes_;
-  };
+  // The largest world that fits: its bytes, or none when none does.
+  std::optional<std::uint64_t> Mayor() const;
+  const std::optional<std::uint64_t>& Disponible() const { return oDisponible_; }
 
  private:
   std::optional<std::uint64_t> oDisponible_;
-  std::uint64_t iHilos_;
-  std::mutex m_;
-  std::condition_variable c_;
-  std::uint64_t iEnUso_ = 0;  // by the worlds in flight
-  std::uint64_t iMundos_ = 0;
 };
 
 }  // namespace quimeral::lab

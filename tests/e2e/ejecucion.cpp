@@ -62,9 +62,15 @@ std::vector<std::string> Entorno(const Ejecucion& e) {
 }
 
 // In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void Hijo(const char* sDirectorio, const Ejecucion& e, int iSalida, int iErrores,
-                       char* const* pArgumentos, char* const* pEntorno) {
+// sProcesos: the cgroup.procs file of the group to move into, or null.
+[[noreturn]] void Hijo(const char* sDirectorio, const Ejecucion& e, const char* sProcesos,
+                       int iSalida, int iErrores, char* const* pArgumentos, char* const* pEntorno) {
   std::signal(SIGPIPE, SIG_DFL);  // the program decides for itself
+  if (sProcesos != nullptr) {     // before any privilege is dropped
+    const int iGrupo = open(sProcesos, O_WRONLY | O_CLOEXEC);
+    if (iGrupo < 0 || write(iGrupo, "0\n", 2) != 2) _exit(126);
+    close(iGrupo);
+  }
   if (e.eBlanco == Blanco::kGrupo && setpgid(0, 0) != 0) _exit(126);
   if (e.bSinPrivilegios && geteuid() == 0) {
     constexpr uid_t kNadie = 65534;
@@ -145,6 +151,7 @@ Proceso Correr(const Ejecucion& e) {
   for (std::string& s : oArgumentos) pArgumentos.push_back(s.data());
   pArgumentos.push_back(nullptr);
   const std::string sDirectorio = e.oDirectorio.string();
+  const std::string sProcesos = e.oGrupo.empty() ? "" : (e.oGrupo / "cgroup.procs").string();
 
   int iSalida[2];
   int iErrores[2];
@@ -152,7 +159,8 @@ Proceso Correr(const Ejecucion& e) {
   const pid_t iHijo = fork();
   if (iHijo < 0) FallaDelSistema("fork");
   if (iHijo == 0) {
-    Hijo(sDirectorio.c_str(), e, iSalida[1], iErrores[1], pArgumentos.data(), pEntorno.data());
+    Hijo(sDirectorio.c_str(), e, sProcesos.empty() ? nullptr : sProcesos.c_str(), iSalida[1],
+         iErrores[1], pArgumentos.data(), pEntorno.data());
   }
   // Here too, so that the group exists before any signal is sent to it.
   if (e.eBlanco == Blanco::kGrupo) setpgid(iHijo, iHijo);

@@ -49,6 +49,9 @@ struct Ejecucion {
   bool bErroresCerrados = false;
   // The program's address space, in bytes (ulimit -v); none: no limit.
   std::optional<std::uint64_t> oTopeMemoria{};
+  // A control group folder the program is moved into before it starts
+  // (through its cgroup.procs); empty: it stays in ours.
+  std::filesystem::path oGrupo{};
   // The largest file the program may write, in bytes (ulimit -f).
   std::optional<std::uint64_t> oTopeArchivo{};
   // A signal sent to the program iSenalTrasMs milliseconds after it starts.

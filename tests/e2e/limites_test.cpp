@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "e2e/ejecucion.h"
+#include "e2e/grupo_de_memoria.h"
 
 namespace quimeral::e2e {
 namespace {
@@ -121,6 +123,74 @@ TEST(Limites, ExperimentoIgualConCualquierJ) {
     EXPECT_EQ(r.sSalida, sFilas);
   }
 }
+
+// Worlds of up to about 22 MB, and a thread keeps some 72 MB of address
+// space once it has built one: under these limits 15 threads do not fit
+// beside them, though 2 and 1 do.
+struct Tope {
+  const char* sNombre;
+  bool bGrupo;  // a control group's limit, else the address space's
+  std::uint64_t iBytes;
+};
+
+void PrintTo(const Tope& o, std::ostream* pSalida) { *pSalida << o.sNombre; }
+
+const Tope kTopes[] = {
+    {"EspacioDeDirecciones", false, std::uint64_t{250} << 20},
+    {"GrupoDeControl", true, std::uint64_t{128} << 20},
+};
+
+class Topes : public testing::TestWithParam<Tope> {};
+
+// The rows of -j 1, 4 and 15, five runs each, are one text: whether a
+// point's world fits never depends on the threads, and the threads never
+// take what a world needs (nor get the run killed for it).
+TEST_P(Topes, ExperimentoIgualConCualquierJ) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers reserve more memory than the limit";
+#endif
+  const Tope& t = GetParam();
+  std::optional<GrupoDeMemoria> oGrupo;
+  if (t.bGrupo) {
+    oGrupo.emplace(t.iBytes);
+    if (oGrupo->Carpeta().empty()) GTEST_SKIP() << oGrupo->Motivo();
+  }
+  DirectorioTemporal d;
+  Ejecucion e;
+  e.oDirectorio = d.Ruta();
+  e.iPlazoSegundos = 60;
+  if (oGrupo) e.oGrupo = oGrupo->Carpeta();
+  if (!t.bGrupo) e.oTopeMemoria = t.iBytes;
+  std::string sFilas;
+  for (const char* j : {"1", "4", "15"}) {
+    for (int i = 0; i < 5; ++i) {
+      SCOPED_TRACE(std::string("-j ") + j + ", run " + std::to_string(i));
+      e.oArgumentos = {"--seed",
+                       "1",
+                       "--vary",
+                       "iTotalOrg=20000:100000:40000",
+                       "--vary",
+                       "iTotalMat=100000:900000:400000",
+                       "--replicates",
+                       "3",
+                       "-j",
+                       j,
+                       "--no-progress",
+                       QUIMERAL_FUENTES "/bench/worlds/large.ini"};
+      const Proceso r = Correr(e);
+      ASSERT_FALSE(r.bVencido);
+      ASSERT_EQ(r.iSenal, 0) << r.sErrores;
+      ASSERT_EQ(r.iEstado, 0) << r.sErrores;
+      if (sFilas.empty()) sFilas = r.sSalida;
+      ASSERT_EQ(r.sSalida, sFilas);
+    }
+  }
+  EXPECT_EQ(std::count(sFilas.begin(), sFilas.end(), '\n'), 28) << sFilas;
+  EXPECT_EQ(sFilas.find(",memory,"), std::string::npos) << sFilas;
+}
+
+INSTANTIATE_TEST_SUITE_P(Limites, Topes, testing::ValuesIn(kTopes),
+                         [](const testing::TestParamInfo<Tope>& i) { return i.param.sNombre; });
 
 // A grid of a billion points starts at once, its rows on standard output
 // or in a file (whose manifest tells the grid by its lists, not its points;
