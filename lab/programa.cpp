@@ -13,6 +13,7 @@
 
 #include "archivos/rutas.h"
 #include "common/parada.h"
+#include "common/traduccion.h"
 #include "hilos/hilos.h"
 #include "lab/barridos/barrido.h"
 #include "lab/corridas/correr.h"
@@ -80,6 +81,7 @@ Resultado Despachar(int argc, const char* const* argv) {
 
 int Programa(int argc, const char* const* argv) {
   OcuparDescriptoresCerrados();
+  ElegirIdiomaDelPrograma();
   // Whatever runs out, the program ends with a status and a line that says
   // why (a vector's length_error is memory asked for that cannot be had).
   // The lines are written as they are: there may be no memory for a text.
