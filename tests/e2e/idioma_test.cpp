@@ -111,6 +111,12 @@ TEST(Idioma, LasLaminasHablanElIdiomaYLosArchivosNo) {
   EXPECT_NE(oEspanol.sMapa.find(">Mapa de E.ini, semilla 3<"), std::string::npos);
   EXPECT_NE(oEspanol.sMapa.find(">Ambientes<"), std::string::npos);
   EXPECT_EQ(oEspanol.sMapa.find(">Map of"), std::string::npos);
+  // Numbers are written as in C whatever the language: "1 px = 0.18".
+  const std::size_t iEscala = oEspanol.sMapa.find("1 px = ");
+  ASSERT_NE(iEscala, std::string::npos);
+  const std::string sNumero = oEspanol.sMapa.substr(iEscala + 7, 6);
+  EXPECT_EQ(sNumero.find(','), std::string::npos) << sNumero;
+  EXPECT_EQ(sNumero, oIngles.sMapa.substr(oIngles.sMapa.find("1 px = ") + 7, 6));
   EXPECT_EQ(oIngles.sDestinos, oEspanol.sDestinos);
   EXPECT_EQ(oIngles.sSalida, oEspanol.sSalida);
 }
