@@ -14,6 +14,7 @@
 
 #include "archivos/rutas.h"
 #include "common/parada.h"
+#include "common/traduccion.h"
 #include "hilos/hilos.h"
 #include "lab/archivos_de_opciones.h"
 #include "lab/barridos/barrido.h"
@@ -110,6 +111,7 @@ int SinExcepciones(const std::function<int()>& fCuerpo) {
 
 int Programa(int argc, const char* const* argv) {
   OcuparDescriptoresCerrados();
+  ElegirIdiomaDelPrograma();
   return SinExcepciones([argc, argv] {
     // Whatever stopped the run is told here, and only here.
     const Resultado r = Despachar(argc, argv);

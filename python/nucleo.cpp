@@ -19,6 +19,7 @@
 #include <tuple>
 
 #include "archivos/archivo.h"
+#include "common/traduccion.h"
 #include "hilos/hilos.h"
 #include "lab/corridas/correr.h"
 #include "lab/corridas/dibujos.h"
@@ -357,6 +358,9 @@ py::dict Experimentar(const Valores& v, const std::string& sNombre,
 
 PYBIND11_MODULE(_core, m) {
   m.doc() = "The lab's C++ core; use the quimeral package instead.";
+  // CPython leaves LC_MESSAGES at "C": the messages take the language the
+  // environment names, without changing the interpreter's locale.
+  ElegirIdiomaDeBiblioteca();
   m.attr("KEYS") = Claves();
   m.attr("STATUSES") = NombresDeEstados();
   m.attr("MAX_VARY_VALUES") = lab::kMaxValoresDeVariacion;

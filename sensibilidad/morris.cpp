@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "common/generador_de_diseno.h"
+#include "common/traduccion.h"
 
 namespace quimeral::sensibilidad {
 
@@ -10,12 +11,14 @@ std::optional<PlanMorris> PlanMorris::Crear(std::size_t iClaves, std::uint64_t i
                                             std::uint32_t iNiveles, std::uint64_t iSemilla,
                                             std::string& sError) {
   if (iClaves == 0 || iTrayectorias == 0) {
-    sError = "el diseno de Morris necesita al menos una clave y una trayectoria";
+    sError = Tr("a Morris design needs at least one key and one trajectory");
     return std::nullopt;
   }
   if (iNiveles < 2 || iNiveles > kMaxNiveles || iNiveles % 2 != 0) {
-    sError = "los niveles de Morris deben ser un numero par de 2 a " + std::to_string(kMaxNiveles) +
-             " (el salto es la mitad de los niveles), no " + std::to_string(iNiveles);
+    sError =
+        Tr("Morris levels must be an even number from 2 to {0} (the jump is half the "
+           "levels), not {1}",
+           kMaxNiveles, iNiveles);
     return std::nullopt;
   }
   PlanMorris oPlan;

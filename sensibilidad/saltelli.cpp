@@ -3,6 +3,7 @@
 #include <boost/random/sobol.hpp>
 
 #include "common/generador_de_diseno.h"
+#include "common/traduccion.h"
 
 namespace quimeral::sensibilidad {
 
@@ -17,12 +18,11 @@ std::size_t MaxClavesDeSaltelli() { return boost::random::default_sobol_table::m
 std::optional<PlanSaltelli> PlanSaltelli::Crear(std::size_t iClaves, std::uint64_t iFilas,
                                                 std::uint64_t iSemilla, std::string& sError) {
   if (iClaves == 0 || iClaves > MaxClavesDeSaltelli()) {
-    sError = "el diseno de Sobol necesita de 1 a " + std::to_string(MaxClavesDeSaltelli()) +
-             " claves, no " + std::to_string(iClaves);
+    sError = Tr("a Sobol design needs 1 to {0} keys, not {1}", MaxClavesDeSaltelli(), iClaves);
     return std::nullopt;
   }
   if (iFilas == 0) {
-    sError = "el diseno de Sobol necesita al menos una fila base";
+    sError = Tr("a Sobol design needs at least one base row");
     return std::nullopt;
   }
   const std::size_t iDimensiones = 2 * iClaves;

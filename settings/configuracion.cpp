@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/texto.h"
+#include "common/traduccion.h"
 #include "settings/revisor.h"
 
 namespace quimeral {
@@ -203,15 +204,17 @@ Lectura LeerArchivoConfiguracion(const char* sRuta, Configuracion& oConfig,
 }
 
 std::string DescribirLectura(Lectura eLectura, const Diagnostico* pDiagnostico) {
-  const std::string sCausa =
-      pDiagnostico != nullptr && !pDiagnostico->sCausa.empty() ? ": " + pDiagnostico->sCausa : "";
+  const bool bCausa = pDiagnostico != nullptr && !pDiagnostico->sCausa.empty();
+  const std::string sCausa = bCausa ? pDiagnostico->sCausa : "";
   switch (eLectura) {
     case Lectura::kLeido: return {};
-    case Lectura::kNoAbierto: return "no se puede abrir" + sCausa;
-    case Lectura::kErrorDeLectura: return "no se puede leer" + sCausa;
+    case Lectura::kNoAbierto:
+      return bCausa ? Tr("cannot be opened: {0}", sCausa) : Tr("cannot be opened");
+    case Lectura::kErrorDeLectura:
+      return bCausa ? Tr("cannot be read: {0}", sCausa) : Tr("cannot be read");
     case Lectura::kDemasiadoGrande:
-      return "el archivo pasa del tope de " + std::to_string(kTopeArchivo >> 20) + " MiB (" +
-             std::to_string(kTopeArchivo) + " bytes): no se lee";
+      return Tr("the file is past the limit of {0} MiB ({1} bytes): it is not read",
+                kTopeArchivo >> 20, kTopeArchivo);
   }
   return {};
 }
@@ -222,7 +225,7 @@ Lectura LeerArchivoConAvisos(const std::string& sArchivo, Configuracion& oConfig
   const Lectura eLectura = LeerArchivoConfiguracion(sArchivo.c_str(), oConfig, &oDiagnostico);
   // Standard error carries nothing else of a run that goes on.
   for (const std::string& s : oDiagnostico.Lineas()) {
-    std::fprintf(stderr, "quimeral: aviso: %s\n", s.c_str());
+    std::fprintf(stderr, "quimeral: %s\n", Tr("warning: {0}", s).c_str());
   }
   sMotivo = DescribirLectura(eLectura, &oDiagnostico);
   return eLectura;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/texto.h"
+#include "common/traduccion.h"
 
 namespace quimeral {
 
@@ -49,7 +50,9 @@ std::vector<std::string> Diagnostico::Lineas() const {
   sLineas.reserve(oOrdenados.size() + 1);
   for (Aviso& o : oOrdenados) sLineas.push_back(std::move(o.sTexto));
   if (iTotal_ > sLineas.size()) {
-    sLineas.push_back("... y " + std::to_string(iTotal_ - sLineas.size()) + " avisos mas");
+    const std::size_t iOtros = iTotal_ - sLineas.size();
+    sLineas.push_back(
+        TrPlural("... and {0} more warning", "... and {0} more warnings", iOtros, iOtros));
   }
   return sLineas;
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "common/traduccion.h"
+
 namespace quimeral {
 
 namespace {
@@ -38,14 +40,12 @@ bool IgualesSinMayusculas(std::string_view a, std::string_view b) {
 
 std::string_view NombreDe(int k) { return kClaves[static_cast<std::size_t>(k)].sNombre; }
 
-// "3", "3 y 5", "3, 5 y 7".
+// "3", "3 and 5", "3, 5 and 7".
 std::string Enumerar(const std::int64_t* pLineas, std::size_t iCuantas) {
   std::string s;
-  for (std::size_t i = 0; i < iCuantas; ++i) {
-    if (i > 0) s += i + 1 == iCuantas ? " y " : ", ";
-    s += N(pLineas[i]);
-  }
-  return s;
+  for (std::size_t i = 0; i + 1 < iCuantas; ++i) s += (i > 0 ? ", " : "") + N(pLineas[i]);
+  if (iCuantas < 2) return iCuantas == 1 ? N(pLineas[0]) : s;
+  return Tr("{0} and {1}", s, N(pLineas[iCuantas - 1]));
 }
 
 }  // namespace
@@ -95,25 +95,25 @@ Revisor::Revisor(Diagnostico& oDiagnostico, std::string_view sContenido)
   if (sContenido.starts_with(kMarcaUtf8)) {
     bMarcaUtf8_ = true;
     oDiagnostico_.EnArchivo(
-        "empieza con la marca de orden de bytes de UTF-8 (EF BB BF), que queda pegada a la "
-        "primera linea; guarde el archivo sin ella");
+        Tr("starts with the UTF-8 byte-order mark (EF BB BF), which sticks to the first line; "
+           "save the file without it"));
     return;
   }
   if (sContenido.starts_with("\xFF\xFE") || sContenido.starts_with("\xFE\xFF")) {
     bUtf16_ = true;
     oDiagnostico_.EnArchivo(
-        "empieza con la marca de orden de bytes de UTF-16: ninguna linea se puede leer; guarde "
-        "el archivo como texto ASCII o UTF-8");
+        Tr("starts with the UTF-16 byte-order mark: no line can be read; save the file as ASCII "
+           "or UTF-8 text"));
     return;
   }
   const std::string_view sMuestra = sContenido.substr(0, kMuestra);
   const auto iCeros = static_cast<std::size_t>(std::count(sMuestra.begin(), sMuestra.end(), '\0'));
   if (iCeros >= 2 && iCeros * 4 >= sMuestra.size()) {
     bUtf16_ = true;
-    oDiagnostico_.EnArchivo(N(static_cast<std::int64_t>(iCeros)) + " de sus primeros " +
-                            N(static_cast<std::int64_t>(sMuestra.size())) +
-                            " bytes son cero, como en el texto UTF-16: ninguna linea se puede "
-                            "leer; guarde el archivo como texto ASCII o UTF-8");
+    oDiagnostico_.EnArchivo(
+        Tr("{0} of its first {1} bytes are zero, as in UTF-16 text: no line can be read; save "
+           "the file as ASCII or UTF-8 text",
+           iCeros, sMuestra.size()));
     return;
   }
   std::int64_t iSaltos = 0;
@@ -126,9 +126,9 @@ Revisor::Revisor(Diagnostico& oDiagnostico, std::string_view sContenido)
   }
   if (iRetornosSolos > iSaltos) {
     oDiagnostico_.EnArchivo(
-        "sus lineas terminan en CR sin LF (" + N(iRetornosSolos) +
-        " veces), y solo LF termina una linea: esas lineas se leen juntas, como una; use fines "
-        "de linea LF o CR LF");
+        Tr("its lines end in CR without LF ({0} times), and only LF ends a line: those lines are "
+           "read together, as one; use LF or CR LF line ends",
+           iRetornosSolos));
   }
 }
 
@@ -138,23 +138,23 @@ void Revisor::Pieza(std::int64_t iLinea, std::string_view sPieza, std::string_vi
   if (const std::size_t iCero = sPieza.find('\0'); iCero != std::string_view::npos) {
     const std::string_view sIgnorado = sPieza.substr(iCero + 1);
     if (!EnBlanco(sIgnorado)) {
-      oDiagnostico_.EnLinea(iLinea, "tiene un byte cero: no se lee lo que le sigue, " +
-                                        Citar(SinBlancosAlFinal(sIgnorado)));
+      oDiagnostico_.EnLinea(iLinea, Tr("holds a zero byte: what follows it is not read, {0}",
+                                       Citar(SinBlancosAlFinal(sIgnorado))));
     }
   }
   if (sPieza.size() == kLargoPieza && !sPieza.ends_with('\n') && iLineaLarga_ != iLinea &&
       !EnBlanco(sResto.substr(0, sResto.find('\n')))) {
     iLineaLarga_ = iLinea;
-    oDiagnostico_.EnLinea(iLinea, "tiene mas de " + N(kLargoPieza) +
-                                      " caracteres: se lee en trozos de " + N(kLargoPieza) +
-                                      ", cada uno como una linea aparte");
+    oDiagnostico_.EnLinea(iLinea, Tr("has more than {0} characters: it is read in pieces of "
+                                     "{0}, each as a line of its own",
+                                     kLargoPieza));
   }
 }
 
 void Revisor::SinPuntoYComa(std::string_view sLeida) {
   if (bUtf16_ || EnBlanco(sLeida)) return;
-  oDiagnostico_.EnLinea(iLinea_, Citar(SinBlancosAlFinal(sLeida)) +
-                                     " no tiene ';': no asigna nada (cada ajuste termina en ';')");
+  oDiagnostico_.EnLinea(iLinea_, Tr("{0} has no ';': it sets nothing (every setting ends in ';')",
+                                    Citar(SinBlancosAlFinal(sLeida))));
 }
 
 void Revisor::Asignacion(std::string_view sLimpia, bool bIgual, std::string_view sClave,
@@ -174,7 +174,7 @@ void Revisor::Asignacion(std::string_view sLimpia, bool bIgual, std::string_view
   }
   if (bUtf16_ || sLimpia.starts_with(';')) return;
   if (!bIgual) {
-    oDiagnostico_.EnLinea(iLinea_, Citar(sLimpia) + " no tiene '=': no asigna nada");
+    oDiagnostico_.EnLinea(iLinea_, Tr("{0} has no '=': it sets nothing", Citar(sLimpia)));
     return;
   }
   ClaveDesconocida(sClave);
@@ -182,18 +182,19 @@ void Revisor::Asignacion(std::string_view sLimpia, bool bIgual, std::string_view
 
 void Revisor::ClaveDesconocida(std::string_view sClave) {
   if (sClave.empty()) {
-    oDiagnostico_.EnLinea(iLinea_, "falta la clave antes de '=': no asigna nada");
+    oDiagnostico_.EnLinea(iLinea_, Tr("the key is missing before '=': it sets nothing"));
     return;
   }
   if (sClave.find('\t') != std::string_view::npos) {
     std::string sSinTabuladores(sClave);
     std::erase(sSinTabuladores, '\t');
-    oDiagnostico_.EnLinea(iLinea_, "la clave " + Citar(sClave) +
-                                       " lleva un tabulador: no es ninguna conocida y no asigna "
-                                       "nada" +
-                                       (IndiceClave(sSinTabuladores) >= 0
-                                            ? "; quite el tabulador para asignar " + sSinTabuladores
-                                            : ""));
+    oDiagnostico_.EnLinea(
+        iLinea_,
+        IndiceClave(sSinTabuladores) >= 0
+            ? Tr("the key {0} holds a tab: it is no known key and sets nothing; remove "
+                 "the tab to set {1}",
+                 Citar(sClave), sSinTabuladores)
+            : Tr("the key {0} holds a tab: it is no known key and sets nothing", Citar(sClave)));
     return;
   }
   std::string_view sBuscada = sClave;
@@ -201,18 +202,17 @@ void Revisor::ClaveDesconocida(std::string_view sClave) {
     sBuscada.remove_prefix(kMarcaUtf8.size());
   }
   const int k = ClaveParecida(sBuscada);
-  oDiagnostico_.EnLinea(iLinea_,
-                        "clave desconocida " + Citar(sClave) + ": no asigna nada" +
-                            (k >= 0 ? "; quiza quiso decir " + std::string(NombreDe(k)) : ""));
+  oDiagnostico_.EnLinea(iLinea_, k >= 0 ? Tr("unknown key {0}: it sets nothing; did you mean {1}",
+                                             Citar(sClave), NombreDe(k))
+                                        : Tr("unknown key {0}: it sets nothing", Citar(sClave)));
 }
 
 void Revisor::Valor(std::string_view sClave, std::string_view sValor) {
   const Entero e = LeerEntero(sValor);
   if (e.bFueraDeRango) return;  // refused when the settings are checked
-  const std::string sAsignacion = std::string(sClave) + " = " + Citar(sValor);
+  const std::string sCitado = Citar(sValor);
   if (!e.bCifras) {
-    oDiagnostico_.EnLinea(iLinea_,
-                          sAsignacion + " no es un numero: " + std::string(sClave) + " vale 0");
+    oDiagnostico_.EnLinea(iLinea_, Tr("{0} = {1} is not a number: {0} is 0", sClave, sCitado));
     return;
   }
   // What follows the number: text stuck to it is a mistake; after a ";" it
@@ -220,16 +220,16 @@ void Revisor::Valor(std::string_view sClave, std::string_view sValor) {
   const std::string_view sResto = sValor.substr(e.iFin);
   const std::size_t iPunto = sResto.find(';');
   if (!EnBlanco(sResto.substr(0, iPunto))) {
-    oDiagnostico_.EnLinea(
-        iLinea_, sAsignacion + ": se lee " + N(e.iValor) + " y se ignora " + Citar(sResto));
+    oDiagnostico_.EnLinea(iLinea_, Tr("{0} = {1}: {2} is read and {3} is ignored", sClave, sCitado,
+                                      e.iValor, Citar(sResto)));
     return;
   }
   for (std::size_t i = iPunto; i != std::string_view::npos; i = sResto.find(';', i + 1)) {
     const std::string_view sTrozo = sResto.substr(i + 1, sResto.find(';', i + 1) - i - 1);
     const std::size_t iIgual = sTrozo.find('=');
     if (iIgual != std::string_view::npos && IndiceClave(sTrozo.substr(0, iIgual)) >= 0) {
-      oDiagnostico_.EnLinea(iLinea_, "solo se lee la primera asignacion de la linea: " +
-                                         Citar(sTrozo) + " no asigna nada");
+      oDiagnostico_.EnLinea(
+          iLinea_, Tr("only the line's first assignment is read: {0} sets nothing", Citar(sTrozo)));
       return;
     }
   }
@@ -242,13 +242,14 @@ void Revisor::Repetida(std::string_view sClave, const Veces& o) {
   if (iAntes == iMostradas) {
     sLineas = Enumerar(o.iPrimeras.data(), iMostradas);
   } else {
-    for (std::size_t i = 0; i < iMostradas; ++i) sLineas += N(o.iPrimeras[i]) + ", ";
-    sLineas.resize(sLineas.size() - 2);
-    sLineas += " y " + N(static_cast<std::int64_t>(iAntes - iMostradas)) + " mas";
+    for (std::size_t i = 0; i < iMostradas; ++i) sLineas += (i > 0 ? ", " : "") + N(o.iPrimeras[i]);
+    sLineas = Tr("{0} and {1} more", sLineas, iAntes - iMostradas);
   }
-  oDiagnostico_.EnLinea(o.iUltima, std::string(sClave) + " se asigna tambien en " +
-                                       (iAntes == 1 ? "la linea " : "las lineas ") + sLineas +
-                                       ": vale lo de esta linea, la ultima");
+  oDiagnostico_.EnLinea(o.iUltima, TrPlural("{0} is also set on line {1}: this line's value holds, "
+                                            "the last",
+                                            "{0} is also set on lines {1}: this line's value "
+                                            "holds, the last",
+                                            iAntes, sClave, sLineas));
 }
 
 void Revisor::Terminar() {
@@ -263,7 +264,7 @@ void Revisor::Terminar() {
   }
   if (iFaltan > 0) {
     oDiagnostico_.EnArchivo(
-        "no asigna " + N(iFaltan) + " de las " + N(kNumClaves) + " claves, que valen 0: " + sFaltan,
+        Tr("does not set {0} of the {1} keys, which are 0: {2}", iFaltan, kNumClaves, sFaltan),
         true);
   }
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "common/enteros.h"
+#include "common/traduccion.h"
 #include "random/azar.h"
 #include "random/generador.h"
 
@@ -27,12 +28,12 @@ std::string N(std::int64_t v) { return std::to_string(v); }
 // with the count it stands for.
 std::string Cuenta(std::int32_t v) {
   if (v >= 0) return N(v);
-  return N(v) + " (" + N(SinSigno(v)) + " sin signo)";
+  return Tr("{0} ({1} unsigned)", v, SinSigno(v));
 }
 
-// "iTotalAmb = 3, distinto de 0": why a group of rules applies.
+// " when iTotalAmb = 3 is not 0": why a group of rules applies.
 std::string Porque(const char* sClave, std::int32_t v) {
-  return std::string(" con ") + sClave + " = " + N(v) + " distinto de 0";
+  return Tr(" when {0} = {1} is not 0", sClave, v);
 }
 
 // The 32-bit sum of some settings, as the world adds them.
@@ -53,28 +54,39 @@ using Motivos = std::vector<std::string>;
 void FueraDeRango(const Configuracion& c, Motivos& o) {
   for (int k = 0; k < kNumClaves; ++k) {
     if (((c.iFueraDeRango >> k) & 1U) != 0) {
-      o.push_back(std::string(kClaves[static_cast<std::size_t>(k)].sNombre) +
-                  ": el valor esta fuera del rango de 32 bits con signo "
-                  "(-2147483648 a 2147483647)");
+      o.push_back(
+          Tr("{0}: the value is out of the signed 32-bit range (-2147483648 to "
+             "2147483647)",
+             kClaves[static_cast<std::size_t>(k)].sNombre));
     }
   }
 }
 
 void Ancho(const char* sMax, std::int32_t iMax, const char* sMin, std::int32_t iMin,
            const std::string& sPorque, Motivos& o) {
-  o.push_back(std::string(sMax) + " - " + sMin + " = " + N(Span(iMax, iMin)) + " (" + sMax + " = " +
-              N(iMax) + ", " + sMin + " = " + N(iMin) + "), debe valer al menos 2" + sPorque);
+  o.push_back(Tr("{0} - {1} = {2} ({0} = {3}, {1} = {4}), must be at least 2{5}", sMax, sMin,
+                 Span(iMax, iMin), iMax, iMin, sPorque));
+}
+
+// "iProbP = 120, must be between 0 and 99 ...".
+std::string Entre(const char* sClave, std::int32_t v, std::uint32_t iMax,
+                  const std::string& sPorque) {
+  return Tr("{0} = {1}, must be between 0 and {2}{3}", sClave, v, iMax, sPorque);
+}
+
+std::string NoCero(const char* sClave, const std::string& sPorque) {
+  return Tr("{0} = 0, must not be 0{1}", sClave, sPorque);
 }
 
 void LargoDeFormula(const char* sClave, std::int32_t v, const std::string& sPorque, Motivos& o) {
-  o.push_back(std::string(sClave) + " = " + N(v) + ", debe estar entre 0 y " +
-              N(kMaxLongitudFormula) + sPorque);
+  o.push_back(Entre(sClave, v, kMaxLongitudFormula, sPorque));
 }
 
 void Partes(const char* sClaves, std::initializer_list<std::int32_t> oValores,
             const std::string& sPorque, Motivos& o) {
-  o.push_back(std::string(sClaves) + " = " + N(static_cast<std::int32_t>(Suma(oValores))) + " (" +
-              Sumandos(oValores) + "), deben sumar " + N(kSimbolos) + sPorque);
+  o.push_back(Tr("{0} = {1} ({2}), must add up to {3}{4}", sClaves,
+                 static_cast<std::int32_t>(Suma(oValores)), Sumandos(oValores), kSimbolos,
+                 sPorque));
 }
 
 void ReglasAmbientes(const Configuracion& c, Motivos& o) {
@@ -89,8 +101,7 @@ void ReglasAmbientes(const Configuracion& c, Motivos& o) {
     Partes("iProbN + iProbX + iProbY + iProbP", oPartes, sPorque, o);
   }
   if (SinSigno(c.iProbP) > kMaxParentesis) {
-    o.push_back("iProbP = " + N(c.iProbP) + ", debe estar entre 0 y " + N(kMaxParentesis) +
-                sPorque);
+    o.push_back(Entre("iProbP", c.iProbP, kMaxParentesis, sPorque));
   }
 }
 
@@ -102,20 +113,19 @@ void ReglasTipos(const Configuracion& c, Motivos& o) {
   const auto oPartes = {c.iTipProbN, c.iTipProbX, c.iTipProbP};
   if (Suma(oPartes) != kSimbolos) Partes("iTipProbN + iTipProbX + iTipProbP", oPartes, sPorque, o);
   if (SinSigno(c.iTipProbP) > kMaxParentesis) {
-    o.push_back("iTipProbP = " + N(c.iTipProbP) + ", debe estar entre 0 y " + N(kMaxParentesis) +
-                sPorque);
+    o.push_back(Entre("iTipProbP", c.iTipProbP, kMaxParentesis, sPorque));
   }
 }
 
 void ReglasMateriales(const Configuracion& c, Motivos& o) {
   if (SinSigno(c.iTotalMat) == 0) return;
   const std::string sPorque = Porque("iTotalMat", c.iTotalMat);
-  if (SinSigno(c.iTotalTip) == 0) o.push_back("iTotalTip = 0, debe ser distinto de 0" + sPorque);
+  if (SinSigno(c.iTotalTip) == 0) o.push_back(NoCero("iTotalTip", sPorque));
   if (Span(c.iXmax, c.iXmin) == 0) {
-    o.push_back("iXmax = iXmin = " + N(c.iXmin) + ", deben ser distintos" + sPorque);
+    o.push_back(Tr("{0} = {1} = {2}, must differ{3}", "iXmax", "iXmin", c.iXmin, sPorque));
   }
   if (Span(c.iYmax, c.iYmin) == 0) {
-    o.push_back("iYmax = iYmin = " + N(c.iYmin) + ", deben ser distintos" + sPorque);
+    o.push_back(Tr("{0} = {1} = {2}, must differ{3}", "iYmax", "iYmin", c.iYmin, sPorque));
   }
 }
 
@@ -123,24 +133,28 @@ void ReglasEspecies(const Configuracion& c, Motivos& o) {
   if (SinSigno(c.iTotalEsp) == 0) return;
   const std::string sPorque = Porque("iTotalEsp", c.iTotalEsp);
   if (c.iTolVivoMin >= c.iTolVivoMax) {
-    o.push_back("iTolVivoMin = " + N(c.iTolVivoMin) + ", iTolVivoMax = " + N(c.iTolVivoMax) +
-                ": iTolVivoMin debe ser menor que iTolVivoMax" + sPorque);
+    o.push_back(
+        Tr("iTolVivoMin = {0}, iTolVivoMax = {1}: iTolVivoMin must be less than "
+           "iTolVivoMax{2}",
+           c.iTolVivoMin, c.iTolVivoMax, sPorque));
   }
   // The recipe rules apply only to recipes that hold something.
   if (SinSigno(c.iTipMatEsp) == 0) return;
   if (SinSigno(c.iTipMatEsp) > std::min(SinSigno(c.iTotalTip), kTiposAlcanzables)) {
-    o.push_back("iTipMatEsp = " + Cuenta(c.iTipMatEsp) + ", no puede superar a iTotalTip = " +
-                Cuenta(c.iTotalTip) + " ni a " + N(kTiposAlcanzables) + sPorque);
+    o.push_back(Tr("iTipMatEsp = {0}, must not exceed iTotalTip = {1} nor {2}{3}",
+                   Cuenta(c.iTipMatEsp), Cuenta(c.iTotalTip), kTiposAlcanzables, sPorque));
   }
   if (SinSigno(c.iMaxMatTip) == 0) {
-    o.push_back("iMaxMatTip = 0, debe ser distinto de 0 con iTotalEsp = " + N(c.iTotalEsp) +
-                " e iTipMatEsp = " + N(c.iTipMatEsp) + " distintos de 0");
+    o.push_back(
+        Tr("iMaxMatTip = 0, must not be 0 when iTotalEsp = {0} and iTipMatEsp = {1} are "
+           "not 0",
+           c.iTotalEsp, c.iTipMatEsp));
   }
 }
 
 void ReglasOrganismos(const Configuracion& c, Motivos& o) {
   if (SinSigno(c.iTotalOrg) != 0 && SinSigno(c.iTotalEsp) == 0) {
-    o.push_back("iTotalEsp = 0, debe ser distinto de 0" + Porque("iTotalOrg", c.iTotalOrg));
+    o.push_back(NoCero("iTotalEsp", Porque("iTotalOrg", c.iTotalOrg)));
   }
 }
 

@@ -29,7 +29,7 @@ bool Iguales(const Configuracion& a, const Configuracion& b) {
   return a.iFueraDeRango == b.iFueraDeRango;
 }
 
-constexpr char kFaltan[] = "Q.ini: no asigna ";
+constexpr char kFaltan[] = "Q.ini: does not set ";
 
 // The warnings about `sTexto`, read as "Q.ini"; the list of keys never set
 // only when asked for. Reading with warnings must give the same settings
@@ -71,89 +71,80 @@ INSTANTIATE_TEST_SUITE_P(
                   "; remark\n;\n\n  \t\r\n   ; spaced remark\r\niXmin = 5;   remark\r\n"
                   "iYmin = 1; ; two ; remarks\n",
                   {}},
-        CasoAviso{"SinPuntoYComa",
-                  "iXmin = 1;\niXmax = 20\r\n",
-                  {"Q.ini:2: 'iXmax = 20' no tiene ';': no asigna nada (cada ajuste termina "
-                   "en ';')"}},
-        CasoAviso{"SinIgual", "\n\niXmin;\n", {"Q.ini:3: 'iXmin;' no tiene '=': no asigna nada"}},
+        CasoAviso{
+            "SinPuntoYComa",
+            "iXmin = 1;\niXmax = 20\r\n",
+            {"Q.ini:2: 'iXmax = 20' has no ';': it sets nothing (every setting ends in ';')"}},
+        CasoAviso{"SinIgual", "\n\niXmin;\n", {"Q.ini:3: 'iXmin;' has no '=': it sets nothing"}},
         CasoAviso{"TabuladorEnLaClave",
                   "iTotalAmb\t= 3;\niNada\t= 3;\n",
-                  {"Q.ini:1: la clave 'iTotalAmb\\t' lleva un tabulador: no es ninguna conocida y "
-                   "no asigna nada; quite el tabulador para asignar iTotalAmb",
-                   "Q.ini:2: la clave 'iNada\\t' lleva un tabulador: no es ninguna conocida y no "
-                   "asigna nada"}},
+                  {"Q.ini:1: the key 'iTotalAmb\\t' holds a tab: it is no known key and sets "
+                   "nothing; remove the tab to set iTotalAmb",
+                   "Q.ini:2: the key 'iNada\\t' holds a tab: it is no known key and sets nothing"}},
         CasoAviso{"ClavesDesconocidas",
                   "iTotaltip = 3;\nITOTALORG = 1;\niTotalOrgX = 1;\niTolVivMn = 1;\n"
                   "iUnknown = 4;\n= 5;\n",
-                  {"Q.ini:1: clave desconocida 'iTotaltip': no asigna nada; quiza quiso decir "
-                   "iTotalTip",
-                   "Q.ini:2: clave desconocida 'ITOTALORG': no asigna nada; quiza quiso decir "
-                   "iTotalOrg",
-                   "Q.ini:3: clave desconocida 'iTotalOrgX': no asigna nada; quiza quiso decir "
-                   "iTotalOrg",
-                   "Q.ini:4: clave desconocida 'iTolVivMn': no asigna nada; quiza quiso decir "
-                   "iTolVivoMin",
-                   "Q.ini:5: clave desconocida 'iUnknown': no asigna nada",
-                   "Q.ini:6: falta la clave antes de '=': no asigna nada"}},
+                  {"Q.ini:1: unknown key 'iTotaltip': it sets nothing; did you mean iTotalTip",
+                   "Q.ini:2: unknown key 'ITOTALORG': it sets nothing; did you mean iTotalOrg",
+                   "Q.ini:3: unknown key 'iTotalOrgX': it sets nothing; did you mean iTotalOrg",
+                   "Q.ini:4: unknown key 'iTolVivMn': it sets nothing; did you mean iTolVivoMin",
+                   "Q.ini:5: unknown key 'iUnknown': it sets nothing",
+                   "Q.ini:6: the key is missing before '=': it sets nothing"}},
         CasoAviso{"Valores",
                   "iXmin = abc;\niYmin = 12ab;\niXmax =;\niYmax = 99999999999;\n"
                   "iProbN = 4;; iProbX = 5;\niProbY=5;iProbP=6;\niTotalAmb = 1\r;\n",
-                  {"Q.ini:1: iXmin = 'abc' no es un numero: iXmin vale 0",
-                   "Q.ini:2: iYmin = '12ab': se lee 12 y se ignora 'ab'",
-                   "Q.ini:3: iXmax = '' no es un numero: iXmax vale 0",
-                   "Q.ini:5: solo se lee la primera asignacion de la linea: 'iProbX=5' no asigna "
-                   "nada",
-                   "Q.ini:6: solo se lee la primera asignacion de la linea: 'iProbP=6' no asigna "
-                   "nada"}},
+                  {"Q.ini:1: iXmin = 'abc' is not a number: iXmin is 0",
+                   "Q.ini:2: iYmin = '12ab': 12 is read and 'ab' is ignored",
+                   "Q.ini:3: iXmax = '' is not a number: iXmax is 0",
+                   "Q.ini:5: only the line's first assignment is read: 'iProbX=5' sets nothing",
+                   "Q.ini:6: only the line's first assignment is read: 'iProbP=6' sets nothing"}},
         CasoAviso{"ClaveRepetida",
                   "iXmin = 1;\niXmin = 2;\niYmin = 1;\niXmin = 3;\n"
                   "iYmax=1;\niYmax=1;\niYmax=1;\niYmax=1;\niYmax=1;\niYmax=1;\niYmax=1;\n",
-                  {"Q.ini:4: iXmin se asigna tambien en las lineas 1 y 2: vale lo de esta linea, "
-                   "la ultima",
-                   "Q.ini:11: iYmax se asigna tambien en las lineas 5, 6, 7, 8 y 2 mas: vale lo de "
-                   "esta linea, la ultima"}},
-        CasoAviso{"MarcaUtf8",
-                  "\xEF\xBB\xBFiXmin = 1;\n",
-                  {"Q.ini: empieza con la marca de orden de bytes de UTF-8 (EF BB BF), que queda "
-                   "pegada a la primera linea; guarde el archivo sin ella",
-                   "Q.ini:1: clave desconocida '\\xEF\\xBB\\xBFiXmin': no asigna nada; quiza "
-                   "quiso decir iXmin"}},
+                  {"Q.ini:4: iXmin is also set on lines 1 and 2: this line's value holds, the last",
+                   "Q.ini:11: iYmax is also set on lines 5, 6, 7, 8 and 2 more: this line's value "
+                   "holds, the last"}},
+        CasoAviso{
+            "MarcaUtf8",
+            "\xEF\xBB\xBFiXmin = 1;\n",
+            {"Q.ini: starts with the UTF-8 byte-order mark (EF BB BF), which sticks to the first "
+             "line; save the file without it",
+             "Q.ini:1: unknown key '\\xEF\\xBB\\xBFiXmin': it sets nothing; did you mean iXmin"}},
         CasoAviso{"MarcaUtf8AntesDeUnaObservacion",
                   "\xEF\xBB\xBF; remark\n",
-                  {"Q.ini: empieza con la marca de orden de bytes de UTF-8 (EF BB BF), que queda "
-                   "pegada a la primera linea; guarde el archivo sin ella"}},
+                  {"Q.ini: starts with the UTF-8 byte-order mark (EF BB BF), which sticks to the "
+                   "first line; save the file without it"}},
         CasoAviso{"Utf16ConMarca",
                   "\xFF\xFEi\0X\0m\0i\0n\0=\0\x31\0;\0\n\0i\0Y\0\n\0"s,
-                  {"Q.ini: empieza con la marca de orden de bytes de UTF-16: ninguna linea se "
-                   "puede leer; guarde el archivo como texto ASCII o UTF-8"}},
+                  {"Q.ini: starts with the UTF-16 byte-order mark: no line can be read; save the "
+                   "file as ASCII or UTF-8 text"}},
         CasoAviso{"Utf16SinMarca",
                   "i\0X\0m\0i\0n\0=\0\x31\0;\0\n\0"s,
-                  {"Q.ini: 9 de sus primeros 18 bytes son cero, como en el texto UTF-16: ninguna "
-                   "linea se puede leer; guarde el archivo como texto ASCII o UTF-8"}},
+                  {"Q.ini: 9 of its first 18 bytes are zero, as in UTF-16 text: no line can be "
+                   "read; save the file as ASCII or UTF-8 text"}},
         CasoAviso{"SoloRetornos",
                   "iXmin = 1;\riYmin = 2;\r",
-                  {"Q.ini: sus lineas terminan en CR sin LF (2 veces), y solo LF termina una "
-                   "linea: esas lineas se leen juntas, como una; use fines de linea LF o CR LF"}},
+                  {"Q.ini: its lines end in CR without LF (2 times), and only LF ends a line: "
+                   "those lines are read together, as one; use LF or CR LF line ends"}},
         // Line numbers count line feeds, not pieces.
         CasoAviso{"LineaLarga",
                   std::string(300, ' ') + "iXmin = 1;\n" + kLargo + "iXmin = 5;\n" + "x\n",
-                  {"Q.ini:1: tiene mas de 297 caracteres: se lee en trozos de 297, cada uno "
-                   "como una linea aparte",
-                   "Q.ini:2: iXmin se asigna tambien en la linea 1: vale lo de esta linea, la "
-                   "ultima",
-                   "Q.ini:3: 'x' no tiene ';': no asigna nada (cada ajuste termina en ';')"}},
+                  {"Q.ini:1: has more than 297 characters: it is read in pieces of 297, each as a "
+                   "line of its own",
+                   "Q.ini:2: iXmin is also set on line 1: this line's value holds, the last",
+                   "Q.ini:3: 'x' has no ';': it sets nothing (every setting ends in ';')"}},
         CasoAviso{"LineaDe297YRetornoNoEsLarga", kLargo + "iXmin = 5;\r\n", {}},
         CasoAviso{"ByteCero",
                   "iXmin = 7;\0iYmin = 8;\niYmax = 9;\0  \n"s,
-                  {"Q.ini:1: tiene un byte cero: no se lee lo que le sigue, 'iYmin = 8;'"}}),
+                  {"Q.ini:1: holds a zero byte: what follows it is not read, 'iYmin = 8;'"}}),
     [](const testing::TestParamInfo<CasoAviso>& i) { return std::string(i.param.sNombre); });
 
 TEST(Avisos, ClavesQueNuncaSeAsignan) {
   EXPECT_EQ(Avisos("", true),
-            Lineas{"Q.ini: no asigna 22 de las 22 claves, que valen 0: iXmin, iYmin, iXmax, "
+            Lineas{"Q.ini: does not set 22 of the 22 keys, which are 0: iXmin, iYmin, iXmax, "
                    "iYmax, iTotalAmb, iTotalTip, iTotalMat, iTotalEsp, iTotalOrg, iLongExprAmb, "
-                   "iProbN, iProbX, iProbY, iProbP, iLongExprTip, iTipProbN, iTipProbX, "
-                   "iTipProbP, iTipMatEsp, iMaxMatTip, iTolVivoMin, iTolVivoMax"});
+                   "iProbN, iProbX, iProbY, iProbP, iLongExprTip, iTipProbN, iTipProbX, iTipProbP, "
+                   "iTipMatEsp, iMaxMatTip, iTolVivoMin, iTolVivoMax"});
   std::string sCasiTodas;
   for (const Clave& o : kClaves) {
     if (o.sNombre != "iTotalEsp" && o.sNombre != "iTolVivoMax") {
@@ -163,9 +154,9 @@ TEST(Avisos, ClavesQueNuncaSeAsignan) {
   // An out-of-range value and a value that is no number still set the key.
   sCasiTodas += "iTotalEsp = 99999999999;\n";
   EXPECT_EQ(Avisos(sCasiTodas, true),
-            Lineas{"Q.ini: no asigna 1 de las 22 claves, que valen 0: iTolVivoMax"});
+            Lineas{"Q.ini: does not set 1 of the 22 keys, which are 0: iTolVivoMax"});
   EXPECT_EQ(Avisos(sCasiTodas + "iTolVivoMax = x;\n", true),
-            Lineas{"Q.ini:22: iTolVivoMax = 'x' no es un numero: iTolVivoMax vale 0"});
+            Lineas{"Q.ini:22: iTolVivoMax = 'x' is not a number: iTolVivoMax is 0"});
 }
 
 TEST(Avisos, UnaPantallaComoMucho) {
@@ -173,11 +164,11 @@ TEST(Avisos, UnaPantallaComoMucho) {
   for (int i = 0; i < 30; ++i) sTexto += "x\n";
   const Lineas oLineas = Avisos(sTexto, true);
   ASSERT_EQ(oLineas.size(), kTopeAvisos + 1);
-  EXPECT_EQ(oLineas[0], "Q.ini:1: 'x' no tiene ';': no asigna nada (cada ajuste termina en ';')");
+  EXPECT_EQ(oLineas[0], "Q.ini:1: 'x' has no ';': it sets nothing (every setting ends in ';')");
   EXPECT_EQ(oLineas[kTopeAvisos - 1],
-            "Q.ini:20: 'x' no tiene ';': no asigna nada (cada ajuste termina en ';')");
+            "Q.ini:20: 'x' has no ';': it sets nothing (every setting ends in ';')");
   // Ten lines and the keys never set.
-  EXPECT_EQ(oLineas[kTopeAvisos], "... y 11 avisos mas");
+  EXPECT_EQ(oLineas[kTopeAvisos], "... and 11 more warnings");
 }
 
 // The file's own warnings first, then by line whatever order they were
@@ -201,7 +192,7 @@ TEST(Diagnostico, OrdenYTope) {
   ASSERT_EQ(oLineas.size(), kTopeAvisos + 1);
   EXPECT_EQ(oLineas.front(), "b.ini:1: uno");
   EXPECT_EQ(oLineas[kTopeAvisos - 1], "b.ini:118: x");
-  EXPECT_EQ(oLineas.back(), "... y 7 avisos mas");
+  EXPECT_EQ(oLineas.back(), "... and 7 more warnings");
 }
 
 TEST(Diagnostico, CitarEscapaYCorta) {
@@ -268,8 +259,8 @@ TEST(ArchivoConAvisos, LaCausaDelSistema) {
     const char* sMotivo;
   };
   const Caso kCasos[] = {
-      {oCarpeta.Ruta() / "falta.ini", Lectura::kNoAbierto, ENOENT, "no se puede abrir: "},
-      {oCarpeta.Ruta(), Lectura::kErrorDeLectura, EISDIR, "no se puede leer: "},
+      {oCarpeta.Ruta() / "falta.ini", Lectura::kNoAbierto, ENOENT, "cannot be opened: "},
+      {oCarpeta.Ruta(), Lectura::kErrorDeLectura, EISDIR, "cannot be read: "},
   };
   for (const Caso& o : kCasos) {
     SCOPED_TRACE(o.oRuta.string());
@@ -305,7 +296,7 @@ TEST(ArchivoConAvisos, TopeDeTamano) {
     EXPECT_EQ(oDiagnostico.Lineas(), Lineas{});
   }
   EXPECT_EQ(DescribirLectura(Lectura::kDemasiadoGrande),
-            "el archivo pasa del tope de 16 MiB (16777216 bytes): no se lee");
+            "the file is past the limit of 16 MiB (16777216 bytes): it is not read");
 }
 
 }  // namespace

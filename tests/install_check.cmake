@@ -1,6 +1,7 @@
 # Installs the build into a scratch prefix and checks what lands there: the
-# executable, the manual page and the examples (the sweep scripts runnable),
-# and that the installed program runs the default example to its end.
+# executable, the manual page, the examples (the sweep scripts runnable) and
+# the message catalogs, and that the installed program runs the default
+# example to its end.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
                 RESULT_VARIABLE result OUTPUT_QUIET)
@@ -9,7 +10,7 @@ if(NOT result EQUAL 0)
 endif()
 
 foreach(path bin/quimeral share/man/man1/quimeral.1 share/doc/quimeral/examples/Quimeral.ini
-             share/doc/quimeral/examples/referencia.ini)
+             share/doc/quimeral/examples/referencia.ini share/locale/es/LC_MESSAGES/quimeral.mo)
   if(NOT EXISTS "${PREFIX}/${path}")
     message(FATAL_ERROR "not installed: ${path}")
   endif()

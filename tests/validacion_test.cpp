@@ -354,21 +354,19 @@ TEST(Validacion, CadaReglaRotaConSusValores) {
   c.iFueraDeRango = std::uint32_t{1} << 12;
   EXPECT_EQ(ValidarConfiguracion(c),
             (std::vector<std::string>{
-                "iProbY: el valor esta fuera del rango de 32 bits con signo "
-                "(-2147483648 a 2147483647)",
-                "iYmax - iYmin = 1 (iYmax = 100, iYmin = 99), debe valer al menos 2 con "
-                "iTotalAmb = 10 distinto de 0",
-                "iLongExprAmb = -1, debe estar entre 0 y 49 con iTotalAmb = 10 distinto de 0",
-                "iProbN + iProbX + iProbY + iProbP = -2147483575 (40 + 25 + 2147483647 + 9), "
-                "deben sumar 100 con iTotalAmb = 10 distinto de 0",
-                "iLongExprTip = 50, debe estar entre 0 y 49 con iTotalTip = -3 distinto de 0",
-                "iTipProbP = 100, debe estar entre 0 y 99 con iTotalTip = -3 distinto de 0",
-                "iTolVivoMin = 10, iTolVivoMax = 10: iTolVivoMin debe ser menor que iTolVivoMax "
-                "con iTotalEsp = 4 distinto de 0",
-                "iTipMatEsp = -1 (4294967295 sin signo), no puede superar a iTotalTip = -3 "
-                "(4294967293 sin signo) ni a 32768 con iTotalEsp = 4 distinto de 0",
-                "iMaxMatTip = 0, debe ser distinto de 0 con iTotalEsp = 4 e iTipMatEsp = -1 "
-                "distintos de 0",
+                "iProbY: the value is out of the signed 32-bit range (-2147483648 to 2147483647)",
+                "iYmax - iYmin = 1 (iYmax = 100, iYmin = 99), must be at least 2 when iTotalAmb = "
+                "10 is not 0",
+                "iLongExprAmb = -1, must be between 0 and 49 when iTotalAmb = 10 is not 0",
+                "iProbN + iProbX + iProbY + iProbP = -2147483575 (40 + 25 + 2147483647 + 9), must "
+                "add up to 100 when iTotalAmb = 10 is not 0",
+                "iLongExprTip = 50, must be between 0 and 49 when iTotalTip = -3 is not 0",
+                "iTipProbP = 100, must be between 0 and 99 when iTotalTip = -3 is not 0",
+                "iTolVivoMin = 10, iTolVivoMax = 10: iTolVivoMin must be less than iTolVivoMax "
+                "when iTotalEsp = 4 is not 0",
+                "iTipMatEsp = -1 (4294967295 unsigned), must not exceed iTotalTip = -3 (4294967293 "
+                "unsigned) nor 32768 when iTotalEsp = 4 is not 0",
+                "iMaxMatTip = 0, must not be 0 when iTotalEsp = 4 and iTipMatEsp = -1 are not 0",
             }));
 
   c = Valida();
@@ -379,11 +377,11 @@ TEST(Validacion, CadaReglaRotaConSusValores) {
   c.iTotalEsp = 0;
   EXPECT_EQ(ValidarConfiguracion(c),
             (std::vector<std::string>{
-                "iXmax - iXmin = 0 (iXmax = -6, iXmin = -6), debe valer al menos 2 con "
-                "iTotalAmb = 10 distinto de 0",
-                "iTotalTip = 0, debe ser distinto de 0 con iTotalMat = 300 distinto de 0",
-                "iXmax = iXmin = -6, deben ser distintos con iTotalMat = 300 distinto de 0",
-                "iTotalEsp = 0, debe ser distinto de 0 con iTotalOrg = 20 distinto de 0",
+                "iXmax - iXmin = 0 (iXmax = -6, iXmin = -6), must be at least 2 when iTotalAmb = "
+                "10 is not 0",
+                "iTotalTip = 0, must not be 0 when iTotalMat = 300 is not 0",
+                "iXmax = iXmin = -6, must differ when iTotalMat = 300 is not 0",
+                "iTotalEsp = 0, must not be 0 when iTotalOrg = 20 is not 0",
             }));
 }
 

@@ -11,10 +11,10 @@
 # the packages to install and fails.
 set -eu
 
-run="cmake g++ make libcli11-dev nlohmann-json3-dev libboost-dev"
+run="cmake g++ make gettext libcli11-dev nlohmann-json3-dev libboost-dev"
 # The system interpreter's own packages: the module is built for /usr/bin/python3.
 python="python3 python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pandas python3-pytest python3-tqdm python3-matplotlib jupyter-nbconvert python3-ipykernel"
-test="$run $python libgtest-dev libgmock-dev libbenchmark-dev librsvg2-bin libxml2-utils zlib1g-dev parallel"
+test="$run $python libgtest-dev libgmock-dev libbenchmark-dev librsvg2-bin libxml2-utils zlib1g-dev parallel locales"
 cluster="slurmctld slurmd slurm-client munge openssh-server openssh-client rsync iproute2 util-linux"
 ci="$test $cluster clang libclang-rt-14-dev clang-format clang-tidy cppcheck"
 

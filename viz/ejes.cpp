@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include "common/traduccion.h"
 
 namespace quimeral::viz {
 
@@ -225,7 +226,7 @@ double Largo(const Marca& m) { return m.sRotulo.empty() ? kLargoMarca / 2 : kLar
 // The name of the axis, which says when it is a log one.
 std::string Nombre(const Escala& e, std::string_view sNombre) {
   std::string s(sNombre);
-  if (e.bLog && !s.empty()) s += " (log scale)";
+  if (e.bLog && !s.empty()) s = Tr("{0} (log scale)", s);
   return s;
 }
 double AnchoDeRotulos(const std::vector<Marca>& r) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 #include <utility>
+#include "common/traduccion.h"
 
 #include "viz/paleta.h"
 #include "viz/svg.h"
@@ -27,18 +28,16 @@ std::string Relleno(const std::string& sColor, const char* sMas = "") {
   return "fill=\"" + sColor + "\"" + sMas;
 }
 
-void Titulo(Svg& oSvg, const std::string& sQue, const Rotulo& r, const std::string& sDebajo) {
-  oSvg.Texto(kPanelIzquierda, 28, sQue + ": " + r.sArchivo, kLetraTitulo, Ancla::kInicio,
-             "font-weight=\"bold\"");
+// The title names the settings file itself.
+void Titulo(Svg& oSvg, const std::string& sTitulo, const std::string& sDebajo) {
+  oSvg.Texto(kPanelIzquierda, 28, sTitulo, kLetraTitulo, Ancla::kInicio, "font-weight=\"bold\"");
   oSvg.Texto(kPanelIzquierda, 50, sDebajo);
 }
 
 std::string Semillas(const Rotulo& r) {
-  return r.iSemillas == 1
-             ? "seed " + std::to_string(r.iSemilla)
-             : "seeds " + std::to_string(r.iSemilla) + " to " +
-                   std::to_string(r.iSemilla + static_cast<std::int64_t>(r.iSemillas) - 1) +
-                   " at every point";
+  return r.iSemillas == 1 ? Tr("seed {0}", r.iSemilla)
+                          : Tr("seeds {0} to {1} at every point", r.iSemilla,
+                               r.iSemilla + static_cast<std::int64_t>(r.iSemillas) - 1);
 }
 
 // A closed polygon or an open line through the points.
@@ -95,7 +94,8 @@ namespace {
 // rests on (those of the points that do not crowd the one before), then
 // the strip of the refused points, apart from the data.
 void Cabecera(Svg& oSvg, const Escala& x, double fArriba, double fFranja, const std::string& sQue,
-              const char* sCuantos, const std::vector<std::pair<double, std::uint64_t>>& oCuantos,
+              const std::string& sCuantos,
+              const std::vector<std::pair<double, std::uint64_t>>& oCuantos,
               const std::vector<double>& oRechazados) {
   oSvg.Texto(x.fPx0, fArriba - kCabecera + 12, sQue, kLetra, Ancla::kInicio,
              "font-weight=\"bold\"");
@@ -112,7 +112,7 @@ void Cabecera(Svg& oSvg, const Escala& x, double fArriba, double fFranja, const 
   if (oRechazados.empty()) return;
   oSvg.Rectangulo(x.fPx0, fFranja - kAltoFranja / 2, x.fPx1 - x.fPx0, kAltoFranja,
                   Relleno(kGrisFranja));
-  oSvg.Texto(x.fPx0 - 12, fFranja + kLetraChica * 0.35, "refused", kLetraChica, Ancla::kFin);
+  oSvg.Texto(x.fPx0 - 12, fFranja + kLetraChica * 0.35, Tr("refused"), kLetraChica, Ancla::kFin);
   for (const double px : oRechazados) Cruz(oSvg, px, fFranja, 5);
 }
 
@@ -139,8 +139,9 @@ std::string GraficoDeUnaClave(const std::string& sClave,
   const LaminaDeUnaClave l = LaminaDe(oPuntos, bLogX);
   const double fXLeyenda = kPanelIzquierda + kPanelAncho + kPanelHuecoLeyenda;
   Svg oSvg(fXLeyenda + kPanelAnchoLeyenda, l.yNunca.fPx0 + kPanelAbajo);
-  Titulo(oSvg, "Experiment over " + sClave, oRotulo,
-         std::to_string(oPuntos.size()) + " points, " + Semillas(oRotulo));
+  Titulo(oSvg, Tr("Experiment over {0}: {1}", sClave, oRotulo.sArchivo),
+         TrPlural("{0} point, {1}", "{0} points, {1}", oPuntos.size(), oPuntos.size(),
+                  Semillas(oRotulo)));
   std::vector<std::size_t> oOrden(oPuntos.size());
   std::iota(oOrden.begin(), oOrden.end(), 0);
   std::stable_sort(oOrden.begin(), oOrden.end(), [&](std::size_t a, std::size_t b) {
@@ -193,26 +194,28 @@ std::string GraficoDeUnaClave(const std::string& sClave,
   Linea(oMedia, kAzul);
   Linea(oNunca, kBermellon);
   Cabecera(oSvg, l.x, l.yFinal.fPx1, l.fFranjaFinal,
-           "ends_after of the runs that end: mean and 95% t interval", "n ending", oTerminan,
-           oRechazados);
+           Tr("ends_after of the runs that end: mean and 95% t interval"), Tr("n ending"),
+           oTerminan, oRechazados);
   Cabecera(oSvg, l.x, l.yNunca.fPx1, l.fFranjaNunca,
-           "share of runs that never end, with its Wilson 95% interval", "n runs", oCorridas,
-           oRechazados);
+           // xgettext:no-c-format
+           Tr("share of runs that never end, with its Wilson 95% interval"), Tr("n runs"),
+           oCorridas, oRechazados);
   EjeX(oSvg, l.x, l.yFinal.fPx0, sClave);
-  EjeY(oSvg, l.yFinal, l.x.fPx0, "ends_after of the runs that end", Unidad::kReal);
+  EjeY(oSvg, l.yFinal, l.x.fPx0, Tr("ends_after of the runs that end"), Unidad::kReal);
   EjeX(oSvg, l.x, l.yNunca.fPx0, sClave);
-  EjeY(oSvg, l.yNunca, l.x.fPx0, "runs that never end", Unidad::kPorcentaje);
+  EjeY(oSvg, l.yNunca, l.x.fPx0, Tr("runs that never end"), Unidad::kPorcentaje);
 
   double y = l.yFinal.fPx1;
-  oSvg.Texto(fXLeyenda, y + kLetra, "Legend", kLetra, Ancla::kInicio, "font-weight=\"bold\"");
+  oSvg.Texto(fXLeyenda, y + kLetra, Tr("Legend"), kLetra, Ancla::kInicio, "font-weight=\"bold\"");
   y += 24;
-  EntradaDeLinea(oSvg, fXLeyenda, y, kAzul, "mean ends_after of those ending");
-  EntradaDeBanda(oSvg, fXLeyenda, y += 20, kCeleste, "its 95% t interval");
-  EntradaDeLinea(oSvg, fXLeyenda, y += 20, kBermellon, "share never ending");
-  EntradaDeBanda(oSvg, fXLeyenda, y += 20, kNaranja, "its Wilson 95% interval");
+  EntradaDeLinea(oSvg, fXLeyenda, y, kAzul, Tr("mean ends_after of those ending"));
+  EntradaDeBanda(oSvg, fXLeyenda, y += 20, kCeleste, Tr("its 95% t interval"));
+  EntradaDeLinea(oSvg, fXLeyenda, y += 20, kBermellon, Tr("share never ending"));
+  // xgettext:no-c-format
+  EntradaDeBanda(oSvg, fXLeyenda, y += 20, kNaranja, Tr("its Wilson 95% interval"));
   y += 20;
   Cruz(oSvg, fXLeyenda + 13, y + 8, 5);
-  oSvg.Texto(fXLeyenda + 34, y + 12, "refused or out of memory");
+  oSvg.Texto(fXLeyenda + 34, y + 12, Tr("refused or out of memory"));
   return std::move(oSvg).Terminar();
 }
 
@@ -319,14 +322,16 @@ std::string MapasDeDosClaves(const Rejilla& r, const Rotulo& oRotulo) {
   const LaminaDeMapas l = LaminaDe(r);
   const double fAncho = kPanelIzquierda + kPanelAncho + 20 + kAnchoBarra + 60 + kPanelAnchoLeyenda;
   Svg oSvg(fAncho, l.fYNunca + kAltoMapa + kPanelAbajo);
-  Titulo(oSvg, "Experiment over " + r.sFilas + " and " + r.sColumnas, oRotulo,
-         std::to_string(r.oPuntos.size()) + " points, " + Semillas(oRotulo));
+  Titulo(oSvg, Tr("Experiment over {0} and {1}: {2}", r.sFilas, r.sColumnas, oRotulo.sArchivo),
+         TrPlural("{0} point, {1}", "{0} points, {1}", r.oPuntos.size(), r.oPuntos.size(),
+                  Semillas(oRotulo)));
   Mapa(oSvg, r, l, l.fYFinal,
-       {"colour: mean ends_after of the runs that end (cycles, scale from 0); n: runs that end",
+       {Tr("colour: mean ends_after of the runs that end (cycles, scale from 0); n: runs that "
+           "end"),
         l.fMenor, l.fMayor, false, [](const PuntoDeExperimento& p) { return p.oMedia; },
         [](const PuntoDeExperimento& p) { return "n=" + std::to_string(p.iTerminan); }});
   Mapa(oSvg, r, l, l.fYNunca,
-       {"colour: share of runs that never end (never ending / runs)", 0, 1, true,
+       {Tr("colour: share of runs that never end (never ending / runs)"), 0, 1, true,
         [](const PuntoDeExperimento& p) {
           return p.bCorrio ? std::optional<double>(p.fNunca) : std::nullopt;
         },
@@ -335,15 +340,15 @@ std::string MapasDeDosClaves(const Rejilla& r, const Rotulo& oRotulo) {
         }});
   const double fXLeyenda = l.fX + kPanelAncho + 20 + kAnchoBarra + 60;
   double y = kPanelArriba;
-  oSvg.Texto(fXLeyenda, y + kLetra, "Legend", kLetra, Ancla::kInicio, "font-weight=\"bold\"");
+  oSvg.Texto(fXLeyenda, y + kLetra, Tr("Legend"), kLetra, Ancla::kInicio, "font-weight=\"bold\"");
   y += 24;
   oSvg.Rectangulo(fXLeyenda, y + 2, 26, 12, Relleno(kGrisVacio));
-  oSvg.Texto(fXLeyenda + 34, y + 12, "no run ends (or none ran)");
+  oSvg.Texto(fXLeyenda + 34, y + 12, Tr("no run ends (or none ran)"));
   y += 20;
   Cruz(oSvg, fXLeyenda + 13, y + 8, 5);
-  oSvg.Texto(fXLeyenda + 34, y + 12, "refused or out of memory");
+  oSvg.Texto(fXLeyenda + 34, y + 12, Tr("refused or out of memory"));
   y += 20;
-  oSvg.Texto(fXLeyenda, y + 12, "colours: viridis scale");
+  oSvg.Texto(fXLeyenda, y + 12, Tr("colours: viridis scale"));
   return std::move(oSvg).Terminar();
 }
 
@@ -408,11 +413,11 @@ void VistaDeRespuesta(Svg& oSvg, const LaminaDeCurvas& l, const Respuesta& r) {
   const double fIzquierda = x.fPx0 - kMargenDePunto;
   const double fAbajo = y.fPx0 + kMargenDePunto;
   const double fArriba = y.fPx1 - kMargenDePunto;
-  oSvg.Texto(fIzquierda, fArriba - 22, "share of runs that never end (colour)", kLetraChica,
+  oSvg.Texto(fIzquierda, fArriba - 22, Tr("share of runs that never end (colour)"), kLetraChica,
              Ancla::kInicio, "font-weight=\"bold\"");
   oSvg.Texto(fIzquierda, fArriba - 8,
-             r.iClaves > 2 ? "over the first two of " + std::to_string(r.iClaves) + " keys"
-                           : "at each point of the design",
+             r.iClaves > 2 ? Tr("over the first two of {0} keys", r.iClaves)
+                           : Tr("at each point of the design"),
              kLetraChica);
   oSvg.AbrirGrupo("stroke=\"#333333\" stroke-width=\"0.6\"");
   for (const PuntoDeExperimento& p : r.oPuntos) {
@@ -444,8 +449,7 @@ void VistaDeRespuesta(Svg& oSvg, const LaminaDeCurvas& l, const Respuesta& r) {
   EjeY(oSvg, {0, 1, fAbajo, fArriba}, xBarra + kAnchoBarra + 46, "", Unidad::kPorcentaje);
   if (r.iOmitidos > 0) {
     oSvg.Texto(fIzquierda, fAbajo + 60,
-               "the first " + std::to_string(r.oPuntos.size()) + " points; " +
-                   std::to_string(r.iOmitidos) + " more in --aggregate",
+               Tr("the first {0} points; {1} more in --aggregate", r.oPuntos.size(), r.iOmitidos),
                kLetraChica);
   }
 }
@@ -466,12 +470,14 @@ std::string CurvasDePuntos(const std::vector<CurvaDePunto>& oCurvas, std::uint64
     fAlto = std::max(fAlto, l.oRespuestaY->fPx0 + kMargenDePunto + 60 + kPanelAbajo);
   }
   Svg oSvg(fAncho, fAlto);
-  Titulo(oSvg, "Survival at each point", oRotulo,
-         std::to_string(oCurvas.size() + iOmitidos) + " points that ran, " + Semillas(oRotulo) +
-             "; share of runs with someone alive after k cycles");
+  const std::uint64_t iCorrieron = oCurvas.size() + iOmitidos;
+  Titulo(oSvg, Tr("Survival at each point: {0}", oRotulo.sArchivo),
+         TrPlural("{0} point that ran, {1}; share of runs with someone alive after k cycles",
+                  "{0} points that ran, {1}; share of runs with someone alive after k cycles",
+                  iCorrieron, iCorrieron, Semillas(oRotulo)));
   for (std::size_t i = 0; i < oCurvas.size(); ++i) {
     const CurvaDePunto& c = oCurvas[i];
-    oSvg.Texto(l.x[i].fPx0, l.y[i].fPx1 - 22, "point " + std::to_string(c.iPunto), kLetraChica,
+    oSvg.Texto(l.x[i].fPx0, l.y[i].fPx1 - 22, Tr("point {0}", c.iPunto), kLetraChica,
                Ancla::kInicio, "font-weight=\"bold\"");
     oSvg.Texto(l.x[i].fPx0, l.y[i].fPx1 - 8,
                c.sValores.size() > 32 ? c.sValores.substr(0, 30) + "..." : c.sValores, kLetraChica);
@@ -479,12 +485,14 @@ std::string CurvasDePuntos(const std::vector<CurvaDePunto>& oCurvas, std::uint64
       Escalones(oSvg, l.x[i], l.y[i], c.piLineas, c.pfVivos, l.x[i].fHasta,
                 std::string("stroke=\"") + kAzul + "\" stroke-width=\"2\"");
     }
-    EjeX(oSvg, l.x[i], l.y[i].fPx0, "cycles run (k)");
+    EjeX(oSvg, l.x[i], l.y[i].fPx0, Tr("cycles run (k)"));
     EjeY(oSvg, l.y[i], l.x[i].fPx0, "", Unidad::kPorcentaje);
   }
   if (iOmitidos > 0) {
-    oSvg.Texto(kPanelIzquierda, fAbajo + 20,
-               std::to_string(iOmitidos) + " more points left out: their curves are in --curves");
+    oSvg.Texto(
+        kPanelIzquierda, fAbajo + 20,
+        TrPlural("{0} more point left out: its curve is in --curves",
+                 "{0} more points left out: their curves are in --curves", iOmitidos, iOmitidos));
   }
   if (l.oRespuestaX) VistaDeRespuesta(oSvg, l, *pRespuesta);
   return std::move(oSvg).Terminar();

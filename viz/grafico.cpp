@@ -4,6 +4,7 @@
 #include <array>
 #include <numeric>
 #include <optional>
+#include "common/traduccion.h"
 
 #include "viz/ejes.h"
 #include "viz/paleta.h"
@@ -56,11 +57,8 @@ void Marcar(Svg& oSvg, const Lamina& l, std::uint64_t k, const std::string& sRot
 }
 
 std::string Desenlace(const Curvas& c) {
-  if (c.oFinal) return "nobody is alive from line " + std::to_string(*c.oFinal);
-  if (c.oEstable) {
-    return std::to_string(c.iInmortales) + " never die: steady from line " +
-           std::to_string(*c.oEstable);
-  }
+  if (c.oFinal) return Tr("nobody is alive from line {0}", *c.oFinal);
+  if (c.oEstable) return Tr("{0} never die: steady from line {1}", c.iInmortales, *c.oEstable);
   return "";
 }
 
@@ -162,20 +160,20 @@ Lamina LaminaDe(const Curvas& c) {
 std::string Grafico(const Curvas& c, const Rotulo& oRotulo) {
   const Lamina l = LaminaDe(c);
   const double fXLeyenda = kPanelIzquierda + kPanelAncho + kPanelHuecoLeyenda;
-  const std::string sTitulo = "Organisms alive per line: " + oRotulo.sArchivo + ", seed " +
-                              std::to_string(oRotulo.iSemilla);
+  const std::string sTitulo =
+      Tr("Organisms alive per line: {0}, seed {1}", oRotulo.sArchivo, oRotulo.iSemilla);
   std::string sSub =
-      std::to_string(static_cast<std::uint64_t>(c.pfTotal[0])) + " alive at start; " + Desenlace(c);
+      Tr("{0} alive at start; {1}", static_cast<std::uint64_t>(c.pfTotal[0]), Desenlace(c));
   if (c.piLineas.size() > 1 && c.piLineas[1] > 1) {
-    sSub += " (one line in " + std::to_string(c.piLineas[1]) + " drawn)";
+    sSub = Tr("{0} (one line in {1} drawn)", sSub, c.piLineas[1]);
   }
   std::vector<std::string> sEspecies;
   for (std::size_t i = 0; i < c.piEspecies.size(); ++i) {
     const std::optional<std::size_t> oIgual = IgualA(c, i);
-    sEspecies.push_back(
-        "species " + std::to_string(c.piEspecies[i]) + " (" +
-        std::to_string(static_cast<std::uint64_t>(c.pfPorEspecie[i][0])) + " at start" +
-        (oIgual ? "; = species " + std::to_string(c.piEspecies[*oIgual]) : "") + ")");
+    const auto iAlEmpezar = static_cast<std::uint64_t>(c.pfPorEspecie[i][0]);
+    sEspecies.push_back(oIgual ? Tr("species {0} ({1} at start; = species {2})", c.piEspecies[i],
+                                    iAlEmpezar, c.piEspecies[*oIgual])
+                               : Tr("species {0} ({1} at start)", c.piEspecies[i], iAlEmpezar));
   }
   // Wide enough for the legend's longest entry and for the title.
   double fAncho = std::max(fXLeyenda + kPanelAnchoLeyenda,
@@ -195,17 +193,17 @@ std::string Grafico(const Curvas& c, const Rotulo& oRotulo) {
   Escalones(oSvg, l.x, l.y, c.piLineas, c.pfTotal, fFin, kEstiloTotal);
   const std::uint64_t iUltima = c.piLineas.back();
   if (c.oFinal && *c.oFinal <= iUltima) {
-    Marcar(oSvg, l, *c.oFinal, "ends: line " + std::to_string(*c.oFinal), kEstiloMarca);
+    Marcar(oSvg, l, *c.oFinal, Tr("ends: line {0}", *c.oFinal), kEstiloMarca);
   } else if (c.oEstable && *c.oEstable <= iUltima) {
-    Marcar(oSvg, l, *c.oEstable, "steady from line " + std::to_string(*c.oEstable), kEstiloMarca);
+    Marcar(oSvg, l, *c.oEstable, Tr("steady from line {0}", *c.oEstable), kEstiloMarca);
   } else if (c.oTope) {
-    Marcar(oSvg, l, *c.oTope, "run capped at line " + std::to_string(*c.oTope),
+    Marcar(oSvg, l, *c.oTope, Tr("run capped at line {0}", *c.oTope),
            "stroke=\"#999999\" stroke-width=\"1.2\"");
   }
-  EjeX(oSvg, l.x, l.y.fPx0, "survivors line (cycles run)");
-  EjeY(oSvg, l.y, l.x.fPx0, "organisms alive");
-  EjeX(oSvg, l.x, l.yEspecies.fPx0, "survivors line (cycles run)");
-  EjeY(oSvg, l.yEspecies, l.x.fPx0, "alive, by species");
+  EjeX(oSvg, l.x, l.y.fPx0, Tr("survivors line (cycles run)"));
+  EjeY(oSvg, l.y, l.x.fPx0, Tr("organisms alive"));
+  EjeX(oSvg, l.x, l.yEspecies.fPx0, Tr("survivors line (cycles run)"));
+  EjeY(oSvg, l.yEspecies, l.x.fPx0, Tr("alive, by species"));
 
   double y = kPanelArriba;
   const auto Titulo = [&](const std::string& sTexto) {
@@ -217,11 +215,10 @@ std::string Grafico(const Curvas& c, const Rotulo& oRotulo) {
     oSvg.Texto(fXLeyenda + kEntradaTexto, y + 12, sTexto);
     y += kRenglon;
   };
-  Titulo("Alive at start");
-  Entrada(kEstiloTotal,
-          "all organisms (" + std::to_string(static_cast<std::uint64_t>(c.pfTotal[0])) + ")");
+  Titulo(Tr("Alive at start"));
+  Entrada(kEstiloTotal, Tr("all organisms ({0})", static_cast<std::uint64_t>(c.pfTotal[0])));
   y = l.yEspecies.fPx1;
-  if (!c.piEspecies.empty()) Titulo("Most populous species");
+  if (!c.piEspecies.empty()) Titulo(Tr("Most populous species"));
   for (std::size_t i = 0; i < c.piEspecies.size(); ++i) Entrada(EstiloDeEspecie(i), sEspecies[i]);
   return std::move(oSvg).Terminar();
 }

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <vector>
+#include "common/traduccion.h"
 
 #include "hilos/hilos.h"
 #include "viz/ejes.h"
@@ -108,10 +109,6 @@ std::vector<Pieza> Piezas(std::uint32_t a, std::uint32_t b, std::uint32_t iMin, 
     Poner(0, fB);
   }
   return r;
-}
-
-std::string Plural(std::uint64_t n, const char* sUno, const char* sVarios) {
-  return std::to_string(n) + " " + (n == 1 ? sUno : sVarios);
 }
 
 // The fate of each material: that of the organism holding it, if alive.
@@ -344,12 +341,9 @@ class Leyenda {
 };
 
 std::string NombreDeTipos(std::size_t c, std::uint32_t iNumTipos) {
-  std::string s = "type " + std::to_string(c);
-  if (c + kSerie.size() < iNumTipos) {
-    s = "types " + std::to_string(c) + ", " + std::to_string(c + kSerie.size());
-    if (c + 2 * kSerie.size() < iNumTipos) s += ", ...";
-  }
-  return s;
+  if (c + 2 * kSerie.size() < iNumTipos) return Tr("types {0}, {1}, ...", c, c + kSerie.size());
+  if (c + kSerie.size() < iNumTipos) return Tr("types {0}, {1}", c, c + kSerie.size());
+  return Tr("type {0}", c);
 }
 
 std::string Porciento(std::uint64_t n, std::uint64_t iDe) {
@@ -359,35 +353,38 @@ std::string Porciento(std::uint64_t n, std::uint64_t iDe) {
 }
 
 void DibujarLeyenda(Leyenda& l, const Mundo& oMundo, const Suertes& s, bool bCeldas) {
-  l.Titulo("Environments");
+  l.Titulo(Tr("Environments"));
+  const std::uint64_t iAmbientes = oMundo.iNumAmbientes;
   l.Caja(bCeldas ? EstiloAmbienteSobreCeldas(1) : kEstiloAmbiente,
-         Plural(oMundo.iNumAmbientes, "rectangle", "rectangles") + (bCeldas ? ", outlined" : ""));
-  if (!bCeldas) l.Nota("overlaps look darker");
-  const std::string sPronto = "dies within " + std::to_string(kPocosCiclos) + " cycles";
-  const std::array<std::string, 3> sSuertes = {sPronto, "dies later", "never dies"};
+         bCeldas ? TrPlural("{0} rectangle, outlined", "{0} rectangles, outlined", iAmbientes,
+                            iAmbientes)
+                 : TrPlural("{0} rectangle", "{0} rectangles", iAmbientes, iAmbientes));
+  if (!bCeldas) l.Nota(Tr("overlaps look darker"));
+  const std::string sPronto = Tr("dies within {0} cycles", kPocosCiclos);
+  const std::array<std::string, 3> sSuertes = {sPronto, Tr("dies later"), Tr("never dies")};
   if (!bCeldas) {
-    l.Titulo("Materials, by type");
+    l.Titulo(Tr("Materials, by type"));
     for (std::size_t c = 0; c < kSerie.size() && c < oMundo.iNumTipos; ++c) {
       l.Punto(kSerie[c], NombreDeTipos(c, oMundo.iNumTipos));
     }
-    l.Titulo("Ringed: held by an organism that");
+    l.Titulo(Tr("Ringed: held by an organism that"));
     for (std::size_t f = 1; f < 4; ++f) {
       l.Anillo(static_cast<Suerte>(f),
                sSuertes[f - 1] + " (" + std::to_string(s.iOrganismos[f]) + ")");
     }
     return;
   }
-  l.Titulo("Cells of materials");
-  l.Nota("colour: the share of the materials held in");
-  l.Nota("a cell whose organism " + sPronto);
+  l.Titulo(Tr("Cells of materials"));
+  l.Nota(Tr("colour: the share of the materials held in"));
+  l.Nota(Tr("a cell whose organism {0}", sPronto));
   l.Barra();
-  l.Caja(std::string("fill=\"") + kGrisLibre + "\"", "no material held");
+  l.Caja(std::string("fill=\"") + kGrisLibre + "\"", Tr("no material held"));
   const std::uint64_t iRetenidos = s.iMateriales[1] + s.iMateriales[2] + s.iMateriales[3];
   if (iRetenidos > 0) {
-    l.Nota("in all: " + Porciento(s.iMateriales[1], iRetenidos) + " of " +
-           std::to_string(iRetenidos) + " held materials");
+    l.Nota(Tr("in all: {0} of {1} held materials", Porciento(s.iMateriales[1], iRetenidos),
+              iRetenidos));
   }
-  l.Titulo("Organisms alive at start");
+  l.Titulo(Tr("Organisms alive at start"));
   const std::uint64_t iVivos = s.iOrganismos[1] + s.iOrganismos[2] + s.iOrganismos[3];
   for (std::size_t f = 1; f < 4; ++f) {
     l.Nota(sSuertes[f - 1] + ": " + std::to_string(s.iOrganismos[f]) +
@@ -401,16 +398,13 @@ std::string Escalas(const Encuadre& e) {
     std::snprintf(c, sizeof c, f >= 10 ? "%.0f" : "%.2g", f);
     return std::string(c);
   };
-  std::string s = e.bDeformado
-                      ? "not to scale (too elongated): 1 px = " + Unidades(1 / e.fEscalaX) +
-                            " units across, " + Unidades(1 / e.fEscalaY) + " up"
-                      : "to scale: 1 px = " + Unidades(1 / e.fEscalaX) + " units";
-  return s;
+  return e.bDeformado ? Tr("not to scale (too elongated): 1 px = {0} units across, {1} up",
+                           Unidades(1 / e.fEscalaX), Unidades(1 / e.fEscalaY))
+                      : Tr("to scale: 1 px = {0} units", Unidades(1 / e.fEscalaX));
 }
 
 std::string Recorte() {
-  return "only the first " + std::to_string(kTopeAzar) +
-         " units of a side are drawn: positions never lie further";
+  return Tr("only the first {0} units of a side are drawn: positions never lie further", kTopeAzar);
 }
 
 }  // namespace
@@ -533,12 +527,13 @@ std::string Mapa(const Mundo& oMundo, const Destinos& oDestinos, const Rotulo& o
   const Escala y{0, e.fLargoY, e.fArriba + e.fAlto, e.fArriba};
   const auto iXmin = static_cast<std::int32_t>(e.iXmin);
 
-  const std::string sTitulo =
-      "Map of " + oRotulo.sArchivo + ", seed " + std::to_string(oRotulo.iSemilla);
-  const std::string sSubtitulo = Plural(oMundo.iNumMateriales, "material", "materials") + ", " +
-                                 std::to_string(oDestinos.Todos().size()) + " of " +
-                                 Plural(oMundo.iNumOrganismos, "organism", "organisms") +
-                                 " alive at start";
+  const std::string sTitulo = Tr("Map of {0}, seed {1}", oRotulo.sArchivo, oRotulo.iSemilla);
+  const std::uint64_t iMateriales = oMundo.iNumMateriales;
+  const std::uint64_t iOrganismos = oMundo.iNumOrganismos;
+  const std::string sSubtitulo = Tr(
+      "{0}, {1} of {2} alive at start",
+      TrPlural("{0} material", "{0} materials", iMateriales, iMateriales), oDestinos.Todos().size(),
+      TrPlural("{0} organism", "{0} organisms", iOrganismos, iOrganismos));
   std::vector<std::string> sEscalas = {Escalas(e)};
   if (e.bRecortado) sEscalas.push_back(Recorte());
 

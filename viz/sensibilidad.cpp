@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include "common/traduccion.h"
 
 #include "viz/paleta.h"
 #include "viz/svg.h"
@@ -24,9 +25,9 @@ std::string Relleno(const char* sColor) { return std::string("fill=\"") + sColor
 
 const std::string kBigote = std::string("stroke=\"") + kNegro + "\" stroke-width=\"1.2\"";
 
-void Cabeza(Svg& oSvg, const std::string& sTitulo, const std::string& sDebajo, const Rotulo& r) {
-  oSvg.Texto(kPanelIzquierda, 28, sTitulo + ": " + r.sArchivo, kLetraTitulo, Ancla::kInicio,
-             "font-weight=\"bold\"");
+// The title names the settings file itself.
+void Cabeza(Svg& oSvg, const std::string& sTitulo, const std::string& sDebajo) {
+  oSvg.Texto(kPanelIzquierda, 28, sTitulo, kLetraTitulo, Ancla::kInicio, "font-weight=\"bold\"");
   oSvg.Texto(kPanelIzquierda, 50, sDebajo);
 }
 
@@ -57,14 +58,14 @@ double AltoDePanelDeSobol(const PanelDeSobol& p) {
 }
 
 void Leyenda(Svg& oSvg, double x, double y,
-             const std::vector<std::pair<const char*, const char*>>& oEntradas) {
+             const std::vector<std::pair<const char*, std::string>>& oEntradas) {
   for (const auto& [sColor, sTexto] : oEntradas) {
     oSvg.Rectangulo(x, y + 2, 26, 10, Relleno(sColor));
     oSvg.Texto(x + 34, y + 12, sTexto);
     x += 34 + AnchoDeTexto(sTexto) + 24;
   }
   oSvg.Linea(x, y + 7, x + 26, y + 7, kBigote);
-  oSvg.Texto(x + 34, y + 12, "95% bootstrap interval");
+  oSvg.Texto(x + 34, y + 12, Tr("95% bootstrap interval"));
 }
 
 }  // namespace
@@ -101,9 +102,9 @@ std::string GraficoDeSobol(const std::vector<PanelDeSobol>& oPaneles, const std:
                            const Rotulo& oRotulo) {
   const LaminaDeSobol l = LaminaDe(oPaneles);
   Svg oSvg(l.x.fPx1 + 110, l.fAlto);
-  Cabeza(oSvg, "Sobol' indices", sDebajo, oRotulo);
+  Cabeza(oSvg, Tr("Sobol' indices: {0}", oRotulo.sArchivo), sDebajo);
   Leyenda(oSvg, kIzquierdaDeBarras, 58,
-          {{kAzul, "S1: first order"}, {kNaranja, "ST: total (with interactions)"}});
+          {{kAzul, Tr("S1: first order")}, {kNaranja, Tr("ST: total (with interactions)")}});
   for (std::size_t p = 0; p < oPaneles.size(); ++p) {
     const PanelDeSobol& o = oPaneles[p];
     NombreDePanel(oSvg, kPanelIzquierda - 70, l.oArribas[p] - kCabezaDePanel, o.sRespuesta,
@@ -128,7 +129,7 @@ std::string GraficoDeSobol(const std::vector<PanelDeSobol>& oPaneles, const std:
       Bigote(oSvg, l.x, l.MedioS1(p, i), b.oS1);
       Bigote(oSvg, l.x, l.MedioST(p, i), b.oST);
     }
-    EjeX(oSvg, l.x, fAbajo + 4, "index (share of the response's variance)", Unidad::kReal);
+    EjeX(oSvg, l.x, fAbajo + 4, Tr("index (share of the response's variance)"), Unidad::kReal);
   }
   return std::move(oSvg).Terminar();
 }
@@ -207,7 +208,7 @@ std::string GraficoDeMorris(const std::vector<PanelDeMorris>& oPaneles, const st
                             const Rotulo& oRotulo) {
   const LaminaDeMorris l = LaminaDe(oPaneles);
   Svg oSvg(kPanelIzquierda + kPanelAncho + 120, l.fAlto);
-  Cabeza(oSvg, "Morris screening", sDebajo, oRotulo);
+  Cabeza(oSvg, Tr("Morris screening: {0}", oRotulo.sArchivo), sDebajo);
   for (std::size_t p = 0; p < oPaneles.size(); ++p) {
     const PanelDeMorris& o = oPaneles[p];
     const Escala& x = l.x[p];
@@ -244,8 +245,8 @@ std::string GraficoDeMorris(const std::vector<PanelDeMorris>& oPaneles, const st
       }
       oSvg.Texto(l.x, l.y, k.sClave, kLetraChica);
     }
-    EjeX(oSvg, x, y.fPx0, "mu* (mean |elementary effect| over the unit range)", Unidad::kReal);
-    EjeY(oSvg, y, x.fPx0, "sigma", Unidad::kReal);
+    EjeX(oSvg, x, y.fPx0, Tr("mu* (mean |elementary effect| over the unit range)"), Unidad::kReal);
+    EjeY(oSvg, y, x.fPx0, Tr("sigma"), Unidad::kReal);
   }
   return std::move(oSvg).Terminar();
 }

@@ -1,6 +1,7 @@
 #include "viz/supervivencia.h"
 
 #include <algorithm>
+#include "common/traduccion.h"
 
 #include "sim/destinos.h"
 #include "viz/ejes.h"
@@ -34,14 +35,14 @@ const std::string kEstiloEternos =
 // How many worlds, of which seeds, and how many never end; a shard that
 // holds no seed of its sweep says so.
 std::string Subtitulo(const Supervivencia& s, const Rotulo& oRotulo, double fEternos) {
-  if (s.iMundos == 0) return "no worlds: this share of the sweep holds none of its seeds";
+  if (s.iMundos == 0) return Tr("no worlds: this share of the sweep holds none of its seeds");
   const std::string sSemillas =
       oRotulo.iSemillas == 1
-          ? "seed " + std::to_string(oRotulo.iSemilla)
-          : "seeds " + std::to_string(oRotulo.iSemilla) + " to " +
-                std::to_string(oRotulo.iSemilla + static_cast<std::int64_t>(oRotulo.iSemillas) - 1);
-  return std::to_string(s.iMundos) + (s.iMundos == 1 ? " world (" : " worlds (") + sSemillas +
-         "); " + std::to_string(s.iEternos) + " never end (" + Porcentaje(fEternos) + ")";
+          ? Tr("seed {0}", oRotulo.iSemilla)
+          : Tr("seeds {0} to {1}", oRotulo.iSemilla,
+               oRotulo.iSemilla + static_cast<std::int64_t>(oRotulo.iSemillas) - 1);
+  return TrPlural("{0} world ({1}); {2} never end ({3})", "{0} worlds ({1}); {2} never end ({3})",
+                  s.iMundos, s.iMundos, sSemillas, s.iEternos, Porcentaje(fEternos));
 }
 
 }  // namespace
@@ -93,7 +94,7 @@ LaminaDeBarrido LaminaDe(const Supervivencia& s) {
 std::string GraficoDeBarrido(const Supervivencia& s, const Rotulo& oRotulo) {
   const LaminaDeBarrido l = LaminaDe(s);
   const double fXLeyenda = kPanelIzquierda + kPanelAncho + kPanelHuecoLeyenda;
-  const std::string sTitulo = "Survival across worlds: " + oRotulo.sArchivo;
+  const std::string sTitulo = Tr("Survival across worlds: {0}", oRotulo.sArchivo);
   const double fEternos =
       static_cast<double>(s.iEternos) / static_cast<double>(std::max<std::uint64_t>(s.iMundos, 1));
   const std::string sSubtitulo = Subtitulo(s, oRotulo, fEternos);
@@ -114,11 +115,11 @@ std::string GraficoDeBarrido(const Supervivencia& s, const Rotulo& oRotulo) {
     Escalones(oSvg, l.x, l.yVivos, s.piLineas, s.pfVivos, static_cast<double>(s.piLineas.back()),
               kEstiloVivos);
   } else {
-    oSvg.Texto((l.x.fPx0 + l.x.fPx1) / 2, (l.yVivos.fPx0 + l.yVivos.fPx1) / 2, "no worlds to plot",
-               kLetraTitulo, Ancla::kMedio);
+    oSvg.Texto((l.x.fPx0 + l.x.fPx1) / 2, (l.yVivos.fPx0 + l.yVivos.fPx1) / 2,
+               Tr("no worlds to plot"), kLetraTitulo, Ancla::kMedio);
   }
-  EjeX(oSvg, l.x, l.yVivos.fPx0, "cycles run (k)");
-  EjeY(oSvg, l.yVivos, l.x.fPx0, "worlds with someone alive", Unidad::kPorcentaje);
+  EjeX(oSvg, l.x, l.yVivos.fPx0, Tr("cycles run (k)"));
+  EjeY(oSvg, l.yVivos, l.x.fPx0, Tr("worlds with someone alive"), Unidad::kPorcentaje);
 
   oSvg.AbrirGrupo(std::string("fill=\"") + kVerdeAzulado +
                   "\" stroke=\"#FFFFFF\" stroke-width=\"0.5\"");
@@ -133,25 +134,24 @@ std::string GraficoDeBarrido(const Supervivencia& s, const Rotulo& oRotulo) {
   }
   oSvg.CerrarGrupo();
   EjeX(oSvg, l.x, l.yBarras.fPx0,
-       s.iAnchoBarra == 1
-           ? "ends_after (cycles until nobody is alive), a bar on each value"
-           : "ends_after, a bar for every " + std::to_string(s.iAnchoBarra) + " values (0 to " +
-                 std::to_string(s.iAnchoBarra - 1) + ", " + std::to_string(s.iAnchoBarra) + " to " +
-                 std::to_string(2 * s.iAnchoBarra - 1) + ", ...)");
-  EjeY(oSvg, l.yBarras, l.x.fPx0, "worlds");
+       s.iAnchoBarra == 1 ? Tr("ends_after (cycles until nobody is alive), a bar on each value")
+                          : Tr("ends_after, a bar for every {0} values (0 to {1}, {0} to {2}, ...)",
+                               s.iAnchoBarra, s.iAnchoBarra - 1, 2 * s.iAnchoBarra - 1));
+  EjeY(oSvg, l.yBarras, l.x.fPx0, Tr("worlds"));
 
   double y = kPanelArriba;
-  oSvg.Texto(fXLeyenda, y + kLetra, "Legend", kLetra, Ancla::kInicio, "font-weight=\"bold\"");
+  oSvg.Texto(fXLeyenda, y + kLetra, Tr("Legend"), kLetra, Ancla::kInicio, "font-weight=\"bold\"");
   y += 24;
   const auto Entrada = [&](const std::string& sEstilo, const std::string& sTexto) {
     oSvg.Linea(fXLeyenda, y + 8, fXLeyenda + 26, y + 8, sEstilo);
     oSvg.Texto(fXLeyenda + 34, y + 12, sTexto);
     y += 20;
   };
-  Entrada(kEstiloVivos, "share with someone alive");
-  Entrada(kEstiloEternos, s.iMundos > 0 ? "never end: " + Porcentaje(fEternos) : "never end");
+  Entrada(kEstiloVivos, Tr("share with someone alive"));
+  Entrada(kEstiloEternos,
+          s.iMundos > 0 ? Tr("never end: {0}", Porcentaje(fEternos)) : Tr("never end"));
   oSvg.Rectangulo(fXLeyenda, y + 2, 26, 12, std::string("fill=\"") + kVerdeAzulado + "\"");
-  oSvg.Texto(fXLeyenda + 34, y + 12, "worlds ending (below)");
+  oSvg.Texto(fXLeyenda + 34, y + 12, Tr("worlds ending (below)"));
   return std::move(oSvg).Terminar();
 }
 

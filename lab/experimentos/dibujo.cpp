@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/traduccion.h"
 #include "viz/grafico.h"
 
 namespace quimeral::lab {
@@ -17,9 +18,9 @@ Resultado Dibujo::Revisar() const {
     const std::int32_t v = p_.oDiseno.Valor(i, 0);
     if (v <= 0) {
       return Resultado::Fallo(Estado::kRechazado,
-                              "--log-x: " + p_.oDiseno.Claves()[0] + " = " + std::to_string(v) +
-                                  " en el punto " + std::to_string(i) +
-                                  "; un eje logaritmico necesita valores mayores que 0");
+                              Tr("--log-x: {0} = {1} at point {2}; a logarithmic axis needs "
+                                 "values above 0",
+                                 p_.oDiseno.Claves()[0], v, i));
     }
   }
   return {};

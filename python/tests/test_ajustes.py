@@ -25,7 +25,7 @@ def test_reads_what_the_program_reads_and_warns_as_it_does(tmp_path, referencia)
         assert s == esperado and list(s) == list(quimeral.KEYS)
         assert s.source == str(archivo)
         assert [str(a.message) for a in avisos] == [
-            l[len("quimeral: aviso: ") :] for l in error.splitlines()
+            l[len("quimeral: warning: ") :] for l in error.splitlines()
         ]
         assert all(a.category is quimeral.SettingsWarning for a in avisos)
     assert s["iTotalTip"] == 7 and avisos  # the last setting wins, the mistakes are said

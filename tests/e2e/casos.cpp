@@ -83,7 +83,7 @@ std::string SinAvisos(const std::string& sErrores) {
   std::istringstream oTexto(sErrores);
   std::string sResto;
   for (std::string sLinea; std::getline(oTexto, sLinea);) {
-    if (!sLinea.starts_with("quimeral: aviso: ")) sResto += sLinea + "\n";
+    if (!EsAviso(sLinea)) sResto += sLinea + "\n";
   }
   return sResto;
 }

@@ -54,27 +54,32 @@ TEST_P(Conformidad, SalidaIgualALaEsperada) {
   ASSERT_TRUE(bTermino && bRecortado) << "meta.json lacks its flags";
   const bool bCompleta = *bTermino && !*bRecortado;
 
-  DirectorioTemporal oDirectorio;
-  oDirectorio.Escribir("Quimeral.ini", LeerArchivo(oCaso / "Quimeral.ini"));
-  Ejecucion e;
-  e.oDirectorio = oDirectorio.Ruta();
-  e.oPrimerSegundo = std::stoll(LeerArchivo(oCaso / "seed")) - 1;
-  e.iTope = sEsperado.size() + 4096;
-  const Proceso r = Correr(e);
+  // The same bytes whatever language the reader speaks.
+  for (const std::vector<std::string>& oEntorno : {std::vector<std::string>{}, kEnEspanol}) {
+    SCOPED_TRACE(oEntorno.empty() ? "no locale" : oEntorno[0]);
+    DirectorioTemporal oDirectorio;
+    oDirectorio.Escribir("Quimeral.ini", LeerArchivo(oCaso / "Quimeral.ini"));
+    Ejecucion e;
+    e.oDirectorio = oDirectorio.Ruta();
+    e.oPrimerSegundo = std::stoll(LeerArchivo(oCaso / "seed")) - 1;
+    e.iTope = sEsperado.size() + 4096;
+    e.oEntorno = oEntorno;
+    const Proceso r = Correr(e);
 
-  ASSERT_FALSE(r.bVencido) << "still running after " << e.iPlazoSegundos << " s";
-  // The worlds' files are full of odd lines: warned about, never refused.
-  EXPECT_TRUE(SoloAvisos(r.sErrores)) << r.sErrores;
-  const std::optional<std::string> sResto = SinPresentacion(r.sSalida);
-  ASSERT_TRUE(sResto) << "no banner in: " << r.sSalida;
-  EXPECT_EQ(Discrepancia(sEsperado, *sResto, !bCompleta), "");
-  // A run that goes on is stopped by us; one that ends must end well.
-  if (bCompleta) {
-    EXPECT_FALSE(r.bCortado) << "printed more than expected";
-  }
-  if (!r.bCortado) {
-    EXPECT_EQ(r.iSenal, 0);
-    EXPECT_EQ(r.iEstado, 0);
+    ASSERT_FALSE(r.bVencido) << "still running after " << e.iPlazoSegundos << " s";
+    // The worlds' files are full of odd lines: warned about, never refused.
+    EXPECT_TRUE(SoloAvisos(r.sErrores)) << r.sErrores;
+    const std::optional<std::string> sResto = SinPresentacion(r.sSalida);
+    ASSERT_TRUE(sResto) << "no banner in: " << r.sSalida;
+    EXPECT_EQ(Discrepancia(sEsperado, *sResto, !bCompleta), "");
+    // A run that goes on is stopped by us; one that ends must end well.
+    if (bCompleta) {
+      EXPECT_FALSE(r.bCortado) << "printed more than expected";
+    }
+    if (!r.bCortado) {
+      EXPECT_EQ(r.iSenal, 0);
+      EXPECT_EQ(r.iEstado, 0);
+    }
   }
 }
 

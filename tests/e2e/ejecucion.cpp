@@ -45,6 +45,10 @@ std::vector<std::string> Entorno(const Ejecucion& e) {
   for (char** p = environ; *p != nullptr; ++p) {
     const std::string_view s(*p);
     if (s.starts_with("LD_PRELOAD=") || s.starts_with("QUIMERAL_RELOJ_INICIO=")) continue;
+    if (s.starts_with("LANG=") || s.starts_with("LANGUAGE=") || s.starts_with("LC_") ||
+        s.starts_with("LOCPATH=")) {
+      continue;
+    }
     if (s.starts_with("ASAN_OPTIONS=")) {
       sAsan = s.substr(std::strlen("ASAN_OPTIONS="));
       continue;
@@ -58,6 +62,7 @@ std::vector<std::string> Entorno(const Ejecucion& e) {
     sAsan += "verify_asan_link_order=0";
   }
   if (!sAsan.empty()) oEntorno.push_back("ASAN_OPTIONS=" + sAsan);
+  oEntorno.insert(oEntorno.end(), e.oEntorno.begin(), e.oEntorno.end());
   return oEntorno;
 }
 
@@ -272,14 +277,19 @@ std::vector<std::string> Lineas(const std::string& s) {
   return o;
 }
 
+bool EsAviso(std::string_view sLinea) {
+  return sLinea.starts_with("quimeral: warning: ") || sLinea.starts_with("quimeral: aviso: ");
+}
+
 bool SoloAvisos(const std::string& sErrores) {
   // The reader shows 20 warnings and a line that counts the rest.
   constexpr std::size_t kPantalla = 21;
   std::size_t iLineas = 0;
   for (std::size_t i = 0; i < sErrores.size(); ++iLineas) {
-    if (sErrores.compare(i, 17, "quimeral: aviso: ") != 0) return false;
     const std::size_t iFin = sErrores.find('\n', i);
-    if (iFin == std::string::npos) return false;
+    if (iFin == std::string::npos || !EsAviso(std::string_view(sErrores).substr(i, iFin - i))) {
+      return false;
+    }
     i = iFin + 1;
   }
   return iLineas <= kPantalla;

@@ -58,7 +58,20 @@ struct Ejecucion {
   int iSenal = 0;
   int iSenalTrasMs = 0;
   Blanco eBlanco = Blanco::kPrograma;
+  // Variables added to the environment ("LANG=es_ES.UTF-8"). The locale's
+  // variables of the tests' own environment never reach the program: a run
+  // speaks English unless given kEnEspanol.
+  std::vector<std::string> oEntorno{};
 };
+
+// The environment of a Spanish-speaking user, with the locale made for the
+// tests in the build tree (no locale need be installed).
+inline const std::vector<std::string> kEnEspanol = {"LANG=es_ES.UTF-8",
+                                                    "LOCPATH=" QUIMERAL_LOCPATH};
+
+// A warning's line, in either language (the lab's own warnings, not yet
+// English, say "aviso:").
+bool EsAviso(std::string_view sLinea);
 
 // What a run of the program did: how it ended and what it printed.
 struct Proceso {

@@ -187,7 +187,7 @@ const char kSinArchivo[] =
     "\n\nSobreviven: \n";
 const char kMundoVacio[] = "\n\nSobreviven: \n";
 const char kNadaAsignado[] =
-    "quimeral: aviso: Quimeral.ini: no asigna 22 de las 22 claves, que valen 0: iXmin, iYmin, "
+    "quimeral: warning: Quimeral.ini: does not set 22 of the 22 keys, which are 0: iXmin, iYmin, "
     "iXmax, iYmax, iTotalAmb, iTotalTip, iTotalMat, iTotalEsp, iTotalOrg, iLongExprAmb, iProbN, "
     "iProbX, iProbY, iProbP, iLongExprTip, iTipProbN, iTipProbX, iTipProbP, iTipMatEsp, "
     "iMaxMatTip, iTolVivoMin, iTolVivoMax\n";
@@ -224,18 +224,18 @@ const Archivo kArchivos[] = {
      [](const DirectorioTemporal& d) { d.Escribir("Quimeral.ini", BytesSinClaves(1 << 16)); },
      kMundoVacio, 0, false, nullptr},
     {"SinArchivo", [](const DirectorioTemporal&) {}, kSinArchivo, 1, false,
-     "quimeral: Quimeral.ini: no se puede abrir: No such file or directory\n"},
+     "quimeral: Quimeral.ini: cannot be opened: No such file or directory\n"},
     {"Directorio",
      [](const DirectorioTemporal& d) {
        std::filesystem::create_directory(d.Ruta() / "Quimeral.ini");
      },
-     kSinArchivo, 1, false, "quimeral: Quimeral.ini: no se puede leer: Is a directory\n"},
+     kSinArchivo, 1, false, "quimeral: Quimeral.ini: cannot be read: Is a directory\n"},
     {"SinPermisoDeLectura",
      [](const DirectorioTemporal& d) {
        d.Escribir("Quimeral.ini", Ajustes({}));
        ASSERT_EQ(chmod((d.Ruta() / "Quimeral.ini").c_str(), 0), 0);
      },
-     kSinArchivo, 1, true, "quimeral: Quimeral.ini: no se puede abrir: Permission denied\n"},
+     kSinArchivo, 1, true, "quimeral: Quimeral.ini: cannot be opened: Permission denied\n"},
     // Read-only is enough: the file is never written.
     {"SoloLectura",
      [](const DirectorioTemporal& d) {

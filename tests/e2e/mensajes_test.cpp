@@ -70,35 +70,34 @@ struct Aviso {
 
 void PrintTo(const Aviso& o, std::ostream* pSalida) { *pSalida << o.sNombre; }
 
-const std::string kAviso = "quimeral: aviso: Quimeral.ini";
+const std::string kAviso = "quimeral: warning: Quimeral.ini";
 
 const Aviso kAvisos[] = {
     {"ClaveDesconocida", kMundo + "iTotaltip = 9;\n",
-     kAviso + ":23: clave desconocida 'iTotaltip': no asigna nada; quiza quiso decir iTotalTip\n"},
+     kAviso + ":23: unknown key 'iTotaltip': it sets nothing; did you mean iTotalTip\n"},
     {"SinPuntoYComa", "iTotalOrg = 9\n" + kMundo,
-     kAviso + ":1: 'iTotalOrg = 9' no tiene ';': no asigna nada (cada ajuste termina en ';')\n"},
+     kAviso + ":1: 'iTotalOrg = 9' has no ';': it sets nothing (every setting ends in ';')\n"},
     {"SinIgual", kMundo + "iTotalOrg 9;\n",
-     kAviso + ":23: 'iTotalOrg9;' no tiene '=': no asigna nada\n"},
+     kAviso + ":23: 'iTotalOrg9;' has no '=': it sets nothing\n"},
     {"TabuladorEnLaClave", kMundo + "iTotalOrg\t= 9;\n",
-     kAviso + ":23: la clave 'iTotalOrg\\t' lleva un tabulador: no es ninguna conocida y no "
-              "asigna nada; quite el tabulador para asignar iTotalOrg\n"},
+     kAviso + ":23: the key 'iTotalOrg\\t' holds a tab: it is no known key and sets nothing; "
+              "remove the tab to set iTotalOrg\n"},
     {"ValorQueNoEsNumero", kMundo + "iTotalOrg = cinco;\n",
-     kAviso + ":23: iTotalOrg = 'cinco' no es un numero: iTotalOrg vale 0\n" + kAviso +
-         ":23: iTotalOrg se asigna tambien en la linea 9: vale lo de esta linea, la ultima\n"},
+     kAviso + ":23: iTotalOrg = 'cinco' is not a number: iTotalOrg is 0\n" + kAviso +
+         ":23: iTotalOrg is also set on line 9: this line's value holds, the last\n"},
     {"ClaveRepetida", "iTotalOrg = 2;\n" + kMundo,
-     kAviso + ":10: iTotalOrg se asigna tambien en la linea 1: vale lo de esta linea, la "
-              "ultima\n"},
+     kAviso + ":10: iTotalOrg is also set on line 1: this line's value holds, the last\n"},
     {"ClavesQueFaltan", kMundo.substr(kMundo.find("iXmax")),
-     kAviso + ": no asigna 2 de las 22 claves, que valen 0: iXmin, iYmin\n"},
+     kAviso + ": does not set 2 of the 22 keys, which are 0: iXmin, iYmin\n"},
     {"MarcaUtf8", "\xEF\xBB\xBF; settings\n" + kMundo,
-     kAviso + ": empieza con la marca de orden de bytes de UTF-8 (EF BB BF), que queda pegada a "
-              "la primera linea; guarde el archivo sin ella\n"},
+     kAviso + ": starts with the UTF-8 byte-order mark (EF BB BF), which sticks to the first line; "
+              "save the file without it\n"},
     {"Utf16", Utf16(kMundo),
      kAviso +
-         ": empieza con la marca de orden de bytes de UTF-16: ninguna linea se puede leer; "
-         "guarde el archivo como texto ASCII o UTF-8\n" +
+         ": starts with the UTF-16 byte-order mark: no line can be read; save the file as ASCII or "
+         "UTF-8 text\n" +
          kAviso +
-         ": no asigna 22 de las 22 claves, que valen 0: iXmin, iYmin, iXmax, iYmax, iTotalAmb, "
+         ": does not set 22 of the 22 keys, which are 0: iXmin, iYmin, iXmax, iYmax, iTotalAmb, "
          "iTotalTip, iTotalMat, iTotalEsp, iTotalOrg, iLongExprAmb, iProbN, iProbX, iProbY, "
          "iProbP, iLongExprTip, iTipProbN, iTipProbX, iTipProbP, iTipMatEsp, iMaxMatTip, "
          "iTolVivoMin, iTolVivoMax\n"},
@@ -106,10 +105,10 @@ const Aviso kAvisos[] = {
     // piece's first setting is read.
     {"SoloRetornos", "iTotalAmb = 0;\r" + Retornos(kMundo.substr(0, kMundo.find("iTotalAmb"))),
      kAviso +
-         ": sus lineas terminan en CR sin LF (5 veces), y solo LF termina una linea: esas "
-         "lineas se leen juntas, como una; use fines de linea LF o CR LF\n" +
+         ": its lines end in CR without LF (5 times), and only LF ends a line: those lines are "
+         "read together, as one; use LF or CR LF line ends\n" +
          kAviso +
-         ": no asigna 21 de las 22 claves, que valen 0: iXmin, iYmin, iXmax, iYmax, iTotalTip, "
+         ": does not set 21 of the 22 keys, which are 0: iXmin, iYmin, iXmax, iYmax, iTotalTip, "
          "iTotalMat, iTotalEsp, iTotalOrg, iLongExprAmb, iProbN, iProbX, iProbY, iProbP, "
          "iLongExprTip, iTipProbN, iTipProbX, iTipProbP, iTipMatEsp, iMaxMatTip, iTolVivoMin, "
          "iTolVivoMax\n"},
@@ -119,9 +118,9 @@ const Aviso kAvisos[] = {
            std::string s;
            for (int i = 23; i < 43; ++i) {
              s += kAviso + ":" + std::to_string(i) +
-                  ": 'x' no tiene ';': no asigna nada (cada ajuste termina en ';')\n";
+                  ": 'x' has no ';': it sets nothing (every setting ends in ';')\n";
            }
-           return s + "quimeral: aviso: ... y 5 avisos mas\n";
+           return s + "quimeral: warning: ... and 5 more warnings\n";
          }()},
 };
 
@@ -153,26 +152,23 @@ void EsperarRechazo(const Proceso& r, const std::string& sErrores) {
 }
 
 TEST(Rechazos, CadaReglaRotaUnaLinea) {
-  const std::string kDoble = "quimeral: aviso: Quimeral.ini:";
+  const std::string kDoble = "quimeral: warning: Quimeral.ini:";
   const std::string kRechazo = "quimeral: configuracion rechazada (Quimeral.ini): ";
   // The warnings come as the file is read, the refusals after.
   EsperarRechazo(
       CorrerCon(kMundo + "iProbN = 39;\niTipProbP = 100;\niTolVivoMin = 5;\n"),
-      kDoble + "23: iProbN se asigna tambien en la linea 11: vale lo de esta linea, la ultima\n" +
-          kDoble +
-          "24: iTipProbP se asigna tambien en la linea 18: vale lo de esta linea, la ultima\n" +
-          kDoble +
-          "25: iTolVivoMin se asigna tambien en la linea 21: vale lo de esta linea, la ultima\n" +
+      kDoble + "23: iProbN is also set on line 11: this line's value holds, the last\n" + kDoble +
+          "24: iTipProbP is also set on line 18: this line's value holds, the last\n" + kDoble +
+          "25: iTolVivoMin is also set on line 21: this line's value holds, the last\n" + kRechazo +
+          "iProbN + iProbX + iProbY + iProbP = 99 (39 + 25 + 25 + 10), must add up to 100 when "
+          "iTotalAmb = 3 is not 0\n" +
           kRechazo +
-          "iProbN + iProbX + iProbY + iProbP = 99 (39 + 25 + 25 + 10), deben sumar 100 con "
-          "iTotalAmb = 3 distinto de 0\n" +
+          "iTipProbN + iTipProbX + iTipProbP = 190 (50 + 40 + 100), must add up to 100 when "
+          "iTotalTip = 3 is not 0\n" +
+          kRechazo + "iTipProbP = 100, must be between 0 and 99 when iTotalTip = 3 is not 0\n" +
           kRechazo +
-          "iTipProbN + iTipProbX + iTipProbP = 190 (50 + 40 + 100), deben sumar 100 con "
-          "iTotalTip = 3 distinto de 0\n" +
-          kRechazo + "iTipProbP = 100, debe estar entre 0 y 99 con iTotalTip = 3 distinto de 0\n" +
-          kRechazo +
-          "iTolVivoMin = 5, iTolVivoMax = 5: iTolVivoMin debe ser menor que iTolVivoMax con "
-          "iTotalEsp = 2 distinto de 0\n");
+          "iTolVivoMin = 5, iTolVivoMax = 5: iTolVivoMin must be less than iTolVivoMax when "
+          "iTotalEsp = 2 is not 0\n");
 }
 
 // A NUL byte read from a file is shown escaped, and the line goes on past
@@ -214,8 +210,8 @@ TEST(Rechazos, ArchivoSinFin) {
     Ejecucion e;
     e.oDirectorio = oDirectorio.Ruta();
     EsperarRechazo(Correr(e),
-                   "quimeral: configuracion rechazada (Quimeral.ini): el archivo pasa del tope de "
-                   "16 MiB (16777216 bytes): no se lee\n");
+                   "quimeral: configuracion rechazada (Quimeral.ini): the file is past the limit "
+                   "of 16 MiB (16777216 bytes): it is not read\n");
   }
 }
 

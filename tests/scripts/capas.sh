@@ -17,7 +17,7 @@ trap 'rm -rf "$obra"' EXIT
 copiar() {
   rm -rf "$obra/arbol"
   mkdir -p "$obra/arbol"
-  (cd "$fuente" && cp -R CMakeLists.txt tools common hilos random expr salida sensibilidad settings archivos sim viz lab app python \
+  (cd "$fuente" && cp -R CMakeLists.txt tools po common hilos random expr salida sensibilidad settings archivos sim viz lab app python \
     "$obra/arbol/")
 }
 
