@@ -59,7 +59,9 @@ Resultado AgregarFilas(const PedidoDeExperimento& o) {
     return std::string();
   };
   const TomasDeFilas oTomas{fCabecera, fPunto};
-  if (Resultado x = LeerFilasPorPunto("--aggregate-rows", e.sFilasAAgregar, ObjetivoDe(o), oTomas);
+  const SemillasPedidas oSemillas{o.oSemilla, o.oReplicas, e.ConObjetivo()};
+  if (Resultado x = LeerFilasPorPunto("--aggregate-rows", e.sFilasAAgregar, ObjetivoDe(o),
+                                      oSemillas, oTomas);
       !x.Bien()) {
     return x;
   }

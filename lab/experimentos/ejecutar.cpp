@@ -63,6 +63,7 @@ Resultado ElegirSemillas(const PedidoDeExperimento& o, const std::string& sManif
   p.iSemilla =
       oSemilla ? *oSemilla : static_cast<std::uint32_t>(Segundos(RelojDelSistema().Milisegundos()));
   p.iReplicas = o.oReplicas.value_or(1);
+  p.bObjetivo = o.oExperimento.ConObjetivo();
   if (p.iSemilla + p.iReplicas - 1 > 0xFFFFFFFFU) {
     return Fallo(Estado::kRechazado, "--replicates",
                  std::to_string(p.iReplicas) + " semillas desde " + std::to_string(p.iSemilla) +

@@ -7,6 +7,7 @@
 
 #include "lab/corridas/correr.h"
 #include "lab/experimentos/lineas.h"
+#include "lab/experimentos/semillas.h"
 #include "settings/configuracion.h"
 
 namespace quimeral::lab {
@@ -40,8 +41,12 @@ class Puntos {
  public:
   // Under a target, each point's first rows are its pilot's.
   Puntos(const std::vector<std::string>& sClaves, const std::optional<Objetivo>& oObjetivo,
-         const TomasDeFilas& t)
-      : sClaves_(sClaves), t_(t), oObjetivo_(oObjetivo), oAgregado_(oObjetivo) {}
+         const SemillasPedidas& oSemillas, const TomasDeFilas& t)
+      : sClaves_(sClaves),
+        t_(t),
+        oObjetivo_(oObjetivo),
+        oPedidas_(oSemillas),
+        oAgregado_(oObjetivo) {}
 
   // Row f; empty when it fits where it comes, else why not.
   std::string Anotar(FilaDeCorrida f) {
@@ -66,11 +71,15 @@ class Puntos {
   // taken.
   std::string Cerrar() {
     if (!oPunto_) return {};
-    std::sort(piSemillas_.begin(), piSemillas_.end());
-    const auto p = std::adjacent_find(piSemillas_.begin(), piSemillas_.end());
-    if (p != piSemillas_.end()) {
-      return "el punto " + std::to_string(oPunto_->iPunto) + " tiene la semilla " +
-             std::to_string(*p) + " dos veces (un fragmento unido dos veces)";
+    if (!oRegla_) {
+      oRegla_ = ReglaDelPuntoCero(oPedidas_, piSemillas_);
+      sDeDonde_ = oPedidas_.oPrimera && (oPedidas_.oReplicas || oPedidas_.bObjetivo)
+                      ? std::string("las que se dieron con --seed y --replicates")
+                      : "las del primer punto de las filas, el " + std::to_string(oPunto_->iPunto);
+    }
+    if (std::string s = SemillasAjenas(*oRegla_, oPunto_->iPunto, piSemillas_, sDeDonde_);
+        !s.empty()) {
+      return s;
     }
     std::string s = t_.fPunto(*oPunto_, piSemillas_.size(), oAgregado_);
     oPunto_.reset();
@@ -83,6 +92,9 @@ class Puntos {
   const std::vector<std::string>& sClaves_;
   const TomasDeFilas& t_;
   std::optional<Objetivo> oObjetivo_;
+  SemillasPedidas oPedidas_;
+  std::optional<ReglaDeSemillas> oRegla_;  // once the first point is read
+  std::string sDeDonde_;
   std::optional<FilaDeCorrida> oPunto_;  // the point's first row
   Agregado oAgregado_;
   std::vector<std::uint32_t> piSemillas_;
@@ -91,7 +103,8 @@ class Puntos {
 }  // namespace
 
 Resultado LeerFilasPorPunto(const std::string& sOpcion, const std::string& sEntrada,
-                            const std::optional<Objetivo>& oObjetivo, const TomasDeFilas& t) {
+                            const std::optional<Objetivo>& oObjetivo,
+                            const SemillasPedidas& oSemillas, const TomasDeFilas& t) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> pArchivo(nullptr, &std::fclose);
   std::FILE* pEntrada = stdin;
   if (sEntrada != "-") {
@@ -119,7 +132,7 @@ Resultado LeerFilasPorPunto(const std::string& sOpcion, const std::string& sEntr
   if (!sClaves) return Mala(1, "no es la cabecera de las filas de un experimento: " + *sCabecera);
   if (const std::string s = ClavesMalas(*sClaves); !s.empty()) return Mala(1, s);
   if (const std::string s = t.fCabecera(*sClaves); !s.empty()) return Mala(1, s);
-  Puntos oPuntos(*sClaves, oObjetivo, t);
+  Puntos oPuntos(*sClaves, oObjetivo, oSemillas, t);
   for (std::optional<std::string_view> s; (s = l.Siguiente());) {
     if (s->empty()) continue;
     std::optional<FilaDeCorrida> f = LeerFila(*s, sClaves->size());
@@ -130,10 +143,11 @@ Resultado LeerFilasPorPunto(const std::string& sOpcion, const std::string& sEntr
   }
   if (l.Larga()) return Larga();
   if (l.Error()) return Fallo(Estado::kArchivoIlegible, sEntrada, "no se pudo leer");
+  // Said first: a cut row leaves its point a seed short.
+  AvisarCortada(sOpcion + " " + sEntrada, l);
   if (const std::string s = oPuntos.Cerrar(); !s.empty()) {
     return Fallo(Estado::kRechazado, sEntrada, s);
   }
-  AvisarCortada(sOpcion + " " + sEntrada, l);
   return {};
 }
 

@@ -1,8 +1,9 @@
 // Merged experiment rows read back point by point, as --aggregate-rows and
 // --sensitivity-rows take them: every row is checked (a header of settings,
 // each once; rows of the experiment, in point order, one point's rows with
-// one point's values and no seed twice; no line past kMaxLinea), a cut last
-// row is dropped saying so, and each point is handed over whole.
+// one point's values and exactly its seeds (semillas.h); no line past
+// kMaxLinea), a cut last row is dropped saying so, and each point is handed
+// over whole.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "lab/experimentos/agregado.h"
 #include "lab/experimentos/filas.h"
 #include "lab/experimentos/objetivo.h"
+#include "lab/experimentos/semillas.h"
 
 namespace quimeral::lab {
 
@@ -29,11 +31,13 @@ struct TomasDeFilas {
 };
 
 // Reads the rows of sEntrada (- standard input) given to sOpcion, to t,
-// each point aggregated under oObjetivo (its first rows the pilot's);
+// each point aggregated under oObjetivo (its first rows the pilot's), its
+// seeds those of oSemillas;
 // kArchivoIlegible when they cannot be read, kRechazado naming the line and
 // what is wrong, or what t refused.
 [[nodiscard]] Resultado LeerFilasPorPunto(const std::string& sOpcion, const std::string& sEntrada,
                                           const std::optional<Objetivo>& oObjetivo,
+                                          const SemillasPedidas& oSemillas,
                                           const TomasDeFilas& t);
 
 }  // namespace quimeral::lab

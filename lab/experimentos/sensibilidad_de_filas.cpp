@@ -61,8 +61,9 @@ Resultado SensibilidadDeFilas(const PedidoDeExperimento& o) {
   };
   const TomasDeFilas oTomas{fCabecera, fPunto};
   // A design's points have a fixed number of runs each: no target.
-  if (Resultado x =
-          LeerFilasPorPunto("--sensitivity-rows", e.sFilasDeSensibilidad, std::nullopt, oTomas);
+  // Every point's seeds are those of the first.
+  if (Resultado x = LeerFilasPorPunto("--sensitivity-rows", e.sFilasDeSensibilidad, std::nullopt,
+                                      SemillasPedidas{}, oTomas);
       !x.Bien()) {
     return x;
   }

@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "e2e/ejecucion.h"
@@ -319,6 +320,77 @@ TEST_F(Sensibilidad, UsosRechazados) {
     EXPECT_EQ(r.iEstado, 2) << sArchivo;
     EXPECT_EQ(r.sSalida, "") << sArchivo;
     EXPECT_NE(r.sErrores.find(sMensaje), std::string::npos) << r.sErrores;
+  }
+}
+
+// A point that lost a replicate, or gained one, would give indices of
+// other responses: its rows are refused, naming the point, by
+// --sensitivity-rows and by --aggregate-rows alike, every point's seeds
+// being those of point 0 (or those --seed and --replicates give).
+TEST_F(Sensibilidad, UnPuntoSinSusSemillasRechazado) {
+  const std::vector<std::string> d = {"--vary", "iTotalOrg=5:30", "--sobol", "10"};
+  std::vector<std::string> a = d;
+  a.insert(a.end(), {"--seed", "2", "--replicates", "4", "--output", Ruta("f.csv")});
+  ASSERT_EQ(Correr(a).iEstado, 0);
+  const std::vector<std::string> l = Lineas(Archivo("f.csv"));
+  ASSERT_EQ(l.size(), 1U + 30U * 4U);
+  ASSERT_TRUE(l[6].starts_with("1,") && Partir(l[6], ',')[2] == "3") << l[6];
+  // The rows with line i's seed made s.
+  const auto ConSemilla = [&l](std::size_t i, const std::string& s) {
+    std::vector<std::string> c = Partir(l[i], ',');
+    c[2] = s;
+    std::string f;
+    for (const std::string& x : c) f += (f.empty() ? "" : ",") + x;
+    return f;
+  };
+  const auto Juntar = [](const std::vector<std::string>& v) {
+    std::string s;
+    for (const std::string& x : v) s += x + "\n";
+    return s;
+  };
+  std::vector<std::string> oSinUna = l;
+  oSinUna.erase(oSinUna.begin() + 6);
+  std::vector<std::string> oCinco = l;
+  oCinco.insert(oCinco.begin() + 9, ConSemilla(8, "6"));
+  std::vector<std::string> oOtra = l;
+  oOtra[6] = ConSemilla(6, "9");
+  const std::string sEntera = Juntar(l);
+  const struct {
+    const char* sCaso;
+    std::string sFilas;
+    const char* sDice;
+  } kCasos[] = {
+      {"una fila borrada", Juntar(oSinUna), "al punto 1 le falta la semilla 3"},
+      {"la ultima fila cortada", sEntera.substr(0, sEntera.size() - 3),
+       "al punto 29 le falta la semilla 5"},
+      {"cinco semillas de cuatro", Juntar(oCinco), "el punto 1 tiene la semilla 6, que no es"},
+      {"una semilla cambiada", Juntar(oOtra), "el punto 1 tiene la semilla 9, que no es"},
+  };
+  for (const auto& c : kCasos) {
+    SCOPED_TRACE(c.sCaso);
+    oDirectorio.Escribir("mal.csv", c.sFilas);
+    std::vector<std::string> b = d;
+    b.insert(b.end(), {"--sensitivity-rows", Ruta("mal.csv")});
+    for (const std::vector<std::string>& x :
+         {b, std::vector<std::string>{"--aggregate-rows", Ruta("mal.csv")}}) {
+      const Proceso r = Correr(x, false);
+      EXPECT_EQ(r.iEstado, 2) << x.at(x.size() - 2);
+      EXPECT_EQ(r.sSalida, "");
+      EXPECT_NE(r.sErrores.find(c.sDice), std::string::npos) << r.sErrores;
+    }
+  }
+  // Seeds given are those every point must hold: the rows' own pass.
+  const std::string sAgregado = Salida({"--aggregate-rows", Ruta("f.csv")}, false);
+  EXPECT_EQ(Salida({"--aggregate-rows", Ruta("f.csv"), "--seed", "2", "--replicates", "4"}, false),
+            sAgregado);
+  for (const auto& [sSemilla, sReplicas, sDice] :
+       {std::tuple{"2", "3", "el punto 0 tiene la semilla 5, que no es"},
+        std::tuple{"1", "4", "el punto 0 tiene la semilla 5, que no es"},
+        std::tuple{"2", "5", "al punto 0 le falta la semilla 6"}}) {
+    const Proceso r = Correr(
+        {"--aggregate-rows", Ruta("f.csv"), "--seed", sSemilla, "--replicates", sReplicas}, false);
+    EXPECT_EQ(r.iEstado, 2) << sSemilla << " " << sReplicas;
+    EXPECT_NE(r.sErrores.find(sDice), std::string::npos) << r.sErrores;
   }
 }
 
