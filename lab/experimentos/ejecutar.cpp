@@ -87,11 +87,17 @@ Resultado Retomar(const OpcionesDeExperimento& e, const Plan& p, const std::stri
                   const std::string& sEste, Registro& r) {
   if (!e.bReanudar || !Existe(e.sSalida)) return {};
   if (Resultado x = MismoManifiesto(e.sSalida, sManifiesto, sEste); !x.Bien()) return x;
-  if (Resultado x = LeerRegistro(e.sSalida, p, r); !x.Bien()) return x;
+  const std::string sSumas = RutaDeSumas(e.sSalida);
+  if (Resultado x = LeerRegistro(e.sSalida, sSumas, p, r); !x.Bien()) return x;
+  // Nothing kept: both are made anew.
+  if (!r.bCabecera) return {};
   std::string sMotivo;
-  if (r.bCabecera && !Recortar(e.sSalida, r.iFin, sMotivo)) {
+  if (!Recortar(e.sSalida, r.iFin, sMotivo)) {
     return Fallo(Estado::kSalidaFallida, "--resume " + e.sSalida,
                  "no se pudo recortar: " + sMotivo);
+  }
+  if (!Recortar(sSumas, r.iFinDeSumas, sMotivo)) {
+    return Fallo(Estado::kSalidaFallida, "--resume " + sSumas, "no se pudo recortar: " + sMotivo);
   }
   return {};
 }
@@ -137,9 +143,9 @@ std::string ResumenDeExperimento(const PedidoDeExperimento& o, const Plan& p, co
 }
 
 Resultado Abrir(Archivo& a, const std::string& sRuta, bool bAlFinal, const std::string& sCabecera,
-                int iCerrojo) {
+                int iCerrojo, const std::string& sSumas = {}) {
   if (sRuta.empty()) return {};
-  if (Resultado x = a.Abrir(sRuta, bAlFinal, iCerrojo); !x.Bien()) return x;
+  if (Resultado x = a.Abrir(sRuta, bAlFinal, iCerrojo, sSumas); !x.Bien()) return x;
   if (!bAlFinal) a.Escribir(sCabecera);
   return a.Vaciar();
 }
@@ -164,7 +170,10 @@ Resultado AbrirSalidas(const PedidoDeExperimento& o, const Plan& p, const Regist
   }
   const std::vector<std::string>& sClaves = p.oDiseno.Claves();
   const std::string sFilas = e.sSalida.empty() ? "-" : e.sSalida;
-  if (Resultado x = Abrir(s.oFilas, sFilas, r.bCabecera, CabeceraDeFilas(sClaves), iCerrojo);
+  // The rows' sums, as their manifest, go only beside a file of rows.
+  const std::string sSumas = TieneManifiesto(e.sSalida) ? RutaDeSumas(e.sSalida) : std::string();
+  if (Resultado x =
+          Abrir(s.oFilas, sFilas, r.bCabecera, CabeceraDeFilas(sClaves), iCerrojo, sSumas);
       !x.Bien()) {
     return x;
   }
@@ -350,6 +359,12 @@ Resultado NoPisar(const OpcionesDeExperimento& e, const std::string& sManifiesto
   std::string sTexto;
   std::string sMotivo;
   if (!LeerPequeno(sManifiesto, kMaxManifiesto, sTexto, sMotivo)) return {};
+  if (SinTerminar(sTexto)) {
+    // A target's runs cannot be resumed: only started again.
+    return Fallo(Estado::kRechazado, "--output " + e.sSalida,
+                 "tiene las filas de un experimento de --until-ci sin terminar (" + sManifiesto +
+                     " no dice 'finished'): --overwrite para empezar de nuevo");
+  }
   const std::optional<std::uint64_t> oCorridas = CorridasDeManifiesto(sTexto);
   if (!oCorridas) return {};
   // Its whole lines, the header first.
@@ -425,6 +440,17 @@ Resultado Terminar(const PedidoDeExperimento& o, const Plan& p, const Totales& t
     if (Resultado x = n.Colocar(); !x.Bien()) return x;
   }
   return {};
+}
+
+// A run of unknown length says in its manifest, once every row is written,
+// that it finished and with how many: "unfinished rows are kept" reads it.
+Resultado Terminado(const PedidoDeExperimento& o, const Totales& t, int iCerrojo) {
+  const OpcionesDeExperimento& e = o.oExperimento;
+  if (!e.ConObjetivo() || !TieneManifiesto(e.sSalida)) return {};
+  Archivo a;
+  if (Resultado x = a.Abrir(RutaDeManifiesto(e.sSalida), true, iCerrojo); !x.Bien()) return x;
+  a.Escribir(LineaDeTerminado(t.iBien + t.iRechazadas + t.iSinMemoria));
+  return a.Cerrar();
 }
 
 // A target's runs, checked before any: the pilot and a second stage as
@@ -518,7 +544,8 @@ Resultado EjecutarPlan(const PedidoDeExperimento& o, Plan& p, std::uint32_t iNuc
       !x.Bien()) {
     return x;
   }
-  return Terminar(o, p, t, {pDibujo, pSensibilidad}, s, a.oNuevos);
+  if (Resultado x = Terminar(o, p, t, {pDibujo, pSensibilidad}, s, a.oNuevos); !x.Bien()) return x;
+  return pEnMemoria == nullptr ? Terminado(o, t, a.oCerrojo.Descriptor()) : Resultado{};
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -201,9 +202,9 @@ TEST_F(Sensibilidad, LosMismosBytesDeCualquierManera) {
   }
 }
 
-// A resume takes the runs its rows hold from the rows, without making them
-// again: a figure changed in a kept row reaches the indices, which are
-// those --sensitivity-rows gives of the rows file it ends with.
+// A resume takes the runs its rows hold from the rows, checked against the
+// sums written beside them: a figure changed in a kept row reaches no
+// index, but is refused, naming its line, and no indices are written.
 TEST_F(Sensibilidad, ReanudadoDesdeSusFilas) {
   const std::vector<std::string> d = {
       "--vary", "iTotalOrg=5:30", "--vary", "iMaxMatTip=1:4", "--sobol", "10", "--bootstrap", "50"};
@@ -212,7 +213,7 @@ TEST_F(Sensibilidad, ReanudadoDesdeSusFilas) {
   std::vector<std::string> b = a;
   b.insert(b.end(), {"--sensitivity", Ruta("s.csv")});
   ASSERT_EQ(Correr(b).iEstado, 0);
-  // The first row's assembled, made 999, and the rows cut in half.
+  // The first row's assembled, made 999.
   std::vector<std::string> oLineas = Partir(Archivo("r.csv"), '\n');
   std::vector<std::string> f = Partir(oLineas.at(1), ',');
   f.at(5) = "999";
@@ -220,17 +221,15 @@ TEST_F(Sensibilidad, ReanudadoDesdeSusFilas) {
   for (const std::string& c : f) sFila += (sFila.empty() ? "" : ",") + c;
   oLineas[1] = sFila;
   std::string sCambiadas;
-  for (std::size_t i = 0; i < oLineas.size() / 2; ++i) sCambiadas += oLineas[i] + "\n";
+  for (std::size_t i = 0; i + 1 < oLineas.size(); ++i) sCambiadas += oLineas[i] + "\n";
   oDirectorio.Escribir("r.csv", sCambiadas);
   a.insert(a.end(), {"--resume", "--sensitivity", Ruta("sr.csv")});
   const Proceso r = Correr(a);
-  ASSERT_EQ(r.iEstado, 0) << r.sErrores;
-  EXPECT_EQ(Archivo("r.csv").substr(0, sCambiadas.size()), sCambiadas);
-  std::vector<std::string> c = d;
-  c.insert(c.end(), {"--sensitivity-rows", Ruta("r.csv"), "--sensitivity", Ruta("sf.csv")});
-  ASSERT_EQ(Correr(c, false).iEstado, 0);
-  EXPECT_EQ(Archivo("sr.csv"), Archivo("sf.csv"));
-  EXPECT_NE(Archivo("sr.csv"), Archivo("s.csv"));
+  EXPECT_EQ(r.iEstado, 2);
+  EXPECT_NE(r.sErrores.find("linea 2: sus cifras no son las que se escribieron"), std::string::npos)
+      << r.sErrores;
+  EXPECT_EQ(Archivo("r.csv"), sCambiadas);
+  EXPECT_FALSE(std::filesystem::exists(oDirectorio.Ruta() / "sr.csv"));
 }
 
 // The points of a Morris design: each trajectory's next point moves one
