@@ -60,8 +60,8 @@ Resultado AgregarFilas(const PedidoDeExperimento& o) {
   };
   const TomasDeFilas oTomas{fCabecera, fPunto};
   const SemillasPedidas oSemillas{o.oSemilla, o.oReplicas, e.ConObjetivo()};
-  if (Resultado x = LeerFilasPorPunto("--aggregate-rows", e.sFilasAAgregar, ObjetivoDe(o),
-                                      oSemillas, oTomas);
+  if (Resultado x =
+          LeerFilasPorPunto("--aggregate-rows", e.sFilasAAgregar, ObjetivoDe(o), oSemillas, oTomas);
       !x.Bien()) {
     return x;
   }

@@ -418,10 +418,22 @@ struct DeTodosLosPuntos {
   Sensibilidad* pSensibilidad;  // the indices and their picture
 };
 
-// The files written when the last run is in, then every file closed, and
-// a resume's new files in place of the old ones.
+// A run of unknown length says in its manifest, once every row is written,
+// that it finished and with how many: "unfinished rows are kept" reads it.
+Resultado Terminado(const PedidoDeExperimento& o, const Totales& t, int iCerrojo) {
+  const OpcionesDeExperimento& e = o.oExperimento;
+  if (!e.ConObjetivo() || !TieneManifiesto(e.sSalida)) return {};
+  Archivo a;
+  if (Resultado x = a.Abrir(RutaDeManifiesto(e.sSalida), true, iCerrojo); !x.Bien()) return x;
+  a.Escribir(LineaDeTerminado(t.iBien + t.iRechazadas + t.iSinMemoria));
+  return a.Cerrar();
+}
+
+// The files written when the last run is in, then every file closed, a
+// resume's new files in place of the old ones, and a run of unknown length
+// told finished (its lock iCerrojo held by the manifest's writer too).
 Resultado Terminar(const PedidoDeExperimento& o, const Plan& p, const Totales& t,
-                   const DeTodosLosPuntos& d, Salidas& s, Nuevos& oNuevos) {
+                   const DeTodosLosPuntos& d, Salidas& s, Nuevos& oNuevos, int iCerrojo) {
   const double fSegundos =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - p.tInicio).count();
   if (s.oResumen.Abierto()) s.oResumen.Escribir(ResumenDeExperimento(o, p, t, fSegundos));
@@ -439,18 +451,7 @@ Resultado Terminar(const PedidoDeExperimento& o, const Plan& p, const Totales& t
   for (Reemplazo& n : oNuevos) {
     if (Resultado x = n.Colocar(); !x.Bien()) return x;
   }
-  return {};
-}
-
-// A run of unknown length says in its manifest, once every row is written,
-// that it finished and with how many: "unfinished rows are kept" reads it.
-Resultado Terminado(const PedidoDeExperimento& o, const Totales& t, int iCerrojo) {
-  const OpcionesDeExperimento& e = o.oExperimento;
-  if (!e.ConObjetivo() || !TieneManifiesto(e.sSalida)) return {};
-  Archivo a;
-  if (Resultado x = a.Abrir(RutaDeManifiesto(e.sSalida), true, iCerrojo); !x.Bien()) return x;
-  a.Escribir(LineaDeTerminado(t.iBien + t.iRechazadas + t.iSinMemoria));
-  return a.Cerrar();
+  return Terminado(o, t, iCerrojo);
 }
 
 // A target's runs, checked before any: the pilot and a second stage as
@@ -544,8 +545,7 @@ Resultado EjecutarPlan(const PedidoDeExperimento& o, Plan& p, std::uint32_t iNuc
       !x.Bien()) {
     return x;
   }
-  if (Resultado x = Terminar(o, p, t, {pDibujo, pSensibilidad}, s, a.oNuevos); !x.Bien()) return x;
-  return pEnMemoria == nullptr ? Terminado(o, t, a.oCerrojo.Descriptor()) : Resultado{};
+  return Terminar(o, p, t, {pDibujo, pSensibilidad}, s, a.oNuevos, a.oCerrojo.Descriptor());
 }
 
 }  // namespace

@@ -37,7 +37,6 @@ struct TomasDeFilas {
 // what is wrong, or what t refused.
 [[nodiscard]] Resultado LeerFilasPorPunto(const std::string& sOpcion, const std::string& sEntrada,
                                           const std::optional<Objetivo>& oObjetivo,
-                                          const SemillasPedidas& oSemillas,
-                                          const TomasDeFilas& t);
+                                          const SemillasPedidas& oSemillas, const TomasDeFilas& t);
 
 }  // namespace quimeral::lab

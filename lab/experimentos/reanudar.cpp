@@ -58,7 +58,8 @@ std::string DiferenciaDeFila(const Plan& p, std::uint64_t i, std::string_view sL
 // sound one (a kill may cut the last).
 class LectorDeSumas {
  public:
-  explicit LectorDeSumas(const std::string& sRuta) : p_(std::fopen(sRuta.c_str(), "rb"), &std::fclose) {
+  explicit LectorDeSumas(const std::string& sRuta)
+      : p_(std::fopen(sRuta.c_str(), "rb"), &std::fclose) {
     if (p_) oLineas_.emplace(p_.get());
   }
   bool Hay() const { return p_ != nullptr; }
@@ -100,11 +101,11 @@ std::string LineaCambiada(const Plan& p, std::uint64_t iPrimera,
     if (!EsEstadoDeFila(c.eEstado)) continue;
     const std::string sAhora = TextoDeFila({iPunto, p.Valores(iPunto), c.eEstado, c.oFiguras});
     if (sAhora == oLineas[k] + "\n") continue;
-    const std::string s = "linea " + std::to_string(iLinea) +
-                          ": sus cifras no son las que se escribieron (" + sSumas +
-                          "); su corrida da '" + sAhora.substr(0, sAhora.size() - 1) +
-                          "': devuelva la fila a como era, o empiece de nuevo (--overwrite): " +
-                          oLineas[k].substr(0, 200);
+    std::string s = "linea " + std::to_string(iLinea) +
+                    ": sus cifras no son las que se escribieron (" + sSumas + "); su corrida da '" +
+                    sAhora.substr(0, sAhora.size() - 1) +
+                    "': devuelva la fila a como era, o empiece de nuevo (--overwrite): " +
+                    oLineas[k].substr(0, 200);
     const std::optional<FilaDeCorrida> f = LeerFila(oLineas[k], p.piCampos.size());
     if (!f || f->eEstado != Estado::kSinMemoria) return s;
     if (sDeMemoria.empty()) sDeMemoria = s;

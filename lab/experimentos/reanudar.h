@@ -35,9 +35,9 @@ bool LeerPequeno(const std::string& sRuta, std::size_t iTope, std::string& sText
 
 // What a resume keeps of a rows file: the rows its sums vouch for.
 struct Registro {
-  bool bCabecera = false;    // the header is kept: the file is written on at its end
-  std::uint64_t iFilas = 0;  // the rows kept, each a run of this experiment
-  std::uint64_t iFin = 0;    // the bytes up to the end of the last of them
+  bool bCabecera = false;         // the header is kept: the file is written on at its end
+  std::uint64_t iFilas = 0;       // the rows kept, each a run of this experiment
+  std::uint64_t iFin = 0;         // the bytes up to the end of the last of them
   std::uint64_t iFinDeSumas = 0;  // the bytes of the sums that vouch for them
   std::uint64_t iSinSuma = 0;     // the whole rows after them, made again
 };

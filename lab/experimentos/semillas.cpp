@@ -38,7 +38,8 @@ std::string Describir(const SemillasDePunto& s, const std::string& sDeDonde) {
 }  // namespace
 
 std::string SemillasAjenas(const ReglaDeSemillas& r, std::uint64_t p,
-                           const std::vector<std::uint32_t>& piLeidas, const std::string& sDeDonde) {
+                           const std::vector<std::uint32_t>& piLeidas,
+                           const std::string& sDeDonde) {
   const SemillasDePunto s = SemillasDe(r, p);
   const std::string sPunto = "el punto " + std::to_string(p);
   std::vector<std::uint32_t> v = piLeidas;
@@ -61,8 +62,8 @@ std::string SemillasAjenas(const ReglaDeSemillas& r, std::uint64_t p,
   // The pilot's rows come first: a point's aggregate takes them as its pilot.
   for (std::uint64_t i = 0; i < std::min<std::uint64_t>(s.iMenos, piLeidas.size()); ++i) {
     if (piLeidas[i] - s.iPrimera >= s.iMenos) {
-      return sPunto + " tiene la semilla " + std::to_string(piLeidas[i]) +
-             " entre sus primeras " + std::to_string(s.iMenos) +
+      return sPunto + " tiene la semilla " + std::to_string(piLeidas[i]) + " entre sus primeras " +
+             std::to_string(s.iMenos) +
              " filas, que son las del piloto: ordene las filas por punto sin mover las de un "
              "punto (sort -t, -k1,1n -s)";
     }

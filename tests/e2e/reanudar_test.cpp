@@ -206,7 +206,7 @@ TEST_F(Reanudar, ElAgregadoEsElDeLasFilas) {
   }
   std::sort(oHay.begin(), oHay.end());
   EXPECT_EQ(oHay, (std::vector<std::string>{"agg.csv", "rows.csv", "rows.csv.manifest",
-                                             "rows.csv.sums"}));
+                                            "rows.csv.sums"}));
 }
 
 // Row i (from 1, the header being 0) of s with each field k made v.

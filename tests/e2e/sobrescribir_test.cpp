@@ -73,8 +73,8 @@ TEST(Sobrescribir, UnaCorridaDeLargoInciertoDiceQueTermino) {
   ASSERT_EQ(Experimento(oObjetivo).iEstado, 0);
   const std::string sEnteras = LeerArchivo(d.Ruta() / "filas.csv");
   const std::string sManifiesto = LeerArchivo(d.Ruta() / "filas.csv.manifest");
-  const std::size_t iFilas = static_cast<std::size_t>(
-      std::count(sEnteras.begin(), sEnteras.end(), '\n') - 1);
+  const std::size_t iFilas =
+      static_cast<std::size_t>(std::count(sEnteras.begin(), sEnteras.end(), '\n') - 1);
   const std::string sTerminado = "finished " + std::to_string(iFilas) + "\n";
   ASSERT_TRUE(sManifiesto.ends_with(sTerminado)) << sManifiesto;
   const Proceso oOtraVez = Experimento(oObjetivo);
@@ -83,7 +83,7 @@ TEST(Sobrescribir, UnaCorridaDeLargoInciertoDiceQueTermino) {
   const std::string sCortadas = sEnteras.substr(0, sEnteras.size() / 2);
   const std::string sSinTerminar = sManifiesto.substr(0, sManifiesto.size() - sTerminado.size());
   for (const auto& [sCaso, sElManifiesto, sDice] :
-       {std::tuple{"sin terminar", sSinTerminar, "sin terminar (" },
+       {std::tuple{"sin terminar", sSinTerminar, "sin terminar ("},
         std::tuple{"terminado y cortado", sManifiesto, " filas de un experimento sin terminar"}}) {
     SCOPED_TRACE(sCaso);
     d.Escribir("filas.csv", sCortadas);
