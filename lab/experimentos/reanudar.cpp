@@ -59,13 +59,11 @@ std::string DiferenciaDeFila(const Plan& p, std::uint64_t i, std::string_view sL
 class LectorDeSumas {
  public:
   explicit LectorDeSumas(const std::string& sRuta)
-      : p_(std::fopen(sRuta.c_str(), "rb"), &std::fclose) {
-    if (p_) oLineas_.emplace(p_.get());
-  }
+      : p_(std::fopen(sRuta.c_str(), "rb"), &std::fclose), oLineas_(p_.get()) {}
   bool Hay() const { return p_ != nullptr; }
   std::optional<Suma> Siguiente() {
-    if (!oLineas_ || bAcabado_) return std::nullopt;
-    const std::optional<std::string_view> s = oLineas_->Siguiente();
+    if (!p_ || bAcabado_) return std::nullopt;
+    const std::optional<std::string_view> s = oLineas_.Siguiente();
     const std::optional<Suma> o = s ? LeerSuma(*s) : std::nullopt;
     if (!o || o->iFin <= iUltimo_) {
       bAcabado_ = true;
@@ -75,11 +73,11 @@ class LectorDeSumas {
     return o;
   }
   // The bytes up to the end of the last sum given.
-  std::uint64_t Fin() const { return oLineas_ ? oLineas_->Fin() : 0; }
+  std::uint64_t Fin() const { return oLineas_.Fin(); }
 
  private:
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> p_;
-  std::optional<LectorDeLineas> oLineas_;
+  LectorDeLineas oLineas_;  // read only when p_ is open
   std::uint64_t iUltimo_ = 0;
   bool bAcabado_ = false;
 };
