@@ -13,7 +13,8 @@ namespace quimeral {
 // Whoever needed to know of a failure asked Cerrar() already.
 Archivo::~Archivo() { Soltar(); }
 
-Resultado Archivo::Abrir(const std::string& sRuta, bool bAlFinal, int iHeredado) {
+Resultado Archivo::Abrir(const std::string& sRuta, bool bAlFinal, int iHeredado,
+                         const std::string& sSumas) {
   sRuta_ = sRuta;
   if (sRuta == "-") {
     pArchivo_ = stdout;
@@ -33,11 +34,24 @@ Resultado Archivo::Abrir(const std::string& sRuta, bool bAlFinal, int iHeredado)
   if (iModo >= 0) fcntl(iDescriptor, F_SETFL, iModo & ~O_NONBLOCK);
   struct stat oEstado {};
   const bool bRegular = fstat(iDescriptor, &oEstado) == 0 && S_ISREG(oEstado.st_mode);
-  if (bRegular && oEscriba_.Empezar(iDescriptor, iHeredado)) {
+  int iSumas = -1;
+  if (bRegular && !sSumas.empty()) {
+    iSumas = open(sSumas.c_str(), O_WRONLY | O_CREAT | (bAlFinal ? O_APPEND : O_TRUNC) | O_CLOEXEC,
+                  0666);
+    if (iSumas < 0) {
+      const int iError = errno;
+      close(iDescriptor);
+      return Resultado::Fallo(Estado::kSalidaFallida,
+                              "no se pudo escribir " + sSumas + ": " + std::strerror(iError));
+    }
+  }
+  if (bRegular && oEscriba_.Empezar(iDescriptor, iHeredado, iSumas)) {
     pSalida_ = std::make_unique<Salida>(
         Salida::Envio([this](std::string_view s) { return oEscriba_.Enviar(s); }));
     return {};
   }
+  // Without a writer no write is summed: a resume makes these rows again.
+  if (iSumas >= 0) close(iSumas);
   pArchivo_ = fdopen(iDescriptor, bAlFinal ? "ab" : "wb");
   if (pArchivo_ == nullptr) {
     iError_ = errno != 0 ? errno : EIO;

@@ -29,9 +29,10 @@ class Archivo {
   // A failure when the file cannot be created. A FIFO nobody reads is such
   // a file: the run does not wait for a reader. With bAlFinal an existing
   // file is kept and written on at its end. A regular file's writer keeps
-  // iHeredado open while it runs (see Escriba::Empezar).
-  [[nodiscard]] Resultado Abrir(const std::string& sRuta, bool bAlFinal = false,
-                                int iHeredado = -1);
+  // iHeredado open while it runs (see Escriba::Empezar) and, with sSumas,
+  // the sums of its writes there (made anew, or with bAlFinal written on).
+  [[nodiscard]] Resultado Abrir(const std::string& sRuta, bool bAlFinal = false, int iHeredado = -1,
+                                const std::string& sSumas = {});
   // Keeps what is written at the end of sDestino instead of in a file, for
   // a caller in this process that reads the rows itself; sNombre names it.
   void Guardar(std::string& sDestino, std::string sNombre);

@@ -17,6 +17,7 @@
 #include <ctime>
 #include <new>
 
+#include "archivos/sumas.h"
 #include "salida/escritura.h"
 
 namespace quimeral {
@@ -36,7 +37,8 @@ constexpr long kPausaNs = 1'000'000;
 
 // The writer's buffer, set aside before the fork: the writer itself only
 // makes system calls. Room for a whole frame after a part of the next.
-std::array<char, 2 * (Escriba::kMaximo + kCabecera)> cBuffer;
+std::array<char, Escriba::kMayorEscritura> cBuffer;
+static_assert(kCabecera == sizeof(std::uint64_t));
 
 // Moves the rows of the whole frames among the first iLleno bytes of the
 // buffer to its start, one after the other. Gives how many bytes of rows
@@ -59,17 +61,41 @@ std::size_t Juntar(std::size_t iLleno, std::size_t& iConsumidos) {
 
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free, "shared by two processes");
 
-// Writes n bytes of rows at the file's end, iTamano bytes into it, and
-// tells the run the new size in pEntero. On a failure the file is cut back
-// to its last whole row and the writer ends, its exit status the error
-// number.
+// Where the writer keeps the sums of its writes (-1: none) and how far
+// that file is whole.
+struct Sumas {
+  int iArchivo = -1;
+  std::uint64_t iTamano = 0;
+};
+
+// The sum of the write of bytes b that left the file iFin bytes long, after
+// the sums before; a sum cut short is cut off again and ends the writer.
+void Sumar(Sumas& s, std::string_view b, std::uint64_t iFin) {
+  if (s.iArchivo < 0) return;
+  char c[kMaxLineaDeSuma];
+  const std::size_t n = LineaDeSuma(iFin, Huella(b), c);
+  std::size_t iEscritos = 0;
+  const int iError = EscribirTodo(s.iArchivo, {c, n}, iEscritos);
+  if (iError == 0) {
+    s.iTamano += n;
+    return;
+  }
+  static_cast<void>(ftruncate(s.iArchivo, static_cast<off_t>(s.iTamano)));
+  _exit(iError > 0 && iError < 256 ? iError : EIO);
+}
+
+// Writes n bytes of rows at the file's end, iTamano bytes into it, sums
+// them, and tells the run the new size in pEntero. On a failure the file is
+// cut back to its last whole row and the writer ends, its exit status the
+// error number.
 void EscribirFilas(int iArchivo, std::size_t n, std::uint64_t& iTamano,
-                   std::atomic<std::uint64_t>* pEntero) {
+                   std::atomic<std::uint64_t>* pEntero, Sumas& oSumas) {
   std::size_t iEscritos = 0;
   const int iError = EscribirTodo(iArchivo, {cBuffer.data(), n}, iEscritos);
   if (iError == 0) {
     iTamano += n;
     pEntero->store(iTamano, std::memory_order_release);
+    Sumar(oSumas, {cBuffer.data(), n}, iTamano);
     return;
   }
   const std::string_view sHecho(cBuffer.data(), iEscritos);
@@ -83,9 +109,11 @@ void EscribirFilas(int iArchivo, std::size_t n, std::uint64_t& iTamano,
 
 // The writer process: frames "length (8 bytes), bytes" from iTubo to
 // iArchivo, each whole or not at all, the file's size after each whole
-// write in pEntero. Ends at the end of the pipe (the run closed it or is
-// gone), dropping a frame it got only part of.
-[[noreturn]] void Escribir(int iTubo, int iArchivo, std::atomic<std::uint64_t>* pEntero) {
+// write in pEntero, and its sum in iSumas (when not -1). Ends at the end of
+// the pipe (the run closed it or is gone), dropping a frame it got only
+// part of.
+[[noreturn]] void Escribir(int iTubo, int iArchivo, std::atomic<std::uint64_t>* pEntero,
+                           int iSumas) {
   // Out of the run's process group: a kill of the group spares it.
   setpgid(0, 0);
   struct sigaction oIgnorar {};
@@ -96,6 +124,11 @@ void EscribirFilas(int iArchivo, std::size_t n, std::uint64_t& iTamano,
     sigaction(i, &oIgnorar, nullptr);
   }
   std::uint64_t iTamano = pEntero->load(std::memory_order_acquire);
+  Sumas oSumas{iSumas, 0};
+  struct stat oEstado {};
+  if (iSumas >= 0 && fstat(iSumas, &oEstado) == 0) {
+    oSumas.iTamano = static_cast<std::uint64_t>(oEstado.st_size);
+  }
   std::size_t iLleno = 0;
   for (;;) {
     const ssize_t r = read(iTubo, cBuffer.data() + iLleno, cBuffer.size() - iLleno);
@@ -104,7 +137,7 @@ void EscribirFilas(int iArchivo, std::size_t n, std::uint64_t& iTamano,
     iLleno += static_cast<std::size_t>(r);
     std::size_t iConsumidos = 0;
     const std::size_t iFilas = Juntar(iLleno, iConsumidos);
-    if (iFilas > 0) EscribirFilas(iArchivo, iFilas, iTamano, pEntero);
+    if (iFilas > 0) EscribirFilas(iArchivo, iFilas, iTamano, pEntero, oSumas);
     std::memmove(cBuffer.data(), cBuffer.data() + iConsumidos, iLleno - iConsumidos);
     iLleno -= iConsumidos;
     if (static_cast<std::size_t>(r) < kPocos) {
@@ -116,7 +149,7 @@ void EscribirFilas(int iArchivo, std::size_t n, std::uint64_t& iTamano,
 
 // Every descriptor from 3 up but those the writer keeps (-1: none), so
 // that the pipe ends when the run closes it.
-void CerrarLosDemas(std::array<int, 3> iGuardados) {
+void CerrarLosDemas(std::array<int, 4> iGuardados) {
   std::sort(iGuardados.begin(), iGuardados.end());
   unsigned iDesde = 3;
   for (const int i : iGuardados) {
@@ -157,7 +190,7 @@ int EscribirDosPartes(int iTubo, std::string_view sPrimera, std::string_view sSe
 
 Escriba::~Escriba() { Terminar(); }
 
-bool Escriba::Empezar(int iArchivo, int iHeredado) {
+bool Escriba::Empezar(int iArchivo, int iHeredado, int iSumas) {
   // The size up to which the file is whole, where both processes see it.
   void* pCompartido = mmap(nullptr, sizeof(std::atomic<std::uint64_t>), PROT_READ | PROT_WRITE,
                            MAP_SHARED | MAP_ANONYMOUS, -1, 0);
@@ -175,8 +208,8 @@ bool Escriba::Empezar(int iArchivo, int iHeredado) {
   fcntl(iIda[1], F_SETPIPE_SZ, kTuboDeseado);  // the default size serves too
   const pid_t p = fork();
   if (p == 0) {
-    CerrarLosDemas({iIda[0], iArchivo, iHeredado});
-    Escribir(iIda[0], iArchivo, pEntero);
+    CerrarLosDemas({iIda[0], iArchivo, iHeredado, iSumas});
+    Escribir(iIda[0], iArchivo, pEntero, iSumas);
   }
   close(iIda[0]);
   if (p < 0) {
@@ -184,6 +217,7 @@ bool Escriba::Empezar(int iArchivo, int iHeredado) {
     munmap(pCompartido, sizeof *pEntero);
     return false;
   }
+  if (iSumas >= 0) close(iSumas);  // the writer's alone
   // Here as well as in the writer, so that it is out of the group before
   // the first row is sent, whichever of the two runs first.
   setpgid(p, p);

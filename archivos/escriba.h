@@ -28,6 +28,9 @@ class Escriba {
  public:
   // Blocks are sent in frames of at most this many bytes.
   static constexpr std::size_t kMaximo = std::size_t{1} << 20;
+  // The most bytes the writer writes at once: a whole frame after part of
+  // the next.
+  static constexpr std::size_t kMayorEscritura = 2 * (kMaximo + sizeof(std::uint64_t));
   // The error number told when the writer ended with no error of its own:
   // killed, most likely (Motivo() says how it ended).
   static constexpr int kPerdido = -1;
@@ -43,7 +46,10 @@ class Escriba {
   // (iArchivo left open to the caller) when the process cannot be started.
   // The writer keeps iHeredado (when not -1) open until it ends: a lock on
   // the file then lasts while the writer writes, even past this process.
-  bool Empezar(int iArchivo, int iHeredado = -1);
+  // With iSumas (a file open for appending; closed here once the writer has
+  // started) it writes there the sum of each write (archivos/sumas.h), after
+  // the write itself.
+  bool Empezar(int iArchivo, int iHeredado = -1, int iSumas = -1);
   bool Empezado() const { return iTubo_ >= 0; }
   // The writer's process id while it runs, else -1.
   pid_t Proceso() const { return iProceso_; }

@@ -328,7 +328,8 @@ std::string LeerExperimento(const TextosDeExperimento& t, OpcionesDeExperimento&
 using Pregunta = std::function<bool(const char*)>;  // was this option given?
 
 // The rows of an experiment with targets aggregate as it did with the same
-// --until-ci, --until-ci-share and --replicates.
+// --until-ci, --until-ci-share and --replicates; --seed and --replicates
+// say which seeds every point holds (else those of the first point).
 std::string DeFilasAAgregar(const Pregunta& Dado) {
   for (const char* s : kOpcionesDeExperimento) {
     const std::string_view v(s);
@@ -336,12 +337,12 @@ std::string DeFilasAAgregar(const Pregunta& Dado) {
       return std::string(s) + " no se combina con --aggregate-rows";
     }
   }
-  if ((Dado("--until-ci") || Dado("--until-ci-share")) != Dado("--replicates")) {
+  if ((Dado("--until-ci") || Dado("--until-ci-share")) && !Dado("--replicates")) {
     return "--aggregate-rows: --until-ci o --until-ci-share van con --replicates K, los de sus "
            "filas";
   }
-  for (const char* s : {"--seed", "--summary", "--plot", "--fates", "--stats", "--map", "--shard",
-                        "--check", "--print-settings", "--sensitivity-rows"}) {
+  for (const char* s : {"--summary", "--plot", "--fates", "--stats", "--map", "--shard", "--check",
+                        "--print-settings", "--sensitivity-rows"}) {
     if (Dado(s)) return std::string(s) + " no se combina con --aggregate-rows";
   }
   return {};
@@ -566,7 +567,10 @@ std::string IncompatiblesDeExperimento(const CLI::App& oApp, const Opciones& o) 
   const OpcionesDeExperimento& e = o.oExperimento;
   if (!e.sFilasAAgregar.empty()) {
     if (std::string s = DeFilasAAgregar(oDado); !s.empty()) return s;
-    return e.ConObjetivo() ? ReplicasConObjetivo(o) : std::string();
+    if (e.ConObjetivo()) {
+      if (std::string s = ReplicasConObjetivo(o); !s.empty()) return s;
+    }
+    return o.oReplicas ? UltimaSemilla(o) : std::string();
   }
   if (!e.sFilasDeSensibilidad.empty()) return DeFilasDeSensibilidad(oDado, o);
   if (!e.Activo()) {

@@ -59,13 +59,13 @@ TEST(CupoDeDiseno, LaTablaSeRechazaAlCrecerPasadoElCupo) {
   }
 }
 
-// Rows of one point, each with a seed of its own, and a second point after
-// them.
+// Rows of one point, each with a seed of its own, and a second point of the
+// same seeds after them.
 std::string Filas(std::uint64_t iDelPrimero, std::uint64_t iDelSegundo) {
   std::string s = CabeceraDeFilas({"iTotalOrg"});
   for (std::uint64_t i = 0; i < iDelPrimero + iDelSegundo; ++i) {
     FilaDeCorrida f{i < iDelPrimero ? 0U : 1U, {i < iDelPrimero ? 5 : 6}, Estado::kTerminado, {}};
-    f.oFiguras.iSemilla = static_cast<std::uint32_t>(i);
+    f.oFiguras.iSemilla = static_cast<std::uint32_t>(i < iDelPrimero ? i : i - iDelPrimero);
     s += TextoDeFila(f);
   }
   return s;
@@ -91,7 +91,8 @@ TEST(CupoDeFilas, LasSemillasDeUnPuntoSeRechazanPasadoElCupo) {
                            return std::string();
                          }};
     const Resultado r =
-        LeerFilasPorPunto("--aggregate-rows", sRuta, std::nullopt, t, Cupo(12 << 10));
+        LeerFilasPorPunto("--aggregate-rows", sRuta, std::nullopt, SemillasPedidas{}, t,
+                          Cupo(12 << 10));
     if (c.iLineaRechazada == 0) {
       EXPECT_TRUE(r.Bien()) << (r.sMotivos.empty() ? "" : r.sMotivos[0]);
       std::vector<std::uint64_t> oEsperadas = {c.iDelPrimero};

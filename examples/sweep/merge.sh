@@ -12,7 +12,9 @@
 # complete (the same header, whole rows, its share of the runs, the rows its
 # record shard-I-of-T.sum counted when the script wrote one), the seeds one
 # after another with none twice or missing, and, when the rows have a point
-# column, points from 0 on, each with the same seeds and settings.
+# column, points from 0 on, each with its settings and its seeds: those of
+# point 0 (the rule quimeral's readers of rows keep to, README "The seeds of
+# a point").
 set -eu
 LC_ALL=C  # lengths in bytes, numbers with a dot
 export LC_ALL
@@ -22,7 +24,7 @@ die() {
   exit 1
 }
 
-[ "$#" -gt 0 ] || { sed -n '2,15s/^# \{0,1\}//p' "$0" >&2; exit 2; }
+[ "$#" -gt 0 ] || { sed -n '2,17s/^# \{0,1\}//p' "$0" >&2; exit 2; }
 if [ "$#" -eq 1 ] && [ -d "$1" ]; then
   folder=$1
   set -- "$folder"/shard-*-of-*.csv
@@ -64,6 +66,8 @@ awk -v sizes="$work/sizes" -v paths="$work/paths" '
     if (k - 1 != n) stop("the shards changed while being read")
     shards_named()
     for (i = 0; i < total; ++i) check(at[i], i)
+    # The seeds of the last point, a cut row dropped or not.
+    if (per && n_seeds != per) fail("point " lp " has " n_seeds " seeds, the others " per)
     if (!failed) shares()
     if (failed) stop("refused: nothing merged")
     for (i = 0; i < total; ++i) copy(at[i], i == 0)
@@ -157,7 +161,6 @@ awk -v sizes="$work/sizes" -v paths="$work/paths" '
     ls = s; lp = p; lv = v
   }
   function shares(   i, want) {
-    if (per && n_seeds != per) { fail("point " lp " has " n_seeds " seeds, the others " per); return }
     for (i = 0; i < total; ++i) {
       want = int(all * (i + 1) / total) - int(all * i / total)
       if (rows[i] != want)

@@ -60,8 +60,9 @@ Resultado AgregarFilas(const PedidoDeExperimento& o) {
     return std::string();
   };
   const TomasDeFilas oTomas{fCabecera, fPunto};
-  if (Resultado x = LeerFilasPorPunto("--aggregate-rows", e.sFilasAAgregar, ObjetivoDe(o), oTomas,
-                                      Cupo(MemoriaDisponible()));
+  const SemillasPedidas oSemillas{o.oSemilla, o.oReplicas, e.ConObjetivo()};
+  if (Resultado x = LeerFilasPorPunto("--aggregate-rows", e.sFilasAAgregar, ObjetivoDe(o), oSemillas,
+                                      oTomas, Cupo(MemoriaDisponible()));
       !x.Bien()) {
     return x;
   }

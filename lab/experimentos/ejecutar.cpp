@@ -64,6 +64,7 @@ Resultado ElegirSemillas(const PedidoDeExperimento& o, const std::string& sManif
   p.iSemilla =
       oSemilla ? *oSemilla : static_cast<std::uint32_t>(Segundos(RelojDelSistema().Milisegundos()));
   p.iReplicas = o.oReplicas.value_or(1);
+  p.bObjetivo = o.oExperimento.ConObjetivo();
   if (p.iSemilla + p.iReplicas - 1 > 0xFFFFFFFFU) {
     return Fallo(Estado::kRechazado, "--replicates",
                  std::to_string(p.iReplicas) + " semillas desde " + std::to_string(p.iSemilla) +
@@ -87,11 +88,17 @@ Resultado Retomar(const OpcionesDeExperimento& e, const Plan& p, const std::stri
                   const std::string& sEste, Registro& r) {
   if (!e.bReanudar || !Existe(e.sSalida)) return {};
   if (Resultado x = MismoManifiesto(e.sSalida, sManifiesto, sEste); !x.Bien()) return x;
-  if (Resultado x = LeerRegistro(e.sSalida, p, r); !x.Bien()) return x;
+  const std::string sSumas = RutaDeSumas(e.sSalida);
+  if (Resultado x = LeerRegistro(e.sSalida, sSumas, p, r); !x.Bien()) return x;
+  // Nothing kept: both are made anew.
+  if (!r.bCabecera) return {};
   std::string sMotivo;
-  if (r.bCabecera && !Recortar(e.sSalida, r.iFin, sMotivo)) {
+  if (!Recortar(e.sSalida, r.iFin, sMotivo)) {
     return Fallo(Estado::kSalidaFallida, "--resume " + e.sSalida,
                  "no se pudo recortar: " + sMotivo);
+  }
+  if (!Recortar(sSumas, r.iFinDeSumas, sMotivo)) {
+    return Fallo(Estado::kSalidaFallida, "--resume " + sSumas, "no se pudo recortar: " + sMotivo);
   }
   return {};
 }
@@ -137,9 +144,9 @@ std::string ResumenDeExperimento(const PedidoDeExperimento& o, const Plan& p, co
 }
 
 Resultado Abrir(Archivo& a, const std::string& sRuta, bool bAlFinal, const std::string& sCabecera,
-                int iCerrojo) {
+                int iCerrojo, const std::string& sSumas = {}) {
   if (sRuta.empty()) return {};
-  if (Resultado x = a.Abrir(sRuta, bAlFinal, iCerrojo); !x.Bien()) return x;
+  if (Resultado x = a.Abrir(sRuta, bAlFinal, iCerrojo, sSumas); !x.Bien()) return x;
   if (!bAlFinal) a.Escribir(sCabecera);
   return a.Vaciar();
 }
@@ -164,7 +171,10 @@ Resultado AbrirSalidas(const PedidoDeExperimento& o, const Plan& p, const Regist
   }
   const std::vector<std::string>& sClaves = p.oDiseno.Claves();
   const std::string sFilas = e.sSalida.empty() ? "-" : e.sSalida;
-  if (Resultado x = Abrir(s.oFilas, sFilas, r.bCabecera, CabeceraDeFilas(sClaves), iCerrojo);
+  // The rows' sums, as their manifest, go only beside a file of rows.
+  const std::string sSumas = TieneManifiesto(e.sSalida) ? RutaDeSumas(e.sSalida) : std::string();
+  if (Resultado x =
+          Abrir(s.oFilas, sFilas, r.bCabecera, CabeceraDeFilas(sClaves), iCerrojo, sSumas);
       !x.Bien()) {
     return x;
   }
@@ -350,6 +360,12 @@ Resultado NoPisar(const OpcionesDeExperimento& e, const std::string& sManifiesto
   std::string sTexto;
   std::string sMotivo;
   if (!LeerPequeno(sManifiesto, kMaxManifiesto, sTexto, sMotivo)) return {};
+  if (SinTerminar(sTexto)) {
+    // A target's runs cannot be resumed: only started again.
+    return Fallo(Estado::kRechazado, "--output " + e.sSalida,
+                 "tiene las filas de un experimento de --until-ci sin terminar (" + sManifiesto +
+                     " no dice 'finished'): --overwrite para empezar de nuevo");
+  }
   const std::optional<std::uint64_t> oCorridas = CorridasDeManifiesto(sTexto);
   if (!oCorridas) return {};
   // Its whole lines, the header first.
@@ -403,10 +419,22 @@ struct DeTodosLosPuntos {
   Sensibilidad* pSensibilidad;  // the indices and their picture
 };
 
-// The files written when the last run is in, then every file closed, and
-// a resume's new files in place of the old ones.
+// A run of unknown length says in its manifest, once every row is written,
+// that it finished and with how many: "unfinished rows are kept" reads it.
+Resultado Terminado(const PedidoDeExperimento& o, const Totales& t, int iCerrojo) {
+  const OpcionesDeExperimento& e = o.oExperimento;
+  if (!e.ConObjetivo() || !TieneManifiesto(e.sSalida)) return {};
+  Archivo a;
+  if (Resultado x = a.Abrir(RutaDeManifiesto(e.sSalida), true, iCerrojo); !x.Bien()) return x;
+  a.Escribir(LineaDeTerminado(t.iBien + t.iRechazadas + t.iSinMemoria));
+  return a.Cerrar();
+}
+
+// The files written when the last run is in, then every file closed, a
+// resume's new files in place of the old ones, and a run of unknown length
+// told finished (its lock iCerrojo held by the manifest's writer too).
 Resultado Terminar(const PedidoDeExperimento& o, const Plan& p, const Totales& t,
-                   const DeTodosLosPuntos& d, Salidas& s, Nuevos& oNuevos) {
+                   const DeTodosLosPuntos& d, Salidas& s, Nuevos& oNuevos, int iCerrojo) {
   const double fSegundos =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - p.tInicio).count();
   if (s.oResumen.Abierto()) s.oResumen.Escribir(ResumenDeExperimento(o, p, t, fSegundos));
@@ -424,7 +452,7 @@ Resultado Terminar(const PedidoDeExperimento& o, const Plan& p, const Totales& t
   for (Reemplazo& n : oNuevos) {
     if (Resultado x = n.Colocar(); !x.Bien()) return x;
   }
-  return {};
+  return Terminado(o, t, iCerrojo);
 }
 
 // A target's runs, checked before any: the pilot and a second stage as
@@ -531,7 +559,7 @@ Resultado EjecutarPlan(const PedidoDeExperimento& o, Plan& p, std::uint32_t iNuc
       !x.Bien()) {
     return x;
   }
-  return Terminar(o, p, t, {pDibujo, pSensibilidad}, s, a.oNuevos);
+  return Terminar(o, p, t, {pDibujo, pSensibilidad}, s, a.oNuevos, a.oCerrojo.Descriptor());
 }
 
 }  // namespace

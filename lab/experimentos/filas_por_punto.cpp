@@ -8,6 +8,7 @@
 #include "common/texto.h"
 #include "lab/corridas/correr.h"
 #include "lab/experimentos/lineas.h"
+#include "lab/experimentos/semillas.h"
 #include "settings/configuracion.h"
 
 namespace quimeral::lab {
@@ -42,8 +43,13 @@ class Puntos {
   // Under a target, each point's first rows are its pilot's.
   // The seeds of a point are held until it closes, to oCupo.
   Puntos(const std::vector<std::string>& sClaves, const std::optional<Objetivo>& oObjetivo,
-         const TomasDeFilas& t, Cupo oCupo)
-      : sClaves_(sClaves), t_(t), oObjetivo_(oObjetivo), oAgregado_(oObjetivo), oCupo_(oCupo) {}
+         const SemillasPedidas& oSemillas, const TomasDeFilas& t, Cupo oCupo)
+      : sClaves_(sClaves),
+        t_(t),
+        oObjetivo_(oObjetivo),
+        oPedidas_(oSemillas),
+        oAgregado_(oObjetivo),
+        oCupo_(oCupo) {}
 
   // Row f; empty when it fits where it comes, else why not.
   std::string Anotar(FilaDeCorrida f) {
@@ -71,11 +77,15 @@ class Puntos {
   // taken.
   std::string Cerrar() {
     if (!oPunto_) return {};
-    std::sort(piSemillas_.begin(), piSemillas_.end());
-    const auto p = std::adjacent_find(piSemillas_.begin(), piSemillas_.end());
-    if (p != piSemillas_.end()) {
-      return "el punto " + std::to_string(oPunto_->iPunto) + " tiene la semilla " +
-             std::to_string(*p) + " dos veces (un fragmento unido dos veces)";
+    if (!oRegla_) {
+      oRegla_ = ReglaDelPuntoCero(oPedidas_, piSemillas_);
+      sDeDonde_ = oPedidas_.oPrimera && (oPedidas_.oReplicas || oPedidas_.bObjetivo)
+                      ? std::string("las que se dieron con --seed y --replicates")
+                      : "las del primer punto de las filas, el " + std::to_string(oPunto_->iPunto);
+    }
+    if (std::string s = SemillasAjenas(*oRegla_, oPunto_->iPunto, piSemillas_, sDeDonde_);
+        !s.empty()) {
+      return s;
     }
     std::string s = t_.fPunto(*oPunto_, piSemillas_.size(), oAgregado_);
     oPunto_.reset();
@@ -103,6 +113,9 @@ class Puntos {
   const std::vector<std::string>& sClaves_;
   const TomasDeFilas& t_;
   std::optional<Objetivo> oObjetivo_;
+  SemillasPedidas oPedidas_;
+  std::optional<ReglaDeSemillas> oRegla_;  // once the first point is read
+  std::string sDeDonde_;
   std::optional<FilaDeCorrida> oPunto_;  // the point's first row
   Agregado oAgregado_;
   std::vector<std::uint32_t> piSemillas_;
@@ -125,8 +138,8 @@ Resultado AbrirEntrada(const std::string& sOpcion, const std::string& sEntrada, 
 }  // namespace
 
 Resultado LeerFilasPorPunto(const std::string& sOpcion, const std::string& sEntrada,
-                            const std::optional<Objetivo>& oObjetivo, const TomasDeFilas& t,
-                            Cupo oCupo) {
+                            const std::optional<Objetivo>& oObjetivo,
+                            const SemillasPedidas& oSemillas, const TomasDeFilas& t, Cupo oCupo) {
   ArchivoAbierto pArchivo(nullptr, &std::fclose);
   if (Resultado x = AbrirEntrada(sOpcion, sEntrada, pArchivo); !x.Bien()) return x;
   LectorDeLineas l(pArchivo ? pArchivo.get() : stdin);
@@ -147,7 +160,7 @@ Resultado LeerFilasPorPunto(const std::string& sOpcion, const std::string& sEntr
     return Mala(1, "no es la cabecera de las filas de un experimento: " + Escapado(*sCabecera));
   if (const std::string s = ClavesMalas(*sClaves); !s.empty()) return Mala(1, s);
   if (const std::string s = t.fCabecera(*sClaves); !s.empty()) return Mala(1, s);
-  Puntos oPuntos(*sClaves, oObjetivo, t, oCupo);
+  Puntos oPuntos(*sClaves, oObjetivo, oSemillas, t, oCupo);
   for (std::optional<std::string_view> s; (s = l.Siguiente());) {
     if (s->empty()) continue;
     std::optional<FilaDeCorrida> f = LeerFila(*s, sClaves->size());
@@ -163,10 +176,11 @@ Resultado LeerFilasPorPunto(const std::string& sOpcion, const std::string& sEntr
   }
   if (l.Larga()) return Larga();
   if (l.Error()) return Fallo(Estado::kArchivoIlegible, sEntrada, "no se pudo leer");
+  // Said first: a cut row leaves its point a seed short.
+  AvisarCortada(sOpcion + " " + sEntrada, l);
   if (const std::string s = oPuntos.Cerrar(); !s.empty()) {
     return Fallo(Estado::kRechazado, sEntrada, s);
   }
-  AvisarCortada(sOpcion + " " + sEntrada, l);
   return {};
 }
 

@@ -1,8 +1,9 @@
 // Merged experiment rows read back point by point, as --aggregate-rows and
 // --sensitivity-rows take them: every row is checked (a header of settings,
 // each once; rows of the experiment, in point order, one point's rows with
-// one point's values and no seed twice; no line past kMaxLinea), a cut last
-// row is dropped saying so, and each point is handed over whole.
+// one point's values and exactly its seeds (semillas.h); no line past
+// kMaxLinea), a cut last row is dropped saying so, and each point is handed
+// over whole.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "lab/experimentos/cupo.h"
 #include "lab/experimentos/filas.h"
 #include "lab/experimentos/objetivo.h"
+#include "lab/experimentos/semillas.h"
 
 namespace quimeral::lab {
 
@@ -30,13 +32,15 @@ struct TomasDeFilas {
 };
 
 // Reads the rows of sEntrada (- standard input) given to sOpcion, to t,
-// each point aggregated under oObjetivo (its first rows the pilot's), the
-// seeds of the point being read held to oCupo (from a pipe, endless rows of
-// one point would hold them without end); kArchivoIlegible when they cannot
-// be read, kRechazado naming the line and what is wrong, or what t refused,
-// kSinMemoria naming the line past the cupo.
+// each point aggregated under oObjetivo (its first rows the pilot's), its
+// seeds those of oSemillas, the seeds of the point being read held to oCupo
+// (from a pipe, endless rows of one point would hold them without end);
+// kArchivoIlegible when they cannot be read, kRechazado naming the line and
+// what is wrong, or what t refused, kSinMemoria naming the line past the
+// cupo.
 [[nodiscard]] Resultado LeerFilasPorPunto(const std::string& sOpcion, const std::string& sEntrada,
                                           const std::optional<Objetivo>& oObjetivo,
-                                          const TomasDeFilas& t, Cupo oCupo);
+                                          const SemillasPedidas& oSemillas, const TomasDeFilas& t,
+                                          Cupo oCupo);
 
 }  // namespace quimeral::lab

@@ -31,6 +31,8 @@ std::vector<std::string_view> Lineas(std::string_view s) {
 
 std::string RutaDeManifiesto(const std::string& sFilas) { return RutaAlLado(sFilas, ".manifest"); }
 
+std::string RutaDeSumas(const std::string& sFilas) { return RutaAlLado(sFilas, ".sums"); }
+
 bool TieneManifiesto(const std::string& sFilas) {
   if (sFilas.empty() || sFilas == "-") return false;
   struct stat oEstado {};
@@ -38,7 +40,9 @@ bool TieneManifiesto(const std::string& sFilas) {
 }
 
 std::vector<std::pair<std::string, std::string>> ArchivosDeLasFilas(const std::string& sFilas) {
-  return {{"manifiesto", RutaDeManifiesto(sFilas)}, {"cerrojo", RutaDeCerrojo(sFilas)}};
+  return {{"manifiesto", RutaDeManifiesto(sFilas)},
+          {"sumas", RutaDeSumas(sFilas)},
+          {"cerrojo", RutaDeCerrojo(sFilas)}};
 }
 
 std::string HuellaDeDiseno(const Diseno& oDiseno) {
@@ -116,7 +120,42 @@ std::optional<std::uint64_t> SemillaDeManifiesto(std::string_view sTexto) {
 
 namespace quimeral::lab {
 
+std::string LineaDeTerminado(std::uint64_t iFilas) {
+  return "finished " + std::to_string(iFilas) + "\n";
+}
+
+namespace {
+
+// A target's width, when the manifest records one; the rows its finished
+// line gives, when it has one.
+struct DeLargoIncierto {
+  bool bObjetivo = false;
+  std::optional<std::uint64_t> oTerminado;
+};
+
+DeLargoIncierto LargoIncierto(std::string_view sTexto) {
+  DeLargoIncierto o;
+  for (const std::string_view l : Lineas(sTexto)) {
+    const std::size_t i = l.find(' ');
+    const std::string_view sNombre = l.substr(0, i);
+    const std::string_view sValor = i == std::string_view::npos ? "" : l.substr(i + 1);
+    if ((sNombre == "until_ci" || sNombre == "until_ci_share") && !sValor.empty()) {
+      o.bObjetivo = true;
+    }
+    if (sNombre == "finished") o.oTerminado = NumeroExacto<std::uint64_t>(sValor);
+  }
+  return o;
+}
+
+}  // namespace
+
+bool SinTerminar(std::string_view sTexto) {
+  const DeLargoIncierto o = LargoIncierto(sTexto);
+  return o.bObjetivo && !o.oTerminado;
+}
+
 std::optional<std::uint64_t> CorridasDeManifiesto(std::string_view sTexto) {
+  if (const DeLargoIncierto o = LargoIncierto(sTexto); o.bObjetivo) return o.oTerminado;
   std::optional<std::uint64_t> oPuntos;
   std::optional<std::uint64_t> oReplicas;
   std::optional<std::uint64_t> oI;
@@ -137,9 +176,6 @@ std::optional<std::uint64_t> CorridasDeManifiesto(std::string_view sTexto) {
         oI = Numero(sValor.substr(0, b));
         oT = Numero(sValor.substr(b + 1));
       }
-    }
-    if ((sNombre == "until_ci" || sNombre == "until_ci_share") && !sValor.empty()) {
-      return std::nullopt;
     }
   }
   if (!oPuntos || !oReplicas || !oI || !oT || *oT == 0 || *oI >= *oT) return std::nullopt;

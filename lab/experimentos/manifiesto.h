@@ -21,13 +21,16 @@ namespace quimeral::lab {
 // FILE.manifest, beside the rows FILE: beside the real file, whatever name
 // it is reached by, so that every name of the rows finds their manifest.
 std::string RutaDeManifiesto(const std::string& sFilas);
+// FILE.sums, beside the rows FILE: the sums of the writes of its rows
+// (archivos/sumas.h).
+std::string RutaDeSumas(const std::string& sFilas);
 // Whether rows written to sFilas get a manifest and a lock beside them: a
 // regular file, or one not made yet. Standard output, a device (/dev/null)
 // or a FIFO hold no rows to take up again, and nothing is made beside them.
 bool TieneManifiesto(const std::string& sFilas);
-// The files written beside the rows sFilas (the manifest, the lock), each
-// with how a message names it. A file made beside the rows enters here, and
-// is then checked as every output is.
+// The files written beside the rows sFilas (the manifest, the sums, the
+// lock), each with how a message names it. A file made beside the rows
+// enters here, and is then checked as every output is.
 std::vector<std::pair<std::string, std::string>> ArchivosDeLasFilas(const std::string& sFilas);
 
 struct Planilla {
@@ -57,9 +60,18 @@ std::string DiferenciaDeManifiestos(std::string_view sGuardado, std::string_view
 // The first seed a manifest records; none when it has none.
 std::optional<std::uint64_t> SemillaDeManifiesto(std::string_view sTexto);
 
-// The rows the experiment a manifest records ends with (its shard's runs);
-// none when it cannot be told: a target decides it as the runs go, or the
-// text is not a manifest.
+// The rows the experiment a manifest records ends with: its shard's runs,
+// or for a run of unknown length (a target decides it as the runs go) the
+// rows its `finished` line says it wrote; none when that cannot be told
+// (such a run not finished, a text that is no manifest).
 std::optional<std::uint64_t> CorridasDeManifiesto(std::string_view sTexto);
+
+// The line a run of unknown length adds to its manifest once its iFilas
+// rows are all written.
+std::string LineaDeTerminado(std::uint64_t iFilas);
+
+// Whether a manifest records a run of unknown length that did not finish:
+// killed, or stopped, before its `finished` line.
+bool SinTerminar(std::string_view sTexto);
 
 }  // namespace quimeral::lab

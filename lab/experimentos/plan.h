@@ -16,16 +16,19 @@
 #include "common/resultados.h"
 #include "lab/experimentos/corrida.h"
 #include "lab/experimentos/diseno.h"
+#include "lab/experimentos/semillas.h"
 #include "settings/configuracion.h"
 
 namespace quimeral::lab {
 
-// The runs of the experiment: run r is point r / K under seed S + r % K.
+// The runs of the experiment: run r is point r / K under its seed r % K
+// (S + r % K: see semillas.h); a target's stages pick their own.
 struct Plan {
   Configuracion oBase;
   Diseno oDiseno;
   std::vector<int> piCampos;  // each key's place in kClaves
   std::uint64_t iSemilla = 0, iReplicas = 1;
+  bool bObjetivo = false;  // --until-ci: a point's runs are the pilot's, then as planned
   std::uint64_t iDesde = 0, iHasta = 0;  // this shard's runs
   bool bCurvas = false;
   std::optional<std::uint64_t> oTope;     // -n: the curves' last line
@@ -35,9 +38,12 @@ struct Plan {
   std::chrono::steady_clock::time_point tInicio;
 
   std::uint64_t Punto(std::uint64_t r) const { return r / iReplicas; }
-  std::uint32_t Semilla(std::uint64_t r) const {
-    return static_cast<std::uint32_t>(iSemilla + r % iReplicas);
+  ReglaDeSemillas Semillas() const { return {iSemilla, iReplicas, bObjetivo}; }
+  // Point p's k-th seed.
+  std::uint32_t SemillaDe(std::uint64_t p, std::uint64_t k) const {
+    return static_cast<std::uint32_t>(SemillasDe(Semillas(), p).iPrimera + k);
   }
+  std::uint32_t Semilla(std::uint64_t r) const { return SemillaDe(Punto(r), r % iReplicas); }
   std::uint64_t PrimeraDe(std::uint64_t p) const {
     return std::clamp(p * iReplicas, iDesde, iHasta);
   }
@@ -46,9 +52,9 @@ struct Plan {
   Configuracion ConfigDe(std::uint64_t p) const;
   // "punto 3 (iXmax=5, iYmax=7)".
   std::string Nombre(std::uint64_t p) const;
-  // Point p's run under seed offset k.
+  // Point p's run under its k-th seed.
   Corrida Correr(std::uint64_t p, std::uint64_t k) const {
-    return CorridaDe(ConfigDe(p), static_cast<std::uint32_t>(iSemilla + k), bCurvas, *pMemoria);
+    return CorridaDe(ConfigDe(p), SemillaDe(p, k), bCurvas, *pMemoria);
   }
 };
 

@@ -5,9 +5,15 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <vector>
 
+#include "archivos/escriba.h"
+#include "archivos/sumas.h"
 #include "common/texto.h"
+#include "lab/experimentos/corrida.h"
 #include "lab/experimentos/manifiesto.h"
+#include "lab/experimentos/presupuesto.h"
+#include "sim/memoria.h"
 
 namespace quimeral::lab {
 
@@ -47,6 +53,85 @@ std::string DiferenciaDeFila(const Plan& p, std::uint64_t i, std::string_view sL
     return "no es una fila de este experimento (" + Esperada(p, i) + ")";
   }
   return {};
+}
+
+// The sums of a rows file, one write at a time, up to the last whole and
+// sound one (a kill may cut the last).
+class LectorDeSumas {
+ public:
+  explicit LectorDeSumas(const std::string& sRuta)
+      : p_(std::fopen(sRuta.c_str(), "rb"), &std::fclose), oLineas_(p_.get()) {}
+  bool Hay() const { return p_ != nullptr; }
+  std::optional<Suma> Siguiente() {
+    if (!p_ || bAcabado_) return std::nullopt;
+    const std::optional<std::string_view> s = oLineas_.Siguiente();
+    const std::optional<Suma> o = s ? LeerSuma(*s) : std::nullopt;
+    if (!o || o->iFin <= iUltimo_) {
+      bAcabado_ = true;
+      return std::nullopt;
+    }
+    iUltimo_ = o->iFin;
+    return o;
+  }
+  // The bytes up to the end of the last sum given.
+  std::uint64_t Fin() const { return oLineas_.Fin(); }
+
+ private:
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> p_;
+  LectorDeLineas oLineas_;  // read only when p_ is open
+  std::uint64_t iUltimo_ = 0;
+  bool bAcabado_ = false;
+};
+
+// Why the write of lines oLineas (the first line iPrimera of the file) does
+// not have its sum: the first whose run gives another row now, each run
+// made again; a row that did not fit in memory then may fit now, so such a
+// line is named only when no other differs.
+std::string LineaCambiada(const Plan& p, std::uint64_t iPrimera,
+                          const std::vector<std::string>& oLineas, const std::string& sSumas) {
+  const Presupuesto oMemoria(MemoriaDisponible());
+  std::string sDeMemoria;
+  for (std::size_t k = 0; k < oLineas.size(); ++k) {
+    const std::uint64_t iLinea = iPrimera + k;
+    if (iLinea < 2) continue;  // the header, checked already
+    const std::uint64_t i = p.iDesde + iLinea - 2;
+    const std::uint64_t iPunto = p.Punto(i);
+    const Corrida c = CorridaDe(p.ConfigDe(iPunto), p.Semilla(i), false, oMemoria);
+    if (!EsEstadoDeFila(c.eEstado)) continue;
+    const std::string sAhora = TextoDeFila({iPunto, p.Valores(iPunto), c.eEstado, c.oFiguras});
+    if (sAhora == oLineas[k] + "\n") continue;
+    std::string s = "linea " + std::to_string(iLinea) +
+                    ": sus cifras no son las que se escribieron (" + sSumas + "); su corrida da '" +
+                    sAhora.substr(0, sAhora.size() - 1) +
+                    "': devuelva la fila a como era, o empiece de nuevo (--overwrite): " +
+                    oLineas[k].substr(0, 200);
+    const std::optional<FilaDeCorrida> f = LeerFila(oLineas[k], p.piCampos.size());
+    if (!f || f->eEstado != Estado::kSinMemoria) return s;
+    if (sDeMemoria.empty()) sDeMemoria = s;
+  }
+  if (!sDeMemoria.empty()) return sDeMemoria;
+  return "lineas " + std::to_string(iPrimera) + " a " +
+         std::to_string(iPrimera + oLineas.size() - 1) + ": no son las que sumo " + sSumas +
+         " al escribirlas (cambiaron las filas o las sumas); empiece de nuevo (--overwrite)";
+}
+
+// Says what the rows after the last sum cost: they are made again.
+void AvisarSinSuma(const std::string& sRuta, const std::string& sSumas, bool bHaySumas,
+                   std::uint64_t iFilas) {
+  if (iFilas == 0) return;
+  const std::string sCuantas = std::to_string(iFilas);
+  if (!bHaySumas) {
+    std::fprintf(stderr,
+                 "quimeral: --resume %s: no tiene %s, que dice que sus filas son las que se "
+                 "escribieron: sus %s filas se hacen de nuevo (%s corridas)\n",
+                 sRuta.c_str(), sSumas.c_str(), sCuantas.c_str(), sCuantas.c_str());
+    return;
+  }
+  std::fprintf(stderr,
+               "quimeral: --resume %s: sus ultimas %s filas no estan en una suma entera de %s "
+               "(una corrida detenida, o un archivo cortado, entre dos sumas): se hacen de nuevo "
+               "(%s corridas)\n",
+               sRuta.c_str(), sCuantas.c_str(), sSumas.c_str(), sCuantas.c_str());
 }
 
 }  // namespace
@@ -96,12 +181,18 @@ Resultado MismoManifiesto(const std::string& sSalida, const std::string& sManifi
   return {};
 }
 
-Resultado LeerRegistro(const std::string& sRuta, const Plan& p, Registro& r) {
+Resultado LeerRegistro(const std::string& sRuta, const std::string& sSumas, const Plan& p,
+                       Registro& r) {
   r = Registro();
   if (const std::string s = NoEsArchivo(sRuta); !s.empty()) return Negar(sRuta, s);
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(sRuta.c_str(), "rb"),
                                                           &std::fclose);
   if (!f) return Negar(sRuta, std::strerror(errno));
+  LectorDeSumas oSumas(sSumas);
+  std::optional<Suma> oSuma = oSumas.Siguiente();
+  std::uint64_t iHuella = kHuellaInicial;
+  std::vector<std::string> oBloque;  // the lines of the write being checked
+  std::uint64_t iFilas = 0;          // the rows read, each the next of p's
   LectorDeLineas l(f.get());
   const auto Mala = [&](const std::string& sPorque, std::string_view sLinea) {
     return Negar(sRuta, "linea " + std::to_string(l.Numero()) + ": " + sPorque + ": " +
@@ -118,14 +209,28 @@ Resultado LeerRegistro(const std::string& sRuta, const Plan& p, Registro& r) {
       if (std::string(*s) + "\n" != CabeceraDeFilas(p.oDiseno.Claves())) {
         return Mala("no es la cabecera de las filas de este experimento", *s);
       }
-      r.bCabecera = true;
-    } else if (const std::string sPorque = DiferenciaDeFila(p, p.iDesde + r.iFilas, *s);
+    } else if (const std::string sPorque = DiferenciaDeFila(p, p.iDesde + iFilas, *s);
                !sPorque.empty()) {
       return Mala(sPorque, *s);
     } else {
-      ++r.iFilas;
+      ++iFilas;
     }
+    if (!oSuma) continue;  // past the last sum: made again
+    iHuella = Huella("\n", Huella(*s, iHuella));
+    oBloque.emplace_back(*s);
+    // No write is longer: the sums are of another file.
+    const bool bLargo = l.Fin() - r.iFin > Escriba::kMayorEscritura;
+    if (l.Fin() < oSuma->iFin && !bLargo) continue;
+    if (l.Fin() != oSuma->iFin || iHuella != oSuma->iHuella) {
+      return Negar(sRuta, LineaCambiada(p, l.Numero() + 1 - oBloque.size(), oBloque, sSumas));
+    }
+    r.bCabecera = true;
+    r.iFilas = iFilas;
     r.iFin = l.Fin();
+    r.iFinDeSumas = oSumas.Fin();
+    iHuella = kHuellaInicial;
+    oBloque.clear();
+    oSuma = oSumas.Siguiente();
   }
   if (l.Larga()) {
     return Negar(sRuta, "linea " + std::to_string(l.Numero() + 1) + ": pasa de " +
@@ -133,6 +238,8 @@ Resultado LeerRegistro(const std::string& sRuta, const Plan& p, Registro& r) {
   }
   if (l.Error()) return Negar(sRuta, "no se pudo leer");
   AvisarCortada("--resume " + sRuta, l);
+  r.iSinSuma = iFilas - r.iFilas;
+  AvisarSinSuma(sRuta, sSumas, oSumas.Hay(), r.iSinSuma);
   return {};
 }
 

@@ -33,15 +33,22 @@ bool LeerPequeno(const std::string& sRuta, std::size_t iTope, std::string& sText
 [[nodiscard]] Resultado MismoManifiesto(const std::string& sSalida, const std::string& sManifiesto,
                                         const std::string& sEste);
 
+// What a resume keeps of a rows file: the rows its sums vouch for.
 struct Registro {
-  bool bCabecera = false;    // the header is in: the file is written on at its end
-  std::uint64_t iFilas = 0;  // the whole rows, each a run of this experiment
-  std::uint64_t iFin = 0;    // the bytes up to the end of the last of them
+  bool bCabecera = false;         // the header is kept: the file is written on at its end
+  std::uint64_t iFilas = 0;       // the rows kept, each a run of this experiment
+  std::uint64_t iFin = 0;         // the bytes up to the end of the last of them
+  std::uint64_t iFinDeSumas = 0;  // the bytes of the sums that vouch for them
+  std::uint64_t iSinSuma = 0;     // the whole rows after them, made again
 };
 
-// Reads the rows file sRuta through, checking every row against p; fails
-// (status 2) naming the first line that is not the next of p's rows.
-[[nodiscard]] Resultado LeerRegistro(const std::string& sRuta, const Plan& p, Registro& r);
+// Reads the rows file sRuta through, checking every row against p and every
+// write its sums sSumas record against its bytes; fails (status 2) naming
+// the first line that is not the next of p's rows, or whose figures are not
+// those that were written (its run is made again to find it). Rows past
+// the last sum are not kept, and that is said with what it costs.
+[[nodiscard]] Resultado LeerRegistro(const std::string& sRuta, const std::string& sSumas,
+                                     const Plan& p, Registro& r);
 
 // The rows of a checked record, read again one at a time in run order.
 class Registradas {

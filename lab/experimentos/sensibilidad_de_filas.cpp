@@ -62,8 +62,9 @@ Resultado SensibilidadDeFilas(const PedidoDeExperimento& o) {
   };
   const TomasDeFilas oTomas{fCabecera, fPunto};
   // A design's points have a fixed number of runs each: no target.
+  // Every point's seeds are those of the first.
   if (Resultado x = LeerFilasPorPunto("--sensitivity-rows", e.sFilasDeSensibilidad, std::nullopt,
-                                      oTomas, Cupo(MemoriaDisponible()));
+                                      SemillasPedidas{}, oTomas, Cupo(MemoriaDisponible()));
       !x.Bien()) {
     return x;
   }

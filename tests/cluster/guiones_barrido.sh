@@ -288,6 +288,21 @@ cp "$work/experiment/shard-0-of-3.csv" "$work/experiment/shard-1-of-3.csv" "$wor
 "$quimeral" --vary iTotalOrg=5,30 $design --shard 2/3 "$settings" >"$work/designs/shard-2-of-3.csv" 2>/dev/null
 refused "shards of two designs" "other designs" sh "$scripts/merge.sh" "$work/designs"
 
+# One seed rule: rows whose point 1 lost or gained a replicate, or holds a
+# seed not its own, are refused by merge.sh and by quimeral's readers of
+# rows alike, each naming point 1 (seeds 3 to 6 at every point, point 0's).
+mkdir "$work/seeds"
+"$quimeral" --vary iTotalOrg=5,20 --replicates 4 --seed 3 "$settings" >"$work/seeds.csv" 2>/dev/null
+seeds() {
+  (cd "$work/seeds" && eval "$2" <"$work/seeds.csv" >shard-0-of-1.csv)
+  refused "$1, merged" "point 1" sh "$scripts/merge.sh" "$work/seeds"
+  refused "$1, aggregated" "punto 1" "$quimeral" --aggregate-rows "$work/seeds/shard-0-of-1.csv"
+}
+seeds "a deleted row" "sed 7d"
+seeds "a cut last row" "head -c -3"
+seeds "5 seeds of 4" "awk -F, -v OFS=, '{ print } NR == 9 { \$3 = 7; print }'"
+seeds "a relabelled seed" "awk -F, -v OFS=, 'NR == 7 { \$3 = 9 } { print }'"
+
 # --- parallel.sh ------------------------------------------------------------
 if ! command -v parallel >/dev/null 2>&1; then
   [ "$failures" -eq 0 ] || exit 1

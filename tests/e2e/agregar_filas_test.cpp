@@ -1,7 +1,7 @@
 // --aggregate-rows on rows that are not what merged shards give: each is
 // refused with status 2, naming what is wrong, and leaves no output behind
-// (the old file as it was); rows it can read as they were meant (a cut last
-// row, Windows line ends) give the aggregate of the rows that are whole.
+// (the old file as it was); rows it can read as they were meant (Windows
+// line ends) give the aggregate, and a cut last row is dropped.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -122,13 +122,14 @@ TEST_F(AgregarFilas, FilasDeHastaIcSeOrdenanPorPunto) {
 }
 
 TEST_F(AgregarFilas, FilasLegiblesComoEran) {
-  // A last row cut by a kill: dropped, and said so.
-  std::string sSinUltima = sFilas.substr(0, sFilas.rfind('\n', sFilas.size() - 2) + 1);
+  // A last row cut by a kill: dropped, and said so; its point is then a
+  // seed short, and no aggregate of it is made.
   Proceso r = Agregar(sFilas.substr(0, sFilas.size() - 4), {});
-  EXPECT_EQ(r.iEstado, 0) << r.sErrores;
-  EXPECT_EQ(r.sSalida, Agregar(sSinUltima, {}).sSalida);
+  EXPECT_EQ(r.iEstado, 2);
+  EXPECT_EQ(r.sSalida, "");
   EXPECT_NE(r.sErrores.find("se descarta su ultima linea, cortada"), std::string::npos)
       << r.sErrores;
+  EXPECT_NE(r.sErrores.find("al punto 1 le falta la semilla 7"), std::string::npos) << r.sErrores;
   // Windows line ends.
   std::string sCrlf;
   for (const char c : sFilas) sCrlf += c == '\n' ? std::string("\r\n") : std::string(1, c);

@@ -279,7 +279,8 @@ TEST_F(Experimento, FilasDeOtroDisenoRechazadas) {
 
 // A rows file whose last row was cut short (every process of the run
 // killed at once, as a cgroup's kill does): --aggregate-rows and --resume
-// drop that row and say so.
+// drop that row and say so; the aggregate of a point a seed short is
+// refused, and the resume makes the run again.
 TEST_F(Experimento, FilaCortadaSeDescartaYSeDice) {
   const std::vector<std::string> a = {"--seed",       "5",      "--vary",   "iTotalOrg=4,9",
                                       "--replicates", "3",      "--output", "filas.csv",
@@ -298,10 +299,12 @@ TEST_F(Experimento, FilaCortadaSeDescartaYSeDice) {
 
     oDirectorio.Escribir("cortada.csv", sCortada);
     const Proceso g = Correr({"--aggregate-rows", Ruta("cortada.csv")});
-    ASSERT_EQ(g.iEstado, 0) << g.sErrores;
-    oDirectorio.Escribir("entera.csv", sAntes);
-    EXPECT_EQ(g.sSalida, Salida({"--aggregate-rows", Ruta("entera.csv")}));
+    EXPECT_EQ(g.iEstado, 2);
+    EXPECT_EQ(g.sSalida, "");
     EXPECT_NE(g.sErrores.find("cortada.csv: se descarta su ultima linea, cortada"),
+              std::string::npos)
+        << g.sErrores;
+    EXPECT_NE(g.sErrores.find("al punto 1 le falta la semilla " + std::to_string(iFila + 1)),
               std::string::npos)
         << g.sErrores;
 

@@ -6,9 +6,11 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "e2e/ejecucion.h"
@@ -200,9 +202,9 @@ TEST_F(Sensibilidad, LosMismosBytesDeCualquierManera) {
   }
 }
 
-// A resume takes the runs its rows hold from the rows, without making them
-// again: a figure changed in a kept row reaches the indices, which are
-// those --sensitivity-rows gives of the rows file it ends with.
+// A resume takes the runs its rows hold from the rows, checked against the
+// sums written beside them: a figure changed in a kept row reaches no
+// index, but is refused, naming its line, and no indices are written.
 TEST_F(Sensibilidad, ReanudadoDesdeSusFilas) {
   const std::vector<std::string> d = {
       "--vary", "iTotalOrg=5:30", "--vary", "iMaxMatTip=1:4", "--sobol", "10", "--bootstrap", "50"};
@@ -211,7 +213,7 @@ TEST_F(Sensibilidad, ReanudadoDesdeSusFilas) {
   std::vector<std::string> b = a;
   b.insert(b.end(), {"--sensitivity", Ruta("s.csv")});
   ASSERT_EQ(Correr(b).iEstado, 0);
-  // The first row's assembled, made 999, and the rows cut in half.
+  // The first row's assembled, made 999.
   std::vector<std::string> oLineas = Partir(Archivo("r.csv"), '\n');
   std::vector<std::string> f = Partir(oLineas.at(1), ',');
   f.at(5) = "999";
@@ -219,17 +221,15 @@ TEST_F(Sensibilidad, ReanudadoDesdeSusFilas) {
   for (const std::string& c : f) sFila += (sFila.empty() ? "" : ",") + c;
   oLineas[1] = sFila;
   std::string sCambiadas;
-  for (std::size_t i = 0; i < oLineas.size() / 2; ++i) sCambiadas += oLineas[i] + "\n";
+  for (std::size_t i = 0; i + 1 < oLineas.size(); ++i) sCambiadas += oLineas[i] + "\n";
   oDirectorio.Escribir("r.csv", sCambiadas);
   a.insert(a.end(), {"--resume", "--sensitivity", Ruta("sr.csv")});
   const Proceso r = Correr(a);
-  ASSERT_EQ(r.iEstado, 0) << r.sErrores;
-  EXPECT_EQ(Archivo("r.csv").substr(0, sCambiadas.size()), sCambiadas);
-  std::vector<std::string> c = d;
-  c.insert(c.end(), {"--sensitivity-rows", Ruta("r.csv"), "--sensitivity", Ruta("sf.csv")});
-  ASSERT_EQ(Correr(c, false).iEstado, 0);
-  EXPECT_EQ(Archivo("sr.csv"), Archivo("sf.csv"));
-  EXPECT_NE(Archivo("sr.csv"), Archivo("s.csv"));
+  EXPECT_EQ(r.iEstado, 2);
+  EXPECT_NE(r.sErrores.find("linea 2: sus cifras no son las que se escribieron"), std::string::npos)
+      << r.sErrores;
+  EXPECT_EQ(Archivo("r.csv"), sCambiadas);
+  EXPECT_FALSE(std::filesystem::exists(oDirectorio.Ruta() / "sr.csv"));
 }
 
 // The points of a Morris design: each trajectory's next point moves one
@@ -319,6 +319,77 @@ TEST_F(Sensibilidad, UsosRechazados) {
     EXPECT_EQ(r.iEstado, 2) << sArchivo;
     EXPECT_EQ(r.sSalida, "") << sArchivo;
     EXPECT_NE(r.sErrores.find(sMensaje), std::string::npos) << r.sErrores;
+  }
+}
+
+// A point that lost a replicate, or gained one, would give indices of
+// other responses: its rows are refused, naming the point, by
+// --sensitivity-rows and by --aggregate-rows alike, every point's seeds
+// being those of point 0 (or those --seed and --replicates give).
+TEST_F(Sensibilidad, UnPuntoSinSusSemillasRechazado) {
+  const std::vector<std::string> d = {"--vary", "iTotalOrg=5:30", "--sobol", "10"};
+  std::vector<std::string> a = d;
+  a.insert(a.end(), {"--seed", "2", "--replicates", "4", "--output", Ruta("f.csv")});
+  ASSERT_EQ(Correr(a).iEstado, 0);
+  const std::vector<std::string> l = Lineas(Archivo("f.csv"));
+  ASSERT_EQ(l.size(), 1U + 30U * 4U);
+  ASSERT_TRUE(l[6].starts_with("1,") && Partir(l[6], ',')[2] == "3") << l[6];
+  // The rows with line i's seed made s.
+  const auto ConSemilla = [&l](std::size_t i, const std::string& s) {
+    std::vector<std::string> c = Partir(l[i], ',');
+    c[2] = s;
+    std::string f;
+    for (const std::string& x : c) f += (f.empty() ? "" : ",") + x;
+    return f;
+  };
+  const auto Juntar = [](const std::vector<std::string>& v) {
+    std::string s;
+    for (const std::string& x : v) s += x + "\n";
+    return s;
+  };
+  std::vector<std::string> oSinUna = l;
+  oSinUna.erase(oSinUna.begin() + 6);
+  std::vector<std::string> oCinco = l;
+  oCinco.insert(oCinco.begin() + 9, ConSemilla(8, "6"));
+  std::vector<std::string> oOtra = l;
+  oOtra[6] = ConSemilla(6, "9");
+  const std::string sEntera = Juntar(l);
+  const struct {
+    const char* sCaso;
+    std::string sFilas;
+    const char* sDice;
+  } kCasos[] = {
+      {"una fila borrada", Juntar(oSinUna), "al punto 1 le falta la semilla 3"},
+      {"la ultima fila cortada", sEntera.substr(0, sEntera.size() - 3),
+       "al punto 29 le falta la semilla 5"},
+      {"cinco semillas de cuatro", Juntar(oCinco), "el punto 1 tiene la semilla 6, que no es"},
+      {"una semilla cambiada", Juntar(oOtra), "el punto 1 tiene la semilla 9, que no es"},
+  };
+  for (const auto& c : kCasos) {
+    SCOPED_TRACE(c.sCaso);
+    oDirectorio.Escribir("mal.csv", c.sFilas);
+    std::vector<std::string> b = d;
+    b.insert(b.end(), {"--sensitivity-rows", Ruta("mal.csv")});
+    for (const std::vector<std::string>& x :
+         {b, std::vector<std::string>{"--aggregate-rows", Ruta("mal.csv")}}) {
+      const Proceso r = Correr(x, false);
+      EXPECT_EQ(r.iEstado, 2) << x.at(x.size() - 2);
+      EXPECT_EQ(r.sSalida, "");
+      EXPECT_NE(r.sErrores.find(c.sDice), std::string::npos) << r.sErrores;
+    }
+  }
+  // Seeds given are those every point must hold: the rows' own pass.
+  const std::string sAgregado = Salida({"--aggregate-rows", Ruta("f.csv")}, false);
+  EXPECT_EQ(Salida({"--aggregate-rows", Ruta("f.csv"), "--seed", "2", "--replicates", "4"}, false),
+            sAgregado);
+  for (const auto& [sSemilla, sReplicas, sDice] :
+       {std::tuple{"2", "3", "el punto 0 tiene la semilla 5, que no es"},
+        std::tuple{"1", "4", "el punto 0 tiene la semilla 5, que no es"},
+        std::tuple{"2", "5", "al punto 0 le falta la semilla 6"}}) {
+    const Proceso r = Correr(
+        {"--aggregate-rows", Ruta("f.csv"), "--seed", sSemilla, "--replicates", sReplicas}, false);
+    EXPECT_EQ(r.iEstado, 2) << sSemilla << " " << sReplicas;
+    EXPECT_NE(r.sErrores.find(sDice), std::string::npos) << r.sErrores;
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "archivos/sumas.h"
 #include "e2e/ejecucion.h"
 
 extern char** environ;
@@ -92,6 +94,14 @@ std::string Cambiar(const std::string& s, std::size_t iLinea, const std::string&
   return sAntes + sNueva + s.substr(iFin);
 }
 
+// The sums of rows written in one write, as the writer keeps them.
+std::string SumaDe(const std::string& sFilas) {
+  char c[64];
+  std::snprintf(c, sizeof c, "%llu %016llx\n", static_cast<unsigned long long>(sFilas.size()),
+                static_cast<unsigned long long>(Huella(sFilas)));
+  return c;
+}
+
 // The row of a run made with the fields after the seed emptied, as a run
 // that did not fit in memory writes it.
 std::string SinMemoria(const std::string& sFila) {
@@ -112,6 +122,7 @@ TEST_F(Reanudar, LosDemasArchivosSalenDeLasFilas) {
   const std::vector<std::string> a = Con(Con({"--seed", "1"}, kTres), kArchivos);
   ASSERT_EQ(Correr(a).iEstado, 0);
   const std::string sFilas = Archivo("rows.csv"), sManifiesto = Archivo("rows.csv.manifest");
+  const std::string sSumas = Archivo("rows.csv.sums");
   const std::string sAgregado = Archivo("agg.csv"), sCurvas = Archivo("cur.csv");
   nlohmann::json oResumen = nlohmann::json::parse(Archivo("s.json"));
   oResumen.erase("seconds");
@@ -121,6 +132,7 @@ TEST_F(Reanudar, LosDemasArchivosSalenDeLasFilas) {
     ASSERT_NE(Archivo("agg.csv"), sAgregado);
     Poner("rows.csv", Primeras(sFilas, iLineas));
     Poner("rows.csv.manifest", sManifiesto);
+    Poner("rows.csv.sums", sSumas);
     const Proceso r = Correr(Con(a, {"--resume"}));
     ASSERT_EQ(r.iEstado, 0) << r.sErrores;
     EXPECT_EQ(Archivo("rows.csv"), sFilas);
@@ -150,9 +162,10 @@ TEST_F(Reanudar, OtroTopeEsOtroExperimento) {
 }
 
 // Rows whose runs would come out otherwise now (a memory limit that was
-// tighter then): the aggregate is that of the rows, as --aggregate-rows
-// gives it, and curves, which must make those runs again, are refused,
-// naming the run, leaving every other file as it was (or not there).
+// tighter then; summed as the writer summed them): the aggregate is that of
+// the rows, as --aggregate-rows gives it, and curves, which must make those
+// runs again, are refused, naming the run, leaving every other file as it
+// was (or not there).
 TEST_F(Reanudar, ElAgregadoEsElDeLasFilas) {
   ASSERT_EQ(Correr(Con({"--seed", "1"}, kTres)).iEstado, 0);
   const std::string sLinea5 =
@@ -166,6 +179,7 @@ TEST_F(Reanudar, ElAgregadoEsElDeLasFilas) {
   const std::string sManifiesto = Archivo("rows.csv.manifest");
 
   Poner("rows.csv", sCortadas);
+  Poner("rows.csv.sums", SumaDe(sCortadas));
   Proceso r = Correr(Con(Con({"--seed", "1"}, kTres), {"--aggregate", "agg.csv", "--resume"}));
   ASSERT_EQ(r.iEstado, 0) << r.sErrores;
   EXPECT_TRUE(Archivo("rows.csv").starts_with(sCortadas));
@@ -179,6 +193,7 @@ TEST_F(Reanudar, ElAgregadoEsElDeLasFilas) {
 
   Poner("rows.csv", sCortadas);
   Poner("rows.csv.manifest", sManifiesto);
+  Poner("rows.csv.sums", SumaDe(sCortadas));
   const std::string sAgregado = Archivo("agg.csv");
   r = Correr(Con(Con({"--seed", "1"}, kTres), Con(kArchivos, {"--resume"})));
   EXPECT_EQ(r.iEstado, 2);
@@ -190,7 +205,80 @@ TEST_F(Reanudar, ElAgregadoEsElDeLasFilas) {
     oHay.push_back(a.path().filename().string());
   }
   std::sort(oHay.begin(), oHay.end());
-  EXPECT_EQ(oHay, (std::vector<std::string>{"agg.csv", "rows.csv", "rows.csv.manifest"}));
+  EXPECT_EQ(oHay, (std::vector<std::string>{"agg.csv", "rows.csv", "rows.csv.manifest",
+                                            "rows.csv.sums"}));
+}
+
+// Row i (from 1, the header being 0) of s with each field k made v.
+std::string ConCampos(const std::string& s, std::size_t i,
+                      const std::vector<std::pair<std::size_t, std::string>>& oCampos) {
+  const std::string sAntes = Primeras(s, i);
+  const std::string sFila = Primeras(s, i + 1).substr(sAntes.size());
+  std::vector<std::string> c = Partir(sFila.substr(0, sFila.size() - 1), ',');
+  for (const auto& [k, v] : oCampos) c.at(k) = v;
+  std::string f;
+  for (const std::string& x : c) f += (f.empty() ? "" : ",") + x;
+  return Cambiar(s, i + 1, f);
+}
+
+// A figure edited in a row that a sum vouches for (a spreadsheet that saved
+// the rows again is enough) is refused, naming its line and leaving every
+// file as it was; so are columns of one's own added to every row. Rows past
+// the last sum are made again, an edit among them with them, and that is
+// said with its cost.
+TEST_F(Reanudar, LasCifrasDeLasFilasSeComprueban) {
+  const std::vector<std::string> a = Con(Con({"--seed", "1"}, kTres), {"--aggregate", "agg.csv"});
+  ASSERT_EQ(Correr(a).iEstado, 0);
+  const std::string sFilas = Archivo("rows.csv"), sSumas = Archivo("rows.csv.sums");
+  const std::string sAgregado = Archivo("agg.csv");
+  ASSERT_NE(Primeras(sFilas, 31).substr(Primeras(sFilas, 30).size()).find(",ok,"),
+            std::string::npos);
+  std::string sConColumna;
+  for (const std::string& l : Lineas(sFilas)) sConColumna += l + ",mia\n";
+  const struct {
+    const char* sCaso;
+    std::string sFilas;
+    const char* sDice;
+  } kCasos[] = {
+      // point,iTotalOrg,seed,status,assembled,immortal,ends_after,steady_from,longest_life
+      {"longest_life", ConCampos(sFilas, 30, {{8, "999"}}), "linea 31: sus cifras no son"},
+      {"ok hecho refused",
+       ConCampos(sFilas, 30, {{3, "refused"}, {4, ""}, {5, ""}, {6, ""}, {7, ""}, {8, ""}}),
+       "linea 31: sus cifras no son"},
+      {"steady_from", ConCampos(sFilas, 30, {{7, "54294967296"}}), "linea 31: sus cifras no son"},
+      {"una columna propia", sConColumna, "linea 1: no es la cabecera"},
+      {"una columna propia, cabecera aparte",
+       Primeras(sFilas, 1) + sConColumna.substr(sConColumna.find('\n') + 1),
+       "linea 2: no es una fila"},
+  };
+  for (const auto& c : kCasos) {
+    SCOPED_TRACE(c.sCaso);
+    Poner("rows.csv", c.sFilas);
+    Poner("rows.csv.sums", sSumas);
+    const Proceso r = Correr(Con(a, {"--resume"}));
+    EXPECT_EQ(r.iEstado, 2);
+    EXPECT_NE(r.sErrores.find(c.sDice), std::string::npos) << r.sErrores;
+    EXPECT_EQ(Archivo("rows.csv"), c.sFilas);
+    EXPECT_EQ(Archivo("rows.csv.sums"), sSumas);
+    EXPECT_EQ(Archivo("agg.csv"), sAgregado);
+  }
+  // The sums of the first 20 rows only: the last 40 are made again, the
+  // edited one among them.
+  const std::string sVeinte = Primeras(sFilas, 21);
+  for (const std::string& sSumasDadas : {SumaDe(sVeinte), std::string()}) {
+    SCOPED_TRACE(sSumasDadas);
+    Poner("rows.csv", ConCampos(sFilas, 30, {{8, "999"}}));
+    // No sums at all: every row is made again.
+    std::filesystem::remove(Ruta("rows.csv.sums"));
+    if (!sSumasDadas.empty()) Poner("rows.csv.sums", sSumasDadas);
+    const Proceso r = Correr(Con(a, {"--resume"}));
+    ASSERT_EQ(r.iEstado, 0) << r.sErrores;
+    EXPECT_EQ(Archivo("rows.csv"), sFilas);
+    EXPECT_EQ(Archivo("agg.csv"), sAgregado);
+    EXPECT_NE(r.sErrores.find(sSumasDadas.empty() ? "(60 corridas)" : "(40 corridas)"),
+              std::string::npos)
+        << r.sErrores;
+  }
 }
 
 // What stands in the way of a resume is named: a manifest that is a
@@ -386,9 +474,12 @@ TEST_F(Reanudar, ArchivosNuevosPorUnEnlace) {
   const std::string sAgregado = Archivo("agg.csv");
   const std::string sLinea5 =
       Primeras(Archivo("rows.csv"), 5).substr(Primeras(Archivo("rows.csv"), 4).size());
-  // A row that a run made again for its curve does not give.
-  Poner("rows.csv", Cambiar(Primeras(Archivo("rows.csv"), 30), 5,
-                            SinMemoria(sLinea5.substr(0, sLinea5.size() - 1))));
+  // A row that a run made again for its curve does not give, under sums
+  // that vouch for it: the resume is refused part way.
+  const std::string sCambiadas = Cambiar(Primeras(Archivo("rows.csv"), 30), 5,
+                                         SinMemoria(sLinea5.substr(0, sLinea5.size() - 1)));
+  Poner("rows.csv", sCambiadas);
+  Poner("rows.csv.sums", SumaDe(sCambiadas));
   const Proceso r = Correr(Con(Con({"--seed", "1"}, kTres),
                                {"--aggregate", "enlace.csv", "--curves", "cur.csv", "--resume"}));
   EXPECT_EQ(r.iEstado, 2) << r.sErrores;
