@@ -237,8 +237,8 @@ void PedirSensibilidad(const PedidoDeSensibilidad& t, lab::OpcionesDeExperimento
   // Names only: the file is the caller's.
   e.sSensibilidad = "sensitivity";
   if (oRemuestras && *oRemuestras > lab::kMaxRemuestras) {
-    Lanzar(Resultado::Fallo(Estado::kRechazado, Tr("bootstrap {0}: expected 0 to {1}",
-                                                    *oRemuestras, lab::kMaxRemuestras)));
+    Lanzar(Resultado::Fallo(Estado::kRechazado, Tr("bootstrap {0}: expected 0 to {1}", *oRemuestras,
+                                                   lab::kMaxRemuestras)));
   }
 }
 
@@ -318,8 +318,7 @@ py::dict Experimentar(const Valores& v, const std::string& sNombre,
   const std::vector<std::string> sClaves = oDiseno.Claves();
   // The command line has no way to ask for a design of no keys either.
   if (sClaves.empty()) {
-    Lanzar(Resultado::Fallo(Estado::kRechazado,
-                            Tr("vary: no key; expected {{KEY: values}}")));
+    Lanzar(Resultado::Fallo(Estado::kRechazado, Tr("vary: no key; expected {{KEY: values}}")));
   }
   const py::object fAvance =
       fHacerAvance.is_none() ? py::none() : fHacerAvance(oDiseno.Puntos() * iReplicas);
