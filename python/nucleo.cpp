@@ -31,6 +31,7 @@
 #include "lab/experimentos/sensibilidad.h"
 #include "python/columnas.h"
 #include "python/espera.h"
+#include "random/reloj.h"
 #include "settings/configuracion.h"
 #include "settings/diagnostico.h"
 #include "settings/revisor.h"
@@ -44,7 +45,9 @@ namespace {
 using Valores = std::vector<std::int32_t>;
 
 Configuracion ConfigDe(const Valores& v) {
-  if (v.size() != kClaves.size()) throw py::value_error("se esperan los 22 valores");
+  if (v.size() != kClaves.size()) {
+    throw py::value_error(Tr("expected the 22 values of the settings, not {0}", v.size()));
+  }
   Configuracion c;
   for (std::size_t k = 0; k < kClaves.size(); ++k) c.*kClaves[k].pCampo = v[k];
   return c;
@@ -105,14 +108,20 @@ std::uint32_t Hilos(std::optional<std::uint32_t> o) {
   return o.value_or(0) == 0 ? NucleosDisponibles() : *o;
 }
 
-py::dict Correr(const Valores& v, std::uint32_t iSemilla, std::optional<std::uint64_t> oLineas,
-                bool bHastaEstable, bool bTexto, bool bDibujos, const std::string& sNombre,
-                std::optional<std::uint32_t> oHilos) {
+// With no seed, the clock's: the first second after the one the call began
+// in, as the program takes it (waited for on the work's thread, so that
+// Ctrl-C stops the wait too).
+py::dict Correr(const Valores& v, std::optional<std::uint32_t> oSemilla,
+                std::optional<std::uint64_t> oLineas, bool bHastaEstable, bool bTexto,
+                bool bDibujos, const std::string& sNombre, std::optional<std::uint32_t> oHilos) {
   const Configuracion c = ConfigDe(v);
-  lab::PedidoDeCorrida p{iSemilla, oLineas, bHastaEstable, bTexto,
-                         bDibujos, sNombre, Hilos(oHilos)};
+  const Semilla oReloj(RelojDelSistema(), oSemilla);
+  lab::PedidoDeCorrida p{0, oLineas, bHastaEstable, bTexto, bDibujos, sNombre, Hilos(oHilos)};
   lab::CorridaEnMemoria m;
-  Lanzar(Esperar([&] { return lab::CorrerEnMemoria(c, p, m); }));
+  Lanzar(Esperar([&] {
+    p.iSemilla = static_cast<std::uint32_t>(oReloj.Elegir());
+    return lab::CorrerEnMemoria(c, p, m);
+  }));
   py::dict d;
   d["summary"] = py::bytes(m.sResumen);
   d["fates"] = py::bytes(m.sDestinos);
@@ -188,8 +197,9 @@ std::uint64_t LineaFinal(double f, py::ssize_t i) {
   char sValor[32];
   std::snprintf(sValor, sizeof sValor, "%.17g", f);
   throw py::value_error(
-      "survival_plot: ends_after " + std::string(sValor) + " (fila " + std::to_string(i) +
-      "): se espera un numero entero de lineas, de 0 a 18446744073709551615, o NA");
+      Tr("survival_plot: ends_after {0} in row {1}: expected a whole number of lines from 0 to "
+         "18446744073709551615, or NA",
+         sValor, i));
 }
 
 py::bytes DibujarBarrido(py::array_t<double, py::array::c_style> oFinales, std::uint32_t iPrimera,
@@ -217,8 +227,9 @@ void PedirSensibilidad(const PedidoDeSensibilidad& t, lab::OpcionesDeExperimento
   (sMetodo == "sobol" ? e.oSobol : e.oMorris) = n;
   for (const lab::Variacion& v : e.oVariaciones) {
     if (!v.bRango) {
-      Lanzar(Resultado::Fallo(Estado::kRechazado, sMetodo + ": vary " + v.sClave +
-                                                      " se escribe (MIN, MAX) o \"MIN:MAX\""));
+      Lanzar(Resultado::Fallo(
+          Estado::kRechazado,
+          Tr("{0}: vary {1}: expected a range (LO, HI) or \"LO:HI\"", sMetodo, v.sClave)));
     }
   }
   e.oNiveles = oNiveles;
@@ -226,9 +237,8 @@ void PedirSensibilidad(const PedidoDeSensibilidad& t, lab::OpcionesDeExperimento
   // Names only: the file is the caller's.
   e.sSensibilidad = "sensitivity";
   if (oRemuestras && *oRemuestras > lab::kMaxRemuestras) {
-    Lanzar(Resultado::Fallo(Estado::kRechazado, "bootstrap " + std::to_string(*oRemuestras) +
-                                                    ": de 0 a " +
-                                                    std::to_string(lab::kMaxRemuestras)));
+    Lanzar(Resultado::Fallo(Estado::kRechazado, Tr("bootstrap {0}: expected 0 to {1}", *oRemuestras,
+                                                   lab::kMaxRemuestras)));
   }
 }
 
@@ -308,7 +318,7 @@ py::dict Experimentar(const Valores& v, const std::string& sNombre,
   const std::vector<std::string> sClaves = oDiseno.Claves();
   // The command line has no way to ask for a design of no keys either.
   if (sClaves.empty()) {
-    Lanzar(Resultado::Fallo(Estado::kRechazado, "vary: ninguna clave; se espera {CLAVE: valores}"));
+    Lanzar(Resultado::Fallo(Estado::kRechazado, Tr("vary: no key; expected {{KEY: values}}")));
   }
   const py::object fAvance =
       fHacerAvance.is_none() ? py::none() : fHacerAvance(oDiseno.Puntos() * iReplicas);
@@ -364,6 +374,7 @@ PYBIND11_MODULE(_core, m) {
   m.attr("KEYS") = Claves();
   m.attr("STATUSES") = NombresDeEstados();
   m.attr("MAX_VARY_VALUES") = lab::kMaxValoresDeVariacion;
+  m.def("translate", [](const std::string& s) { return std::string(Traducir(s.c_str())); });
   m.def("closest_key", &ClaveMasParecida);
   m.def("read_settings", &LeerAjustes);
   m.def("check", &RevisarValores);

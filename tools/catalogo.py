@@ -16,6 +16,8 @@ import sys
 import tempfile
 
 KEYWORDS = ["Tr", "TrPlural:1,2", "Traducir", "TraducirPlural:1,2"]
+# The Python package's own messages (python/quimeral/_mensajes.py), looked up in the same catalogs.
+PY_KEYWORDS = ["tr"]
 # Folders of code whose messages are lab text (tests, benchmarks and fuzzers print none a user reads).
 CODE = ["app", "archivos", "common", "expr", "hilos", "lab", "python", "random", "salida",
         "sensibilidad", "settings", "sim", "viz"]
@@ -30,13 +32,18 @@ def sources(top):
     return [str(p.relative_to(top)) for p in out]
 
 
+def python_sources(top):
+    return [str(p.relative_to(top)) for p in sorted((top / "python" / "quimeral").glob("*.py"))]
+
+
 def extract(top, pot):
-    args = ["xgettext", "--language=C++", "--from-code=UTF-8", "--add-location=file", "--no-wrap",
-            "--add-comments=TRANSLATORS:", "--package-name=quimeral", "--msgid-bugs-address=quimeral@example.org",
-            "-o", str(pot)]
-    for k in KEYWORDS:
-        args += ["--keyword=" + k]
+    common = ["xgettext", "--from-code=UTF-8", "--add-location=file", "--no-wrap",
+              "--add-comments=TRANSLATORS:", "--package-name=quimeral",
+              "--msgid-bugs-address=quimeral@example.org", "-o", str(pot)]
+    args = common + ["--language=C++"] + ["--keyword=" + k for k in KEYWORDS]
     subprocess.run(args + sources(top), cwd=top, check=True)
+    args = common + ["--language=Python", "--join-existing"] + ["--keyword=" + k for k in PY_KEYWORDS]
+    subprocess.run(args + python_sources(top), cwd=top, check=True)
 
 
 def unquote(s):

@@ -2,7 +2,8 @@
 # The one place that knows the Debian packages quimeral needs.
 #
 #   tools/deps.sh run    what building and running the program needs
-#   tools/deps.sh python the Python module (quimeral._core), its tests and its notebook
+#   tools/deps.sh python-module  what building and using the Python module (quimeral._core) needs
+#   tools/deps.sh python that, its tests and its notebook
 #   tools/deps.sh test   that, and what every test needs
 #   tools/deps.sh cluster  a Slurm and ssh cluster on this machine (tools/cluster.sh)
 #   tools/deps.sh ci     the tests', the cluster's, the fuzzers' runtime and the static checkers
@@ -13,18 +14,20 @@ set -eu
 
 run="cmake g++ make gettext libcli11-dev nlohmann-json3-dev libboost-dev"
 # The system interpreter's own packages: the module is built for /usr/bin/python3.
-python="python3 python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pandas python3-pytest python3-tqdm python3-matplotlib jupyter-nbconvert python3-ipykernel"
+module="python3 python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pandas python3-tqdm"
+python="$module python3-pytest python3-matplotlib jupyter-nbconvert python3-ipykernel"
 test="$run $python libgtest-dev libgmock-dev libbenchmark-dev librsvg2-bin libxml2-utils zlib1g-dev parallel locales"
 cluster="slurmctld slurmd slurm-client munge openssh-server openssh-client rsync iproute2 util-linux"
 ci="$test $cluster clang libclang-rt-14-dev clang-format clang-tidy cppcheck"
 
 case "${1:-}" in
   run) wanted=$run ;;
+  python-module) wanted="$run $module" ;;
   python) wanted="$run $python" ;;
   test) wanted=$test ;;
   cluster) wanted=$cluster ;;
   ci) wanted=$ci ;;
-  *) echo "usage: tools/deps.sh run|python|test|cluster|ci" >&2; exit 2 ;;
+  *) echo "usage: tools/deps.sh run|python-module|python|test|cluster|ci" >&2; exit 2 ;;
 esac
 
 missing=""

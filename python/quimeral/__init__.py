@@ -20,16 +20,16 @@ world that does not fit, OSError for files.
 """
 
 import json
-import operator
 import os
-import tempfile
+import secrets
 import warnings
 
 import numpy as np
 import pandas as pd
 
 from . import _core
-from ._ajustes import KEYS, Settings, refuse, settings_of, values_of
+from ._ajustes import KEYS, Settings, refuse, settings_of, values_of, whole
+from ._mensajes import tr
 from ._progreso import bar
 from ._tablas import (
     AGGREGATE_FIGURES,
@@ -94,10 +94,22 @@ class Svg:
         _write_whole(path, self.text.encode())
 
 
+def _hidden_beside(path):
+    """A new file of a hidden name in ``path``'s folder, open for writing:
+    (descriptor, name). Made with the mode of any file the program writes,
+    0666 less the umask, which a rename keeps."""
+    folder = os.path.dirname(os.path.abspath(path))
+    while True:
+        hidden = os.path.join(folder, ".quimeral-" + secrets.token_hex(8))
+        try:
+            return os.open(hidden, os.O_WRONLY | os.O_CREAT | os.O_EXCL | os.O_CLOEXEC, 0o666), hidden
+        except FileExistsError:
+            continue
+
+
 def _write_whole(path, data):
     path = os.fspath(path)
-    folder = os.path.dirname(os.path.abspath(path))
-    fd, hidden = tempfile.mkstemp(dir=folder, prefix=".quimeral-")
+    fd, hidden = _hidden_beside(path)
     try:
         with os.fdopen(fd, "wb") as f:
             f.write(data)
@@ -161,26 +173,28 @@ def check_settings(settings):
     return list(reasons)
 
 
+def _whole(name, value, least, most=None):
+    """``value`` as an int, or ValueError naming ``name`` and the value read."""
+    v = whole(value)
+    if v is None or v < least or (most is not None and v > most):
+        if most is None:
+            raise ValueError(tr("{0} {1}: expected a whole number, at least {2}", name,
+                                repr(value), least))
+        raise ValueError(tr("{0} {1}: expected a whole number from {2} to {3}", name,
+                            repr(value), least, most))
+    return v
+
+
 def _seed(seed):
-    if isinstance(seed, bool) or not _SEEDS[0] <= int(seed) <= _SEEDS[1]:
-        raise ValueError(f"seed {seed!r}: de 0 a 4294967295")
-    return int(seed)
+    return _whole("seed", seed, *_SEEDS)
 
 
 def _lines(lines):
-    if lines is None:
-        return None
-    if isinstance(lines, bool) or not 0 <= int(lines) <= _LINES_MAX:
-        raise ValueError(f"lines {lines!r}: un entero de 0 a {_LINES_MAX}")
-    return int(lines)
+    return None if lines is None else _whole("lines", lines, 0, _LINES_MAX)
 
 
 def _jobs(jobs):
-    if jobs is None:
-        return None
-    if isinstance(jobs, bool) or int(jobs) < 1:
-        raise ValueError(f"jobs {jobs!r}: al menos 1")
-    return int(jobs)
+    return None if jobs is None else _whole("jobs", jobs, 1)
 
 
 class Run:
@@ -228,12 +242,14 @@ class Run:
         return self.map.text if self.map is not None else None
 
 
-def run(settings, seed, lines=None, until_steady=False, text=False, pictures=True, jobs=None):
+def run(settings, seed=None, lines=None, until_steady=False, text=False, pictures=True, jobs=None):
     """Builds one world and runs it.
 
     Parameters:
     - ``settings``: a dict of the 22 keys, or a settings file's path;
-    - ``seed``: 0 to 4294967295 (``--seed``);
+    - ``seed``: 0 to 4294967295 (``--seed``); None takes the clock's
+      second, as the program does (the first after the call began, so the
+      call may wait up to a second); the summary names it;
     - ``lines``: the last survivors line to reach (``-n``); None runs to
       the end, or, for a world that never ends, to the first line from
       which every later one is the same (as a quiet run does);
@@ -249,19 +265,36 @@ def run(settings, seed, lines=None, until_steady=False, text=False, pictures=Tru
     """
     values, name = values_of(settings)
     raw = _core.run(
-        values, _seed(seed), _lines(lines), bool(until_steady), bool(text), bool(pictures), name,
+        values, None if seed is None else _seed(seed), _lines(lines), bool(until_steady), bool(text), bool(pictures), name,
         _jobs(jobs),
     )
     return Run(raw, text, pictures)
 
 
 def _seeds(seeds):
-    a = np.asarray(seeds if isinstance(seeds, (np.ndarray, list, tuple, range)) else list(seeds))
-    if a.ndim != 1 or (a.size and a.dtype.kind not in "iu"):
-        raise ValueError("seeds: enteros de 0 a 4294967295")
-    if a.size and (a.min() < _SEEDS[0] or a.max() > _SEEDS[1]):
-        raise ValueError("seeds: de 0 a 4294967295")
-    return np.ascontiguousarray(a, dtype=np.uint32)
+    if not isinstance(seeds, (np.ndarray, range)):
+        seeds = list(seeds)
+        # numpy would take True for 1.
+        if any(isinstance(x, bool) for x in seeds):
+            seeds = np.array(seeds, dtype=object)
+    a = np.asarray(seeds)
+    if a.ndim != 1:
+        raise ValueError(tr("seeds: expected a sequence of seeds, not an array of {0} dimensions",
+                            a.ndim))
+    if not a.size:
+        return np.zeros(0, dtype=np.uint32)
+    if a.dtype.kind in "iu":
+        bad = (a < _SEEDS[0]) | (a > _SEEDS[1])
+    elif a.dtype.kind == "f":
+        with np.errstate(invalid="ignore"):
+            bad = ~np.isfinite(a) | (a != np.floor(a)) | (a < _SEEDS[0]) | (a > _SEEDS[1])
+    else:
+        bad = np.array([whole(x) is None or not _SEEDS[0] <= whole(x) <= _SEEDS[1] for x in a])
+    if bad.any():
+        i = int(np.flatnonzero(bad)[0])
+        raise ValueError(tr("seeds: {0} (item {1}) is not a whole number from 0 to 4294967295",
+                            repr(a[i].item() if hasattr(a[i], "item") else a[i]), i))
+    return np.ascontiguousarray(a if a.dtype.kind in "iuf" else a.astype(np.int64), dtype=np.uint32)
 
 
 def _closed(b):
@@ -314,6 +347,14 @@ def survival_plot(rows, name="settings"):
     return Svg(_core.survival_plot(ends, first, str(name)).decode())
 
 
+def _value(key, x):
+    """One value of a key varied: a whole number, else ValueError."""
+    v = whole(x)
+    if v is None:
+        raise ValueError(tr("vary {0}: the value {1} is not a whole number", key, repr(x)))
+    return v
+
+
 def _vary_text(key, v, pairs):
     """``--vary``'s text for one key. A tuple is a (LO, HI) range only where
     ranges are sampled (``pairs``); elsewhere it could mean its values as
@@ -323,24 +364,66 @@ def _vary_text(key, v, pairs):
         return f"{key}={v}"
     if isinstance(v, tuple):
         if pairs and len(v) == 2:
-            return f"{key}={operator.index(v[0])}:{operator.index(v[1])}"
+            return f"{key}={_value(key, v[0])}:{_value(key, v[1])}"
         if pairs:
-            raise ValueError(f"vary {key}: se espera un par (LO, HI) o \"LO:HI\"")
+            raise ValueError(tr("vary {0}: expected a pair (LO, HI) or \"LO:HI\"", key))
         raise ValueError(
-            f"vary {key}: una tupla no dice si son valores o un rango: "
-            f"una lista [A, B] da esos valores, range(LO, HI + 1) o \"LO:HI\" todos entre LO y HI"
+            tr("vary {0}: a tuple does not say whether it holds values or a range: a list [A, B] "
+               "gives those values, range(LO, HI + 1) or \"LO:HI\" every one from LO to HI", key)
         )
     if isinstance(v, range) and len(v) > 0:
         return f"{key}={v.start}:{v[-1]}:{v.step}"
     if hasattr(v, "__len__") and len(v) > _core.MAX_VARY_VALUES:
-        raise ValueError(f"vary {key}: {len(v)} valores; a lo sumo {_core.MAX_VARY_VALUES}")
-    return f"{key}=" + ",".join(str(operator.index(x)) for x in v)
+        raise ValueError(tr("vary {0}: {1} values; at most {2}", key, len(v), _core.MAX_VARY_VALUES))
+    return f"{key}=" + ",".join(str(_value(key, x)) for x in v)
+
+
+def _design_column(name, column):
+    """A design column's values as int64, or the reason naming the first
+    cell that is not a 32-bit whole number (its row as the DataFrame labels
+    it)."""
+    a = column.to_numpy()
+    if a.dtype.kind in "iuf":
+        with np.errstate(invalid="ignore"):
+            bad = (a < -(2**31)) | (a > 2**31 - 1)
+            if a.dtype.kind == "f":
+                bad |= ~np.isfinite(a) | (a != np.floor(a))
+    else:
+        bad = np.array([whole(x) is None or not -(2**31) <= whole(x) < 2**31 for x in a], bool)
+    if not bad.any():
+        return (a if a.dtype.kind in "iuf" else a.astype(np.int64)).astype(np.int64), None
+    i = int(np.flatnonzero(bad)[0])
+    x = a[i].item() if hasattr(a[i], "item") else a[i]
+    return None, tr("design: row {0}, column {1}: {2} is not a 32-bit whole number "
+                    "(-2147483648 to 2147483647)", column.index[i], name, repr(x))
 
 
 def _design_csv(design):
+    """The design as the lab reads it, once every column is a key and every
+    cell a whole number: a mistake is told by the DataFrame's row and
+    column, every column's first."""
     if not isinstance(design, pd.DataFrame):
         design = pd.DataFrame(design)
-    return design.to_csv(index=False).encode()
+    if len(design.columns) == 0:
+        raise ValueError(tr("design: no column; expected one column per key varied"))
+    reasons, columns = [], {}
+    for j, name in enumerate(design.columns):
+        if name not in KEYS:
+            near = _core.closest_key(str(name))
+            if near:
+                reasons.append(tr("design: column {0}: unknown key; did you mean {1}?",
+                                  repr(name), near))
+            else:
+                reasons.append(tr("design: column {0}: unknown key", repr(name)))
+        elif name in columns:
+            reasons.append(tr("design: column {0} appears twice", name))
+        else:
+            columns[name], why = _design_column(name, design.iloc[:, j])
+            if why:
+                reasons.append(why)
+    if reasons:
+        refuse(reasons)
+    return pd.DataFrame(columns).to_csv(index=False).encode()
 
 
 class Experiment:
@@ -433,25 +516,16 @@ def experiment(
     cannot be made raises ValueError with the program's reasons.
     """
     if (vary is None) == (design is None):
-        raise ValueError("experiment: vary o design, uno de los dos")
+        raise ValueError(tr("experiment: give either vary or design"))
     if sample is not None and vary is None:
-        raise ValueError("experiment: sample necesita vary con rangos LO:HI")
+        raise ValueError(tr("experiment: sample needs vary with LO:HI ranges"))
     csv = _design_csv(design) if design is not None else None
     raw = _experiment(
         settings, vary, csv.decode() if csv is not None else None,
-        None if sample is None else int(sample), design_seed, None, replicates, seed, jobs,
+        None if sample is None else _whole("sample", sample, 1), design_seed, None, replicates, seed, jobs,
         None if until_ci is None else float(until_ci), lines, curves, plot, progress,
     )
     return Experiment(raw, curves, plot)
-
-
-def _count(name, value, least):
-    try:
-        if not isinstance(value, bool) and operator.index(value) >= least:
-            return operator.index(value)
-    except TypeError:
-        pass
-    raise ValueError(f"{name} {value!r}: un entero, al menos {least}")
 
 
 def _experiment(settings, vary, design, sample, design_seed, sensitivity, replicates, seed, jobs,
@@ -461,7 +535,7 @@ def _experiment(settings, vary, design, sample, design_seed, sensitivity, replic
     values, name = values_of(settings)
     pairs = sample is not None or sensitivity is not None
     texts = [_vary_text(k, v, pairs) for k, v in (vary or {}).items()]
-    replicates = _count("replicates", replicates, 1)
+    replicates = _whole("replicates", replicates, 1)
     bars = []
 
     def start(total):
@@ -471,7 +545,8 @@ def _experiment(settings, vary, design, sample, design_seed, sensitivity, replic
 
     try:
         return _core.experiment(
-            values, name, texts, design, sample, int(design_seed), sensitivity, replicates,
+            values, name, texts, design, sample, _whole("design_seed", design_seed, 0, 2**64 - 1),
+            sensitivity, replicates,
             None if seed is None else _seed(seed), _jobs(jobs), until_ci, _lines(lines),
             bool(curves), bool(plot), start if progress else None,
         )
@@ -515,8 +590,9 @@ def _range_text(key, v):
     if isinstance(v, str):
         return v
     if not (isinstance(v, tuple) and len(v) == 2):
-        raise ValueError(f"vary {key}: un rango (LO, HI) o \"LO:HI\", no {v!r}")
-    return f"{operator.index(v[0])}:{operator.index(v[1])}"
+        raise ValueError(tr("vary {0}: expected a range (LO, HI) or \"LO:HI\", not {1}", key,
+                            repr(v)))
+    return f"{_value(key, v[0])}:{_value(key, v[1])}"
 
 
 def sensitivity(
@@ -557,17 +633,17 @@ def sensitivity(
     cannot be made raises ValueError with the program's reasons.
     """
     if method not in ("sobol", "morris"):
-        raise ValueError(f"method {method!r}: \"sobol\" o \"morris\"")
+        raise ValueError(tr("method {0}: expected \"sobol\" or \"morris\"", repr(method)))
     if n is None:
-        raise ValueError("n: las filas de base (sobol) o las trayectorias (morris)")
+        raise ValueError(tr("n: expected the base rows (sobol) or the trajectories (morris)"))
     if levels is not None and method != "morris":
-        raise ValueError("levels solo vale con method=\"morris\"")
+        raise ValueError(tr("levels: only with method=\"morris\""))
     if not vary:
-        raise ValueError("vary: al menos una clave con su rango (LO, HI)")
+        raise ValueError(tr("vary: expected at least one key with its range (LO, HI)"))
     ranges = {k: _range_text(k, v) for k, v in vary.items()}
     options = (
-        method, _count("n", n, 1), None if levels is None else _count("levels", levels, 2),
-        None if bootstrap is None else _count("bootstrap", bootstrap, 0),
+        method, _whole("n", n, 1), None if levels is None else _whole("levels", levels, 2),
+        None if bootstrap is None else _whole("bootstrap", bootstrap, 0),
     )
     raw = _experiment(
         settings, ranges, None, None, design_seed, options, replicates, seed, jobs, None, None,

@@ -1,10 +1,15 @@
 """Settings as Python sees them: a dict of the 22 keys, checked on the way in."""
 
+import math
+import numbers
 import operator
 import os
 from collections.abc import Mapping
 
+import numpy as np
+
 from . import _core
+from ._mensajes import tr
 
 KEYS = tuple(_core.KEYS)
 _INT32 = (-(2**31), 2**31 - 1)
@@ -29,6 +34,21 @@ def refuse(reasons, kind=ValueError):
     raise e
 
 
+def whole(value):
+    """``value`` as an int when it is a whole number: an int (numpy's too)
+    or a real number with no fraction (``10.0``); else None. Neither a
+    bool nor a text is a number here."""
+    if isinstance(value, (bool, np.bool_, str, bytes)):
+        return None
+    try:
+        return operator.index(value)
+    except TypeError:
+        pass
+    if isinstance(value, numbers.Real) and math.isfinite(value) and value == math.floor(value):
+        return int(value)
+    return None
+
+
 def _is_path(x):
     return isinstance(x, (str, bytes, os.PathLike))
 
@@ -41,30 +61,30 @@ def values_of(settings):
 
         settings = read_settings(settings)
     if not isinstance(settings, Mapping):
-        raise TypeError("settings: a dict of the 22 keys, or a settings file's path")
+        raise TypeError(tr("settings: expected a dict of the 22 keys, or a settings file's path"))
     reasons = []
     for key in settings:
         if key not in KEYS:
             near = _core.closest_key(str(key))
-            hint = f" (quiza {near})" if near else ""
-            reasons.append(f"la clave '{key}' no existe{hint}")
+            if near:
+                reasons.append(tr("unknown key '{0}'; did you mean {1}?", key, near))
+            else:
+                reasons.append(tr("unknown key '{0}'", key))
     values = []
     for key in KEYS:
         if key not in settings:
-            reasons.append(f"{key}: falta")
+            reasons.append(tr("{0}: missing", key))
             continue
-        try:
-            v = operator.index(settings[key])
-        except TypeError:
-            reasons.append(f"{key}: el valor {settings[key]!r} no es un entero")
-            continue
-        if isinstance(settings[key], bool) or not _INT32[0] <= v <= _INT32[1]:
+        v = whole(settings[key])
+        if v is None:
+            reasons.append(tr("{0}: the value {1} is not a whole number", key, repr(settings[key])))
+        elif not _INT32[0] <= v <= _INT32[1]:
             reasons.append(
-                f"{key}: el valor {settings[key]!r} no es un entero de 32 bits con signo "
-                "(-2147483648 a 2147483647)"
+                tr("{0}: the value {1} is not a 32-bit signed integer (-2147483648 to 2147483647)",
+                   key, repr(settings[key]))
             )
-            continue
-        values.append(v)
+        else:
+            values.append(v)
     if reasons:
         refuse(reasons)
     source = getattr(settings, "source", None)

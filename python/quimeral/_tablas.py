@@ -12,6 +12,7 @@ import numpy as np
 import pandas as pd
 
 from . import _core
+from ._mensajes import tr
 
 FATES = {
     "organism": "int64",
@@ -45,7 +46,7 @@ def from_csv(data, dtypes):
         na_values=[""],
     )
     if list(frame.columns) != list(dtypes):
-        raise RuntimeError(f"unexpected columns {list(frame.columns)}")
+        raise RuntimeError(tr("unexpected columns {0}", list(frame.columns)))
     for c, t in dtypes.items():
         if t == "Float64":
             frame[c] = frame[c].astype("Float64")
@@ -80,8 +81,11 @@ def figure_columns(raw, names, ok=None):
     return columns
 
 
+STATUSES = tuple(_core.STATUSES)  # the rows' own words, in the codes' order
+
 AGGREGATE_FIGURES = {
-    "status": "object",
+    # A category over the rows' statuses, as the rows' own column.
+    "status": pd.CategoricalDtype(STATUSES),
     "runs": "int64",
     **{
         c: "Float64"
@@ -105,8 +109,6 @@ AGGREGATE_FIGURES = {
     "target": "string",
 }
 CURVES = {"point": "int64", "line": "int64", "alive_share": "float64", "alive_mean": "float64"}
-STATUSES = tuple(_core.STATUSES)  # the rows' own words, in the codes' order
-
 # The --sensitivity file's columns, for --sobol and for --morris; ``note``
 # is NA unless the row says why it has no indices.
 _INDEX_KEYS = {"response": "object", "key": "object"}

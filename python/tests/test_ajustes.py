@@ -1,6 +1,8 @@
 """read_settings, write_settings and check_settings against --print-settings
 and --check."""
 
+import os
+import stat
 import warnings
 
 import pytest
@@ -41,6 +43,18 @@ def test_writes_the_file_the_program_prints(tmp_path, ejemplo):
     assert quimeral.read_settings(destino) == s
 
 
+@pytest.mark.parametrize("mascara", [0o022, 0o077, 0o002])
+def test_written_files_follow_the_umask(tmp_path, ejemplo, mascara):
+    antes = os.umask(mascara)
+    try:
+        quimeral.write_settings(ejemplo, tmp_path / "s.ini")
+        quimeral.Svg("<svg/>").save(tmp_path / "d.svg")
+    finally:
+        os.umask(antes)
+    modos = {p.name: stat.S_IMODE(p.stat().st_mode) for p in tmp_path.iterdir()}
+    assert modos == {"s.ini": 0o666 & ~mascara, "d.svg": 0o666 & ~mascara}  # nothing hidden left
+
+
 @pytest.mark.parametrize(
     "cambios, estado, que",
     [
@@ -77,7 +91,7 @@ def test_mistakes_in_a_dict_are_all_named(ejemplo):
         quimeral.check_settings(s)
     texto = "\n".join(e.value.reasons)
     assert len(e.value.reasons) == 4
-    for parte in ("iTotalOrgs", "quiza iTotalOrg", "iTotalOrg: falta", "iXmax", "iYmax"):
+    for parte in ("iTotalOrgs", "did you mean iTotalOrg", "iTotalOrg: missing", "iXmax", "iYmax"):
         assert parte in texto
 
 

@@ -130,6 +130,14 @@ def test_experiment_files_are_the_programs(tmp_path, ejemplo, python, opciones):
         assert x.aggregate["never_end"].isna().any()
 
 
+def test_statuses_are_one_category_in_rows_and_aggregate(ejemplo):
+    x = quimeral.experiment(ejemplo, vary={"iTipMatEsp": [2, 99]}, seed=1, plot=False)
+    for tabla in (x.rows, x.aggregate):
+        assert isinstance(tabla["status"].dtype, pd.CategoricalDtype)
+        assert list(tabla["status"].cat.categories) == ["ok", "refused", "memory"]
+    assert list(x.aggregate["status"]) == ["ok", "refused"]
+
+
 def test_experiment_threads_give_the_same_rows(ejemplo):
     a = quimeral.experiment(ejemplo, vary={"iTotalOrg": "5:50:5"}, replicates=15, seed=2, jobs=1)
     b = quimeral.experiment(ejemplo, vary={"iTotalOrg": "5:50:5"}, replicates=15, seed=2, jobs=6)

@@ -2,6 +2,8 @@
 what a door takes, and inputs too large to list."""
 
 import json
+import os
+import re
 import signal
 import subprocess
 import sys
@@ -9,10 +11,12 @@ import textwrap
 import threading
 import time
 
+import numpy as np
 import pandas as pd
 import pytest
 
 import quimeral
+from conftest import RAIZ
 
 
 class Fallo(Exception):
@@ -118,7 +122,7 @@ def test_a_list_too_long_is_refused_with_a_short_message(ejemplo):
 def test_lines_go_as_far_as_the_program_takes(sin_fin):
     r = quimeral.run(sin_fin, 1, lines=2**64 - 1, until_steady=True, pictures=False)
     assert r.summary["cycles"] == r.summary["steady_from"] == 0
-    with pytest.raises(ValueError, match="de 0 a 18446744073709551615"):
+    with pytest.raises(ValueError, match="from 0 to 18446744073709551615"):
         quimeral.run(sin_fin, 1, lines=2**64)
 
 
@@ -156,3 +160,80 @@ def test_ctrl_c_stops_every_call_in_flight(tmp_path, ejemplo):
         p.kill()
         p.wait(timeout=30)
     assert (p.returncode, salida) == (7, "interrumpido KeyboardInterrupt\n")
+
+
+# Each door that takes a key's value or a count, given a whole number as an int and as another
+# type: the same result from 10.0 (numpy's too), a ValueError naming the value from a text or a
+# fraction, never a TypeError.
+PUERTAS = [
+    ("setting", lambda e, v: quimeral.check_settings(dict(quimeral.read_settings(e), iTotalOrg=v))),
+    ("seed", lambda e, v: quimeral.run(e, v, pictures=False).summary["seed"]),
+    ("seeds", lambda e, v: quimeral.sweep(e, [v, 2])),
+    ("lines", lambda e, v: quimeral.run(e, 1, lines=v, pictures=False).stats),
+    ("jobs", lambda e, v: quimeral.sweep(e, [1, 2], jobs=v)),
+    ("vary", lambda e, v: quimeral.experiment(e, vary={"iTotalOrg": [v, 12]}, seed=1,
+                                              plot=False).rows),
+    ("replicates", lambda e, v: quimeral.experiment(e, vary={"iTotalOrg": [8]}, replicates=v,
+                                                    seed=1, plot=False).rows),
+    ("sample", lambda e, v: quimeral.experiment(e, vary={"iTotalOrg": (5, 30)}, sample=v,
+                                                seed=1, plot=False).rows),
+    ("design", lambda e, v: quimeral.experiment(e, design={"iTotalOrg": [v, 12]}, seed=1,
+                                                plot=False).rows),
+    ("n", lambda e, v: quimeral.sensitivity(e, vary={"iTotalOrg": (5, 30)}, method="morris",
+                                            n=v, seed=1, plot=False).indices),
+]
+
+
+def _igual(a, b):
+    if isinstance(a, pd.DataFrame):
+        pd.testing.assert_frame_equal(a, b)
+    else:
+        assert a == b
+
+
+@pytest.mark.parametrize("puerta, llamar", PUERTAS, ids=[p[0] for p in PUERTAS])
+def test_a_whole_number_is_one_whatever_its_type(ejemplo, puerta, llamar):
+    entero = llamar(ejemplo, 3)
+    for otro in (3.0, np.float64(3), np.int16(3)):
+        _igual(llamar(ejemplo, otro), entero)
+    for malo in ("3", 3.5, True):
+        with pytest.raises(ValueError, match=re.escape(repr(malo))):
+            llamar(ejemplo, malo)
+
+
+def test_a_run_without_a_seed_takes_the_clocks_next_second(ejemplo):
+    antes = int(time.time())
+    r = quimeral.run(ejemplo, pictures=False)
+    despues = int(time.time())
+    assert antes < r.summary["seed"] <= despues
+    pd.testing.assert_frame_equal(r.fates, quimeral.run(ejemplo, r.summary["seed"],
+                                                        pictures=False).fates)
+
+
+def test_a_bad_design_frame_names_its_row_and_column(ejemplo):
+    diseno = pd.DataFrame({"iTotalOrg": [10, 20, 30], "iMaxMatTip": [1.0, 2.5, 3.0],
+                           "iTotalOrgz": [1, 2, 3]}, index=[7, 8, 9])
+    with pytest.raises(ValueError) as e:
+        quimeral.experiment(ejemplo, design=diseno.assign(iTotalOrg=[10, "x", 2**31]), seed=1)
+    assert e.value.reasons == [
+        "design: row 8, column iTotalOrg: 'x' is not a 32-bit whole number"
+        " (-2147483648 to 2147483647)",
+        "design: row 8, column iMaxMatTip: 2.5 is not a 32-bit whole number"
+        " (-2147483648 to 2147483647)",
+        "design: column 'iTotalOrgz': unknown key; did you mean iTotalOrg?",
+    ]
+    bien = quimeral.experiment(ejemplo, design=diseno.drop(columns="iTotalOrgz").iloc[[0, 2]],
+                               seed=1, plot=False)
+    assert bien.rows[["iTotalOrg", "iMaxMatTip"]].values.tolist() == [[10, 1], [30, 3]]
+
+
+@pytest.mark.parametrize("carpeta", [".", "examples/notebooks", "python/tests", "examples/sweep"])
+def test_the_notebook_finds_its_examples_from_any_working_folder(carpeta):
+    cuaderno = json.loads((RAIZ / "examples" / "notebooks" / "quimeral.ipynb").read_text())
+    primera = next("".join(c["source"]) for c in cuaderno["cells"] if c["cell_type"] == "code")
+    entorno = {k: v for k, v in os.environ.items() if k != "QUIMERAL_EXAMPLES"}
+    p = subprocess.run([sys.executable, "-c", primera + "\nprint(settings.source)"],
+                       cwd=RAIZ / carpeta, env=entorno, capture_output=True, text=True,
+                       timeout=120, check=False)
+    assert p.returncode == 0, p.stderr[-2000:]
+    assert p.stdout.strip() == str(RAIZ / "examples" / "Quimeral.ini")

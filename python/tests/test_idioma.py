@@ -59,3 +59,42 @@ def test_the_locale_of_the_environment_picks_the_language(tmp_path, ejemplo, ent
         linea = len(ejemplo.read_text().splitlines()) + 1
         esperado = [l.format(archivo, linea) for l in esperado]
     assert obtenido == esperado
+
+
+# Reasons the package itself gives, and one of the module's own, under each language.
+RAZONES = """
+import pandas as pd, quimeral, sys
+s = quimeral.read_settings(sys.argv[1])
+for llamar in [lambda: quimeral.check_settings(dict(s, iTotalOrgx=3)),
+               lambda: quimeral.run(s, seed=-1),
+               lambda: quimeral.experiment(s, design={"iTotalOrg": ["x"]}),
+               lambda: quimeral.survival_plot(pd.DataFrame({"seed": [1], "ends_after": [2.5]}))]:
+    try:
+        llamar()
+    except ValueError as e:
+        print(e)
+"""
+
+
+@pytest.mark.skipif(LOCPATH is None, reason="QUIMERAL_LOCPATH names the tests' Spanish locale")
+@pytest.mark.parametrize("lengua, esperado", [
+    ("C.UTF-8", ["unknown key 'iTotalOrgx'; did you mean iTotalOrg?",
+                 "seed -1: expected a whole number from 0 to 4294967295",
+                 "design: row 0, column iTotalOrg: 'x' is not a 32-bit whole number"
+                 " (-2147483648 to 2147483647)",
+                 "survival_plot: ends_after 2.5 in row 0: expected a whole number of lines from 0"
+                 " to 18446744073709551615, or NA"]),
+    ("es_ES.UTF-8", ["la clave 'iTotalOrgx' no existe (quiza iTotalOrg)",
+                     "seed -1: un entero de 0 a 4294967295",
+                     "design: fila 0, columna iTotalOrg: 'x' no es un entero de 32 bits"
+                     " (-2147483648 a 2147483647)",
+                     "survival_plot: ends_after 2.5 (fila 0): se espera un numero entero de"
+                     " lineas, de 0 a 18446744073709551615, o NA"]),
+])
+def test_the_packages_own_reasons_follow_the_locale(ejemplo, lengua, esperado):
+    limpio = {k: v for k, v in os.environ.items() if not k.startswith(("LC_", "LANG", "LOCPATH"))}
+    p = subprocess.run([sys.executable, "-c", RAZONES, str(ejemplo)],
+                       env={**limpio, "LOCPATH": LOCPATH, "LANG": lengua},
+                       capture_output=True, text=True, timeout=120, check=False)
+    assert p.returncode == 0, p.stderr
+    assert p.stdout.splitlines() == esperado
