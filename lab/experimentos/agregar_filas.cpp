@@ -61,8 +61,8 @@ Resultado AgregarFilas(const PedidoDeExperimento& o) {
   };
   const TomasDeFilas oTomas{fCabecera, fPunto};
   const SemillasPedidas oSemillas{o.oSemilla, o.oReplicas, e.ConObjetivo()};
-  if (Resultado x = LeerFilasPorPunto("--aggregate-rows", e.sFilasAAgregar, ObjetivoDe(o), oSemillas,
-                                      oTomas, Cupo(MemoriaDisponible()));
+  if (Resultado x = LeerFilasPorPunto("--aggregate-rows", e.sFilasAAgregar, ObjetivoDe(o),
+                                      oSemillas, oTomas, Cupo(MemoriaDisponible()));
       !x.Bien()) {
     return x;
   }
