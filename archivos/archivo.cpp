@@ -91,9 +91,9 @@ Resultado Archivo::Fallo() const {
   if (Bien()) return {};
   if (Error() == EPIPE) return {Estado::kSalidaFallida, {}};  // the reader went away
   if (sRuta_ == "-") return FalloDeLaSalidaEstandar(Error());
-  return Resultado::Fallo(Estado::kSalidaFallida,
-                          Tr("could not write {0}: {1}", sNombre_.empty() ? sRuta_ : sNombre_,
-                             Motivo()));
+  return Resultado::Fallo(
+      Estado::kSalidaFallida,
+      Tr("could not write {0}: {1}", sNombre_.empty() ? sRuta_ : sNombre_, Motivo()));
 }
 
 Resultado Archivo::Vaciar() {

@@ -73,7 +73,7 @@ class Archivo {
   int iError_ = 0;        // of opening or closing; Salida keeps its writes'
   std::string sRuta_;
   std::string sNombre_;  // told in failures instead of sRuta_, when given
-  Escriba oEscriba_;  // the writer of a regular file
+  Escriba oEscriba_;     // the writer of a regular file
   std::unique_ptr<Salida> pSalida_;
 };
 

@@ -69,9 +69,9 @@ Resultado Salida::Vaciar() {
 }
 
 Resultado FalloDeLaSalidaEstandar(int iError) {
-  return Resultado::Fallo(Estado::kSalidaFallida,
-                          Tr("output error: could not write to standard output: {0}",
-                             std::strerror(iError)));
+  return Resultado::Fallo(
+      Estado::kSalidaFallida,
+      Tr("output error: could not write to standard output: {0}", std::strerror(iError)));
 }
 
 }  // namespace quimeral

@@ -27,8 +27,7 @@ std::string FaltaDeMemoriaPara(Reserva eQue) {
     case Reserva::kEspecies: return Tr("not enough memory for the species (iTotalEsp)");
     case Reserva::kOrganismos: return Tr("not enough memory for the organisms (iTotalOrg)");
     case Reserva::kRecetas: return Tr("not enough memory for the recipes (iTotalEsp, iTipMatEsp)");
-    case Reserva::kReparto:
-      return Tr("not enough memory for the organisms' materials (iTotalMat)");
+    case Reserva::kReparto: return Tr("not enough memory for the organisms' materials (iTotalMat)");
   }
   return {};
 }

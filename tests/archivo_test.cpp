@@ -96,9 +96,8 @@ TEST(Archivo, CuentaElPrimerFallo) {
   const Resultado oCerrado = oLleno.Cerrar();
   EXPECT_EQ(oLleno.Error(), ENOSPC);
   EXPECT_EQ(oCerrado.eEstado, Estado::kSalidaFallida);
-  EXPECT_EQ(oCerrado.sMotivos,
-            std::vector<std::string>{std::string("could not write /dev/full: ") +
-                                     std::strerror(ENOSPC)});
+  EXPECT_EQ(oCerrado.sMotivos, std::vector<std::string>{std::string("could not write /dev/full: ") +
+                                                        std::strerror(ENOSPC)});
 }
 
 // A kill of the run's whole process group (a shell's Ctrl-\\, `timeout -s

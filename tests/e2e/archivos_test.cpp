@@ -94,8 +94,12 @@ const Choque kChoques[] = {
     {"FilasDeDosNombres",
      {"--vary", "iTotalOrg=1,2", "--output", "otro-nombre.csv", "v.ini"},
      "--output otro-nombre.csv: the file has 2 names"},
-    {"UnaCarpeta", {"-q", "--fates", "carpeta", "v.ini"}, "--fates carpeta: is a folder, not a file to write to"},
-    {"UnSocket", {"-q", "--stats", "socket", "v.ini"}, "--stats socket: is a socket, not a file to write to"},
+    {"UnaCarpeta",
+     {"-q", "--fates", "carpeta", "v.ini"},
+     "--fates carpeta: is a folder, not a file to write to"},
+    {"UnSocket",
+     {"-q", "--stats", "socket", "v.ini"},
+     "--stats socket: is a socket, not a file to write to"},
 };
 
 class Choques : public testing::TestWithParam<Choque> {};
@@ -246,7 +250,8 @@ TEST(Archivos, FifoSinLector) {
   const Proceso r = Correr(e);
   ASSERT_FALSE(r.bVencido) << "waited for a reader";
   EXPECT_EQ(r.iEstado, 4);
-  EXPECT_NE(r.sErrores.find("fifo: it is a FIFO that nobody reads"), std::string::npos) << r.sErrores;
+  EXPECT_NE(r.sErrores.find("fifo: it is a FIFO that nobody reads"), std::string::npos)
+      << r.sErrores;
 }
 
 }  // namespace

@@ -507,13 +507,13 @@ pid_t QuienTiene(const std::vector<pid_t>& o, const std::string& sParte) {
 // writer is killed, the failure names the file asked for, not the new one
 // beside it, and the old aggregate stays as it was.
 TEST_F(Reanudar, EscritorMuertoNombraElArchivoPedido) {
-  const std::vector<std::string> a = {"--seed",      "21",
-                                      "--vary",      "iTotalOrg=20000:22000",
-                                      "--set",       "iTotalMat=200000",
-                                      "--set",       "iTotalAmb=200",
-                                      "-j",          "1",
-                                      "--output",    Ruta("rows.csv"),
-                                      "--aggregate", Ruta("agg.csv"),
+  const std::vector<std::string> a = {"--seed",       "21",
+                                      "--vary",       "iTotalOrg=20000:22000",
+                                      "--set",        "iTotalMat=200000",
+                                      "--set",        "iTotalAmb=200",
+                                      "-j",           "1",
+                                      "--output",     Ruta("rows.csv"),
+                                      "--aggregate",  Ruta("agg.csv"),
                                       "--no-progress"};
   const pid_t iPrimero = Empezar(a);
   ASSERT_GT(iPrimero, 0);
