@@ -8,6 +8,8 @@
 #include <cstring>
 #include <utility>
 
+#include "common/traduccion.h"
+
 namespace quimeral {
 
 // Whoever needed to know of a failure asked Cerrar() already.
@@ -42,7 +44,7 @@ Resultado Archivo::Abrir(const std::string& sRuta, bool bAlFinal, int iHeredado,
       const int iError = errno;
       close(iDescriptor);
       return Resultado::Fallo(Estado::kSalidaFallida,
-                              "no se pudo escribir " + sSumas + ": " + std::strerror(iError));
+                              Tr("could not write {0}: {1}", sSumas, std::strerror(iError)));
     }
   }
   if (bRegular && oEscriba_.Empezar(iDescriptor, iHeredado, iSumas)) {
@@ -80,7 +82,7 @@ std::string Archivo::Motivo() const {
   const int iError = Error();
   if (iError == 0) return {};
   // Only opening a FIFO that nobody reads gives ENXIO.
-  if (iError == ENXIO) return "es una FIFO que nadie lee; abra antes su lector";
+  if (iError == ENXIO) return Tr("it is a FIFO that nobody reads; start its reader first");
   if (iError == Escriba::kPerdido) return oEscriba_.Motivo();
   return std::strerror(iError);
 }
@@ -89,8 +91,9 @@ Resultado Archivo::Fallo() const {
   if (Bien()) return {};
   if (Error() == EPIPE) return {Estado::kSalidaFallida, {}};  // the reader went away
   if (sRuta_ == "-") return FalloDeLaSalidaEstandar(Error());
-  return Resultado::Fallo(Estado::kSalidaFallida,
-                          "no se pudo escribir " + sRuta_ + ": " + Motivo());
+  return Resultado::Fallo(
+      Estado::kSalidaFallida,
+      Tr("could not write {0}: {1}", sNombre_.empty() ? sRuta_ : sNombre_, Motivo()));
 }
 
 Resultado Archivo::Vaciar() {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "archivos/escriba.h"
 #include "common/parada.h"
@@ -36,6 +37,10 @@ class Archivo {
   // Keeps what is written at the end of sDestino instead of in a file, for
   // a caller in this process that reads the rows itself; sNombre names it.
   void Guardar(std::string& sDestino, std::string sNombre);
+  // The name a failure gives the file, when it is written under another
+  // (a new file that takes the place of the one the user named); its path
+  // otherwise. Kept by later Abrir calls.
+  void Nombrar(std::string sNombre) { sNombre_ = std::move(sNombre); }
   bool Abierto() const { return pSalida_ != nullptr; }
 
   // Buffers one or more complete rows; sends them out once enough collect.
@@ -51,7 +56,7 @@ class Archivo {
 
   bool Bien() const { return Error() == 0; }
   const std::string& Ruta() const { return sRuta_; }
-  // The first failure, said plainly ("no se pudo escribir RUTA: why"), with
+  // The first failure, said plainly ("could not write NAME: why"), with
   // no line when the reader went away; Bien() while none has failed.
   Resultado Fallo() const;
   // The system's error number of the first failure (EPIPE: the reader of
@@ -67,7 +72,8 @@ class Archivo {
   bool bPropio_ = false;  // opened here, so closed here
   int iError_ = 0;        // of opening or closing; Salida keeps its writes'
   std::string sRuta_;
-  Escriba oEscriba_;  // the writer of a regular file
+  std::string sNombre_;  // told in failures instead of sRuta_, when given
+  Escriba oEscriba_;     // the writer of a regular file
   std::unique_ptr<Salida> pSalida_;
 };
 

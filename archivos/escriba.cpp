@@ -18,6 +18,7 @@
 #include <new>
 
 #include "archivos/sumas.h"
+#include "common/traduccion.h"
 #include "salida/escritura.h"
 
 namespace quimeral {
@@ -292,10 +293,10 @@ std::string Escriba::Motivo() const {
   if (WIFSIGNALED(iFinal_)) {
     const int iSenal = WTERMSIG(iFinal_);
     const char* sNombre = strsignal(iSenal);
-    return "su proceso escritor murio por la senal " + std::to_string(iSenal) +
-           (sNombre != nullptr ? std::string(" (") + sNombre + ")" : std::string());
+    if (sNombre == nullptr) return Tr("its writer process was killed by signal {0}", iSenal);
+    return Tr("its writer process was killed by signal {0} ({1})", iSenal, sNombre);
   }
-  return "su proceso escritor termino antes de tiempo";
+  return Tr("its writer process ended before its time");
 }
 
 }  // namespace quimeral

@@ -61,8 +61,8 @@ class Escriba {
   // No more blocks: waits for the writer to write them and end. 0 when
   // every block was written, else the error number of the first failure.
   int Terminar();
-  // How a writer that failed with kPerdido ended ("murio por la senal
-  // 9 (Killed)").
+  // How a writer that failed with kPerdido ended ("killed by signal 9
+  // (Killed)").
   std::string Motivo() const;
 
  private:

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "archivos/rutas.h"
+#include "common/traduccion.h"
 
 namespace quimeral {
 
@@ -42,9 +43,8 @@ Resultado Reemplazo::Colocar() {
   // The old file's permissions are the new one's.
   if (oModo_) static_cast<void>(chmod(sNuevo_.c_str(), *oModo_));
   if (std::rename(sNuevo_.c_str(), sDestino_.c_str()) != 0) {
-    return Resultado::Fallo(
-        Estado::kSalidaFallida,
-        "no se pudo poner " + sNuevo_ + " en lugar de " + sDestino_ + ": " + std::strerror(errno));
+    return Resultado::Fallo(Estado::kSalidaFallida, Tr("could not replace {0} with {1}: {2}",
+                                                       sDestino_, sNuevo_, std::strerror(errno)));
   }
   sNuevo_.clear();
   return {};

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/traduccion.h"
+
 namespace quimeral {
 
 namespace {
@@ -98,13 +100,13 @@ std::optional<Identidad> DeLaSalidaEstandar() {
 }
 
 // Rows go to regular files, FIFOs and character devices (a terminal,
-// /dev/null); anything else is refused by name.
-const char* TipoQueNoSirve(mode_t iTipo) {
+// /dev/null); anything else is refused by name, the option's sCual.
+std::string TipoQueNoSirve(mode_t iTipo, const std::string& sCual) {
   switch (iTipo) {
-    case S_IFDIR: return "es una carpeta";
-    case S_IFSOCK: return "es un socket";
-    case S_IFBLK: return "es un dispositivo de bloques";
-    default: return nullptr;
+    case S_IFDIR: return Tr("{0}: is a folder, not a file to write to", sCual);
+    case S_IFSOCK: return Tr("{0}: is a socket, not a file to write to", sCual);
+    case S_IFBLK: return Tr("{0}: is a block device, not a file to write to", sCual);
+    default: return {};
   }
 }
 
@@ -142,32 +144,33 @@ std::string RevisarArchivos(const ArchivosDeLaCorrida& a) {
   for (const auto& [sCual, sRuta] : a.oSalidas) {
     if (sRuta == "-") continue;  // standard output: one at most, checked with the options
     const Identidad oIdentidad = De(sRuta);
-    if (const char* s = TipoQueNoSirve(oIdentidad.iTipo)) {
-      return sCual + ": " + s + ", no un archivo donde escribir";
-    }
+    if (std::string s = TipoQueNoSirve(oIdentidad.iTipo, sCual); !s.empty()) return s;
     // What is written to a device is gone, or on a screen: no file to harm.
     if (oIdentidad.iTipo == S_IFCHR) continue;
     if (oIdentidad == oAjustes) {
-      return sCual + ": es el archivo de ajustes, " + a.sAjustes +
-             ", que no se sobrescribe; elija otro nombre";
+      return Tr("{0}: is the settings file, {1}, which is never overwritten; choose another name",
+                sCual, a.sAjustes);
     }
     const auto pLeido = std::find_if(oLeidos.begin(), oLeidos.end(), [&](const auto& oLeido) {
       return oLeido.second == oIdentidad;
     });
     if (pLeido != oLeidos.end()) {
-      return sCual + ": es el archivo que lee " + pLeido->first + "; elija otro nombre";
+      return Tr("{0}: is the file that {1} reads; choose another name", sCual, pLeido->first);
     }
     if (oSalidaEstandar && oIdentidad == *oSalidaEstandar) {
-      return sCual + ": es el archivo de la salida estandar; elija otro nombre";
+      return Tr("{0}: is the file standard output goes to; choose another name", sCual);
     }
     const auto pAntes = std::find_if(oVistos.begin(), oVistos.end(), [&](const auto& oVisto) {
       return oVisto.second == oIdentidad;
     });
-    if (pAntes != oVistos.end()) return sCual + ": es el mismo archivo que " + pAntes->first;
+    if (pAntes != oVistos.end()) return Tr("{0}: is the same file as {1}", sCual, pAntes->first);
     if (oIdentidad.iTipo == S_IFREG && oIdentidad.iNombres > 1) {
-      return sCual + ": el archivo tiene " + std::to_string(oIdentidad.iNombres) +
-             " nombres (enlaces duros), y otra corrida podria escribirlo por otro sin verse; " +
-             "quite los otros nombres o elija otro archivo";
+      return TrPlural(
+          "{0}: the file has {1} name (hard link), and another run could write it by another "
+          "unseen; remove the other names or choose another file",
+          "{0}: the file has {1} names (hard links), and another run could write it by another "
+          "unseen; remove the other names or choose another file",
+          oIdentidad.iNombres, sCual, oIdentidad.iNombres);
     }
     oVistos.emplace_back(sCual, oIdentidad);
   }
@@ -184,9 +187,7 @@ std::string ArchivosQueNoSePuedenEscribir(const Pedidos& oSalidas) {
     const std::filesystem::path oCarpeta =
         oRuta.has_parent_path() ? oRuta.parent_path() : std::filesystem::path(".");
     if (access(bExiste ? oRuta.c_str() : oCarpeta.c_str(), bExiste ? W_OK : W_OK | X_OK) != 0) {
-      std::string s = "no se pudo escribir ";
-      s.append(sRuta).append(" (").append(sCual).append("): ").append(std::strerror(errno));
-      return s;
+      return Tr("could not write {0} ({1}): {2}", sRuta, sCual, std::strerror(errno));
     }
   }
   return {};

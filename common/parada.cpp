@@ -2,10 +2,16 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
+
+#include "common/traduccion.h"
 
 namespace quimeral {
 
@@ -22,6 +28,20 @@ thread_local const Parada* pParadaDelHilo = nullptr;
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
               "read and written in a signal handler");
 
+// The handler's lines, in the reader's language: a handler may not look a
+// message up, so each is made before the handlers are installed, and cut
+// to fit should a translation be longer.
+constexpr std::size_t kLargoDeLinea = 256;
+std::array<char, kLargoDeLinea> cLineaDeSigint{};
+std::array<char, kLargoDeLinea> cLineaDeSigterm{};
+
+void Preparar(std::array<char, kLargoDeLinea>& c, const char* sSenal) {
+  const std::string s = "quimeral: " + Tr("stopped by {0}", sSenal) + "\n";
+  const std::size_t n = std::min(s.size(), c.size() - 1);
+  std::memcpy(c.data(), s.data(), n);
+  c.at(n) = '\0';
+}
+
 // Only what a signal handler may call: write(2) and _exit(2).
 void Escribir(const char* s) {
   const ssize_t r = write(STDERR_FILENO, s, std::strlen(s));
@@ -30,8 +50,7 @@ void Escribir(const char* s) {
 
 extern "C" void AlRecibir(int iNumero) {
   if (!bDiferir.load()) {
-    Escribir(iNumero == SIGINT ? "quimeral: detenido por SIGINT\n"
-                               : "quimeral: detenido por SIGTERM\n");
+    Escribir(iNumero == SIGINT ? cLineaDeSigint.data() : cLineaDeSigterm.data());
     _exit(128 + iNumero);
   }
   int iNinguna = 0;
@@ -41,6 +60,11 @@ extern "C" void AlRecibir(int iNumero) {
 }  // namespace
 
 void AtenderParadas() {
+  // Once only: a handler installed before may be reading them.
+  if (cLineaDeSigint.front() == '\0') {
+    Preparar(cLineaDeSigint, "SIGINT");
+    Preparar(cLineaDeSigterm, "SIGTERM");
+  }
   struct sigaction oAccion {};
   oAccion.sa_handler = AlRecibir;
   sigemptyset(&oAccion.sa_mask);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "common/traduccion.h"
 #include "salida/escritura.h"
 
 namespace quimeral {
@@ -70,8 +71,7 @@ Resultado Salida::Vaciar() {
 Resultado FalloDeLaSalidaEstandar(int iError) {
   return Resultado::Fallo(
       Estado::kSalidaFallida,
-      std::string("error de salida: no se pudo escribir en la salida estandar: ") +
-          std::strerror(iError));
+      Tr("output error: could not write to standard output: {0}", std::strerror(iError)));
 }
 
 }  // namespace quimeral

@@ -8,12 +8,31 @@
 #include <vector>
 
 #include "common/enteros.h"
+#include "common/traduccion.h"
 #include "random/azar.h"
 #include "salida/tiempos.h"
 #include "settings/validacion.h"
 #include "sim/memoria.h"
 
 namespace quimeral {
+
+namespace {
+
+// Each block's own sentence, so that a translation may word it whole.
+std::string FaltaDeMemoriaPara(Reserva eQue) {
+  switch (eQue) {
+    case Reserva::kAmbientes: return Tr("not enough memory for the environments (iTotalAmb)");
+    case Reserva::kTipos: return Tr("not enough memory for the types (iTotalTip)");
+    case Reserva::kMateriales: return Tr("not enough memory for the materials (iTotalMat)");
+    case Reserva::kEspecies: return Tr("not enough memory for the species (iTotalEsp)");
+    case Reserva::kOrganismos: return Tr("not enough memory for the organisms (iTotalOrg)");
+    case Reserva::kRecetas: return Tr("not enough memory for the recipes (iTotalEsp, iTipMatEsp)");
+    case Reserva::kReparto: return Tr("not enough memory for the organisms' materials (iTotalMat)");
+  }
+  return {};
+}
+
+}  // namespace
 
 void Presentar(Salida& oSalida) {
   oSalida.Texto("QUIMERAL\n\n");
@@ -93,12 +112,11 @@ Resultado Arranque::Reservar() {
     }
   }
   Resultado r;
-  CadaBloque(m_, r_, [&r](auto& oArreglo, std::uint64_t iElementos, const char* sQue) {
+  CadaBloque(m_, r_, [&r](auto& oArreglo, std::uint64_t iElementos, Reserva eQue) {
     if (iElementos <= SIZE_MAX && oArreglo.Reservar(static_cast<std::size_t>(iElementos))) {
       return true;
     }
-    r = Resultado::Fallo(Estado::kSinMemoria,
-                         std::string("no hay memoria suficiente para ") + sQue);
+    r = Resultado::Fallo(Estado::kSinMemoria, FaltaDeMemoriaPara(eQue));
     return false;
   });
   return r;

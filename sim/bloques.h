@@ -27,27 +27,31 @@ struct RepartoDeMateriales {
 // The counts and bounds of m, from its settings (already checked).
 void CopiarCuentas(Mundo& m);
 
+// What a block is for, which names the settings that size it when it
+// cannot be had.
+enum class Reserva { kAmbientes, kTipos, kMateriales, kEspecies, kOrganismos, kRecetas, kReparto };
+
 // The one list of the blocks setup takes, in its order, for the counts of m
-// and the scratch r (each const or not): Visitar(oArreglo, iElementos, sQue)
-// for each, sQue naming what is missing when it cannot be had. The walk
-// stops, with false, at the first Visitar that returns false.
+// and the scratch r (each const or not): Visitar(oArreglo, iElementos, eQue)
+// for each. The walk stops, with false, at the first Visitar that returns
+// false.
 template <typename M, typename R, typename F>
 bool CadaBloque(M& m, R& r, F&& Visitar) {
   const std::uint64_t iEntradas = std::uint64_t{m.iNumEspecies} * m.iTiposPorEspecie;
   const std::uint64_t iTipos = m.TiposPosibles();
-  const char* const sRecetas = "las recetas (iTotalEsp, iTipMatEsp)";
-  const char* const sReparto = "los materiales de los organismos (iTotalMat)";
-  return Visitar(m.pAmbientes, m.iNumAmbientes, "los ambientes (iTotalAmb)") &&
-         Visitar(m.pTipos, m.iNumTipos, "los tipos (iTotalTip)") &&
-         Visitar(m.pMateriales, m.iNumMateriales, "los materiales (iTotalMat)") &&
-         Visitar(m.pEspecies, m.iNumEspecies, "las especies (iTotalEsp)") &&
-         Visitar(m.pOrganismos, m.iNumOrganismos, "los organismos (iTotalOrg)") &&
-         Visitar(m.piRecetaTipos, iEntradas, sRecetas) &&
-         Visitar(m.piRecetaCantidades, iEntradas, sRecetas) &&
-         Visitar(r.bEnReceta, iTipos, sRecetas) &&
-         Visitar(m.piReclamados, m.iNumMateriales, sReparto) &&
-         Visitar(r.piPorTipo, m.iNumMateriales, sReparto) &&
-         Visitar(r.piInicioTipo, iTipos + 1, sReparto) && Visitar(r.piLibre, iTipos, sReparto);
+  constexpr Reserva eRecetas = Reserva::kRecetas;
+  constexpr Reserva eReparto = Reserva::kReparto;
+  return Visitar(m.pAmbientes, m.iNumAmbientes, Reserva::kAmbientes) &&
+         Visitar(m.pTipos, m.iNumTipos, Reserva::kTipos) &&
+         Visitar(m.pMateriales, m.iNumMateriales, Reserva::kMateriales) &&
+         Visitar(m.pEspecies, m.iNumEspecies, Reserva::kEspecies) &&
+         Visitar(m.pOrganismos, m.iNumOrganismos, Reserva::kOrganismos) &&
+         Visitar(m.piRecetaTipos, iEntradas, eRecetas) &&
+         Visitar(m.piRecetaCantidades, iEntradas, eRecetas) &&
+         Visitar(r.bEnReceta, iTipos, eRecetas) &&
+         Visitar(m.piReclamados, m.iNumMateriales, eReparto) &&
+         Visitar(r.piPorTipo, m.iNumMateriales, eReparto) &&
+         Visitar(r.piInicioTipo, iTipos + 1, eReparto) && Visitar(r.piLibre, iTipos, eReparto);
 }
 
 }  // namespace quimeral

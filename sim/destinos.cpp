@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "common/traduccion.h"
 #include "hilos/hilos.h"
-
 #include "sim/cambios.h"
 
 namespace quimeral {
@@ -43,7 +43,7 @@ Resultado Destinos::Construir(const Mundo& oMundo, std::size_t iHilos) {
   }
   if (!oDestinos_.Reservar(n)) {
     return Resultado::Fallo(Estado::kSinMemoria,
-                            "no hay memoria para los destinos de los organismos (iTotalOrg)");
+                            Tr("not enough memory for the organisms' fates (iTotalOrg)"));
   }
   std::size_t k = 0;
   for (std::uint32_t j = 0; j < oMundo.iNumOrganismos; ++j) {

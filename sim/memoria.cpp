@@ -11,6 +11,7 @@
 
 #include "common/arreglo.h"
 #include "common/numero.h"
+#include "common/traduccion.h"
 #include "sim/bloques.h"
 #include "sim/destinos.h"
 #include "sim/mundo.h"
@@ -36,7 +37,7 @@ std::uint64_t MemoriaDelMundo(const Mundo& m) {
   std::uint64_t n = 0;
   const RepartoDeMateriales oSinReparto;  // only the types of its blocks count
   CadaBloque(m, oSinReparto,
-             [&n]<typename T>(const Arreglo<T>&, std::uint64_t iElementos, const char*) {
+             [&n]<typename T>(const Arreglo<T>&, std::uint64_t iElementos, Reserva) {
                n = SumaSaturada(n, ProductoSaturado(iElementos, sizeof(T)));
                return true;
              });
@@ -200,20 +201,22 @@ std::optional<std::string> FaltaDeMemoriaEn(std::uint64_t iBytes,
                                             std::optional<std::uint64_t> oDisponible,
                                             std::uint64_t iMundos) {
   if (!oDisponible || ProductoSaturado(iBytes, iMundos) <= *oDisponible) return std::nullopt;
-  const std::string sCuanto = iMundos == 1 ? "el mundo necesita unos " + Megabytes(iBytes)
-                                           : std::to_string(iMundos) + " mundos necesitan unos " +
-                                                 Megabytes(ProductoSaturado(iBytes, iMundos));
-  return sCuanto + " de memoria y la maquina tiene libres " + Megabytes(*oDisponible) +
-         "; reduzca iTotalAmb, iTotalTip, iTotalMat, iTotalEsp, iTotalOrg o iTipMatEsp";
+  return TrPlural(
+      "the world needs about {1} of memory and the machine has {2} free; lower iTotalAmb, "
+      "iTotalTip, iTotalMat, iTotalEsp, iTotalOrg or iTipMatEsp",
+      "{0} worlds need about {1} of memory and the machine has {2} free; lower iTotalAmb, "
+      "iTotalTip, iTotalMat, iTotalEsp, iTotalOrg or iTipMatEsp",
+      iMundos, iMundos, Megabytes(ProductoSaturado(iBytes, iMundos)), Megabytes(*oDisponible));
 }
 
 std::optional<std::string> FaltaDeMemoriaConHilo(std::uint64_t iBytes,
                                                  std::optional<std::uint64_t> oDisponible) {
   if (!oDisponible || SumaSaturada(iBytes, kMemoriaPorHilo) <= *oDisponible) return std::nullopt;
-  return "el mundo necesita unos " + Megabytes(iBytes) +
-         " de memoria, y el hilo que lo construye " + std::to_string(kMemoriaPorHilo >> 20) +
-         " MB mas, y la maquina tiene libres " + Megabytes(*oDisponible) +
-         "; reduzca iTotalAmb, iTotalTip, iTotalMat, iTotalEsp, iTotalOrg o iTipMatEsp";
+  return Tr(
+      "the world needs about {0} of memory, and the thread that builds it {1} MB more, and the "
+      "machine has {2} free; lower iTotalAmb, iTotalTip, iTotalMat, iTotalEsp, iTotalOrg or "
+      "iTipMatEsp",
+      Megabytes(iBytes), kMemoriaPorHilo >> 20, Megabytes(*oDisponible));
 }
 
 std::optional<std::uint64_t> MemoriaDisponible() {

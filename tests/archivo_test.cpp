@@ -81,8 +81,8 @@ TEST(Archivo, CuentaElPrimerFallo) {
   const std::string sSinCarpeta = "/no-existe-esta-carpeta/x.csv";
   const Resultado oAbierto = oSinCarpeta.Abrir(sSinCarpeta);
   EXPECT_EQ(oAbierto.eEstado, Estado::kSalidaFallida);
-  EXPECT_EQ(oAbierto.sMotivos, std::vector<std::string>{"no se pudo escribir " + sSinCarpeta +
-                                                        ": " + std::strerror(ENOENT)});
+  EXPECT_EQ(oAbierto.sMotivos, std::vector<std::string>{"could not write " + sSinCarpeta + ": " +
+                                                        std::strerror(ENOENT)});
   EXPECT_FALSE(oSinCarpeta.Bien());
   EXPECT_EQ(oSinCarpeta.Error(), ENOENT);
 
@@ -96,9 +96,8 @@ TEST(Archivo, CuentaElPrimerFallo) {
   const Resultado oCerrado = oLleno.Cerrar();
   EXPECT_EQ(oLleno.Error(), ENOSPC);
   EXPECT_EQ(oCerrado.eEstado, Estado::kSalidaFallida);
-  EXPECT_EQ(oCerrado.sMotivos,
-            std::vector<std::string>{std::string("no se pudo escribir /dev/full: ") +
-                                     std::strerror(ENOSPC)});
+  EXPECT_EQ(oCerrado.sMotivos, std::vector<std::string>{std::string("could not write /dev/full: ") +
+                                                        std::strerror(ENOSPC)});
 }
 
 // A kill of the run's whole process group (a shell's Ctrl-\\, `timeout -s
@@ -182,7 +181,7 @@ TEST(Escriba, MuertoSeDiceYSuArchivoAcabaEnUnaFila) {
     oCorte << "3,";
   }
   EXPECT_EQ(oEscriba.Terminar(), Escriba::kPerdido);
-  EXPECT_EQ(oEscriba.Motivo().rfind("su proceso escritor murio por la senal 9", 0), 0U)
+  EXPECT_EQ(oEscriba.Motivo().rfind("its writer process was killed by signal 9", 0), 0U)
       << oEscriba.Motivo();
   EXPECT_EQ(prueba::LeerArchivo(sRuta), "1,a\n2,b\n");
 }

@@ -146,6 +146,36 @@ TEST(Memoria, DisponibleDeLosTextosDelSistema) {
   }
 }
 
+// A refusal says how much the worlds need, one or many, and the thread's
+// reserve where it counts, against what is free; none while they fit.
+TEST(Memoria, LaFaltaDiceCuantoSeNecesitaYQueReducir) {
+  constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+  const std::string sReduzca =
+      "; lower iTotalAmb, iTotalTip, iTotalMat, iTotalEsp, iTotalOrg or iTipMatEsp";
+  struct Caso {
+    const char* sNombre;
+    std::optional<std::string> oDicho;
+    std::optional<std::string> oEsperado;
+  };
+  const Caso kCasos[] = {
+      {"UnMundo", FaltaDeMemoriaEn(3 * kMiB, 2 * kMiB),
+       "the world needs about 4 MB of memory and the machine has 3 MB free" + sReduzca},
+      {"DosMundos", FaltaDeMemoriaEn(3 * kMiB, 5 * kMiB, 2),
+       "2 worlds need about 7 MB of memory and the machine has 6 MB free" + sReduzca},
+      {"DosMundosQueCaben", FaltaDeMemoriaEn(3 * kMiB, 6 * kMiB, 2), std::nullopt},
+      {"SinSaberLoLibre", FaltaDeMemoriaEn(3 * kMiB, std::nullopt, 2), std::nullopt},
+      {"ConElHilo", FaltaDeMemoriaConHilo(kMiB, kMemoriaPorHilo),
+       "the world needs about 2 MB of memory, and the thread that builds it 72 MB more, and the "
+       "machine has 73 MB free" +
+           sReduzca},
+      {"ConElHiloQueCabe", FaltaDeMemoriaConHilo(kMiB, kMiB + kMemoriaPorHilo), std::nullopt},
+  };
+  for (const Caso& c : kCasos) {
+    SCOPED_TRACE(c.sNombre);
+    EXPECT_EQ(c.oDicho, c.oEsperado);
+  }
+}
+
 // The process's own groups, and the ones above them, whatever the version.
 TEST(Memoria, CarpetasDeLosGruposDelProceso) {
   struct Caso {

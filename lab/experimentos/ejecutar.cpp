@@ -178,16 +178,17 @@ Resultado AbrirSalidas(const PedidoDeExperimento& o, const Plan& p, const Regist
       !x.Bien()) {
     return x;
   }
-  const auto Donde = [&](std::size_t i, const std::string& sRuta) {
-    return e.bReanudar ? oNuevos.at(i).Preparar(sRuta) : sRuta;
-  };
-  for (const auto& [pArchivo, sRuta, sCabecera] :
-       {std::tuple{&s.oAgregado, Donde(0, e.sAgregado), CabeceraDeAgregado(sClaves)},
-        std::tuple{&s.oCurvas, Donde(1, e.sCurvas), std::string(kCabeceraDeCurvas)},
-        std::tuple{&s.oResumen, Donde(2, o.sResumen), std::string()},
-        std::tuple{&s.oSensibilidad, Donde(3, e.sSensibilidad), std::string()},
-        std::tuple{&s.oGrafico, Donde(4, o.sGrafico), std::string()}}) {
-    if (Resultado x = Abrir(*pArchivo, sRuta, false, sCabecera, iCerrojo); !x.Bien()) return x;
+  // A file made anew beside the old one is told by the name it was asked
+  // for, never by its new file's.
+  for (const auto& [i, pArchivo, sRuta, sCabecera] :
+       {std::tuple{0U, &s.oAgregado, e.sAgregado, CabeceraDeAgregado(sClaves)},
+        std::tuple{1U, &s.oCurvas, e.sCurvas, std::string(kCabeceraDeCurvas)},
+        std::tuple{2U, &s.oResumen, o.sResumen, std::string()},
+        std::tuple{3U, &s.oSensibilidad, e.sSensibilidad, std::string()},
+        std::tuple{4U, &s.oGrafico, o.sGrafico, std::string()}}) {
+    pArchivo->Nombrar(sRuta);
+    const std::string& sDonde = e.bReanudar ? oNuevos.at(i).Preparar(sRuta) : sRuta;
+    if (Resultado x = Abrir(*pArchivo, sDonde, false, sCabecera, iCerrojo); !x.Bien()) return x;
   }
   return {};
 }

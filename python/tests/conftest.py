@@ -39,7 +39,7 @@ def motivos(stderr, que):
 def sin_libres(reasons):
     """Reasons with the free memory they name left out: it moves between
     two looks."""
-    return [re.sub(r"libres \d+ MB", "libres N MB", r) for r in reasons]
+    return [re.sub(r"(libres|has) \d+ MB", r"\1 N MB", r) for r in reasons]
 
 
 @pytest.fixture

@@ -35,67 +35,71 @@ void PrintTo(const Choque& o, std::ostream* pSalida) { *pSalida << o.sNombre; }
 const Choque kChoques[] = {
     {"DestinosSobreLosAjustes",
      {"-s", "1", "-q", "--fates", "v.ini", "--summary", "-", "v.ini"},
-     "--fates v.ini: es el archivo de ajustes"},
+     "--fates v.ini: is the settings file"},
     {"ResumenSobreLosAjustesPorDefecto",
      {"-q", "--summary", "Quimeral.ini"},
-     "--summary Quimeral.ini: es el archivo de ajustes"},
+     "--summary Quimeral.ini: is the settings file"},
     {"EnlaceDuroALosAjustes",
      {"-q", "--fates", "enlace.ini", "v.ini"},
-     "--fates enlace.ini: es el archivo de ajustes"},
+     "--fates enlace.ini: is the settings file"},
     {"EnlaceSimbolicoALosAjustes",
      {"-q", "--stats", "simbolico.ini", "v.ini"},
-     "--stats simbolico.ini: es el archivo de ajustes"},
+     "--stats simbolico.ini: is the settings file"},
     {"GraficoDeUnBarridoSobreLosAjustes",
      {"--replicates", "2", "--plot", "v.ini", "v.ini"},
-     "--plot v.ini: es el archivo de ajustes"},
+     "--plot v.ini: is the settings file"},
     {"DosSalidasEnUnArchivo",
      {"-q", "--fates", "previo.csv", "--stats", "./previo.csv", "v.ini"},
-     "--stats ./previo.csv: es el mismo archivo que --fates previo.csv"},
+     "--stats ./previo.csv: is the same file as --fates previo.csv"},
     {"DosSalidasEnUnArchivoNuevo",
      {"-q", "--fates", "nuevo.csv", "--summary", "otra/../nuevo.csv", "v.ini"},
-     "--fates nuevo.csv: es el mismo archivo que --summary otra/../nuevo.csv"},
+     "--fates nuevo.csv: is the same file as --summary otra/../nuevo.csv"},
     {"FilasDeUnExperimentoSobreLosAjustes",
      {"--vary", "iTotalOrg=1,2", "--output", "v.ini", "v.ini"},
-     "--output v.ini: es el archivo de ajustes"},
+     "--output v.ini: is the settings file"},
     {"AgregadoSobreElDiseno",
      {"--design", "previo.csv", "--aggregate", "previo.csv", "v.ini"},
-     "--aggregate previo.csv: es el archivo que lee --design previo.csv"},
+     "--aggregate previo.csv: is the file that --design previo.csv reads"},
     {"AgregadoSobreLasFilasQueLee",
      {"--aggregate-rows", "previo.csv", "--aggregate", "previo.csv"},
-     "--aggregate previo.csv: es el archivo que lee --aggregate-rows previo.csv"},
+     "--aggregate previo.csv: is the file that --aggregate-rows previo.csv reads"},
     {"CurvasYAgregadoEnUnArchivo",
      {"--vary", "iTotalOrg=1,2", "--aggregate", "nuevo.csv", "--curves", "./nuevo.csv", "v.ini"},
-     "--curves ./nuevo.csv: es el mismo archivo que --aggregate nuevo.csv"},
+     "--curves ./nuevo.csv: is the same file as --aggregate nuevo.csv"},
     // The manifest beside an experiment's rows is an output like the others.
     {"DisenoEnElManifiesto",
      {"--design", "filas.csv.manifest", "--output", "filas.csv", "v.ini"},
-     "--output filas.csv (su manifiesto filas.csv.manifest): es el archivo que lee --design "
-     "filas.csv.manifest"},
+     "--output filas.csv (su manifiesto filas.csv.manifest): is the file that --design "
+     "filas.csv.manifest reads"},
     {"AjustesEnElManifiesto",
      {"--vary", "iTotalOrg=1,2", "--output", "filas.csv", "filas.csv.manifest"},
-     "--output filas.csv (su manifiesto filas.csv.manifest): es el archivo de ajustes"},
+     "--output filas.csv (su manifiesto filas.csv.manifest): is the settings file"},
     {"CurvasEnElManifiesto",
      {"--vary", "iTotalOrg=1,2", "--output", "filas.csv", "--curves", "filas.csv.manifest",
       "v.ini"},
-     "--curves filas.csv.manifest: es el mismo archivo que --output filas.csv (su manifiesto "
+     "--curves filas.csv.manifest: is the same file as --output filas.csv (su manifiesto "
      "filas.csv.manifest)"},
     // A file not made yet is known by its folder and name, a link to it too.
     {"DosSalidasEnUnArchivoNuevoPorUnEnlace",
      {"-q", "--fates", "nuevo.csv", "--stats", "hacia-nuevo.csv", "v.ini"},
-     "--stats hacia-nuevo.csv: es el mismo archivo que --fates nuevo.csv"},
+     "--stats hacia-nuevo.csv: is the same file as --fates nuevo.csv"},
     // The manifest of rows reached through a link is beside the real rows.
     {"DisenoEnElManifiestoDeUnEnlace",
      {"--design", "filas.csv.manifest", "--output", "hacia-filas.csv", "v.ini"},
-     "filas.csv.manifest): es el archivo que lee --design filas.csv.manifest"},
+     "filas.csv.manifest): is the file that --design filas.csv.manifest reads"},
     // Another name of the file would let another run write it unseen.
     {"UnArchivoDeDosNombres",
      {"-q", "--fates", "dos.csv", "v.ini"},
-     "--fates dos.csv: el archivo tiene 2 nombres (enlaces duros)"},
+     "--fates dos.csv: the file has 2 names (hard links)"},
     {"FilasDeDosNombres",
      {"--vary", "iTotalOrg=1,2", "--output", "otro-nombre.csv", "v.ini"},
-     "--output otro-nombre.csv: el archivo tiene 2 nombres"},
-    {"UnaCarpeta", {"-q", "--fates", "carpeta", "v.ini"}, "--fates carpeta: es una carpeta"},
-    {"UnSocket", {"-q", "--stats", "socket", "v.ini"}, "--stats socket: es un socket"},
+     "--output otro-nombre.csv: the file has 2 names"},
+    {"UnaCarpeta",
+     {"-q", "--fates", "carpeta", "v.ini"},
+     "--fates carpeta: is a folder, not a file to write to"},
+    {"UnSocket",
+     {"-q", "--stats", "socket", "v.ini"},
+     "--stats socket: is a socket, not a file to write to"},
 };
 
 class Choques : public testing::TestWithParam<Choque> {};
@@ -182,7 +186,7 @@ TEST(Archivos, UnaCarpetaMontadaEnDosSitios) {
   if (!fs::exists(d / "estado")) GTEST_SKIP() << "no mount namespace here: " << iSistema;
   EXPECT_EQ(LeerArchivo(d / "estado"), "2\n") << LeerArchivo(d / "errores");
   EXPECT_NE(LeerArchivo(d / "errores")
-                .find("--stats b/nuevo.csv: es el mismo archivo que --fates "
+                .find("--stats b/nuevo.csv: is the same file as --fates "
                       "a/nuevo.csv"),
             std::string::npos)
       << LeerArchivo(d / "errores");
@@ -246,7 +250,8 @@ TEST(Archivos, FifoSinLector) {
   const Proceso r = Correr(e);
   ASSERT_FALSE(r.bVencido) << "waited for a reader";
   EXPECT_EQ(r.iEstado, 4);
-  EXPECT_NE(r.sErrores.find("fifo: es una FIFO que nadie lee"), std::string::npos) << r.sErrores;
+  EXPECT_NE(r.sErrores.find("fifo: it is a FIFO that nobody reads"), std::string::npos)
+      << r.sErrores;
 }
 
 }  // namespace

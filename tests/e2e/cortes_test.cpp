@@ -96,7 +96,7 @@ TEST(Cortes, MatarAlEscritorLoDice) {
   ASSERT_FALSE(r.bVencido);
   EXPECT_EQ(r.iSenal, 0);
   EXPECT_EQ(r.iEstado, 4);
-  EXPECT_NE(r.sErrores.find("no se pudo escribir s.csv: su proceso escritor murio por la senal 9"),
+  EXPECT_NE(r.sErrores.find("could not write s.csv: its writer process was killed by signal 9"),
             std::string::npos)
       << r.sErrores;
   EXPECT_EQ(FilasRotas(LeerArchivo(oDirectorio.Ruta() / "s.csv"), kCamposEstadisticas), "");

@@ -20,6 +20,7 @@ struct Orden {
   int iEstado;
   const char* sIngles;   // in standard error, in English
   const char* sEspanol;  // the same, in Spanish
+  Destino eDestino = Destino::kTubo;
 };
 
 void PrintTo(const Orden& o, std::ostream* os) { *os << o.sNombre; }
@@ -32,6 +33,7 @@ class EnDosIdiomas : public testing::TestWithParam<Orden> {
     Ejecucion e;
     e.oDirectorio = oDirectorio_.Ruta();
     e.oArgumentos = GetParam().oArgumentos;
+    e.eDestino = GetParam().eDestino;
     e.oEntorno = oEntorno;
     return e2e::Correr(e);
   }
@@ -85,7 +87,24 @@ INSTANTIATE_TEST_SUITE_P(
               2,
               "--log-x: iTotalOrg = 0 at point 0; a logarithmic axis needs values above 0\n",
               "--log-x: iTotalOrg = 0 en el punto 0; un eje logaritmico necesita valores mayores "
-              "que 0\n"}),
+              "que 0\n"},
+        Orden{"SalidaQueNoEsUnArchivo",
+              {"-q", "--fates", ".", "E.ini"},
+              2,
+              "quimeral: --fates .: is a folder, not a file to write to\n",
+              "quimeral: --fates .: es una carpeta, no un archivo donde escribir\n"},
+        Orden{"MundoQueNoCabe",
+              {"--check", "--set", "iTotalOrg=2000000000", "--set", "iTotalMat=2000000000", "--set",
+               "iTotalAmb=2000000000", "--set", "iTotalTip=2000000000", "E.ini"},
+              3,
+              " MB of memory and the machine has ",
+              " MB de memoria y la maquina tiene libres "},
+        Orden{"SalidaEstandarLlena",
+              {"-s", "1", "-n", "2", "E.ini"},
+              4,
+              "quimeral: output error: could not write to standard output: ",
+              "quimeral: error de salida: no se pudo escribir en la salida estandar: ",
+              Destino::kLleno}),
     [](const testing::TestParamInfo<Orden>& i) { return std::string(i.param.sNombre); });
 
 // A picture's words follow the language; the files of rows, the output and

@@ -75,7 +75,7 @@ TEST(Dibujos, ArchivoQueNoSeEscribeTerminaConCuatro) {
     SCOPED_TRACE(sArgumentos);
     const Llamada r = Llamar(d.Ruta(), std::string(sArgumentos) + " '" + kEjemplo + "'");
     EXPECT_EQ(r.iEstado, 4);
-    EXPECT_NE(r.sErrores.find("no se pudo escribir"), std::string::npos) << r.sErrores;
+    EXPECT_NE(r.sErrores.find("could not write"), std::string::npos) << r.sErrores;
   }
 }
 

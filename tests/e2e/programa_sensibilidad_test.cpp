@@ -285,7 +285,7 @@ TEST_F(Sensibilidad, UsosRechazados) {
        "la salida estandar lleva las filas"},
       {{"--vary", "iXmax=1:5", "--sobol", "8", "--output", "f.csv", "--sensitivity",
         "f.csv.manifest"},
-       "es el mismo archivo que --output"},
+       "is the same file as --output"},
       {{"--vary", "iXmax=1:5", "--sobol", "8", "--sensitivity-rows", "x.csv", "--plot", "-"},
        "la salida estandar lleva los indices"},
       {{"--sensitivity-rows", "x.csv"}, "necesita las opciones del diseno"},

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -297,7 +298,7 @@ TEST_F(Reanudar, LaCausaSeNombra) {
     std::string sFilas, sManifiesto;  // an empty manifest: a folder in its place
     const char* sDice;
   } kCasos[] = {
-      {"manifiesto carpeta", sFilas, "", "rows.csv.manifest): es una carpeta"},
+      {"manifiesto carpeta", sFilas, "", "rows.csv.manifest): is a folder"},
       {"manifiesto CRLF", sFilas, Crlf(sManifiesto), "tiene finales de linea CRLF"},
       {"filas CRLF", Crlf(sFilas), sManifiesto, "linea 1: termina en \\r\\n (CRLF)"},
   };
@@ -485,6 +486,74 @@ TEST_F(Reanudar, ArchivosNuevosPorUnEnlace) {
   EXPECT_EQ(r.iEstado, 2) << r.sErrores;
   EXPECT_EQ(Archivo("agg.csv"), sAgregado);
   EXPECT_TRUE(std::filesystem::is_symlink(Ruta("enlace.csv")));
+}
+
+// The one of the processes o that holds open a file whose path has sParte
+// in it; -1 when none does.
+pid_t QuienTiene(const std::vector<pid_t>& o, const std::string& sParte) {
+  for (const pid_t p : o) {
+    std::error_code e;
+    for (std::filesystem::directory_iterator it("/proc/" + std::to_string(p) + "/fd", e), fin;
+         !e && it != fin; it.increment(e)) {
+      std::error_code eEnlace;
+      const std::filesystem::path oDestino = std::filesystem::read_symlink(it->path(), eEnlace);
+      if (!eEnlace && oDestino.string().find(sParte) != std::string::npos) return p;
+    }
+  }
+  return -1;
+}
+
+// A resume writes the aggregate anew beside the old one: when that file's
+// writer is killed, the failure names the file asked for, not the new one
+// beside it, and the old aggregate stays as it was.
+TEST_F(Reanudar, EscritorMuertoNombraElArchivoPedido) {
+  const std::vector<std::string> a = {"--seed",       "21",
+                                      "--vary",       "iTotalOrg=20000:22000",
+                                      "--set",        "iTotalMat=200000",
+                                      "--set",        "iTotalAmb=200",
+                                      "-j",           "1",
+                                      "--output",     Ruta("rows.csv"),
+                                      "--aggregate",  Ruta("agg.csv"),
+                                      "--no-progress"};
+  const pid_t iPrimero = Empezar(a);
+  ASSERT_GT(iPrimero, 0);
+  EsperarLineas(Ruta("rows.csv"), 3);
+  kill(iPrimero, SIGTERM);
+  ASSERT_TRUE(EsperarQueAcaben({iPrimero}));
+  const std::string sAgregado = Archivo("agg.csv");
+  ASSERT_EQ(sAgregado.find("point,"), 0U);
+
+  const pid_t iReanudada = Empezar(Con(a, {"--resume"}), Ruta("errores.txt"));
+  ASSERT_GT(iReanudada, 0);
+  int iEstado = 0;
+  pid_t iAcabada = 0;
+  pid_t iEscritor = -1;
+  // Unreaped, a process that ended still lists its children.
+  for (int i = 0; i < 6000 && iEscritor < 0 && iAcabada == 0; ++i) {
+    iAcabada = waitpid(iReanudada, &iEstado, WNOHANG);
+    if (iAcabada == 0) iEscritor = QuienTiene(Hijos(iReanudada), "agg.csv.tmp-");
+    if (iEscritor < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_GT(iEscritor, 0) << "the resume ended, or never started the new aggregate's writer";
+  kill(iEscritor, SIGKILL);
+  for (int i = 0; i < 6000 && iAcabada == 0; ++i) {
+    iAcabada = waitpid(iReanudada, &iEstado, WNOHANG);
+    if (iAcabada == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (iAcabada == 0) {
+    kill(iReanudada, SIGKILL);
+    waitpid(iReanudada, &iEstado, 0);
+    FAIL() << "still running 60 s after its writer was killed";
+  }
+  ASSERT_TRUE(WIFEXITED(iEstado));
+  EXPECT_EQ(WEXITSTATUS(iEstado), 4);
+  const std::string sErrores = Archivo("errores.txt");
+  EXPECT_NE(sErrores.find("could not write " + Ruta("agg.csv") +
+                          ": its writer process was killed by signal 9"),
+            std::string::npos)
+      << sErrores;
+  EXPECT_EQ(sErrores.find(".tmp-"), std::string::npos) << sErrores;
+  EXPECT_EQ(Archivo("agg.csv"), sAgregado);
 }
 
 // Asked to stop (SIGTERM, SIGINT), any experiment stops between two rows:

@@ -76,7 +76,7 @@ TEST(SalidaFallida, UnDescriptorCerradoNoEsUnArchivo) {
   e.eDestino = Destino::kCerrada;
   const Proceso r = Correr(e);
   EXPECT_EQ(r.iEstado, 4);
-  EXPECT_NE(r.sErrores.find("salida estandar"), std::string::npos) << r.sErrores;
+  EXPECT_NE(r.sErrores.find("standard output"), std::string::npos) << r.sErrores;
   EXPECT_EQ(std::filesystem::exists(oEstadisticas) ? LeerArchivo(oEstadisticas) : "", "");
 
   e.eDestino = Destino::kTubo;
@@ -96,7 +96,7 @@ TEST(SalidaFallida, UnaSolaFormaDeDecirlo) {
   oDirectorio.Escribir("Quimeral.ini",
                        LeerArchivo(std::filesystem::path(QUIMERAL_EJEMPLOS) / "pequeno.ini"));
   const std::string sDicho =
-      std::string("quimeral: error de salida: no se pudo escribir en la salida estandar: ") +
+      std::string("quimeral: output error: could not write to standard output: ") +
       std::strerror(ENOSPC) + "\n";
   for (const std::vector<std::string>& a : {std::vector<std::string>{"-s", "1", "-n", "2"},
                                             {"--seed", "1", "--replicates", "3"},
