@@ -202,7 +202,7 @@ TEST(Opciones, ValoresConControlEscapados) {
       {{"--set", "iTotalOrg=5\r"},
        "--set iTotalOrg=5\\r: el valor '5\\r' no es un entero de 32 bits"},
       {{"--set", "iTotal\x1BOrg=5"}, "la clave 'iTotal\\x1BOrg' no existe"},
-      {{"--vary", "iTotalOrg=1,5\v"}, "--vary iTotalOrg=1,5\\x0B: '5\\x0B' no es un entero"},
+      {{"--vary", "iTotalOrg=1,5\v"}, "--vary iTotalOrg=1,5\\x0B: '5\\x0B' is not a 32-bit integer"},
       {{"--vary", "iXmax=1", "--until-ci", "1\r"}, "--until-ci: '1\\r' no es un numero decimal"},
       {{"--shard", "0/2\r", "--replicates", "4"}, "--shard 0/2\\r: se espera I/T"},
       {{"--\x01seed"}, "opcion desconocida '--\\x01seed'"},

@@ -222,8 +222,9 @@ bool LectorDeDiseno::Fila(std::uint64_t iLinea, std::string_view s, std::string&
   }
   const std::vector<std::string_view> oCampos = Partir(s, ',');
   if (oCampos.size() != sClaves_.size()) {
-    sError = Tr("line {0}: {1} values; the header has {2} keys", iLinea, oCampos.size(),
-                sClaves_.size());
+    sError = Tr("line {0}: {1}; the header has {2}", iLinea,
+                TrPlural("{0} value", "{0} values", oCampos.size(), oCampos.size()),
+                TrPlural("{0} key", "{0} keys", sClaves_.size(), sClaves_.size()));
     return false;
   }
   for (std::string_view c : oCampos) {
