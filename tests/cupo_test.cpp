@@ -90,9 +90,8 @@ TEST(CupoDeFilas, LasSemillasDeUnPuntoSeRechazanPasadoElCupo) {
                            oFilasPorPunto.push_back(iFilas);
                            return std::string();
                          }};
-    const Resultado r =
-        LeerFilasPorPunto("--aggregate-rows", sRuta, std::nullopt, SemillasPedidas{}, t,
-                          Cupo(12 << 10));
+    const Resultado r = LeerFilasPorPunto("--aggregate-rows", sRuta, std::nullopt,
+                                          SemillasPedidas{}, t, Cupo(12 << 10));
     if (c.iLineaRechazada == 0) {
       EXPECT_TRUE(r.Bien()) << (r.sMotivos.empty() ? "" : r.sMotivos[0]);
       std::vector<std::uint64_t> oEsperadas = {c.iDelPrimero};

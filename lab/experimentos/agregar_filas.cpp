@@ -34,8 +34,7 @@ Resultado Copiar(std::FILE* t, const std::string& sRuta) {
     oSalida.Escribir(std::string(*s) + "\n");
   }
   if (l.Error()) {
-    return Fallo(Estado::kSalidaFallida, Tr("cannot read a temporary file"),
-                 std::strerror(errno));
+    return Fallo(Estado::kSalidaFallida, Tr("cannot read a temporary file"), std::strerror(errno));
   }
   return oSalida.Cerrar();
 }
@@ -62,14 +61,13 @@ Resultado AgregarFilas(const PedidoDeExperimento& o) {
   };
   const TomasDeFilas oTomas{fCabecera, fPunto};
   const SemillasPedidas oSemillas{o.oSemilla, o.oReplicas, e.ConObjetivo()};
-  if (Resultado x = LeerFilasPorPunto("--aggregate-rows", e.sFilasAAgregar, ObjetivoDe(o), oSemillas,
-                                      oTomas, Cupo(MemoriaDisponible()));
+  if (Resultado x = LeerFilasPorPunto("--aggregate-rows", e.sFilasAAgregar, ObjetivoDe(o),
+                                      oSemillas, oTomas, Cupo(MemoriaDisponible()));
       !x.Bien()) {
     return x;
   }
   if (std::fflush(t) != 0 || std::ferror(t) != 0) {
-    return Fallo(Estado::kSalidaFallida, Tr("cannot write a temporary file"),
-                 std::strerror(errno));
+    return Fallo(Estado::kSalidaFallida, Tr("cannot write a temporary file"), std::strerror(errno));
   }
   return Copiar(t, e.sAgregado.empty() ? "-" : e.sAgregado);
 }

@@ -85,8 +85,8 @@ Resultado Cerrojo::Tomar(const std::string& sFilas) {
   for (int iIntento = 0; iIntento < 1000; ++iIntento) {
     const int d = open(sRuta_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (d < 0) {
-      return Resultado::Fallo(Estado::kSalidaFallida,
-                              Tr("cannot create {0} ({1}): {2}", sRuta_, sQue, std::strerror(errno)));
+      return Resultado::Fallo(Estado::kSalidaFallida, Tr("cannot create {0} ({1}): {2}", sRuta_,
+                                                         sQue, std::strerror(errno)));
     }
     bool bTomado = flock(d, LOCK_EX | LOCK_NB) == 0;
     const int iError = bTomado ? 0 : errno;

@@ -67,9 +67,9 @@ Resultado ElegirSemillas(const PedidoDeExperimento& o, const std::string& sManif
   p.iReplicas = o.oReplicas.value_or(1);
   p.bObjetivo = o.oExperimento.ConObjetivo();
   if (p.iSemilla + p.iReplicas - 1 > 0xFFFFFFFFU) {
-    return Fallo(Estado::kRechazado, "--replicates",
-                 Tr("{0} seeds from {1} go past the last seed, 4294967295", p.iReplicas,
-                    p.iSemilla));
+    return Fallo(
+        Estado::kRechazado, "--replicates",
+        Tr("{0} seeds from {1} go past the last seed, 4294967295", p.iReplicas, p.iSemilla));
   }
   AvisarSemillasAltas(p.iSemilla, p.iReplicas);
   const std::uint64_t P = p.oDiseno.Puntos();
@@ -328,13 +328,13 @@ class Recogida {
   // A run made again for its curve gives another row than the one it wrote:
   // its curve would not be the curve of its row.
   Resultado Distinta(std::uint64_t i, const std::string& sFila, const std::string& sAhora) const {
-    return Fallo(Estado::kRechazado, "--resume " + sFilas_,
-                 Tr("run {0} ({1}, seed {2}), made again for the curves, gives {3} and its row "
-                    "says {4} (other free memory, another program): the curves would not be "
-                    "those of its rows; resume without --curves or --plot, or start again",
-                    i, p_.Nombre(p_.Punto(i)), p_.Semilla(i),
-                    Citado(sAhora.substr(0, sAhora.size() - 1)),
-                    Citado(sFila.substr(0, sFila.size() - 1))));
+    return Fallo(
+        Estado::kRechazado, "--resume " + sFilas_,
+        Tr("run {0} ({1}, seed {2}), made again for the curves, gives {3} and its row "
+           "says {4} (other free memory, another program): the curves would not be "
+           "those of its rows; resume without --curves or --plot, or start again",
+           i, p_.Nombre(p_.Punto(i)), p_.Semilla(i), Citado(sAhora.substr(0, sAhora.size() - 1)),
+           Citado(sFila.substr(0, sFila.size() - 1))));
   }
 
   const Plan& p_;

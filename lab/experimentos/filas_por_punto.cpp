@@ -60,9 +60,10 @@ class Puntos {
     }
     if (oPunto_ && f.oValores != oPunto_->oValores) {
       // Rows of other designs under one point number would mix two points.
-      return Tr("point {0} has other values than in its earlier rows ({1} against {2}): join "
-                "shards of one experiment",
-                f.iPunto, ValoresDe(sClaves_, f.oValores), ValoresDe(sClaves_, oPunto_->oValores));
+      return Tr(
+          "point {0} has other values than in its earlier rows ({1} against {2}): join "
+          "shards of one experiment",
+          f.iPunto, ValoresDe(sClaves_, f.oValores), ValoresDe(sClaves_, oPunto_->oValores));
     }
     if (!oCupo_.Sitio(piSemillas_)) {
       return Tr("the seeds of the {0} rows of point {1} {2}", piSemillas_.size(), f.iPunto,
@@ -103,11 +104,13 @@ class Puntos {
   // Stable, sorting also mends shards joined out of order.
   std::string Desordenados() const {
     if (oObjetivo_) {
-      return Tr("the points are out of order, as --until-ci writes its rows (every point's "
-                "pilot first, then the rest): group them by point first, with sort -t, -k1,1n -s");
+      return Tr(
+          "the points are out of order, as --until-ci writes its rows (every point's "
+          "pilot first, then the rest): group them by point first, with sort -t, -k1,1n -s");
     }
-    return Tr("the points are out of order: join the shards in order, or group the rows by "
-              "point with sort -t, -k1,1n -s");
+    return Tr(
+        "the points are out of order: join the shards in order, or group the rows by "
+        "point with sort -t, -k1,1n -s");
   }
 
   const std::vector<std::string>& sClaves_;
@@ -167,8 +170,8 @@ Resultado LeerFilasPorPunto(const std::string& sOpcion, const std::string& sEntr
     if (!f) return Mala(l.Numero(), Tr("not a row of the experiment: {0}", Escapado(*s)));
     if (const std::string sPorque = oPuntos.Anotar(std::move(*f)); !sPorque.empty()) {
       if (oPuntos.SinMemoria()) {
-        return Fallo(Estado::kSinMemoria,
-                     Tr("out of memory: {0}: line {1}", sEntrada, l.Numero()), sPorque);
+        return Fallo(Estado::kSinMemoria, Tr("out of memory: {0}: line {1}", sEntrada, l.Numero()),
+                     sPorque);
       }
       return Mala(l.Numero(), sPorque);
     }

@@ -49,9 +49,9 @@ Resultado LeerDiseno(std::FILE* p, const std::string& sQue, Cupo oCupo, Diseno& 
     if (!oLector.Linea(l.Numero(), *s, sError)) return Malo();
   }
   if (l.Larga()) {
-    return Fallo(Estado::kRechazado, sQue,
-                 Tr("line {0}: over {1} bytes with no line end: not a design", l.Numero() + 1,
-                    kMaxLinea));
+    return Fallo(
+        Estado::kRechazado, sQue,
+        Tr("line {0}: over {1} bytes with no line end: not a design", l.Numero() + 1, kMaxLinea));
   }
   if (l.Error()) return Fallo(Estado::kRechazado, sQue, Tr("cannot read the file"));
   // A last line with no line end is a line like the others.

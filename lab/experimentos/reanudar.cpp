@@ -110,9 +110,10 @@ std::string LineaCambiada(const Plan& p, std::uint64_t iPrimera,
     if (sDeMemoria.empty()) sDeMemoria = s;
   }
   if (!sDeMemoria.empty()) return sDeMemoria;
-  return Tr("lines {0} to {1}: not those {2} summed as they were written (the rows or the sums "
-            "changed); start again (--overwrite)",
-            iPrimera, iPrimera + oLineas.size() - 1, sSumas);
+  return Tr(
+      "lines {0} to {1}: not those {2} summed as they were written (the rows or the sums "
+      "changed); start again (--overwrite)",
+      iPrimera, iPrimera + oLineas.size() - 1, sSumas);
 }
 
 // Says what the rows after the last sum cost: they are made again.
@@ -166,8 +167,8 @@ bool LeerPequeno(const std::string& sRuta, std::size_t iTope, std::string& sText
 Resultado MismoManifiesto(const std::string& sSalida, const std::string& sManifiesto,
                           const std::string& sEste) {
   if (!Existe(sManifiesto)) {
-    return Negar(sSalida,
-                 Tr("has no manifest ({0}), which says what experiment its rows are of", sManifiesto));
+    return Negar(sSalida, Tr("has no manifest ({0}), which says what experiment its rows are of",
+                             sManifiesto));
   }
   std::string sGuardado;
   std::string sMotivo;
@@ -180,9 +181,8 @@ Resultado MismoManifiesto(const std::string& sSalida, const std::string& sManifi
                              sManifiesto));
   }
   if (const std::string s = DiferenciaDeManifiestos(sGuardado, sEste); !s.empty()) {
-    return Negar(sSalida,
-                 Tr("holds rows of another experiment ({0} against this one: {1})", sManifiesto,
-                    s));
+    return Negar(sSalida, Tr("holds rows of another experiment ({0} against this one: {1})",
+                             sManifiesto, s));
   }
   return {};
 }
@@ -201,8 +201,8 @@ Resultado LeerRegistro(const std::string& sRuta, const std::string& sSumas, cons
   std::uint64_t iFilas = 0;          // the rows read, each the next of p's
   LectorDeLineas l(f.get());
   const auto Mala = [&](const std::string& sPorque, std::string_view sLinea) {
-    return Negar(sRuta, Tr("line {0}: {1}: {2}", l.Numero(), sPorque,
-                           Escapado(sLinea.substr(0, 200))));
+    return Negar(sRuta,
+                 Tr("line {0}: {1}: {2}", l.Numero(), sPorque, Escapado(sLinea.substr(0, 200))));
   };
   for (std::optional<std::string_view> s; (s = l.Siguiente());) {
     if (l.ConRetorno()) {
@@ -238,8 +238,8 @@ Resultado LeerRegistro(const std::string& sRuta, const std::string& sSumas, cons
     oSuma = oSumas.Siguiente();
   }
   if (l.Larga()) {
-    return Negar(sRuta, Tr("line {0}: over {1} bytes: not a file of rows", l.Numero() + 1,
-                           kMaxLinea));
+    return Negar(sRuta,
+                 Tr("line {0}: over {1} bytes: not a file of rows", l.Numero() + 1, kMaxLinea));
   }
   if (l.Error()) return Negar(sRuta, Tr("cannot read"));
   AvisarCortada("--resume " + sRuta, l);

@@ -26,11 +26,10 @@ namespace {
 
 std::string Describir(const SemillasDePunto& s, const std::string& sDeDonde) {
   const std::uint64_t iUltima = s.iPrimera + s.iMas - 1;
-  const std::string d =
-      s.iMenos == s.iMas
-          ? Tr("{0} to {1}", s.iPrimera, iUltima)
-          : Tr("{0} to {1}, the pilot's, and then on up to {2} at most", s.iPrimera,
-               s.iPrimera + s.iMenos - 1, iUltima);
+  const std::string d = s.iMenos == s.iMas
+                            ? Tr("{0} to {1}", s.iPrimera, iUltima)
+                            : Tr("{0} to {1}, the pilot's, and then on up to {2} at most",
+                                 s.iPrimera, s.iPrimera + s.iMenos - 1, iUltima);
   return Tr("its seeds are {0}, {1}", d, sDeDonde);
 }
 
@@ -58,9 +57,10 @@ std::string SemillasAjenas(const ReglaDeSemillas& r, std::uint64_t p,
   // The pilot's rows come first: a point's aggregate takes them as its pilot.
   for (std::uint64_t i = 0; i < std::min<std::uint64_t>(s.iMenos, piLeidas.size()); ++i) {
     if (piLeidas[i] - s.iPrimera >= s.iMenos) {
-      return Tr("point {0} has seed {1} among its first {2} rows, which are the pilot's: sort "
-                "the rows by point without moving those of a point (sort -t, -k1,1n -s)",
-                p, piLeidas[i], s.iMenos);
+      return Tr(
+          "point {0} has seed {1} among its first {2} rows, which are the pilot's: sort "
+          "the rows by point without moving those of a point (sort -t, -k1,1n -s)",
+          p, piLeidas[i], s.iMenos);
     }
   }
   return {};

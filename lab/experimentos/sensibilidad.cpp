@@ -207,10 +207,9 @@ std::optional<viz::Tramo> Tramo(const std::optional<sb::Intervalo>& o) {
 }
 
 std::string TextoDeSemillas(const viz::Rotulo& r) {
-  return r.iSemillas == 1
-             ? Tr("seed {0}", r.iSemilla)
-             : Tr("seeds {0} to {1} at every point", r.iSemilla,
-                  r.iSemilla + static_cast<std::int64_t>(r.iSemillas) - 1);
+  return r.iSemillas == 1 ? Tr("seed {0}", r.iSemilla)
+                          : Tr("seeds {0} to {1} at every point", r.iSemilla,
+                               r.iSemilla + static_cast<std::int64_t>(r.iSemillas) - 1);
 }
 
 }  // namespace
@@ -221,8 +220,7 @@ std::string Sensibilidad::Svg(const Indices& oIndices, const viz::Rotulo& r) con
     for (std::size_t k = 0; k < kRespuestas.size(); ++k) {
       const sb::EstimacionSobol& e = oIndices.oSobol[k];
       viz::PanelDeSobol p{
-          kRespuestas[k], Usadas(e.iUsadas, e.iOmitidas, true), NotaDeLamina(e.eCalidad, true),
-          {}};
+          kRespuestas[k], Usadas(e.iUsadas, e.iOmitidas, true), NotaDeLamina(e.eCalidad, true), {}};
       // Keys by ST, largest first; ties in the design's order.
       std::vector<std::size_t> oOrden(e.oClaves.size());
       std::iota(oOrden.begin(), oOrden.end(), 0);
@@ -235,19 +233,17 @@ std::string Sensibilidad::Svg(const Indices& oIndices, const viz::Rotulo& r) con
       }
       oPaneles.push_back(std::move(p));
     }
-    return viz::GraficoDeSobol(oPaneles,
-                               Tr("N = {0} base rows over {1} keys, {2} points, {3}",
-                                  oSaltelli_->Filas(), oRangos_.size(), oSaltelli_->Puntos(),
-                                  TextoDeSemillas(r)),
-                               r);
+    return viz::GraficoDeSobol(
+        oPaneles,
+        Tr("N = {0} base rows over {1} keys, {2} points, {3}", oSaltelli_->Filas(), oRangos_.size(),
+           oSaltelli_->Puntos(), TextoDeSemillas(r)),
+        r);
   }
   std::vector<viz::PanelDeMorris> oPaneles;
   for (std::size_t k = 0; k < kRespuestas.size(); ++k) {
     const sb::EstimacionMorris& e = oIndices.oMorris[k];
-    viz::PanelDeMorris p{kRespuestas[k],
-                         Usadas(e.iUsadas, e.iOmitidas, false),
-                         NotaDeLamina(e.eCalidad, false),
-                         {}};
+    viz::PanelDeMorris p{
+        kRespuestas[k], Usadas(e.iUsadas, e.iOmitidas, false), NotaDeLamina(e.eCalidad, false), {}};
     for (std::size_t i = 0; i < e.oClaves.size(); ++i) {
       const sb::EfectoMorris& x = e.oClaves[i];
       p.oClaves.push_back({oRangos_[i].sClave, x.fMuEstrella, x.fSigma, Tramo(x.oMuEstrella)});

@@ -28,9 +28,10 @@ std::string OtroPunto(const Diseno& d, std::uint64_t iSiguiente, const FilaDeCor
     bIgual = f.oValores[k] == d.Valor(f.iPunto, k);
   }
   if (bIgual) return {};
-  return Tr("point {0} is not this design's (give the experiment's --vary, --sobol or --morris, "
-            "--levels and --design-seed)",
-            f.iPunto);
+  return Tr(
+      "point {0} is not this design's (give the experiment's --vary, --sobol or --morris, "
+      "--levels and --design-seed)",
+      f.iPunto);
 }
 
 Resultado Escribir(const std::string& sRuta, const std::string& sTexto) {
@@ -50,9 +51,8 @@ Resultado SensibilidadDeFilas(const PedidoDeExperimento& o) {
   std::uint64_t iSiguiente = 0;
   viz::Rotulo oRotulo{e.sFilasDeSensibilidad, 0, 1};
   const auto fCabecera = [&d](const std::vector<std::string>& sClaves) {
-    return sClaves == d.Claves()
-               ? std::string()
-               : Tr("its keys are not those of this design's --vary");
+    return sClaves == d.Claves() ? std::string()
+                                 : Tr("its keys are not those of this design's --vary");
   };
   const auto fPunto = [&](const FilaDeCorrida& f, std::uint64_t iFilas, const Agregado& a) {
     if (std::string s = OtroPunto(d, iSiguiente, f); !s.empty()) return s;
@@ -70,9 +70,9 @@ Resultado SensibilidadDeFilas(const PedidoDeExperimento& o) {
     return x;
   }
   if (iSiguiente != d.Puntos()) {
-    return Fallo(Estado::kRechazado, e.sFilasDeSensibilidad,
-                 Tr("has {0} of the design's {1} points (join every shard)", iSiguiente,
-                    d.Puntos()));
+    return Fallo(
+        Estado::kRechazado, e.sFilasDeSensibilidad,
+        Tr("has {0} of the design's {1} points (join every shard)", iSiguiente, d.Puntos()));
   }
   const Indices oIndices = oSensibilidad->Estimar();
   if (Resultado x =

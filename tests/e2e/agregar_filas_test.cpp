@@ -126,7 +126,8 @@ TEST_F(AgregarFilas, FilasLegiblesComoEran) {
   Proceso r = Agregar(sFilas.substr(0, sFilas.size() - 4), {});
   EXPECT_EQ(r.iEstado, 2);
   EXPECT_EQ(r.sSalida, "");
-  EXPECT_NE(r.sErrores.find("its last line, cut short (no line end), is dropped"), std::string::npos)
+  EXPECT_NE(r.sErrores.find("its last line, cut short (no line end), is dropped"),
+            std::string::npos)
       << r.sErrores;
   EXPECT_NE(r.sErrores.find("point 1 lacks seed 7"), std::string::npos) << r.sErrores;
   // Windows line ends.

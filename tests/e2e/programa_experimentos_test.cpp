@@ -304,8 +304,7 @@ TEST_F(Experimento, FilaCortadaSeDescartaYSeDice) {
     EXPECT_NE(g.sErrores.find("cortada.csv: its last line, cut short (no line end), is dropped"),
               std::string::npos)
         << g.sErrores;
-    EXPECT_NE(g.sErrores.find("point 1 lacks seed " + std::to_string(iFila + 1)),
-              std::string::npos)
+    EXPECT_NE(g.sErrores.find("point 1 lacks seed " + std::to_string(iFila + 1)), std::string::npos)
         << g.sErrores;
 
     oDirectorio.Escribir("filas.csv", sCortada);
@@ -315,8 +314,9 @@ TEST_F(Experimento, FilaCortadaSeDescartaYSeDice) {
     ASSERT_EQ(r.iEstado, 0) << r.sErrores;
     EXPECT_EQ(Archivo("filas.csv"), sFilas);
     EXPECT_EQ(Archivo("agg.csv"), sAgregado);
-    EXPECT_NE(r.sErrores.find("--resume filas.csv: its last line, cut short (no line end), is dropped"),
-              std::string::npos)
+    EXPECT_NE(
+        r.sErrores.find("--resume filas.csv: its last line, cut short (no line end), is dropped"),
+        std::string::npos)
         << r.sErrores;
   }
 }

@@ -360,8 +360,7 @@ TEST_F(Sensibilidad, UnPuntoSinSusSemillasRechazado) {
     const char* sDice;
   } kCasos[] = {
       {"una fila borrada", Juntar(oSinUna), "point 1 lacks seed 3"},
-      {"la ultima fila cortada", sEntera.substr(0, sEntera.size() - 3),
-       "point 29 lacks seed 5"},
+      {"la ultima fila cortada", sEntera.substr(0, sEntera.size() - 3), "point 29 lacks seed 5"},
       {"cinco semillas de cuatro", Juntar(oCinco), "point 1 has seed 6, which is not"},
       {"una semilla cambiada", Juntar(oOtra), "point 1 has seed 9, which is not"},
   };

@@ -248,8 +248,7 @@ TEST_F(Reanudar, LasCifrasDeLasFilasSeComprueban) {
       {"steady_from", ConCampos(sFilas, 30, {{7, "54294967296"}}), "line 31: its figures are not"},
       {"una columna propia", sConColumna, "line 1: not the header"},
       {"una columna propia, cabecera aparte",
-       Primeras(sFilas, 1) + sConColumna.substr(sConColumna.find('\n') + 1),
-       "line 2: not a"},
+       Primeras(sFilas, 1) + sConColumna.substr(sConColumna.find('\n') + 1), "line 2: not a"},
   };
   for (const auto& c : kCasos) {
     SCOPED_TRACE(c.sCaso);
@@ -275,8 +274,7 @@ TEST_F(Reanudar, LasCifrasDeLasFilasSeComprueban) {
     ASSERT_EQ(r.iEstado, 0) << r.sErrores;
     EXPECT_EQ(Archivo("rows.csv"), sFilas);
     EXPECT_EQ(Archivo("agg.csv"), sAgregado);
-    EXPECT_NE(r.sErrores.find(sSumasDadas.empty() ? "(60 runs)" : "(40 runs)"),
-              std::string::npos)
+    EXPECT_NE(r.sErrores.find(sSumasDadas.empty() ? "(60 runs)" : "(40 runs)"), std::string::npos)
         << r.sErrores;
   }
 }
