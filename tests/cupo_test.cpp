@@ -53,9 +53,9 @@ TEST(CupoDeDiseno, LaTablaSeRechazaAlCrecerPasadoElCupo) {
     }
     EXPECT_TRUE(oLector.SinMemoria());
     EXPECT_EQ(iLinea, c.iLineaRechazada);
-    EXPECT_EQ(sError, "linea " + std::to_string(c.iLineaRechazada) +
-                          ": los puntos del diseno leidos necesitan ya 1 MB de memoria y la "
-                          "maquina tiene libres 1 MB; pida menos puntos");
+    EXPECT_EQ(sError, "line " + std::to_string(c.iLineaRechazada) +
+                          ": the design's points read so far already need 1 MB of memory and "
+                          "the machine has 1 MB free; ask for fewer points");
   }
 }
 
@@ -101,10 +101,10 @@ TEST(CupoDeFilas, LasSemillasDeUnPuntoSeRechazanPasadoElCupo) {
     }
     EXPECT_EQ(r.eEstado, Estado::kSinMemoria);
     ASSERT_EQ(r.sMotivos.size(), 1U);
-    EXPECT_EQ(r.sMotivos[0], "memoria insuficiente: " + sRuta + ": linea " +
+    EXPECT_EQ(r.sMotivos[0], "out of memory: " + sRuta + ": line " +
                                  std::to_string(c.iLineaRechazada) +
-                                 ": las semillas de las 2048 filas del punto 0 necesitan ya 1 MB "
-                                 "de memoria y la maquina tiene libres 1 MB");
+                                 ": the seeds of the 2048 rows of point 0 already need 1 MB of "
+                                 "memory and the machine has 1 MB free");
     EXPECT_TRUE(oFilasPorPunto.empty());
   }
 }

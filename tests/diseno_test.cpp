@@ -51,7 +51,7 @@ TEST(AnalizarVariacion, ListasYRangos) {
       EXPECT_FALSE(v) << v->oValores.size();
       EXPECT_NE(sError.find(c.sTexto), std::string::npos) << sError;
       // An unknown key is named with the one most likely meant, as --set does.
-      EXPECT_EQ(sError.find("quiza quiso decir iXmax") != std::string::npos,
+      EXPECT_EQ(sError.find("did you mean iXmax?") != std::string::npos,
                 std::string_view(c.sTexto).starts_with("iXmx"))
           << sError;
       continue;
@@ -111,17 +111,18 @@ TEST(LeerDisenoCsv, NombraLaLineaYElFallo) {
       {"iXmax\r\n3\r\n4\r\n", nullptr},
       {"iXmax,iYmax\n1,2\n\n", nullptr},
       {"iXmax, iYmax\n40, 300\n\t1 ,2\n", nullptr},  // blanks around a field
-      {"iXmax,iYmx\n1,2\n", "'iYmx' no existe; quiza quiso decir iYmax"},
+      {"iXmax,iYmx\n1,2\n", "line 1: no key 'iYmx'; did you mean iYmax?"},
       {"\xEF\xBB\xBFiXmax\n3\n", nullptr},  // a byte order mark, as some editors write
-      {"iXmax\n1\n\n2\n", "linea 3: ''"},
-      {"\niXmax\n1\n", "linea 1: se espera una cabecera"},
-      {"", "linea 1"},
+      {"iXmax\n1\n\n2\n", "line 3: ''"},
+      {"\niXmax\n1\n", "line 1: expected a header"},
+      {"", "line 1"},
       {"iXmax,iNada\n1,2\n", "'iNada'"},
-      {"iXmax,iXmax\n1,2\n", "se repite"},
-      {"iXmax\n", "ningun punto"},
-      {"iXmax,iYmax\n1,2\n3\n", "linea 3: 1 valores"},
-      {"iXmax\n1\nx\n", "linea 3: 'x'"},
-      {"iXmax\n99999999999\n", "linea 2: '99999999999'"},
+      {"iXmax,iXmax\n1,2\n", "is repeated"},
+      {"iXmax\n", "no point at all"},
+      {"iXmax,iYmax\n1,2\n3\n", "line 3: 1 value; the header has 2 keys"},
+      {"iXmax\n1,2\n", "line 2: 2 values; the header has 1 key"},
+      {"iXmax\n1\nx\n", "line 3: 'x'"},
+      {"iXmax\n99999999999\n", "line 2: '99999999999'"},
   };
   for (const auto& c : kCasos) {
     SCOPED_TRACE(c.sTexto);
@@ -198,7 +199,7 @@ TEST(MuestraLatina, UnPuntoEnCadaEstratoYLaMismaConLaMismaSemilla) {
   }
   std::string sError;
   EXPECT_FALSE(MuestraLatina({Vary("iXmax=1:5")}, 6, 0, sError));
-  EXPECT_NE(sError.find("5 enteros"), std::string::npos) << sError;
+  EXPECT_NE(sError.find("5 integers"), std::string::npos) << sError;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "archivos/archivo.h"
+#include "common/traduccion.h"
 #include "lab/corridas/correr.h"
 #include "lab/experimentos/agregado.h"
 #include "lab/experimentos/ejecutar.h"
@@ -33,8 +34,7 @@ Resultado Copiar(std::FILE* t, const std::string& sRuta) {
     oSalida.Escribir(std::string(*s) + "\n");
   }
   if (l.Error()) {
-    return Fallo(Estado::kSalidaFallida, "no se pudo leer un archivo temporal",
-                 std::strerror(errno));
+    return Fallo(Estado::kSalidaFallida, Tr("cannot read a temporary file"), std::strerror(errno));
   }
   return oSalida.Cerrar();
 }
@@ -47,7 +47,7 @@ Resultado AgregarFilas(const PedidoDeExperimento& o) {
   const OpcionesDeExperimento& e = o.oExperimento;
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> pTemporal(std::tmpfile(), &std::fclose);
   if (!pTemporal) {
-    return Fallo(Estado::kSalidaFallida, "no se pudo crear un archivo temporal",
+    return Fallo(Estado::kSalidaFallida, Tr("cannot create a temporary file"),
                  std::strerror(errno));
   }
   std::FILE* t = pTemporal.get();
@@ -67,8 +67,7 @@ Resultado AgregarFilas(const PedidoDeExperimento& o) {
     return x;
   }
   if (std::fflush(t) != 0 || std::ferror(t) != 0) {
-    return Fallo(Estado::kSalidaFallida, "no se pudo escribir un archivo temporal",
-                 std::strerror(errno));
+    return Fallo(Estado::kSalidaFallida, Tr("cannot write a temporary file"), std::strerror(errno));
   }
   return Copiar(t, e.sAgregado.empty() ? "-" : e.sAgregado);
 }

@@ -15,6 +15,7 @@
 
 #include "archivos/rutas.h"
 #include "common/numero.h"
+#include "common/traduccion.h"
 
 namespace quimeral::lab {
 
@@ -51,11 +52,11 @@ bool EsperarEscritores(int iDescriptor) {
 
 // Who holds the lock, as the message names it.
 std::string Quien(const std::string& sDueno) {
-  if (sDueno.empty()) return "el proceso que lo empieza ahora";
+  if (sDueno.empty()) return Tr("the process starting it now");
   if (Acabado(sDueno)) {
-    return "los escritores del proceso " + sDueno + ", que acabo, escriben aun sus ultimas filas";
+    return Tr("the writers of process {0}, which has ended, still write its last rows", sDueno);
   }
-  return "el proceso " + sDueno;
+  return Tr("process {0}", sDueno);
 }
 
 bool MismoArchivo(int iDescriptor, const std::string& sRuta) {
@@ -84,8 +85,8 @@ Resultado Cerrojo::Tomar(const std::string& sFilas) {
   for (int iIntento = 0; iIntento < 1000; ++iIntento) {
     const int d = open(sRuta_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (d < 0) {
-      return Resultado::Fallo(Estado::kSalidaFallida, "no se pudo crear " + sRuta_ + " (" + sQue +
-                                                          "): " + std::strerror(errno));
+      return Resultado::Fallo(Estado::kSalidaFallida, Tr("cannot create {0} ({1}): {2}", sRuta_,
+                                                         sQue, std::strerror(errno)));
     }
     bool bTomado = flock(d, LOCK_EX | LOCK_NB) == 0;
     const int iError = bTomado ? 0 : errno;
@@ -94,12 +95,13 @@ Resultado Cerrojo::Tomar(const std::string& sFilas) {
       const std::string sDueno = iError == EWOULDBLOCK ? Dueno(d) : std::string();
       close(d);
       if (iError != EWOULDBLOCK) {
-        return Resultado::Fallo(Estado::kSalidaFallida, "no se pudo cerrar " + sRuta_ + " (" +
-                                                            sQue + "): " + std::strerror(iError));
+        return Resultado::Fallo(Estado::kSalidaFallida, Tr("cannot lock {0} ({1}): {2}", sRuta_,
+                                                           sQue, std::strerror(iError)));
       }
-      return Resultado::Fallo(Estado::kRechazado, sQue + ": otro quimeral escribe estas filas (" +
-                                                      Quien(sDueno) + ", que tiene " + sRuta_ +
-                                                      "); espere a que acabe o detengalo");
+      return Resultado::Fallo(Estado::kRechazado,
+                              Tr("{0}: another quimeral writes these rows ({1}, which holds {2}); "
+                                 "wait for it to end, or stop it",
+                                 sQue, Quien(sDueno), sRuta_));
     }
     if (!MismoArchivo(d, sRuta_)) {
       close(d);
@@ -111,14 +113,14 @@ Resultado Cerrojo::Tomar(const std::string& sFilas) {
       const int e = errno;
       unlink(sRuta_.c_str());
       close(d);
-      return Resultado::Fallo(Estado::kSalidaFallida, "no se pudo escribir " + sRuta_ + " (" +
-                                                          sQue + "): " + std::strerror(e));
+      return Resultado::Fallo(Estado::kSalidaFallida,
+                              Tr("cannot write {0} ({1}): {2}", sRuta_, sQue, std::strerror(e)));
     }
     iDescriptor_ = d;
     return {};
   }
-  return Resultado::Fallo(Estado::kSalidaFallida, "no se pudo tomar " + sRuta_ + " (" + sQue +
-                                                      "): otros lo quitan sin cesar");
+  return Resultado::Fallo(Estado::kSalidaFallida,
+                          Tr("cannot take {0} ({1}): others keep removing it", sRuta_, sQue));
 }
 
 }  // namespace quimeral::lab

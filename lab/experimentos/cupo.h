@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "common/traduccion.h"
+
 namespace quimeral::lab {
 
 // "13 MB": iBytes rounded up to whole mebibytes, as the memory refusals say it.
@@ -42,11 +44,11 @@ class Cupo {
   }
 
   bool Agotado() const { return iPedido_ != 0; }
-  // "necesitan ya 13 MB de memoria y la maquina tiene libres 12 MB", once
-  // Sitio has refused.
+  // "already need 13 MB of memory and the machine has 12 MB free", once
+  // Sitio has refused: what the caller's plural subject does.
   std::string Falta() const {
-    return "necesitan ya " + Megas(iPedido_) + " de memoria y la maquina tiene libres " +
-           Megas(oDisponible_.value_or(0));
+    return Tr("already need {0} of memory and the machine has {1} free", Megas(iPedido_),
+              Megas(oDisponible_.value_or(0)));
   }
 
  private:

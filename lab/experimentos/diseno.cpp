@@ -5,6 +5,7 @@
 
 #include "common/numero.h"
 #include "common/texto.h"
+#include "common/traduccion.h"
 #include "settings/configuracion.h"
 #include "settings/revisor.h"
 
@@ -30,14 +31,22 @@ std::string_view SinBlancos(std::string_view s) {
 }
 
 std::string NoEsEntero(std::string_view s) {
-  return Citado(s) + " no es un entero de 32 bits (-2147483648 a 2147483647)";
+  return Tr("{0} is not a 32-bit integer (-2147483648 to 2147483647)", Citado(s));
+}
+
+// An unknown key of a design, with the key it most likely meant.
+std::string ClaveDesconocida(std::string_view sClave) {
+  const int k = ClaveParecida(sClave);
+  if (k < 0) return Tr("no key {0}", Citado(sClave));
+  return Tr("no key {0}; did you mean {1}?", Citado(sClave),
+            kClaves[static_cast<std::size_t>(k)].sNombre);
 }
 
 // FIRST:LAST[:STEP] into its values; sError when it is not one.
 bool Rango(std::string_view sTexto, Variacion& v, std::string& sError) {
   const std::vector<std::string_view> oPartes = Partir(sTexto, ':');
   if (oPartes.size() > 3) {
-    sError = "se espera PRIMERO:ULTIMO o PRIMERO:ULTIMO:PASO";
+    sError = Tr("expected FIRST:LAST or FIRST:LAST:STEP");
     return false;
   }
   std::int64_t iPartes[3] = {0, 0, 0};
@@ -53,11 +62,11 @@ bool Rango(std::string_view sTexto, Variacion& v, std::string& sError) {
   const std::int64_t iUltimo = iPartes[1];
   const std::int64_t iPaso = oPartes.size() == 3 ? iPartes[2] : (iUltimo >= iPrimero ? 1 : -1);
   if (iPaso == 0) {
-    sError = "el paso no puede ser 0";
+    sError = Tr("the step cannot be 0");
     return false;
   }
   if ((iUltimo - iPrimero) * iPaso < 0) {
-    sError = "el paso " + std::to_string(iPaso) + " se aleja de " + std::to_string(iUltimo);
+    sError = Tr("the step {0} moves away from {1}", iPaso, iUltimo);
     return false;
   }
   const std::uint64_t iCuantos = static_cast<std::uint64_t>((iUltimo - iPrimero) / iPaso) + 1;
@@ -70,8 +79,7 @@ bool Rango(std::string_view sTexto, Variacion& v, std::string& sError) {
     return true;
   }
   if (iCuantos > kMaxValoresDeVariacion) {
-    sError =
-        std::to_string(iCuantos) + " valores; a lo sumo " + std::to_string(kMaxValoresDeVariacion);
+    sError = Tr("{0} values; at most {1}", iCuantos, kMaxValoresDeVariacion);
     return false;
   }
   for (std::uint64_t i = 0; i < iCuantos; ++i) {
@@ -84,7 +92,7 @@ bool Rango(std::string_view sTexto, Variacion& v, std::string& sError) {
 bool Lista(std::string_view sTexto, Variacion& v, std::string& sError) {
   const std::vector<std::string_view> oPartes = Partir(sTexto, ',');
   if (oPartes.size() > kMaxValoresDeVariacion) {
-    sError = "a lo sumo " + std::to_string(kMaxValoresDeVariacion) + " valores";
+    sError = Tr("at most {0} values", kMaxValoresDeVariacion);
     return false;
   }
   for (const std::string_view s : oPartes) {
@@ -101,16 +109,16 @@ bool Lista(std::string_view sTexto, Variacion& v, std::string& sError) {
 }  // namespace
 
 std::optional<Variacion> AnalizarVariacion(std::string_view sTexto, std::string& sError) {
-  const std::string sPrefijo = "--vary " + Escapado(sTexto) + ": ";
+  const std::string sVariacion = Escapado(sTexto);
   const std::size_t iIgual = sTexto.find('=');
   if (iIgual == std::string_view::npos) {
-    sError = sPrefijo + "se espera CLAVE=LISTA";
+    sError = Tr("--vary {0}: expected KEY=LIST", sVariacion);
     return std::nullopt;
   }
   Variacion v;
   v.sClave = std::string(sTexto.substr(0, iIgual));
   if (IndiceClave(v.sClave) < 0) {
-    sError = sPrefijo + "la clave " + Citado(v.sClave) + " no existe" + QuizaQuisoDecir(v.sClave);
+    sError = Tr("--vary {0}: {1}", sVariacion, ClaveDesconocida(v.sClave));
     return std::nullopt;
   }
   const std::string_view sLista = sTexto.substr(iIgual + 1);
@@ -118,7 +126,7 @@ std::optional<Variacion> AnalizarVariacion(std::string_view sTexto, std::string&
   const bool bBien = sLista.find(':') != std::string_view::npos ? Rango(sLista, v, sPorque)
                                                                 : Lista(sLista, v, sPorque);
   if (!bBien) {
-    sError = sPrefijo + sPorque;
+    sError = Tr("--vary {0}: {1}", sVariacion, sPorque);
     return std::nullopt;
   }
   return v;
@@ -187,18 +195,18 @@ bool LectorDeDiseno::Linea(std::uint64_t iLinea, std::string_view s, std::string
     return Fila(iLinea, s, sError);
   }
   if (iLinea > 1) {
-    sError = "linea 1: se espera una cabecera de claves, y esta vacia";
+    sError = Tr("line 1: expected a header of keys, and it is empty");
     return false;
   }
   if (s.starts_with("\xEF\xBB\xBF")) s.remove_prefix(3);
   for (std::string_view c : Partir(s, ',')) {
     c = SinBlancos(c);
     if (IndiceClave(c) < 0) {
-      sError = "linea 1: la clave " + Citado(c) + " no existe" + QuizaQuisoDecir(c);
+      sError = Tr("line {0}: {1}", 1, ClaveDesconocida(c));
       return false;
     }
     if (std::find(sClaves_.begin(), sClaves_.end(), c) != sClaves_.end()) {
-      sError = "linea 1: la clave " + Citado(c) + " se repite";
+      sError = Tr("line 1: the key {0} is repeated", Citado(c));
       return false;
     }
     sClaves_.emplace_back(c);
@@ -208,26 +216,27 @@ bool LectorDeDiseno::Linea(std::uint64_t iLinea, std::string_view s, std::string
 }
 
 bool LectorDeDiseno::Fila(std::uint64_t iLinea, std::string_view s, std::string& sError) {
-  const std::string sLinea = "linea " + std::to_string(iLinea) + ": ";
   if (oValores_.size() / sClaves_.size() >= kMaxPuntos) {
-    sError = sLinea + "a lo sumo " + std::to_string(kMaxPuntos) + " puntos";
+    sError = Tr("line {0}: at most {1} points", iLinea, kMaxPuntos);
     return false;
   }
   const std::vector<std::string_view> oCampos = Partir(s, ',');
   if (oCampos.size() != sClaves_.size()) {
-    sError = sLinea + std::to_string(oCampos.size()) + " valores; la cabecera tiene " +
-             std::to_string(sClaves_.size()) + " claves";
+    sError = Tr("line {0}: {1}; the header has {2}", iLinea,
+                TrPlural("{0} value", "{0} values", oCampos.size(), oCampos.size()),
+                TrPlural("{0} key", "{0} keys", sClaves_.size(), sClaves_.size()));
     return false;
   }
   for (std::string_view c : oCampos) {
     c = SinBlancos(c);
     const auto o = NumeroExacto<std::int32_t>(c);
     if (!o) {
-      sError = sLinea + NoEsEntero(c);
+      sError = Tr("line {0}: {1}", iLinea, NoEsEntero(c));
       return false;
     }
     if (!oCupo_.Sitio(oValores_)) {
-      sError = sLinea + "los puntos del diseno leidos " + oCupo_.Falta() + "; pida menos puntos";
+      sError = Tr("line {0}: the design's points read so far {1}; ask for fewer points", iLinea,
+                  oCupo_.Falta());
       return false;
     }
     oValores_.push_back(*o);
@@ -237,11 +246,11 @@ bool LectorDeDiseno::Fila(std::uint64_t iLinea, std::string_view s, std::string&
 
 std::optional<Diseno> LectorDeDiseno::Fin(std::string& sError) {
   if (!bCabecera_) {
-    sError = "linea 1: se espera una cabecera de claves, y el archivo esta vacio";
+    sError = Tr("line 1: expected a header of keys, and the file is empty");
     return std::nullopt;
   }
   if (oValores_.empty()) {
-    sError = "no hay ningun punto (una fila por punto tras la cabecera)";
+    sError = Tr("no point at all (one row a point after the header)");
     return std::nullopt;
   }
   return Diseno::Tabla(std::move(sClaves_), std::move(oValores_));
@@ -270,9 +279,8 @@ std::optional<Diseno> MuestraLatina(const std::vector<Variacion>& oVariaciones,
     const Variacion& v = oVariaciones[k];
     const std::uint64_t W = static_cast<std::uint64_t>(std::int64_t{v.iHasta} - v.iDesde) + 1;
     if (W < iPuntos) {
-      sError = "--vary " + v.sClave + "=" + std::to_string(v.iDesde) + ":" +
-               std::to_string(v.iHasta) + " tiene " + std::to_string(W) +
-               " enteros, menos que los " + std::to_string(iPuntos) + " puntos de --sample";
+      sError = Tr("--vary {0}={1}:{2} has {3} integers, fewer than the {4} points of --sample",
+                  v.sClave, v.iDesde, v.iHasta, W, iPuntos);
       return std::nullopt;
     }
     for (std::uint64_t i = 0; i < iPuntos; ++i) oEstratos[i] = i;

@@ -19,6 +19,7 @@
 #include "archivos/reemplazo.h"
 #include "common/parada.h"
 #include "common/texto.h"
+#include "common/traduccion.h"
 #include "lab/barridos/barrido.h"
 #include "lab/barridos/progreso.h"
 #include "lab/corridas/correr.h"
@@ -66,15 +67,15 @@ Resultado ElegirSemillas(const PedidoDeExperimento& o, const std::string& sManif
   p.iReplicas = o.oReplicas.value_or(1);
   p.bObjetivo = o.oExperimento.ConObjetivo();
   if (p.iSemilla + p.iReplicas - 1 > 0xFFFFFFFFU) {
-    return Fallo(Estado::kRechazado, "--replicates",
-                 std::to_string(p.iReplicas) + " semillas desde " + std::to_string(p.iSemilla) +
-                     " pasan de la ultima semilla, 4294967295");
+    return Fallo(
+        Estado::kRechazado, "--replicates",
+        Tr("{0} seeds from {1} go past the last seed, 4294967295", p.iReplicas, p.iSemilla));
   }
   AvisarSemillasAltas(p.iSemilla, p.iReplicas);
   const std::uint64_t P = p.oDiseno.Puntos();
   if (P > std::numeric_limits<std::uint64_t>::max() / p.iReplicas) {
     return Fallo(Estado::kRechazado, "--replicates",
-                 "los puntos por las replicas pasan de 2^64 corridas");
+                 Tr("the points times the replicates pass 2^64 runs"));
   }
   const std::uint64_t R = P * p.iReplicas;
   p.iDesde = Corte(R, o.oFragmento.iIndice, o.oFragmento.iTotal);
@@ -95,10 +96,11 @@ Resultado Retomar(const OpcionesDeExperimento& e, const Plan& p, const std::stri
   std::string sMotivo;
   if (!Recortar(e.sSalida, r.iFin, sMotivo)) {
     return Fallo(Estado::kSalidaFallida, "--resume " + e.sSalida,
-                 "no se pudo recortar: " + sMotivo);
+                 Tr("cannot cut it short: {0}", sMotivo));
   }
   if (!Recortar(sSumas, r.iFinDeSumas, sMotivo)) {
-    return Fallo(Estado::kSalidaFallida, "--resume " + sSumas, "no se pudo recortar: " + sMotivo);
+    return Fallo(Estado::kSalidaFallida, "--resume " + sSumas,
+                 Tr("cannot cut it short: {0}", sMotivo));
   }
   return {};
 }
@@ -321,19 +323,19 @@ class Recogida {
 
   Resultado Cambiado() const {
     return Fallo(Estado::kRechazado, "--resume " + sFilas_,
-                 "el archivo cambio mientras se reanudaba: le faltan filas que tenia");
+                 Tr("the file changed while it was resumed: it lacks rows it had"));
   }
 
   // A run made again for its curve gives another row than the one it wrote:
   // its curve would not be the curve of its row.
   Resultado Distinta(std::uint64_t i, const std::string& sFila, const std::string& sAhora) const {
-    return Fallo(Estado::kRechazado, "--resume " + sFilas_,
-                 "la corrida " + std::to_string(i) + " (" + p_.Nombre(p_.Punto(i)) + ", semilla " +
-                     std::to_string(p_.Semilla(i)) + "), hecha de nuevo para " + "las curvas, da " +
-                     Citado(sAhora.substr(0, sAhora.size() - 1)) + " y su fila dice " +
-                     Citado(sFila.substr(0, sFila.size() - 1)) +
-                     " (otra memoria libre, otro programa): las curvas no serian las de sus " +
-                     "filas; reanude sin --curves ni --plot, o empiece de nuevo");
+    return Fallo(
+        Estado::kRechazado, "--resume " + sFilas_,
+        Tr("run {0} ({1}, seed {2}), made again for the curves, gives {3} and its row "
+           "says {4} (other free memory, another program): the curves would not be "
+           "those of its rows; resume without --curves or --plot, or start again",
+           i, p_.Nombre(p_.Punto(i)), p_.Semilla(i), Citado(sAhora.substr(0, sAhora.size() - 1)),
+           Citado(sFila.substr(0, sFila.size() - 1))));
   }
 
   const Plan& p_;
@@ -364,8 +366,9 @@ Resultado NoPisar(const OpcionesDeExperimento& e, const std::string& sManifiesto
   if (SinTerminar(sTexto)) {
     // A target's runs cannot be resumed: only started again.
     return Fallo(Estado::kRechazado, "--output " + e.sSalida,
-                 "tiene las filas de un experimento de --until-ci sin terminar (" + sManifiesto +
-                     " no dice 'finished'): --overwrite para empezar de nuevo");
+                 Tr("holds the rows of an unfinished --until-ci experiment ({0} does not say "
+                    "'finished'): --overwrite to start again",
+                    sManifiesto));
   }
   const std::optional<std::uint64_t> oCorridas = CorridasDeManifiesto(sTexto);
   if (!oCorridas) return {};
@@ -379,9 +382,9 @@ Resultado NoPisar(const OpcionesDeExperimento& e, const std::string& sManifiesto
   const std::uint64_t iFilas = iLineas > 0 ? iLineas - 1 : 0;
   if (iFilas >= *oCorridas) return {};
   return Fallo(Estado::kRechazado, "--output " + e.sSalida,
-               "tiene " + std::to_string(iFilas) + " de las " + std::to_string(*oCorridas) +
-                   " filas de un experimento sin terminar (" + sManifiesto +
-                   "): --resume para seguirlo, --overwrite para empezar de nuevo");
+               Tr("holds {0} of the {1} rows of an unfinished experiment ({2}): --resume to go "
+                  "on with it, --overwrite to start again",
+                  iFilas, *oCorridas, sManifiesto));
 }
 
 // The runs in point order; on a resume, the rows' runs first, from the
@@ -462,7 +465,7 @@ Resultado Terminar(const PedidoDeExperimento& o, const Plan& p, const Totales& t
 Resultado CabeElObjetivo(const PedidoDeExperimento& o, const Plan& p) {
   if (o.oReplicas.value_or(1) < kMinimoConObjetivo) {
     return Fallo(Estado::kRechazado, o.oExperimento.oAnchoIc ? "--until-ci" : "--until-ci-share",
-                 "necesita " + std::to_string(kMinimoConObjetivo) + " replicas o mas");
+                 Tr("needs {0} replicates or more", kMinimoConObjetivo));
   }
   const std::uint64_t iBytes = MemoriaHastaIc(p.oDiseno.Puntos());
   return CabeElDiseno("--until-ci", iBytes, MemoriaDisponible());
@@ -511,7 +514,7 @@ std::size_t HilosDelPlan(const PedidoDeExperimento& o, const Plan& p, const Pres
   const std::size_t iHilos =
       HilosQueCaben(MayorMundoQueCabe(p, oMemoria), oMemoria.Disponible(),
                     HilosDelBarrido(o.iHilos, p.iHasta - p.iDesde, iNucleos), sAviso);
-  if (!sAviso.empty()) std::fprintf(stderr, "quimeral: aviso: %s\n", sAviso.c_str());
+  if (!sAviso.empty()) std::fprintf(stderr, "quimeral: %s\n", Tr("warning: {0}", sAviso).c_str());
   return iHilos;
 }
 
@@ -593,7 +596,7 @@ Resultado EjecutarEnMemoria(const PedidoDeExperimento& o, const Configuracion& o
     if (!(oDiseno.Claves() == oSensibilidad->Puntos().Claves() &&
           HuellaDeDiseno(oDiseno) == HuellaDeDiseno(oSensibilidad->Puntos()))) {
       return Fallo(Estado::kRechazado, o.oExperimento.oSobol ? "--sobol" : "--morris",
-                   "el diseno dado no es el de estas opciones");
+                   Tr("the design given is not the one of these options"));
     }
   }
   p.oDiseno = std::move(oDiseno);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "common/texto.h"
+#include "common/traduccion.h"
 #include "lab/corridas/correr.h"
 #include "lab/experimentos/lineas.h"
 #include "lab/experimentos/semillas.h"
@@ -28,10 +29,10 @@ std::string ValoresDe(const std::vector<std::string>& sClaves,
 // Empty when the keys of a header are settings, each once.
 std::string ClavesMalas(const std::vector<std::string>& sClaves) {
   for (std::size_t k = 0; k < sClaves.size(); ++k) {
-    if (IndiceClave(sClaves[k]) < 0) return "la clave " + Citado(sClaves[k]) + " no existe";
+    if (IndiceClave(sClaves[k]) < 0) return Tr("no key {0}", Citado(sClaves[k]));
     if (std::find(sClaves.begin(), sClaves.begin() + static_cast<std::ptrdiff_t>(k), sClaves[k]) !=
         sClaves.begin() + static_cast<std::ptrdiff_t>(k)) {
-      return "la clave " + Citado(sClaves[k]) + " se repite";
+      return Tr("the key {0} is repeated", Citado(sClaves[k]));
     }
   }
   return {};
@@ -59,13 +60,14 @@ class Puntos {
     }
     if (oPunto_ && f.oValores != oPunto_->oValores) {
       // Rows of other designs under one point number would mix two points.
-      return "el punto " + std::to_string(f.iPunto) + " tiene otros valores que en sus filas " +
-             "anteriores (" + ValoresDe(sClaves_, f.oValores) + " frente a " +
-             ValoresDe(sClaves_, oPunto_->oValores) + "): une fragmentos de un mismo experimento";
+      return Tr(
+          "point {0} has other values than in its earlier rows ({1} against {2}): join "
+          "shards of one experiment",
+          f.iPunto, ValoresDe(sClaves_, f.oValores), ValoresDe(sClaves_, oPunto_->oValores));
     }
     if (!oCupo_.Sitio(piSemillas_)) {
-      return "las semillas de las " + std::to_string(piSemillas_.size()) + " filas del punto " +
-             std::to_string(f.iPunto) + " " + oCupo_.Falta();
+      return Tr("the seeds of the {0} rows of point {1} {2}", piSemillas_.size(), f.iPunto,
+                oCupo_.Falta());
     }
     oAgregado_.Anotar(f);
     piSemillas_.push_back(f.oFiguras.iSemilla);
@@ -80,8 +82,8 @@ class Puntos {
     if (!oRegla_) {
       oRegla_ = ReglaDelPuntoCero(oPedidas_, piSemillas_);
       sDeDonde_ = oPedidas_.oPrimera && (oPedidas_.oReplicas || oPedidas_.bObjetivo)
-                      ? std::string("las que se dieron con --seed y --replicates")
-                      : "las del primer punto de las filas, el " + std::to_string(oPunto_->iPunto);
+                      ? Tr("those given by --seed and --replicates")
+                      : Tr("those of the rows' first point, point {0}", oPunto_->iPunto);
     }
     if (std::string s = SemillasAjenas(*oRegla_, oPunto_->iPunto, piSemillas_, sDeDonde_);
         !s.empty()) {
@@ -102,12 +104,13 @@ class Puntos {
   // Stable, sorting also mends shards joined out of order.
   std::string Desordenados() const {
     if (oObjetivo_) {
-      return "los puntos no van en orden, como salen las filas de --until-ci (primero el piloto "
-             "de cada punto, luego el resto): agrupelas por punto antes, con "
-             "sort -t, -k1,1n -s";
+      return Tr(
+          "the points are out of order, as --until-ci writes its rows (every point's "
+          "pilot first, then the rest): group them by point first, with sort -t, -k1,1n -s");
     }
-    return "los puntos no van en orden: une los fragmentos en orden, o agrupe las filas por "
-           "punto con sort -t, -k1,1n -s";
+    return Tr(
+        "the points are out of order: join the shards in order, or group the rows by "
+        "point with sort -t, -k1,1n -s");
   }
 
   const std::vector<std::string>& sClaves_;
@@ -131,7 +134,7 @@ Resultado AbrirEntrada(const std::string& sOpcion, const std::string& sEntrada, 
     return Fallo(Estado::kArchivoIlegible, sOpcion + " " + sEntrada, s);
   }
   p.reset(std::fopen(sEntrada.c_str(), "rb"));
-  if (!p) return Fallo(Estado::kArchivoIlegible, sEntrada, "no se pudo abrir");
+  if (!p) return Fallo(Estado::kArchivoIlegible, sEntrada, Tr("cannot open"));
   return {};
 }
 
@@ -144,38 +147,37 @@ Resultado LeerFilasPorPunto(const std::string& sOpcion, const std::string& sEntr
   if (Resultado x = AbrirEntrada(sOpcion, sEntrada, pArchivo); !x.Bien()) return x;
   LectorDeLineas l(pArchivo ? pArchivo.get() : stdin);
   const auto Mala = [&](std::uint64_t iLinea, const std::string& sPorque) {
-    return Fallo(Estado::kRechazado, sEntrada + ": linea " + std::to_string(iLinea), sPorque);
+    return Fallo(Estado::kRechazado, Tr("{0}: line {1}", sEntrada, iLinea), sPorque);
   };
   const auto Larga = [&] {
-    return Mala(l.Numero() + 1, "pasa de " + std::to_string(kMaxLinea) +
-                                    " bytes sin fin de linea: no es un archivo de filas");
+    return Mala(l.Numero() + 1,
+                Tr("over {0} bytes with no line end: not a file of rows", kMaxLinea));
   };
   const std::optional<std::string> sCabecera = [&l]() -> std::optional<std::string> {
     const std::optional<std::string_view> s = l.Siguiente();
     return s ? std::optional<std::string>(*s) : std::nullopt;
   }();
-  if (!sCabecera) return l.Larga() ? Larga() : Mala(1, "no hay cabecera");
+  if (!sCabecera) return l.Larga() ? Larga() : Mala(1, Tr("no header"));
   const std::optional<std::vector<std::string>> sClaves = ClavesDeCabecera(*sCabecera);
   if (!sClaves)
-    return Mala(1, "no es la cabecera de las filas de un experimento: " + Escapado(*sCabecera));
+    return Mala(1, Tr("not the header of an experiment's rows: {0}", Escapado(*sCabecera)));
   if (const std::string s = ClavesMalas(*sClaves); !s.empty()) return Mala(1, s);
   if (const std::string s = t.fCabecera(*sClaves); !s.empty()) return Mala(1, s);
   Puntos oPuntos(*sClaves, oObjetivo, oSemillas, t, oCupo);
   for (std::optional<std::string_view> s; (s = l.Siguiente());) {
     if (s->empty()) continue;
     std::optional<FilaDeCorrida> f = LeerFila(*s, sClaves->size());
-    if (!f) return Mala(l.Numero(), "no es una fila del experimento: " + Escapado(*s));
+    if (!f) return Mala(l.Numero(), Tr("not a row of the experiment: {0}", Escapado(*s)));
     if (const std::string sPorque = oPuntos.Anotar(std::move(*f)); !sPorque.empty()) {
       if (oPuntos.SinMemoria()) {
-        return Fallo(Estado::kSinMemoria,
-                     "memoria insuficiente: " + sEntrada + ": linea " + std::to_string(l.Numero()),
+        return Fallo(Estado::kSinMemoria, Tr("out of memory: {0}: line {1}", sEntrada, l.Numero()),
                      sPorque);
       }
       return Mala(l.Numero(), sPorque);
     }
   }
   if (l.Larga()) return Larga();
-  if (l.Error()) return Fallo(Estado::kArchivoIlegible, sEntrada, "no se pudo leer");
+  if (l.Error()) return Fallo(Estado::kArchivoIlegible, sEntrada, Tr("cannot read"));
   // Said first: a cut row leaves its point a seed short.
   AvisarCortada(sOpcion + " " + sEntrada, l);
   if (const std::string s = oPuntos.Cerrar(); !s.empty()) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "common/traduccion.h"
 #include "lab/corridas/correr.h"
 #include "lab/experimentos/lineas.h"
 #include "lab/experimentos/sensibilidad.h"
@@ -29,7 +30,7 @@ Resultado LeerArchivoDeDiseno(const std::string& sRuta, Diseno& d) {
   }
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> p(std::fopen(sRuta.c_str(), "rb"),
                                                           &std::fclose);
-  if (!p) return Fallo(Estado::kRechazado, sQue, "no se pudo abrir el archivo");
+  if (!p) return Fallo(Estado::kRechazado, sQue, Tr("cannot open the file"));
   return LeerDiseno(p.get(), sQue, Cupo(oDisponible), d);
 }
 
@@ -41,18 +42,18 @@ Resultado LeerDiseno(std::FILE* p, const std::string& sQue, Cupo oCupo, Diseno& 
   std::string sError;
   const auto Malo = [&] {
     if (oLector.SinMemoria())
-      return Fallo(Estado::kSinMemoria, "memoria insuficiente", sQue + ": " + sError);
+      return Fallo(Estado::kSinMemoria, Tr("out of memory"), sQue + ": " + sError);
     return Fallo(Estado::kRechazado, sQue, sError);
   };
   for (std::optional<std::string_view> s; (s = l.Siguiente());) {
     if (!oLector.Linea(l.Numero(), *s, sError)) return Malo();
   }
   if (l.Larga()) {
-    return Fallo(Estado::kRechazado, sQue,
-                 "linea " + std::to_string(l.Numero() + 1) + ": pasa de " +
-                     std::to_string(kMaxLinea) + " bytes sin fin de linea: no es un diseno");
+    return Fallo(
+        Estado::kRechazado, sQue,
+        Tr("line {0}: over {1} bytes with no line end: not a design", l.Numero() + 1, kMaxLinea));
   }
-  if (l.Error()) return Fallo(Estado::kRechazado, sQue, "no se pudo leer el archivo");
+  if (l.Error()) return Fallo(Estado::kRechazado, sQue, Tr("cannot read the file"));
   // A last line with no line end is a line like the others.
   if (!l.Cortada().empty() && !oLector.Linea(l.Numero() + 1, l.Cortada(), sError)) {
     return Malo();
@@ -66,10 +67,10 @@ Resultado LeerDiseno(std::FILE* p, const std::string& sQue, Cupo oCupo, Diseno& 
 Resultado CabeElDiseno(const std::string& sQue, std::uint64_t iBytes,
                        std::optional<std::uint64_t> oDisponible) {
   if (!oDisponible || iBytes <= *oDisponible) return {};
-  return Fallo(Estado::kSinMemoria, "memoria insuficiente",
-               sQue + ": los puntos del diseno necesitan hasta " + Megas(iBytes) +
-                   " de memoria y la maquina tiene libres " + Megas(*oDisponible) +
-                   "; pida menos puntos");
+  return Fallo(Estado::kSinMemoria, Tr("out of memory"),
+               Tr("{0}: the design's points need up to {1} of memory and the machine has {2} "
+                  "free; ask for fewer points",
+                  sQue, Megas(iBytes), Megas(*oDisponible)));
 }
 
 Resultado HacerDiseno(const OpcionesDeExperimento& e, Diseno& d) {

@@ -1,4 +1,5 @@
 #include "lab/experimentos/lineas.h"
+#include "common/traduccion.h"
 
 #include <stdio.h>  // getc_unlocked
 #include <sys/stat.h>
@@ -39,15 +40,16 @@ std::optional<std::string_view> LectorDeLineas::Siguiente() {
 std::string NoSeLee(const std::string& sRuta) {
   struct stat oEstado {};
   if (stat(sRuta.c_str(), &oEstado) != 0) return std::strerror(errno);
-  if (S_ISDIR(oEstado.st_mode)) return "es una carpeta";
+  if (S_ISDIR(oEstado.st_mode)) return Tr("is a folder");
   return {};
 }
 
 void AvisarCortada(const std::string& sQue, const LectorDeLineas& l) {
   if (l.Cortada().empty()) return;
-  std::fprintf(stderr,
-               "quimeral: %s: se descarta su ultima linea, cortada (sin fin de linea): %s\n",
-               sQue.c_str(), l.Cortada().substr(0, 200).c_str());
+  std::fprintf(stderr, "quimeral: %s\n",
+               Tr("{0}: its last line, cut short (no line end), is dropped: {1}", sQue,
+                  l.Cortada().substr(0, 200))
+                   .c_str());
 }
 
 }  // namespace quimeral::lab

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/enteros.h"
+#include "common/traduccion.h"
 #include "hilos/en_orden.h"
 #include "lab/corridas/correr.h"
 #include "settings/validacion.h"
@@ -27,14 +28,14 @@ Configuracion Plan::ConfigDe(std::uint64_t p) const {
 }
 
 std::string Plan::Nombre(std::uint64_t p) const {
-  std::string s = "punto " + std::to_string(p) + " (";
+  std::string s;
   for (std::size_t k = 0; k < piCampos.size(); ++k) {
     if (k > 0) s += ", ";
     s += oDiseno.Claves()[k];
     s += '=';
     s += std::to_string(oDiseno.Valor(p, k));
   }
-  return s + ")";
+  return Tr("point {0} ({1})", p, s);
 }
 
 namespace {
@@ -103,10 +104,12 @@ void Totales::Contar(const Plan& p, std::uint64_t iPunto, const Corrida& c, bool
   }
   if (bAvisado) return;
   bAvisado = true;
-  const std::string sQue =
-      p.Nombre(iPunto) + (c.eEstado == Estado::kRechazado ? " rechazado" : " sin memoria");
+  const std::string sPunto = p.Nombre(iPunto);
   for (const std::string& s : c.sMotivos) {
-    std::fprintf(stderr, "quimeral: %s: %s\n", sQue.c_str(), s.c_str());
+    const std::string sLinea = c.eEstado == Estado::kRechazado
+                                   ? Tr("{0} refused: {1}", sPunto, s)
+                                   : Tr("{0} out of memory: {1}", sPunto, s);
+    std::fprintf(stderr, "quimeral: %s\n", sLinea.c_str());
   }
 }
 

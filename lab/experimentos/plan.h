@@ -50,7 +50,8 @@ struct Plan {
   std::vector<std::int32_t> Valores(std::uint64_t p) const;
   // The settings file, then --set, then the point's values.
   Configuracion ConfigDe(std::uint64_t p) const;
-  // "punto 3 (iXmax=5, iYmax=7)".
+  // "point 3 (iXmax=5, iYmax=7)", in the reader's language; the picture
+  // of curves takes what is between its parentheses.
   std::string Nombre(std::uint64_t p) const;
   // Point p's run under its k-th seed.
   Corrida Correr(std::uint64_t p, std::uint64_t k) const {

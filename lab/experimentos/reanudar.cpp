@@ -10,6 +10,7 @@
 #include "archivos/escriba.h"
 #include "archivos/sumas.h"
 #include "common/texto.h"
+#include "common/traduccion.h"
 #include "lab/experimentos/corrida.h"
 #include "lab/experimentos/manifiesto.h"
 #include "lab/experimentos/presupuesto.h"
@@ -28,29 +29,29 @@ std::string NoEsArchivo(const std::string& sRuta) {
   if (std::string s = NoSeLee(sRuta); !s.empty()) return s;
   struct stat oEstado {};
   if (stat(sRuta.c_str(), &oEstado) != 0 || !S_ISREG(oEstado.st_mode)) {
-    return "no es un archivo regular";
+    return Tr("not a regular file");
   }
   return {};
 }
 
 // What row i of p is, for a message.
 std::string Esperada(const Plan& p, std::uint64_t i) {
-  return "la fila de la corrida " + std::to_string(i) + " es la del " + p.Nombre(p.Punto(i)) +
-         " con la semilla " + std::to_string(p.Semilla(i));
+  return Tr("the row of run {0} is that of {1} with seed {2}", i, p.Nombre(p.Punto(i)),
+            p.Semilla(i));
 }
 
 // Empty when sLinea is row i of p, written as this program writes it.
 std::string DiferenciaDeFila(const Plan& p, std::uint64_t i, std::string_view sLinea) {
   if (i >= p.iHasta) {
-    return "sobra: el experimento tiene " + std::to_string(p.iHasta - p.iDesde) + " corridas";
+    return Tr("one too many: the experiment has {0} runs", p.iHasta - p.iDesde);
   }
   const std::optional<FilaDeCorrida> f = LeerFila(sLinea, p.piCampos.size());
   if (!f || TextoDeFila(*f) != std::string(sLinea) + "\n") {
-    return "no es una fila de experimento como las que se escriben";
+    return Tr("not an experiment's row as they are written");
   }
   if (f->iPunto != p.Punto(i) || f->oFiguras.iSemilla != p.Semilla(i) ||
       f->oValores != p.Valores(f->iPunto)) {
-    return "no es una fila de este experimento (" + Esperada(p, i) + ")";
+    return Tr("not a row of this experiment ({0})", Esperada(p, i));
   }
   return {};
 }
@@ -100,38 +101,43 @@ std::string LineaCambiada(const Plan& p, std::uint64_t iPrimera,
     if (!EsEstadoDeFila(c.eEstado)) continue;
     const std::string sAhora = TextoDeFila({iPunto, p.Valores(iPunto), c.eEstado, c.oFiguras});
     if (sAhora == oLineas[k] + "\n") continue;
-    std::string s = "linea " + std::to_string(iLinea) +
-                    ": sus cifras no son las que se escribieron (" + sSumas + "); su corrida da '" +
-                    sAhora.substr(0, sAhora.size() - 1) +
-                    "': devuelva la fila a como era, o empiece de nuevo (--overwrite): " +
-                    oLineas[k].substr(0, 200);
+    std::string s =
+        Tr("line {0}: its figures are not those written ({1}); its run gives '{2}': put the row "
+           "back as it was, or start again (--overwrite): {3}",
+           iLinea, sSumas, sAhora.substr(0, sAhora.size() - 1), oLineas[k].substr(0, 200));
     const std::optional<FilaDeCorrida> f = LeerFila(oLineas[k], p.piCampos.size());
     if (!f || f->eEstado != Estado::kSinMemoria) return s;
     if (sDeMemoria.empty()) sDeMemoria = s;
   }
   if (!sDeMemoria.empty()) return sDeMemoria;
-  return "lineas " + std::to_string(iPrimera) + " a " +
-         std::to_string(iPrimera + oLineas.size() - 1) + ": no son las que sumo " + sSumas +
-         " al escribirlas (cambiaron las filas o las sumas); empiece de nuevo (--overwrite)";
+  return Tr(
+      "lines {0} to {1}: not those {2} summed as they were written (the rows or the sums "
+      "changed); start again (--overwrite)",
+      iPrimera, iPrimera + oLineas.size() - 1, sSumas);
 }
 
 // Says what the rows after the last sum cost: they are made again.
 void AvisarSinSuma(const std::string& sRuta, const std::string& sSumas, bool bHaySumas,
                    std::uint64_t iFilas) {
   if (iFilas == 0) return;
-  const std::string sCuantas = std::to_string(iFilas);
   if (!bHaySumas) {
-    std::fprintf(stderr,
-                 "quimeral: --resume %s: no tiene %s, que dice que sus filas son las que se "
-                 "escribieron: sus %s filas se hacen de nuevo (%s corridas)\n",
-                 sRuta.c_str(), sSumas.c_str(), sCuantas.c_str(), sCuantas.c_str());
+    std::fprintf(stderr, "quimeral: %s\n",
+                 TrPlural("--resume {0}: has no {1}, which says its rows are those written: its "
+                          "{2} row is made again ({2} run)",
+                          "--resume {0}: has no {1}, which says its rows are those written: its "
+                          "{2} rows are made again ({2} runs)",
+                          iFilas, sRuta, sSumas, iFilas)
+                     .c_str());
     return;
   }
-  std::fprintf(stderr,
-               "quimeral: --resume %s: sus ultimas %s filas no estan en una suma entera de %s "
-               "(una corrida detenida, o un archivo cortado, entre dos sumas): se hacen de nuevo "
-               "(%s corridas)\n",
-               sRuta.c_str(), sCuantas.c_str(), sSumas.c_str(), sCuantas.c_str());
+  std::fprintf(stderr, "quimeral: %s\n",
+               TrPlural("--resume {0}: its last {1} row is in no whole sum of {2} (a run "
+                        "stopped, or a file cut, between two sums): it is made again ({1} run)",
+                        "--resume {0}: its last {1} rows are in no whole sum of {2} (a run "
+                        "stopped, or a file cut, between two sums): they are made again ({1} "
+                        "runs)",
+                        iFilas, sRuta, iFilas, sSumas)
+                   .c_str());
 }
 
 }  // namespace
@@ -148,11 +154,11 @@ bool LeerPequeno(const std::string& sRuta, std::size_t iTope, std::string& sText
   sTexto.assign(iTope + 1, '\0');
   sTexto.resize(std::fread(sTexto.data(), 1, sTexto.size(), p.get()));
   if (std::ferror(p.get()) != 0) {
-    sMotivo = "no se pudo leer";
+    sMotivo = Tr("cannot read");
     return false;
   }
   if (sTexto.size() > iTope) {
-    sMotivo = "pasa de " + std::to_string(iTope) + " bytes";
+    sMotivo = Tr("over {0} bytes", iTope);
     return false;
   }
   return true;
@@ -161,22 +167,22 @@ bool LeerPequeno(const std::string& sRuta, std::size_t iTope, std::string& sText
 Resultado MismoManifiesto(const std::string& sSalida, const std::string& sManifiesto,
                           const std::string& sEste) {
   if (!Existe(sManifiesto)) {
-    return Negar(sSalida, "no tiene manifiesto (" + sManifiesto +
-                              "), que dice de que experimento son sus filas");
+    return Negar(sSalida, Tr("has no manifest ({0}), which says what experiment its rows are of",
+                             sManifiesto));
   }
   std::string sGuardado;
   std::string sMotivo;
   if (!LeerPequeno(sManifiesto, kMaxManifiesto, sGuardado, sMotivo)) {
-    return Negar(sSalida, "su manifiesto " + sManifiesto + " " + sMotivo);
+    return Negar(sSalida, Tr("its manifest {0}: {1}", sManifiesto, sMotivo));
   }
   if (sGuardado.find('\r') != std::string::npos) {
-    return Negar(sSalida, "su manifiesto " + sManifiesto +
-                              " tiene finales de linea CRLF (\\r\\n): no es el que se escribio; "
-                              "devuelvalos a \\n");
+    return Negar(sSalida, Tr("its manifest {0} has CRLF line ends (\\r\\n): it is not the one "
+                             "written; turn them back into \\n",
+                             sManifiesto));
   }
   if (const std::string s = DiferenciaDeManifiestos(sGuardado, sEste); !s.empty()) {
-    return Negar(sSalida,
-                 "tiene filas de otro experimento (" + sManifiesto + " frente a este: " + s + ")");
+    return Negar(sSalida, Tr("holds rows of another experiment ({0} against this one: {1})",
+                             sManifiesto, s));
   }
   return {};
 }
@@ -195,19 +201,18 @@ Resultado LeerRegistro(const std::string& sRuta, const std::string& sSumas, cons
   std::uint64_t iFilas = 0;          // the rows read, each the next of p's
   LectorDeLineas l(f.get());
   const auto Mala = [&](const std::string& sPorque, std::string_view sLinea) {
-    return Negar(sRuta, "linea " + std::to_string(l.Numero()) + ": " + sPorque + ": " +
-                            Escapado(sLinea.substr(0, 200)));
+    return Negar(sRuta,
+                 Tr("line {0}: {1}: {2}", l.Numero(), sPorque, Escapado(sLinea.substr(0, 200))));
   };
   for (std::optional<std::string_view> s; (s = l.Siguiente());) {
     if (l.ConRetorno()) {
-      return Mala(
-          "termina en \\r\\n (CRLF), y las filas se escriben con \\n: devuelva sus "
-          "finales de linea a \\n",
-          *s);
+      return Mala(Tr("ends in \\r\\n (CRLF), and rows are written with \\n: turn its line "
+                     "ends back into \\n"),
+                  *s);
     }
     if (l.Numero() == 1) {
       if (std::string(*s) + "\n" != CabeceraDeFilas(p.oDiseno.Claves())) {
-        return Mala("no es la cabecera de las filas de este experimento", *s);
+        return Mala(Tr("not the header of this experiment's rows"), *s);
       }
     } else if (const std::string sPorque = DiferenciaDeFila(p, p.iDesde + iFilas, *s);
                !sPorque.empty()) {
@@ -233,10 +238,10 @@ Resultado LeerRegistro(const std::string& sRuta, const std::string& sSumas, cons
     oSuma = oSumas.Siguiente();
   }
   if (l.Larga()) {
-    return Negar(sRuta, "linea " + std::to_string(l.Numero() + 1) + ": pasa de " +
-                            std::to_string(kMaxLinea) + " bytes: no es un archivo de filas");
+    return Negar(sRuta,
+                 Tr("line {0}: over {1} bytes: not a file of rows", l.Numero() + 1, kMaxLinea));
   }
-  if (l.Error()) return Negar(sRuta, "no se pudo leer");
+  if (l.Error()) return Negar(sRuta, Tr("cannot read"));
   AvisarCortada("--resume " + sRuta, l);
   r.iSinSuma = iFilas - r.iFilas;
   AvisarSinSuma(sRuta, sSumas, oSumas.Hay(), r.iSinSuma);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/traduccion.h"
 #include "lab/experimentos/objetivo.h"
 
 namespace quimeral::lab {
@@ -24,15 +25,12 @@ ReglaDeSemillas ReglaDelPuntoCero(const SemillasPedidas& o,
 namespace {
 
 std::string Describir(const SemillasDePunto& s, const std::string& sDeDonde) {
-  const std::string sUltima = std::to_string(s.iPrimera + s.iMas - 1);
-  std::string d = std::to_string(s.iPrimera) + " a ";
-  if (s.iMenos == s.iMas) {
-    d += sUltima;
-  } else {
-    d += std::to_string(s.iPrimera + s.iMenos - 1) + ", las del piloto, y luego seguidas hasta " +
-         sUltima + " a lo sumo";
-  }
-  return "sus semillas son " + d + ", " + sDeDonde;
+  const std::uint64_t iUltima = s.iPrimera + s.iMas - 1;
+  const std::string d = s.iMenos == s.iMas
+                            ? Tr("{0} to {1}", s.iPrimera, iUltima)
+                            : Tr("{0} to {1}, the pilot's, and then on up to {2} at most",
+                                 s.iPrimera, s.iPrimera + s.iMenos - 1, iUltima);
+  return Tr("its seeds are {0}, {1}", d, sDeDonde);
 }
 
 }  // namespace
@@ -41,31 +39,28 @@ std::string SemillasAjenas(const ReglaDeSemillas& r, std::uint64_t p,
                            const std::vector<std::uint32_t>& piLeidas,
                            const std::string& sDeDonde) {
   const SemillasDePunto s = SemillasDe(r, p);
-  const std::string sPunto = "el punto " + std::to_string(p);
   std::vector<std::uint32_t> v = piLeidas;
   std::sort(v.begin(), v.end());
   if (const auto d = std::adjacent_find(v.begin(), v.end()); d != v.end()) {
-    return sPunto + " tiene la semilla " + std::to_string(*d) +
-           " dos veces (un fragmento unido dos veces)";
+    return Tr("point {0} has seed {1} twice (a shard joined twice)", p, *d);
   }
   const auto Ajena = [&s](std::uint64_t x) { return x < s.iPrimera || x - s.iPrimera >= s.iMas; };
   if (const auto a = std::find_if(v.begin(), v.end(), Ajena); a != v.end()) {
-    return sPunto + " tiene la semilla " + std::to_string(*a) + ", que no es de las suyas (" +
-           Describir(s, sDeDonde) + ")";
+    return Tr("point {0} has seed {1}, which is not one of its own ({2})", p, *a,
+              Describir(s, sDeDonde));
   }
   std::uint64_t k = 0;
   while (k < v.size() && v[k] == s.iPrimera + k) ++k;
   if (k < v.size() || k < s.iMenos) {
-    return "al " + sPunto.substr(3) + " le falta la semilla " + std::to_string(s.iPrimera + k) +
-           " (" + Describir(s, sDeDonde) + ")";
+    return Tr("point {0} lacks seed {1} ({2})", p, s.iPrimera + k, Describir(s, sDeDonde));
   }
   // The pilot's rows come first: a point's aggregate takes them as its pilot.
   for (std::uint64_t i = 0; i < std::min<std::uint64_t>(s.iMenos, piLeidas.size()); ++i) {
     if (piLeidas[i] - s.iPrimera >= s.iMenos) {
-      return sPunto + " tiene la semilla " + std::to_string(piLeidas[i]) + " entre sus primeras " +
-             std::to_string(s.iMenos) +
-             " filas, que son las del piloto: ordene las filas por punto sin mover las de un "
-             "punto (sort -t, -k1,1n -s)";
+      return Tr(
+          "point {0} has seed {1} among its first {2} rows, which are the pilot's: sort "
+          "the rows by point without moving those of a point (sort -t, -k1,1n -s)",
+          p, piLeidas[i], s.iMenos);
     }
   }
   return {};

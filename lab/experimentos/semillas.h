@@ -39,7 +39,7 @@ ReglaDeSemillas ReglaDelPuntoCero(const SemillasPedidas& o,
 // Empty when piLeidas, point p's seeds in the order they were read, are
 // its seeds under r; else why not, naming the point and a seed that is
 // missing, repeated or not its own. sDeDonde says where the rule came from
-// ("las del punto 0").
+// ("those of the rows' first point, point 0").
 std::string SemillasAjenas(const ReglaDeSemillas& r, std::uint64_t p,
                            const std::vector<std::uint32_t>& piLeidas, const std::string& sDeDonde);
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/generador_de_diseno.h"
+#include "common/traduccion.h"
 #include "lab/corridas/correr.h"
 #include "lab/experimentos/filas.h"
 #include "lab/experimentos/hacer_diseno.h"
@@ -43,6 +44,7 @@ void Campo(std::string& s, const std::optional<double>& o) {
   if (o) AgregarDecimal(s, *o);
 }
 
+// The note column's words: a file's, the same in every language.
 std::string Nota(sb::Calidad e, bool bSobol) {
   switch (e) {
     case sb::Calidad::kBien: return "";
@@ -52,9 +54,24 @@ std::string Nota(sb::Calidad e, bool bSobol) {
   return "";
 }
 
-std::string Usadas(std::uint64_t iUsadas, std::uint64_t iOmitidas, const char* sQue) {
-  return std::to_string(iUsadas) + " " + sQue + " used, " + std::to_string(iOmitidas) +
-         " left out (refused, out of memory or without the figure)";
+// The same note on a picture, in the reader's language.
+std::string NotaDeLamina(sb::Calidad e, bool bSobol) {
+  switch (e) {
+    case sb::Calidad::kBien: return "";
+    case sb::Calidad::kPocasFilas:
+      return bSobol ? Tr("too few base rows") : Tr("too few trajectories");
+    case sb::Calidad::kSinVarianza: return Tr("no variance");
+  }
+  return "";
+}
+
+std::string Usadas(std::uint64_t iUsadas, std::uint64_t iOmitidas, bool bSobol) {
+  return bSobol ? Tr("{0} base rows used, {1} left out (refused, out of memory or without the "
+                     "figure)",
+                     iUsadas, iOmitidas)
+                : Tr("{0} trajectories used, {1} left out (refused, out of memory or without the "
+                     "figure)",
+                     iUsadas, iOmitidas);
 }
 
 }  // namespace
@@ -96,8 +113,9 @@ Resultado HacerSensibilidad(const OpcionesDeExperimento& e, std::optional<Sensib
   if (fPuntos > static_cast<long double>(kMaxPuntosDeSensibilidad)) {
     const bool bCabe = fPuntos < 0x1p64L;
     return Fallo(Estado::kRechazado, sMetodo,
-                 (bCabe ? std::to_string(static_cast<std::uint64_t>(fPuntos)) : "mas de 2^64") +
-                     " puntos; a lo sumo " + std::to_string(kMaxPuntosDeSensibilidad));
+                 bCabe ? Tr("{0} points; at most {1}", static_cast<std::uint64_t>(fPuntos),
+                            kMaxPuntosDeSensibilidad)
+                       : Tr("more than 2^64 points; at most {0}", kMaxPuntosDeSensibilidad));
   }
   // Each point's integers and responses, and the plan's coordinates (a
   // Sobol' base row's 2k, a Morris trajectory's three numbers a key).
@@ -189,23 +207,20 @@ std::optional<viz::Tramo> Tramo(const std::optional<sb::Intervalo>& o) {
 }
 
 std::string TextoDeSemillas(const viz::Rotulo& r) {
-  return r.iSemillas == 1
-             ? "seed " + std::to_string(r.iSemilla)
-             : "seeds " + std::to_string(r.iSemilla) + " to " +
-                   std::to_string(r.iSemilla + static_cast<std::int64_t>(r.iSemillas) - 1) +
-                   " at every point";
+  return r.iSemillas == 1 ? Tr("seed {0}", r.iSemilla)
+                          : Tr("seeds {0} to {1} at every point", r.iSemilla,
+                               r.iSemilla + static_cast<std::int64_t>(r.iSemillas) - 1);
 }
 
 }  // namespace
 
 std::string Sensibilidad::Svg(const Indices& oIndices, const viz::Rotulo& r) const {
-  const std::string sClaves = std::to_string(oRangos_.size()) + " keys";
   if (EsSobol()) {
     std::vector<viz::PanelDeSobol> oPaneles;
     for (std::size_t k = 0; k < kRespuestas.size(); ++k) {
       const sb::EstimacionSobol& e = oIndices.oSobol[k];
       viz::PanelDeSobol p{
-          kRespuestas[k], Usadas(e.iUsadas, e.iOmitidas, "base rows"), Nota(e.eCalidad, true), {}};
+          kRespuestas[k], Usadas(e.iUsadas, e.iOmitidas, true), NotaDeLamina(e.eCalidad, true), {}};
       // Keys by ST, largest first; ties in the design's order.
       std::vector<std::size_t> oOrden(e.oClaves.size());
       std::iota(oOrden.begin(), oOrden.end(), 0);
@@ -218,19 +233,17 @@ std::string Sensibilidad::Svg(const Indices& oIndices, const viz::Rotulo& r) con
       }
       oPaneles.push_back(std::move(p));
     }
-    return viz::GraficoDeSobol(oPaneles,
-                               "N = " + std::to_string(oSaltelli_->Filas()) + " base rows over " +
-                                   sClaves + ", " + std::to_string(oSaltelli_->Puntos()) +
-                                   " points, " + TextoDeSemillas(r),
-                               r);
+    return viz::GraficoDeSobol(
+        oPaneles,
+        Tr("N = {0} base rows over {1} keys, {2} points, {3}", oSaltelli_->Filas(), oRangos_.size(),
+           oSaltelli_->Puntos(), TextoDeSemillas(r)),
+        r);
   }
   std::vector<viz::PanelDeMorris> oPaneles;
   for (std::size_t k = 0; k < kRespuestas.size(); ++k) {
     const sb::EstimacionMorris& e = oIndices.oMorris[k];
-    viz::PanelDeMorris p{kRespuestas[k],
-                         Usadas(e.iUsadas, e.iOmitidas, "trajectories"),
-                         Nota(e.eCalidad, false),
-                         {}};
+    viz::PanelDeMorris p{
+        kRespuestas[k], Usadas(e.iUsadas, e.iOmitidas, false), NotaDeLamina(e.eCalidad, false), {}};
     for (std::size_t i = 0; i < e.oClaves.size(); ++i) {
       const sb::EfectoMorris& x = e.oClaves[i];
       p.oClaves.push_back({oRangos_[i].sClave, x.fMuEstrella, x.fSigma, Tramo(x.oMuEstrella)});
@@ -239,8 +252,8 @@ std::string Sensibilidad::Svg(const Indices& oIndices, const viz::Rotulo& r) con
   }
   return viz::GraficoDeMorris(
       oPaneles,
-      "R = " + std::to_string(oMorris_->Trayectorias()) + " trajectories over " + sClaves + ", " +
-          std::to_string(oMorris_->Niveles()) + " levels, " + TextoDeSemillas(r),
+      Tr("R = {0} trajectories over {1} keys, {2} levels, {3}", oMorris_->Trayectorias(),
+         oRangos_.size(), oMorris_->Niveles(), TextoDeSemillas(r)),
       r);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "archivos/archivo.h"
+#include "common/traduccion.h"
 #include "lab/corridas/correr.h"
 #include "lab/experimentos/ejecutar.h"
 #include "lab/experimentos/filas_por_punto.h"
@@ -20,16 +21,17 @@ namespace {
 // Empty when point f of the rows is point iSiguiente of d, with its values.
 std::string OtroPunto(const Diseno& d, std::uint64_t iSiguiente, const FilaDeCorrida& f) {
   if (f.iPunto != iSiguiente) {
-    return "falta el punto " + std::to_string(iSiguiente) + " (une todos los fragmentos)";
+    return Tr("point {0} is missing (join every shard)", iSiguiente);
   }
   bool bIgual = f.iPunto < d.Puntos() && f.oValores.size() == d.Claves().size();
   for (std::size_t k = 0; bIgual && k < f.oValores.size(); ++k) {
     bIgual = f.oValores[k] == d.Valor(f.iPunto, k);
   }
   if (bIgual) return {};
-  return "el punto " + std::to_string(f.iPunto) +
-         " no es el de este diseno (mismas --vary, --sobol o --morris, --levels y --design-seed "
-         "que el experimento)";
+  return Tr(
+      "point {0} is not this design's (give the experiment's --vary, --sobol or --morris, "
+      "--levels and --design-seed)",
+      f.iPunto);
 }
 
 Resultado Escribir(const std::string& sRuta, const std::string& sTexto) {
@@ -49,9 +51,8 @@ Resultado SensibilidadDeFilas(const PedidoDeExperimento& o) {
   std::uint64_t iSiguiente = 0;
   viz::Rotulo oRotulo{e.sFilasDeSensibilidad, 0, 1};
   const auto fCabecera = [&d](const std::vector<std::string>& sClaves) {
-    return sClaves == d.Claves()
-               ? std::string()
-               : std::string("sus claves no son las de los --vary de este diseno");
+    return sClaves == d.Claves() ? std::string()
+                                 : Tr("its keys are not those of this design's --vary");
   };
   const auto fPunto = [&](const FilaDeCorrida& f, std::uint64_t iFilas, const Agregado& a) {
     if (std::string s = OtroPunto(d, iSiguiente, f); !s.empty()) return s;
@@ -69,9 +70,9 @@ Resultado SensibilidadDeFilas(const PedidoDeExperimento& o) {
     return x;
   }
   if (iSiguiente != d.Puntos()) {
-    return Fallo(Estado::kRechazado, e.sFilasDeSensibilidad,
-                 "tiene " + std::to_string(iSiguiente) + " de los " + std::to_string(d.Puntos()) +
-                     " puntos del diseno (une todos los fragmentos)");
+    return Fallo(
+        Estado::kRechazado, e.sFilasDeSensibilidad,
+        Tr("has {0} of the design's {1} points (join every shard)", iSiguiente, d.Puntos()));
   }
   const Indices oIndices = oSensibilidad->Estimar();
   if (Resultado x =

@@ -110,7 +110,7 @@ def test_a_range_is_counted_before_it_is_listed(ejemplo, tmp_path):
     assert p.returncode == 0, p.stderr[-2000:]
     dichos = json.loads(p.stdout)
     assert all(d is not None and len(d) < 200 for d in dichos), dichos
-    assert "8589934591" in dichos[0] and "1048577 valores" in dichos[2]
+    assert "8589934591" in dichos[0] and "1048577 values" in dichos[2]
 
 
 def test_a_list_too_long_is_refused_with_a_short_message(ejemplo):

@@ -296,7 +296,7 @@ mkdir "$work/seeds"
 seeds() {
   (cd "$work/seeds" && eval "$2" <"$work/seeds.csv" >shard-0-of-1.csv)
   refused "$1, merged" "point 1" sh "$scripts/merge.sh" "$work/seeds"
-  refused "$1, aggregated" "punto 1" "$quimeral" --aggregate-rows "$work/seeds/shard-0-of-1.csv"
+  refused "$1, aggregated" "point 1" "$quimeral" --aggregate-rows "$work/seeds/shard-0-of-1.csv"
 }
 seeds "a deleted row" "sed 7d"
 seeds "a cut last row" "head -c -3"

@@ -56,18 +56,18 @@ TEST_F(AgregarFilas, RechazadasSinDejarNada) {
     const char* sDice;
   } kCasos[] = {
       // Point 0's rows again after point 1's: rows of two merges glued.
-      {"desordenadas", sFilas + Linea(sFilas, 1) + "\n", "linea 8: los puntos no van en orden"},
+      {"desordenadas", sFilas + Linea(sFilas, 1) + "\n", "line 8: the points are out of order"},
       {"semilla repetida", sCabecera + Linea(sFilas, 1) + "\n" + Linea(sFilas, 1) + "\n",
-       "el punto 0 tiene la semilla 5 dos veces"},
+       "point 0 has seed 5 twice"},
       {"clave desconocida",
        "point,iNada,seed,status,assembled,immortal,ends_after,steady_from,"
        "longest_life\n0,4,5,refused,,,,,\n",
-       "linea 1: la clave 'iNada' no existe"},
+       "line 1: no key 'iNada'"},
       {"clave repetida",
        "point,iXmax,iXmax,seed,status,assembled,immortal,ends_after,"
        "steady_from,longest_life\n0,4,4,5,refused,,,,,\n",
-       "linea 1: la clave 'iXmax' se repite"},
-      {"sin cabecera", "", "linea 1: no hay cabecera"},
+       "line 1: the key 'iXmax' is repeated"},
+      {"sin cabecera", "", "line 1: no header"},
   };
   for (const auto& c : kCasos) {
     SCOPED_TRACE(c.sCaso);
@@ -99,9 +99,8 @@ TEST_F(AgregarFilas, FilasDeHastaIcSeOrdenanPorPunto) {
   ASSERT_EQ(oCorrida.iEstado, 0) << oCorrida.sErrores;
   Proceso r = Agregar(oCorrida.sSalida, oObjetivo);
   EXPECT_EQ(r.iEstado, 2);
-  EXPECT_NE(r.sErrores.find("como salen las filas de --until-ci (primero el piloto de cada "
-                            "punto, luego el resto): agrupelas por punto antes, con "
-                            "sort -t, -k1,1n -s"),
+  EXPECT_NE(r.sErrores.find("as --until-ci writes its rows (every point's pilot first, then "
+                            "the rest): group them by point first, with sort -t, -k1,1n -s"),
             std::string::npos)
       << r.sErrores;
   std::vector<std::string> oLineas = Lineas(oCorrida.sSalida);
@@ -115,7 +114,7 @@ TEST_F(AgregarFilas, FilasDeHastaIcSeOrdenanPorPunto) {
   // Without a target the same rows could be shards joined out of order.
   r = Agregar(oCorrida.sSalida, {});
   EXPECT_EQ(r.iEstado, 2);
-  EXPECT_NE(r.sErrores.find("une los fragmentos en orden, o agrupe las filas por punto con "
+  EXPECT_NE(r.sErrores.find("join the shards in order, or group the rows by point with "
                             "sort -t, -k1,1n -s"),
             std::string::npos)
       << r.sErrores;
@@ -127,9 +126,10 @@ TEST_F(AgregarFilas, FilasLegiblesComoEran) {
   Proceso r = Agregar(sFilas.substr(0, sFilas.size() - 4), {});
   EXPECT_EQ(r.iEstado, 2);
   EXPECT_EQ(r.sSalida, "");
-  EXPECT_NE(r.sErrores.find("se descarta su ultima linea, cortada"), std::string::npos)
+  EXPECT_NE(r.sErrores.find("its last line, cut short (no line end), is dropped"),
+            std::string::npos)
       << r.sErrores;
-  EXPECT_NE(r.sErrores.find("al punto 1 le falta la semilla 7"), std::string::npos) << r.sErrores;
+  EXPECT_NE(r.sErrores.find("point 1 lacks seed 7"), std::string::npos) << r.sErrores;
   // Windows line ends.
   std::string sCrlf;
   for (const char c : sFilas) sCrlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
@@ -151,7 +151,7 @@ TEST_F(AgregarFilas, SinFinDeLineaRechazadoEnSeguida) {
   const Proceso r = e2e::Correr(e);
   ASSERT_FALSE(r.bVencido);
   EXPECT_EQ(r.iEstado, 2);
-  EXPECT_NE(r.sErrores.find("linea 1: pasa de 65536 bytes"), std::string::npos) << r.sErrores;
+  EXPECT_NE(r.sErrores.find("line 1: over 65536 bytes"), std::string::npos) << r.sErrores;
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ const Exceso kExcesos[] = {
     {"HastaIcDeMilMillonesDePuntos",
      {"--vary", "iXmax=1:1000", "--vary", "iYmax=1:1000", "--vary", "iTotalOrg=1:1000",
       "--replicates", "40", "--until-ci", "1"},
-     "--until-ci: los puntos del diseno necesitan"},
+     "--until-ci: the design's points need"},
     // Sound is also that it fits.
     {"RevisarMundoSinSitio", {"--check", "--set", "iTotalMat=100000000"}, "iTotalMat"},
 };
@@ -228,7 +228,7 @@ TEST(Limites, DisenoQueNoCabe) {
   const Proceso r = CorrerPequeno({"--design", oDiseno.string()}, std::uint64_t{1} << 30);
   ASSERT_FALSE(r.bVencido);
   EXPECT_EQ(r.iEstado, 3) << r.sErrores;
-  EXPECT_NE(r.sErrores.find("--design " + oDiseno.string() + ": los puntos del diseno necesitan"),
+  EXPECT_NE(r.sErrores.find("--design " + oDiseno.string() + ": the design's points need"),
             std::string::npos)
       << r.sErrores;
 }

@@ -181,11 +181,10 @@ TEST(Rechazos, UnNulNoCortaElMensaje) {
   } kCasos[] = {
       {{"--design", "f.csv", "--print-design"},
        "iTotalOrg\0x\n1\n"s,
-       "quimeral: --design f.csv: linea 1: la clave 'iTotalOrg\\x00x' no existe; quiza quiso "
-       "decir iTotalOrg\n"},
+       "quimeral: --design f.csv: line 1: no key 'iTotalOrg\\x00x'; did you mean iTotalOrg?\n"},
       {{"--aggregate-rows", "f.csv"},
        "point,iTotalOrg\0,seed,status,assembled,immortal,ends_after,steady_from,longest_life\n"s,
-       "quimeral: f.csv: linea 1: la clave 'iTotalOrg\\x00' no existe\n"},
+       "quimeral: f.csv: line 1: no key 'iTotalOrg\\x00'\n"},
   };
   for (const auto& c : kCasos) {
     SCOPED_TRACE(c.oArgumentos[0]);

@@ -90,7 +90,7 @@ TEST_F(Experimento, FilasComoBarridosDeCadaPunto) {
         EXPECT_EQ(oFilas[1 + 3 * p + s], sPunto + std::to_string(11 + s) + ",refused,,,,,");
       // Its reasons once, naming the point.
       const std::string sNombre =
-          "punto " + std::to_string(p) + " (iTotalEsp=0, iTotalOrg=" + std::to_string(iOrg) + ")";
+          "point " + std::to_string(p) + " (iTotalEsp=0, iTotalOrg=" + std::to_string(iOrg) + ")";
       const std::size_t i = r.sErrores.find(sNombre);
       EXPECT_NE(i, std::string::npos) << r.sErrores;
       EXPECT_EQ(r.sErrores.find(sNombre, i + 1), std::string::npos) << r.sErrores;
@@ -273,8 +273,8 @@ TEST_F(Experimento, FilasDeOtroDisenoRechazadas) {
                                  std::size_t{16} << 20,
                                  std::nullopt});
   EXPECT_EQ(r.iEstado, 2);
-  EXPECT_NE(r.sErrores.find("linea 7"), std::string::npos) << r.sErrores;
-  EXPECT_NE(r.sErrores.find("iTotalOrg=30 frente a iTotalOrg=9"), std::string::npos) << r.sErrores;
+  EXPECT_NE(r.sErrores.find("line 7"), std::string::npos) << r.sErrores;
+  EXPECT_NE(r.sErrores.find("iTotalOrg=30 against iTotalOrg=9"), std::string::npos) << r.sErrores;
 }
 
 // A rows file whose last row was cut short (every process of the run
@@ -301,11 +301,10 @@ TEST_F(Experimento, FilaCortadaSeDescartaYSeDice) {
     const Proceso g = Correr({"--aggregate-rows", Ruta("cortada.csv")});
     EXPECT_EQ(g.iEstado, 2);
     EXPECT_EQ(g.sSalida, "");
-    EXPECT_NE(g.sErrores.find("cortada.csv: se descarta su ultima linea, cortada"),
+    EXPECT_NE(g.sErrores.find("cortada.csv: its last line, cut short (no line end), is dropped"),
               std::string::npos)
         << g.sErrores;
-    EXPECT_NE(g.sErrores.find("al punto 1 le falta la semilla " + std::to_string(iFila + 1)),
-              std::string::npos)
+    EXPECT_NE(g.sErrores.find("point 1 lacks seed " + std::to_string(iFila + 1)), std::string::npos)
         << g.sErrores;
 
     oDirectorio.Escribir("filas.csv", sCortada);
@@ -315,8 +314,9 @@ TEST_F(Experimento, FilaCortadaSeDescartaYSeDice) {
     ASSERT_EQ(r.iEstado, 0) << r.sErrores;
     EXPECT_EQ(Archivo("filas.csv"), sFilas);
     EXPECT_EQ(Archivo("agg.csv"), sAgregado);
-    EXPECT_NE(r.sErrores.find("--resume filas.csv: se descarta su ultima linea, cortada"),
-              std::string::npos)
+    EXPECT_NE(
+        r.sErrores.find("--resume filas.csv: its last line, cut short (no line end), is dropped"),
+        std::string::npos)
         << r.sErrores;
   }
 }
@@ -554,7 +554,7 @@ TEST_F(Experimento, ReanudarOtroExperimentoSeRechaza) {
   const Proceso r =
       Correr({"--seed", "1", "--vary", "iTotalOrg=5,6", "--output", "filas.csv", "--resume"});
   EXPECT_EQ(r.iEstado, 2);
-  EXPECT_NE(r.sErrores.find("manifiesto"), std::string::npos) << r.sErrores;
+  EXPECT_NE(r.sErrores.find("has no manifest"), std::string::npos) << r.sErrores;
 }
 
 TEST_F(Experimento, ProgresoEnTerminalNoEnTubo) {
@@ -611,11 +611,11 @@ TEST_F(Experimento, MalUsoEstado2) {
     const char* sDice;
   } kCasos[] = {
       {{"--vary", "iNada=1"}, "'iNada'"},
-      {{"--vary", "iXmax=1:5:0"}, "paso"},
+      {{"--vary", "iXmax=1:5:0"}, "the step cannot be 0"},
       {{"--vary", "iXmax=1,2", "--vary", "iXmax=3"}, "ya se varia"},
       {{"--vary", "iXmax=1,2", "--design", "d.csv"}, "se excluyen"},
       {{"--vary", "iXmax=1,2", "--sample", "2"}, "MIN:MAX"},
-      {{"--vary", "iXmax=1:3", "--sample", "4"}, "3 enteros"},
+      {{"--vary", "iXmax=1:3", "--sample", "4"}, "3 integers"},
       {{"--vary", "iXmax=1,2", "--design-seed", "3"}, "--sample"},
       {{"--vary", "iXmax=0:2000000"}, "--sample"},
       {{"--vary", "iXmax=1,2", "--resume"}, "--output"},
@@ -626,7 +626,7 @@ TEST_F(Experimento, MalUsoEstado2) {
       {{"--vary", "iXmax=1,2", "--until-ci", "0", "--replicates", "9"}, "--until-ci 0: "},
       {{"--vary", "iXmax=1,2", "--until-ci", "0x10", "--replicates", "9"}, "'0x10'"},
       {{"--vary", "iXmax=1,2", "--until-ci", "", "--replicates", "9"}, "decimal"},
-      {{"--vary", "iTotlOrg=1,2"}, "quiza quiso decir iTotalOrg"},
+      {{"--vary", "iTotlOrg=1,2"}, "did you mean iTotalOrg?"},
       {{"--vary", "iXmax=100:10", "--sample", "3"}, "iXmax=10:100"},
       {{"--vary", "iXmax=10:100", "--sample", "0"}, "de 1 a 1000000"},
       {{"--vary", "iXmax=1,2", "--until-ci", "5", "--replicates", "40", "--output", "x",
@@ -655,8 +655,8 @@ TEST_F(Experimento, MalUsoEstado2) {
        "--plot -: la salida estandar ya es la de --aggregate"},
       {{"--design", "no-hay.csv"}, "no-hay.csv"},
       // No design: a file with no line end, a folder.
-      {{"--design", "/dev/zero"}, "--design /dev/zero: linea 1: pasa de 65536 bytes"},
-      {{"--design", QUIMERAL_EJEMPLOS}, "es una carpeta"},
+      {{"--design", "/dev/zero"}, "--design /dev/zero: line 1: over 65536 bytes"},
+      {{"--design", QUIMERAL_EJEMPLOS}, "is a folder"},
       {{"--aggregate-rows", "x.csv", "--vary", "iXmax=1"}, "--aggregate-rows"},
       {{"--vary", "iXmax=1,2", "--log-x"}, "--log-x necesita --plot"},
       {{"--vary", "iXmax=0,20", "--log-x", "--plot", "p.svg"}, "iXmax = 0"},

@@ -226,7 +226,7 @@ TEST_F(Sensibilidad, ReanudadoDesdeSusFilas) {
   a.insert(a.end(), {"--resume", "--sensitivity", Ruta("sr.csv")});
   const Proceso r = Correr(a);
   EXPECT_EQ(r.iEstado, 2);
-  EXPECT_NE(r.sErrores.find("linea 2: sus cifras no son las que se escribieron"), std::string::npos)
+  EXPECT_NE(r.sErrores.find("line 2: its figures are not those written"), std::string::npos)
       << r.sErrores;
   EXPECT_EQ(Archivo("r.csv"), sCambiadas);
   EXPECT_FALSE(std::filesystem::exists(oDirectorio.Ruta() / "sr.csv"));
@@ -278,9 +278,9 @@ TEST_F(Sensibilidad, UsosRechazados) {
       {{"--vary", "iXmax=1:5", "--sobol", "8", "--sensitivity-rows", "x.csv", "--until-ci-share",
         "0.1"},
        "--until-ci-share no se combina con --sensitivity-rows"},
-      {{"--vary", "iXmax=1:5", "--sobol", "400000"}, "a lo sumo 1000000"},
+      {{"--vary", "iXmax=1:5", "--sobol", "400000"}, "at most 1000000"},
       // Counted before a coordinate is made: no plan of this size is built.
-      {{"--vary", "iXmax=1:5", "--sobol", "9000000000000000000"}, "a lo sumo 1000000"},
+      {{"--vary", "iXmax=1:5", "--sobol", "9000000000000000000"}, "at most 1000000"},
       {{"--vary", "iXmax=1:5", "--sobol", "8", "--sensitivity", "-"},
        "la salida estandar lleva las filas"},
       {{"--vary", "iXmax=1:5", "--sobol", "8", "--output", "f.csv", "--sensitivity",
@@ -309,10 +309,10 @@ TEST_F(Sensibilidad, UsosRechazados) {
                            sFilas.substr(iSegunda, sFilas.find('\n', iSegunda) + 1 - iSegunda) +
                            sFilas.substr(iSegunda));
   for (const auto& [sBase, sSemilla, sArchivo, sMensaje] :
-       {std::tuple{"10", "1", "f.csv", "no es el de este diseno"},
-        std::tuple{"11", "0", "f.csv", "tiene 30 de los 33 puntos"},
-        std::tuple{"10", "0", "mitad.csv", "tiene 20 de los 30 puntos"},
-        std::tuple{"10", "0", "dos.csv", "el punto 0 tiene la semilla 2 dos veces"}}) {
+       {std::tuple{"10", "1", "f.csv", "is not this design's"},
+        std::tuple{"11", "0", "f.csv", "has 30 of the design's 33 points"},
+        std::tuple{"10", "0", "mitad.csv", "has 20 of the design's 30 points"},
+        std::tuple{"10", "0", "dos.csv", "point 0 has seed 2 twice"}}) {
     const Proceso r = Correr({"--vary", "iTotalOrg=5:30", "--sobol", sBase, "--design-seed",
                               sSemilla, "--sensitivity-rows", Ruta(sArchivo)},
                              false);
@@ -359,11 +359,10 @@ TEST_F(Sensibilidad, UnPuntoSinSusSemillasRechazado) {
     std::string sFilas;
     const char* sDice;
   } kCasos[] = {
-      {"una fila borrada", Juntar(oSinUna), "al punto 1 le falta la semilla 3"},
-      {"la ultima fila cortada", sEntera.substr(0, sEntera.size() - 3),
-       "al punto 29 le falta la semilla 5"},
-      {"cinco semillas de cuatro", Juntar(oCinco), "el punto 1 tiene la semilla 6, que no es"},
-      {"una semilla cambiada", Juntar(oOtra), "el punto 1 tiene la semilla 9, que no es"},
+      {"una fila borrada", Juntar(oSinUna), "point 1 lacks seed 3"},
+      {"la ultima fila cortada", sEntera.substr(0, sEntera.size() - 3), "point 29 lacks seed 5"},
+      {"cinco semillas de cuatro", Juntar(oCinco), "point 1 has seed 6, which is not"},
+      {"una semilla cambiada", Juntar(oOtra), "point 1 has seed 9, which is not"},
   };
   for (const auto& c : kCasos) {
     SCOPED_TRACE(c.sCaso);
@@ -383,9 +382,9 @@ TEST_F(Sensibilidad, UnPuntoSinSusSemillasRechazado) {
   EXPECT_EQ(Salida({"--aggregate-rows", Ruta("f.csv"), "--seed", "2", "--replicates", "4"}, false),
             sAgregado);
   for (const auto& [sSemilla, sReplicas, sDice] :
-       {std::tuple{"2", "3", "el punto 0 tiene la semilla 5, que no es"},
-        std::tuple{"1", "4", "el punto 0 tiene la semilla 5, que no es"},
-        std::tuple{"2", "5", "al punto 0 le falta la semilla 6"}}) {
+       {std::tuple{"2", "3", "point 0 has seed 5, which is not"},
+        std::tuple{"1", "4", "point 0 has seed 5, which is not"},
+        std::tuple{"2", "5", "point 0 lacks seed 6"}}) {
     const Proceso r = Correr(
         {"--aggregate-rows", Ruta("f.csv"), "--seed", sSemilla, "--replicates", sReplicas}, false);
     EXPECT_EQ(r.iEstado, 2) << sSemilla << " " << sReplicas;

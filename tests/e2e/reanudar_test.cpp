@@ -198,7 +198,7 @@ TEST_F(Reanudar, ElAgregadoEsElDeLasFilas) {
   const std::string sAgregado = Archivo("agg.csv");
   r = Correr(Con(Con({"--seed", "1"}, kTres), Con(kArchivos, {"--resume"})));
   EXPECT_EQ(r.iEstado, 2);
-  EXPECT_NE(r.sErrores.find("la corrida 3 (punto 0 (iTotalOrg=10), semilla 4)"), std::string::npos)
+  EXPECT_NE(r.sErrores.find("run 3 (point 0 (iTotalOrg=10), seed 4)"), std::string::npos)
       << r.sErrores;
   EXPECT_EQ(Archivo("agg.csv"), sAgregado);
   std::vector<std::string> oHay;
@@ -242,15 +242,14 @@ TEST_F(Reanudar, LasCifrasDeLasFilasSeComprueban) {
     const char* sDice;
   } kCasos[] = {
       // point,iTotalOrg,seed,status,assembled,immortal,ends_after,steady_from,longest_life
-      {"longest_life", ConCampos(sFilas, 30, {{8, "999"}}), "linea 31: sus cifras no son"},
+      {"longest_life", ConCampos(sFilas, 30, {{8, "999"}}), "line 31: its figures are not"},
       {"ok hecho refused",
        ConCampos(sFilas, 30, {{3, "refused"}, {4, ""}, {5, ""}, {6, ""}, {7, ""}, {8, ""}}),
-       "linea 31: sus cifras no son"},
-      {"steady_from", ConCampos(sFilas, 30, {{7, "54294967296"}}), "linea 31: sus cifras no son"},
-      {"una columna propia", sConColumna, "linea 1: no es la cabecera"},
+       "line 31: its figures are not"},
+      {"steady_from", ConCampos(sFilas, 30, {{7, "54294967296"}}), "line 31: its figures are not"},
+      {"una columna propia", sConColumna, "line 1: not the header"},
       {"una columna propia, cabecera aparte",
-       Primeras(sFilas, 1) + sConColumna.substr(sConColumna.find('\n') + 1),
-       "linea 2: no es una fila"},
+       Primeras(sFilas, 1) + sConColumna.substr(sConColumna.find('\n') + 1), "line 2: not a"},
   };
   for (const auto& c : kCasos) {
     SCOPED_TRACE(c.sCaso);
@@ -276,8 +275,7 @@ TEST_F(Reanudar, LasCifrasDeLasFilasSeComprueban) {
     ASSERT_EQ(r.iEstado, 0) << r.sErrores;
     EXPECT_EQ(Archivo("rows.csv"), sFilas);
     EXPECT_EQ(Archivo("agg.csv"), sAgregado);
-    EXPECT_NE(r.sErrores.find(sSumasDadas.empty() ? "(60 corridas)" : "(40 corridas)"),
-              std::string::npos)
+    EXPECT_NE(r.sErrores.find(sSumasDadas.empty() ? "(60 runs)" : "(40 runs)"), std::string::npos)
         << r.sErrores;
   }
 }
@@ -299,8 +297,8 @@ TEST_F(Reanudar, LaCausaSeNombra) {
     const char* sDice;
   } kCasos[] = {
       {"manifiesto carpeta", sFilas, "", "rows.csv.manifest): is a folder"},
-      {"manifiesto CRLF", sFilas, Crlf(sManifiesto), "tiene finales de linea CRLF"},
-      {"filas CRLF", Crlf(sFilas), sManifiesto, "linea 1: termina en \\r\\n (CRLF)"},
+      {"manifiesto CRLF", sFilas, Crlf(sManifiesto), "has CRLF line ends"},
+      {"filas CRLF", Crlf(sFilas), sManifiesto, "line 1: ends in \\r\\n (CRLF)"},
   };
   for (const auto& c : kCasos) {
     SCOPED_TRACE(c.sCaso);
@@ -389,7 +387,7 @@ TEST_F(Reanudar, UnProcesoALaVezEnUnasFilas) {
   for (const bool bReanudar : {false, true}) {
     const Proceso r = Correr(bReanudar ? Con(a, {"--resume"}) : a);
     EXPECT_EQ(r.iEstado, 2) << r.sErrores;
-    EXPECT_NE(r.sErrores.find("el proceso " + std::to_string(iPrimero)), std::string::npos)
+    EXPECT_NE(r.sErrores.find("process " + std::to_string(iPrimero)), std::string::npos)
         << r.sErrores;
   }
   EXPECT_EQ(Archivo("agg.csv").find("point,"), 0U) << "the second run touched the first's files";
@@ -410,7 +408,7 @@ TEST_F(Reanudar, UnProcesoALaVezEnUnasFilas) {
                                       "--output",      "rows.csv",     "--no-progress"};
   Proceso r = Correr(Con(a, {"--resume"}));
   EXPECT_EQ(r.iEstado, 2) << r.sErrores;
-  EXPECT_NE(r.sErrores.find("los escritores del proceso " + std::to_string(iPrimero)),
+  EXPECT_NE(r.sErrores.find("the writers of process " + std::to_string(iPrimero)),
             std::string::npos)
       << r.sErrores;
   for (const pid_t p : oEscritores) kill(p, SIGCONT);
@@ -447,7 +445,7 @@ TEST_F(Reanudar, PorUnEnlaceLasMismasFilas) {
   EsperarLineas(Ruta("rows.csv"), 3);
   Proceso r = Correr(b);
   EXPECT_EQ(r.iEstado, 2) << r.sErrores;
-  EXPECT_NE(r.sErrores.find("el proceso " + std::to_string(iPrimero)), std::string::npos)
+  EXPECT_NE(r.sErrores.find("process " + std::to_string(iPrimero)), std::string::npos)
       << r.sErrores;
   ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
   const std::vector<pid_t> oEscritores = Hijos(iPrimero);
@@ -459,7 +457,7 @@ TEST_F(Reanudar, PorUnEnlaceLasMismasFilas) {
   const std::string sFilas = Archivo("rows.csv");
   r = Correr(b);
   EXPECT_EQ(r.iEstado, 2) << r.sErrores;
-  EXPECT_NE(r.sErrores.find("de un experimento sin terminar"), std::string::npos) << r.sErrores;
+  EXPECT_NE(r.sErrores.find("of an unfinished experiment"), std::string::npos) << r.sErrores;
   EXPECT_EQ(Archivo("rows.csv"), sFilas);
   EXPECT_TRUE(std::filesystem::is_symlink(Ruta("enlace.csv")));
   EXPECT_FALSE(std::filesystem::exists(Ruta("enlace.csv.manifest")));

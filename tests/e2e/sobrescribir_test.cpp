@@ -46,7 +46,7 @@ TEST(Sobrescribir, SoloSiSePide) {
        {std::vector<std::string>{}, {"--set", "iXmax=90"}, {"--aggregate", "a.csv"}}) {
     const Proceso r = Experimento(d, oMas);
     EXPECT_EQ(r.iEstado, 2);
-    EXPECT_NE(r.sErrores.find("7 de las 20 filas"), std::string::npos) << r.sErrores;
+    EXPECT_NE(r.sErrores.find("7 of the 20 rows"), std::string::npos) << r.sErrores;
     EXPECT_NE(r.sErrores.find("--resume"), std::string::npos) << r.sErrores;
     EXPECT_NE(r.sErrores.find("--overwrite"), std::string::npos) << r.sErrores;
     EXPECT_EQ(LeerArchivo(d.Ruta() / "filas.csv"), sCortadas);
@@ -83,8 +83,8 @@ TEST(Sobrescribir, UnaCorridaDeLargoInciertoDiceQueTermino) {
   const std::string sCortadas = sEnteras.substr(0, sEnteras.size() / 2);
   const std::string sSinTerminar = sManifiesto.substr(0, sManifiesto.size() - sTerminado.size());
   for (const auto& [sCaso, sElManifiesto, sDice] :
-       {std::tuple{"sin terminar", sSinTerminar, "sin terminar ("},
-        std::tuple{"terminado y cortado", sManifiesto, " filas de un experimento sin terminar"}}) {
+       {std::tuple{"sin terminar", sSinTerminar, "unfinished --until-ci experiment ("},
+        std::tuple{"terminado y cortado", sManifiesto, " rows of an unfinished experiment"}}) {
     SCOPED_TRACE(sCaso);
     d.Escribir("filas.csv", sCortadas);
     d.Escribir("filas.csv.manifest", sElManifiesto);

@@ -115,10 +115,9 @@ TEST(Tubos, DisenoSinFinSeRechazaNombrandoLaMemoria) {
   EXPECT_EQ(r.iSenal, 0);
   EXPECT_EQ(r.iEstado, 3) << r.sErrores;
   EXPECT_EQ(r.sSalida, "");
-  EXPECT_NE(r.sErrores.find("quimeral: memoria insuficiente: --design fifo: linea "),
-            std::string::npos)
+  EXPECT_NE(r.sErrores.find("quimeral: out of memory: --design fifo: line "), std::string::npos)
       << r.sErrores;
-  EXPECT_NE(r.sErrores.find(": los puntos del diseno leidos necesitan ya "), std::string::npos)
+  EXPECT_NE(r.sErrores.find(": the design's points read so far already need "), std::string::npos)
       << r.sErrores;
 }
 
