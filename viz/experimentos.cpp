@@ -139,7 +139,7 @@ std::string GraficoDeUnaClave(const std::string& sClave,
   const LaminaDeUnaClave l = LaminaDe(oPuntos, bLogX);
   const double fXLeyenda = kPanelIzquierda + kPanelAncho + kPanelHuecoLeyenda;
   Svg oSvg(fXLeyenda + kPanelAnchoLeyenda, l.yNunca.fPx0 + kPanelAbajo);
-  Titulo(oSvg, Tr("Experiment over {0}: {1}", sClave, oRotulo.sArchivo),
+  Titulo(oSvg, Tr("Experiment over {0}: {1}", sClave, Origen(oRotulo)),
          TrPlural("{0} point, {1}", "{0} points, {1}", oPuntos.size(), oPuntos.size(),
                   Semillas(oRotulo)));
   std::vector<std::size_t> oOrden(oPuntos.size());
@@ -322,7 +322,7 @@ std::string MapasDeDosClaves(const Rejilla& r, const Rotulo& oRotulo) {
   const LaminaDeMapas l = LaminaDe(r);
   const double fAncho = kPanelIzquierda + kPanelAncho + 20 + kAnchoBarra + 60 + kPanelAnchoLeyenda;
   Svg oSvg(fAncho, l.fYNunca + kAltoMapa + kPanelAbajo);
-  Titulo(oSvg, Tr("Experiment over {0} and {1}: {2}", r.sFilas, r.sColumnas, oRotulo.sArchivo),
+  Titulo(oSvg, Tr("Experiment over {0} and {1}: {2}", r.sFilas, r.sColumnas, Origen(oRotulo)),
          TrPlural("{0} point, {1}", "{0} points, {1}", r.oPuntos.size(), r.oPuntos.size(),
                   Semillas(oRotulo)));
   Mapa(oSvg, r, l, l.fYFinal,
@@ -471,7 +471,7 @@ std::string CurvasDePuntos(const std::vector<CurvaDePunto>& oCurvas, std::uint64
   }
   Svg oSvg(fAncho, fAlto);
   const std::uint64_t iCorrieron = oCurvas.size() + iOmitidos;
-  Titulo(oSvg, Tr("Survival at each point: {0}", oRotulo.sArchivo),
+  Titulo(oSvg, Tr("Survival at each point: {0}", Origen(oRotulo)),
          TrPlural("{0} point that ran, {1}; share of runs with someone alive after k cycles",
                   "{0} points that ran, {1}; share of runs with someone alive after k cycles",
                   iCorrieron, iCorrieron, Semillas(oRotulo)));

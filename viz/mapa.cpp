@@ -527,7 +527,7 @@ std::string Mapa(const Mundo& oMundo, const Destinos& oDestinos, const Rotulo& o
   const Escala y{0, e.fLargoY, e.fArriba + e.fAlto, e.fArriba};
   const auto iXmin = static_cast<std::int32_t>(e.iXmin);
 
-  const std::string sTitulo = Tr("Map of {0}, seed {1}", oRotulo.sArchivo, oRotulo.iSemilla);
+  const std::string sTitulo = Tr("Map of {0}, seed {1}", Origen(oRotulo), oRotulo.iSemilla);
   const std::uint64_t iMateriales = oMundo.iNumMateriales;
   const std::uint64_t iOrganismos = oMundo.iNumOrganismos;
   const std::string sSubtitulo = Tr(
