@@ -60,6 +60,14 @@ bool Atraviesa(std::pair<double, double> a, std::pair<double, double> b, const C
   return true;
 }
 
+// The places fDesde, fDesde + kPasoDeBusqueda, ... up to fHasta.
+std::vector<double> Pasos(double fDesde, double fHasta) {
+  std::vector<double> r;
+  for (int i = 0; fDesde + i * kPasoDeBusqueda <= fHasta; ++i)
+    r.push_back(fDesde + i * kPasoDeBusqueda);
+  return r;
+}
+
 struct Guia {
   std::pair<double, double> a, b;
 };
@@ -136,8 +144,8 @@ std::optional<LugarDeRotulo> Lejos(const Panel& oPanel, const std::string& sClav
   const Caja& b = oPanel.Limite();
   std::optional<LugarDeRotulo> r;
   double fMejor = 0;
-  for (double yBase = b[1] + kLetraChica; yBase <= b[3] - 3; yBase += kPasoDeBusqueda) {
-    for (double x = b[0]; x <= b[2]; x += kPasoDeBusqueda) {
+  for (const double yBase : Pasos(b[1] + kLetraChica, b[3] - 3)) {
+    for (const double x : Pasos(b[0], b[2])) {
       const LugarDeRotulo l{x, yBase, true};
       const Caja c = CajaDeRotulo(l, sClave);
       const auto [qx, qy] = Panel::Cercano(c, p);
@@ -194,8 +202,8 @@ std::vector<LugarDeRotulo> Columna(
   const double fAlto = kPaso * static_cast<double>(oClaves.size() - 1);
   std::vector<LugarDeRotulo> oMejor;
   double fMejor = 0;
-  for (double x0 = xDesde; x0 + fAncho <= b[2]; x0 += kPasoDeBusqueda) {
-    for (double y0 = b[1] + kLetraChica; y0 + fAlto <= b[3] - 3; y0 += kPasoDeBusqueda) {
+  for (const double x0 : Pasos(xDesde, b[2] - fAncho)) {
+    for (const double y0 : Pasos(b[1] + kLetraChica, b[3] - 3 - fAlto)) {
       Panel oPrueba = oPanel;
       std::vector<LugarDeRotulo> oLugares;
       double f = 0;
@@ -251,6 +259,7 @@ std::vector<LugarDeRotulo> RotulosDeMorris(const std::vector<PuntoDeMorris>& oCl
   std::stable_sort(oApretadas.begin(), oApretadas.end(),
                    [&](std::size_t a, std::size_t b) { return Punto(a).second < Punto(b).second; });
   std::vector<std::pair<std::string, std::pair<double, double>>> oColumna;
+  oColumna.reserve(oApretadas.size());
   for (const std::size_t i : oApretadas) oColumna.emplace_back(oClaves[i].sClave, Punto(i));
   const std::vector<LugarDeRotulo> oEnColumna = Columna(oPanel, oColumna);
   for (std::size_t k = 0; k < oEnColumna.size(); ++k) {
