@@ -139,7 +139,7 @@ std::string GraficoDeUnaClave(const std::string& sClave,
   const LaminaDeUnaClave l = LaminaDe(oPuntos, bLogX);
   const double fXLeyenda = kPanelIzquierda + kPanelAncho + kPanelHuecoLeyenda;
   Svg oSvg(fXLeyenda + kPanelAnchoLeyenda, l.yNunca.fPx0 + kPanelAbajo);
-  Titulo(oSvg, Tr("Experiment over {0}: {1}", sClave, oRotulo.sArchivo),
+  Titulo(oSvg, Tr("Experiment over {0}: {1}", sClave, Origen(oRotulo)),
          TrPlural("{0} point, {1}", "{0} points, {1}", oPuntos.size(), oPuntos.size(),
                   Semillas(oRotulo)));
   std::vector<std::size_t> oOrden(oPuntos.size());
@@ -247,7 +247,20 @@ struct Capa {
   bool bPorcentaje;
   std::optional<double> (*fValor)(const PuntoDeExperimento&);
   std::string (*sCuantos)(const PuntoDeExperimento&);
+  std::uint64_t (*iSobre)(const PuntoDeExperimento&);  // the runs the value rests on
 };
+
+// Stripes over a cell whose value rests on fewer runs than its point made
+// (n = 1 of 20 looks as sure as 20 of 20 in a solid colour).
+constexpr char kRayado[] = "pocas";
+void DefinirRayado(Svg& oSvg) {
+  oSvg.Crudo(std::string("<defs><pattern id=\"") + kRayado +
+             "\" width=\"6\" height=\"6\" patternUnits=\"userSpaceOnUse\" "
+             "patternTransform=\"rotate(45)\"><rect width=\"3\" height=\"6\" fill=\"#FFFFFF\" "
+             "fill-opacity=\"0.6\"/></pattern></defs>\n");
+}
+std::string Rayado() { return std::string("fill=\"url(#") + kRayado + ")\""; }
+bool EnPocas(const PuntoDeExperimento& p, std::uint64_t n) { return n < p.iFilas; }
 
 // Dark cells take white text, light ones black.
 const char* TintaSobre(double fParte) { return fParte < 0.45 ? "#FFFFFF" : kNegro; }
@@ -280,6 +293,7 @@ void Mapa(Svg& oSvg, const Rejilla& r, const LaminaDeMapas& l, double fY, const 
     const double fParte = o ? (*o - c.fMenor) / (c.fMayor - c.fMenor) : 0;
     oSvg.Rectangulo(x, y, l.fAnchoCelda, l.fAltoCelda,
                     Relleno(o ? Hex(Viridis(fParte)) : kGrisVacio));
+    if (o && EnPocas(p, c.iSobre(p))) oSvg.Rectangulo(x, y, l.fAnchoCelda, l.fAltoCelda, Rayado());
     const auto [cx, cy] = l.Centro(iFila, iColumna, fY);
     if (!p.bCorrio) Cruz(oSvg, cx, cy, std::min({l.fAnchoCelda, l.fAltoCelda, 16.0}) / 3);
     if (o) {
@@ -322,14 +336,16 @@ std::string MapasDeDosClaves(const Rejilla& r, const Rotulo& oRotulo) {
   const LaminaDeMapas l = LaminaDe(r);
   const double fAncho = kPanelIzquierda + kPanelAncho + 20 + kAnchoBarra + 60 + kPanelAnchoLeyenda;
   Svg oSvg(fAncho, l.fYNunca + kAltoMapa + kPanelAbajo);
-  Titulo(oSvg, Tr("Experiment over {0} and {1}: {2}", r.sFilas, r.sColumnas, oRotulo.sArchivo),
+  DefinirRayado(oSvg);
+  Titulo(oSvg, Tr("Experiment over {0} and {1}: {2}", r.sFilas, r.sColumnas, Origen(oRotulo)),
          TrPlural("{0} point, {1}", "{0} points, {1}", r.oPuntos.size(), r.oPuntos.size(),
                   Semillas(oRotulo)));
   Mapa(oSvg, r, l, l.fYFinal,
        {Tr("colour: mean ends_after of the runs that end (cycles, scale from 0); n: runs that "
            "end"),
         l.fMenor, l.fMayor, false, [](const PuntoDeExperimento& p) { return p.oMedia; },
-        [](const PuntoDeExperimento& p) { return "n=" + std::to_string(p.iTerminan); }});
+        [](const PuntoDeExperimento& p) { return "n=" + std::to_string(p.iTerminan); },
+        [](const PuntoDeExperimento& p) { return p.iTerminan; }});
   Mapa(oSvg, r, l, l.fYNunca,
        {Tr("colour: share of runs that never end (never ending / runs)"), 0, 1, true,
         [](const PuntoDeExperimento& p) {
@@ -337,7 +353,8 @@ std::string MapasDeDosClaves(const Rejilla& r, const Rotulo& oRotulo) {
         },
         [](const PuntoDeExperimento& p) {
           return std::to_string(p.iCorridas - p.iTerminan) + "/" + std::to_string(p.iCorridas);
-        }});
+        },
+        [](const PuntoDeExperimento& p) { return p.iCorridas; }});
   const double fXLeyenda = l.fX + kPanelAncho + 20 + kAnchoBarra + 60;
   double y = kPanelArriba;
   oSvg.Texto(fXLeyenda, y + kLetra, Tr("Legend"), kLetra, Ancla::kInicio, "font-weight=\"bold\"");
@@ -347,6 +364,10 @@ std::string MapasDeDosClaves(const Rejilla& r, const Rotulo& oRotulo) {
   y += 20;
   Cruz(oSvg, fXLeyenda + 13, y + 8, 5);
   oSvg.Texto(fXLeyenda + 34, y + 12, Tr("refused or out of memory"));
+  y += 20;
+  oSvg.Rectangulo(fXLeyenda, y + 2, 26, 12, Relleno(Hex(Viridis(0.3))));
+  oSvg.Rectangulo(fXLeyenda, y + 2, 26, 12, Rayado());
+  oSvg.Texto(fXLeyenda + 34, y + 12, Tr("striped: n below the point's runs"));
   y += 20;
   oSvg.Texto(fXLeyenda, y + 12, Tr("colours: viridis scale"));
   return std::move(oSvg).Terminar();
@@ -471,7 +492,7 @@ std::string CurvasDePuntos(const std::vector<CurvaDePunto>& oCurvas, std::uint64
   }
   Svg oSvg(fAncho, fAlto);
   const std::uint64_t iCorrieron = oCurvas.size() + iOmitidos;
-  Titulo(oSvg, Tr("Survival at each point: {0}", oRotulo.sArchivo),
+  Titulo(oSvg, Tr("Survival at each point: {0}", Origen(oRotulo)),
          TrPlural("{0} point that ran, {1}; share of runs with someone alive after k cycles",
                   "{0} points that ran, {1}; share of runs with someone alive after k cycles",
                   iCorrieron, iCorrieron, Semillas(oRotulo)));

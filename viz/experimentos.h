@@ -29,6 +29,9 @@ struct PuntoDeExperimento {
   double fNunca = 0, fNuncaBajo = 0, fNuncaAlto = 0;
   std::uint64_t iCorridas = 0;  // runs that went well
   std::uint64_t iTerminan = 0;  // of them, those that end: what ends_after is over
+  // Runs made at the point, however they went: what a figure resting on
+  // fewer is drawn apart from (0: not known, nothing is).
+  std::uint64_t iFilas = 0;
 };
 
 // --- one key -------------------------------------------------------------

@@ -161,7 +161,7 @@ std::string Grafico(const Curvas& c, const Rotulo& oRotulo) {
   const Lamina l = LaminaDe(c);
   const double fXLeyenda = kPanelIzquierda + kPanelAncho + kPanelHuecoLeyenda;
   const std::string sTitulo =
-      Tr("Organisms alive per line: {0}, seed {1}", oRotulo.sArchivo, oRotulo.iSemilla);
+      Tr("Organisms alive per line: {0}, seed {1}", Origen(oRotulo), oRotulo.iSemilla);
   std::string sSub =
       Tr("{0} alive at start; {1}", static_cast<std::uint64_t>(c.pfTotal[0]), Desenlace(c));
   if (c.piLineas.size() > 1 && c.piLineas[1] > 1) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -159,8 +160,8 @@ struct Caja {
   }
 };
 
-void DibujarAmbientes(Svg& oSvg, const Mundo& oMundo, const Encuadre& e, const std::string& sEstilo,
-                      bool bRotulos) {
+void DibujarAmbientes(Svg& oSvg, const Mundo& oMundo, const Encuadre& e,
+                      const std::string& sEstilo) {
   oSvg.AbrirGrupo(sEstilo);
   for (std::uint32_t i = 0; i < oMundo.iNumAmbientes; ++i) {
     const Ambiente& a = oMundo.pAmbientes[i];
@@ -173,7 +174,25 @@ void DibujarAmbientes(Svg& oSvg, const Mundo& oMundo, const Encuadre& e, const s
     }
   }
   oSvg.CerrarGrupo();
-  if (!bRotulos) return;
+}
+
+// How many materials' dots (with their rings) reach into box c.
+std::size_t PuntosBajo(const Mundo& oMundo, const Encuadre& e, const Caja& c) {
+  const double r = e.fRadio + kHolguraAnillo + kHolguraSegundoAnillo;
+  const Caja h{c.x - r, c.y - r, c.w + 2 * r, c.h + 2 * r};
+  std::size_t n = 0;
+  for (std::uint32_t i = 0; i < oMundo.iNumMateriales; ++i) {
+    const Material& m = oMundo.pMateriales[i];
+    const double x = e.CentroX(m.iX);
+    const double y = e.CentroY(m.iY);
+    if (x > h.x && x < h.x + h.w && y > h.y && y < h.y + h.h) ++n;
+  }
+  return n;
+}
+
+// Each environment's label inside one of its corners, the one under the
+// fewest dots (over cells any corner will do).
+void RotularAmbientes(Svg& oSvg, const Mundo& oMundo, const Encuadre& e, bool bCeldas) {
   std::vector<Caja> oPuestos;
   // A white halo keeps labels readable over dark cells and dots.
   oSvg.AbrirGrupo(
@@ -185,15 +204,34 @@ void DibujarAmbientes(Svg& oSvg, const Mundo& oMundo, const Encuadre& e, const s
     const auto py = Piezas(a.iY1, a.iY2, e.iYmin, e.fLargoY);
     if (px.empty() || py.empty()) continue;
     const std::string sRotulo = std::string("E").append(std::to_string(a.iId));
-    const Caja c{e.fIzquierda + px[0].fDesde * e.fEscalaX + 3,
-                 e.fArriba + e.fAlto - py[0].fHasta * e.fEscalaY + 1,
-                 AnchoDeTexto(sRotulo, kLetraChica), kLetraChica + 1};
-    // A label that would cover another, or leave the plane, is left out.
-    const bool bChoca =
-        std::any_of(oPuestos.begin(), oPuestos.end(), [&](const Caja& o) { return c.Cruza(o); });
-    if (bChoca || c.x + c.w > e.fIzquierda + e.fAncho || c.y + c.h > e.fArriba + e.fAlto) {
-      continue;
+    const double w = AnchoDeTexto(sRotulo, kLetraChica);
+    const double h = kLetraChica + 1;
+    const double fIzquierda = e.fIzquierda + px[0].fDesde * e.fEscalaX;
+    const double fDerecha = e.fIzquierda + px.back().fHasta * e.fEscalaX;
+    const double fArriba = e.fArriba + e.fAlto - py[0].fHasta * e.fEscalaY;
+    const double fAbajo = e.fArriba + e.fAlto - py.back().fDesde * e.fEscalaY;
+    std::optional<Caja> oMejor;
+    std::size_t iMenos = 0;
+    for (const Caja& c :
+         {Caja{fIzquierda + 3, fArriba + 1, w, h}, Caja{fDerecha - 3 - w, fArriba + 1, w, h},
+          Caja{fIzquierda + 3, fAbajo - 1 - h, w, h},
+          Caja{fDerecha - 3 - w, fAbajo - 1 - h, w, h}}) {
+      // A label that would cover another, or leave the plane, is left out.
+      const bool bChoca =
+          std::any_of(oPuestos.begin(), oPuestos.end(), [&](const Caja& o) { return c.Cruza(o); });
+      if (bChoca || c.x < e.fIzquierda || c.x + c.w > e.fIzquierda + e.fAncho || c.y < e.fArriba ||
+          c.y + c.h > e.fArriba + e.fAlto) {
+        continue;
+      }
+      const std::size_t n = bCeldas ? 0 : PuntosBajo(oMundo, e, c);
+      if (!oMejor || n < iMenos) {
+        oMejor = c;
+        iMenos = n;
+      }
+      if (n == 0) break;
     }
+    if (!oMejor) continue;
+    const Caja& c = *oMejor;
     oPuestos.push_back(c);
     oSvg.Texto(c.x, c.y + kLetraChica, sRotulo, kLetraChica);
   }
@@ -460,12 +498,15 @@ Encuadre::Encuadre(const Mundo& oMundo)
   fRadio = std::clamp(
       0.4 * std::sqrt(fAncho * fAlto / std::max<std::uint32_t>(oMundo.iNumMateriales, 1)), 1.5,
       4.5);
+  fMargen =
+      oMundo.iNumMateriales > kMaxPuntos ? 0 : fRadio + kHolguraAnillo + kHolguraSegundoAnillo + 1;
   // A line more under the title when the plane is cut; room left of the
   // plane for the widest y label.
   if (bRecortado) fArriba += kRenglonChico;
   const double fEjeY = AnchoEjeY({0, fLargoY, fArriba + fAlto, fArriba}, Unidad::kEntero,
                                  static_cast<std::int32_t>(iYmin));
-  fIzquierda = std::max(kMargenIzquierdo, fEjeY + 12);
+  fIzquierda = std::max(kMargenIzquierdo, fEjeY + 12) + fMargen;
+  fArriba += fMargen;
 }
 
 namespace {
@@ -493,14 +534,15 @@ Lienzo Disponer(const Encuadre& e, const Mundo& oMundo, const Suertes& s, bool b
       Marcas(static_cast<std::int32_t>(e.iXmin), e.fLargoX + static_cast<std::int32_t>(e.iXmin),
              Unidad::kEntero, e.fAncho, true);
   // The last x label reaches past the plane by half its width.
-  const double fHueco = std::max(
-      kHuecoLeyenda, oMarcasX.empty() ? 0.0 : AnchoDeTexto(oMarcasX.back().sRotulo) / 2 + 12);
-  const double fDebajoDelPlano = e.fArriba + e.fAlto + kMargenInferior;
+  const double fHueco =
+      e.fMargen + std::max(kHuecoLeyenda,
+                           oMarcasX.empty() ? 0.0 : AnchoDeTexto(oMarcasX.back().sRotulo) / 2 + 12);
+  const double fDebajoDelPlano = e.fArriba + e.fAlto + e.fMargen + kMargenInferior;
   Svg oBorrador(1, 1);
   Leyenda oPrueba(oBorrador, 0, 0, false);
   DibujarLeyenda(oPrueba, oMundo, s, bCeldas);
   Lienzo r{};
-  r.bDebajo = oPrueba.Fondo() > e.fAlto + kMargenInferior && e.fAncho > e.fAlto;
+  r.bDebajo = oPrueba.Fondo() > e.fAlto + e.fMargen + kMargenInferior && e.fAncho > e.fAlto;
   r.fXLeyenda = r.bDebajo ? e.fIzquierda : e.fIzquierda + e.fAncho + fHueco;
   r.fYLeyenda = r.bDebajo ? fDebajoDelPlano : e.fArriba - 6;
   Leyenda oMedida(oBorrador, r.fXLeyenda, r.fYLeyenda, r.bDebajo);
@@ -527,7 +569,7 @@ std::string Mapa(const Mundo& oMundo, const Destinos& oDestinos, const Rotulo& o
   const Escala y{0, e.fLargoY, e.fArriba + e.fAlto, e.fArriba};
   const auto iXmin = static_cast<std::int32_t>(e.iXmin);
 
-  const std::string sTitulo = Tr("Map of {0}, seed {1}", oRotulo.sArchivo, oRotulo.iSemilla);
+  const std::string sTitulo = Tr("Map of {0}, seed {1}", Origen(oRotulo), oRotulo.iSemilla);
   const std::uint64_t iMateriales = oMundo.iNumMateriales;
   const std::uint64_t iOrganismos = oMundo.iNumOrganismos;
   const std::string sSubtitulo = Tr(
@@ -546,18 +588,20 @@ std::string Mapa(const Mundo& oMundo, const Destinos& oDestinos, const Rotulo& o
     oSvg.Texto(e.fIzquierda, 68 + kRenglonChico * static_cast<double>(i), sEscalas[i], kLetraChica);
   }
 
-  oSvg.Rectangulo(e.fIzquierda, e.fArriba, e.fAncho, e.fAlto,
+  const double m = e.fMargen;
+  oSvg.Rectangulo(e.fIzquierda - m, e.fArriba - m, e.fAncho + 2 * m, e.fAlto + 2 * m,
                   "fill=\"none\" stroke=\"#000000\" stroke-width=\"1\"");
+  // The environments' labels last: no dot covers them.
   if (bCeldas) {
     DibujarCeldas(oSvg, oMundo, e, s, iHilos);
-    DibujarAmbientes(oSvg, oMundo, e, EstiloAmbienteSobreCeldas(oMundo.iNumAmbientes),
-                     oMundo.iNumAmbientes <= kMaxRotulosAmbiente);
+    DibujarAmbientes(oSvg, oMundo, e, EstiloAmbienteSobreCeldas(oMundo.iNumAmbientes));
   } else {
-    DibujarAmbientes(oSvg, oMundo, e, kEstiloAmbiente, oMundo.iNumAmbientes <= kMaxRotulosAmbiente);
+    DibujarAmbientes(oSvg, oMundo, e, kEstiloAmbiente);
     DibujarPuntos(oSvg, oMundo, e, s);
   }
-  EjeX(oSvg, x, e.fArriba + e.fAlto, "x", Unidad::kEntero, iXmin);
-  EjeY(oSvg, y, e.fIzquierda, "y", Unidad::kEntero, static_cast<std::int32_t>(e.iYmin));
+  if (oMundo.iNumAmbientes <= kMaxRotulosAmbiente) RotularAmbientes(oSvg, oMundo, e, bCeldas);
+  EjeX(oSvg, x, e.fArriba + e.fAlto + m, "x", Unidad::kEntero, iXmin);
+  EjeY(oSvg, y, e.fIzquierda - m, "y", Unidad::kEntero, static_cast<std::int32_t>(e.iYmin));
 
   Leyenda l(oSvg, o.fXLeyenda, o.fYLeyenda, o.bDebajo);
   DibujarLeyenda(l, oMundo, s, bCeldas);

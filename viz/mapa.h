@@ -29,8 +29,9 @@ enum class Suerte : std::uint8_t { kLibre, kPronto, kLuego, kNunca };
 Suerte SuerteDe(const Destino& d);
 
 // Where the world's plane lies in the map. The plane's x offsets 0 to
-// span - 1 from iXmin run left to right, its y offsets bottom to top; a
-// unit cell of the plane is fEscalaX by fEscalaY picture units.
+// span - 1 from iXmin run left to right across fIzquierda to fIzquierda +
+// fAncho, its y offsets bottom to top; a unit cell of the plane is fEscalaX
+// by fEscalaY picture units. The frame and the axes lie fMargen outside.
 struct Encuadre {
   explicit Encuadre(const Mundo& oMundo);
 
@@ -40,6 +41,9 @@ struct Encuadre {
   bool bRecortado;          // the plane is wider or taller than the draws reach
   bool bDeformado;          // x and y drawn at different scales
   double fRadio;            // of a material's dot; its fate's ring is 2 wider
+  // Between the positions and the plane's frame: a dot on the edge, with
+  // both its rings, lies inside the frame (0 for cells, which end on it).
+  double fMargen;
   std::uint32_t iXmin, iYmin;
 
   // The picture's left edge of column x, top edge of row y (offsets from

@@ -102,7 +102,7 @@ std::string GraficoDeSobol(const std::vector<PanelDeSobol>& oPaneles, const std:
                            const Rotulo& oRotulo) {
   const LaminaDeSobol l = LaminaDe(oPaneles);
   Svg oSvg(l.x.fPx1 + 110, l.fAlto);
-  Cabeza(oSvg, Tr("Sobol' indices: {0}", oRotulo.sArchivo), sDebajo);
+  Cabeza(oSvg, Tr("Sobol' indices: {0}", Origen(oRotulo)), sDebajo);
   Leyenda(oSvg, kIzquierdaDeBarras, 58,
           {{kAzul, Tr("S1: first order")}, {kNaranja, Tr("ST: total (with interactions)")}});
   for (std::size_t p = 0; p < oPaneles.size(); ++p) {
@@ -156,59 +156,11 @@ LaminaDeMorris LaminaDe(const std::vector<PanelDeMorris>& oPaneles) {
   return l;
 }
 
-std::array<double, 4> CajaDeRotulo(const LugarDeRotulo& l, const std::string& sClave) {
-  // From the letters' tops to the descenders' feet.
-  return {l.x, l.y - kLetraChica, l.x + AnchoDeTexto(sClave, kLetraChica), l.y + 3};
-}
-
-namespace {
-
-bool SeCubren(const std::array<double, 4>& a, const std::array<double, 4>& b) {
-  return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
-}
-
-}  // namespace
-
-std::vector<LugarDeRotulo> RotulosDeMorris(const std::vector<PuntoDeMorris>& oClaves,
-                                           const Escala& x, const Escala& y) {
-  // Placed from the bottom up, so a label moves up past those below it.
-  std::vector<std::size_t> oOrden(oClaves.size());
-  for (std::size_t i = 0; i < oOrden.size(); ++i) oOrden[i] = i;
-  std::stable_sort(oOrden.begin(), oOrden.end(), [&](std::size_t a, std::size_t b) {
-    return y(oClaves[a].fSigma) > y(oClaves[b].fSigma);
-  });
-  std::vector<LugarDeRotulo> oLugares(oClaves.size());
-  std::vector<std::size_t> oPuestos;
-  for (const std::size_t i : oOrden) {
-    const double yPropio = y(oClaves[i].fSigma) - 5;
-    LugarDeRotulo l{x(oClaves[i].fMuEstrella) + 6, yPropio};
-    // Each move passes one label placed before: at most two a label.
-    for (std::size_t iVueltas = 0; iVueltas <= 2 * oPuestos.size(); ++iVueltas) {
-      const std::array<double, 4> c = CajaDeRotulo(l, oClaves[i].sClave);
-      const auto pTapado = std::find_if(oPuestos.begin(), oPuestos.end(), [&](std::size_t j) {
-        return SeCubren(c, CajaDeRotulo(oLugares[j], oClaves[j].sClave));
-      });
-      if (pTapado == oPuestos.end()) break;
-      const std::array<double, 4> t = CajaDeRotulo(oLugares[*pTapado], oClaves[*pTapado].sClave);
-      const double yArriba = t[1] - 3 - 0.5;
-      if (yArriba - kLetraChica >= y.fPx1) {
-        l.y = yArriba;
-      } else {
-        // No room above: beside the label in the way, at its own height.
-        l = {t[2] + 6, yPropio};
-      }
-    }
-    oLugares[i] = l;
-    oPuestos.push_back(i);
-  }
-  return oLugares;
-}
-
 std::string GraficoDeMorris(const std::vector<PanelDeMorris>& oPaneles, const std::string& sDebajo,
                             const Rotulo& oRotulo) {
   const LaminaDeMorris l = LaminaDe(oPaneles);
-  Svg oSvg(kPanelIzquierda + kPanelAncho + 120, l.fAlto);
-  Cabeza(oSvg, Tr("Morris screening: {0}", oRotulo.sArchivo), sDebajo);
+  Svg oSvg(kPanelIzquierda + kPanelAncho + kMargenDeRotulos + 10, l.fAlto);
+  Cabeza(oSvg, Tr("Morris screening: {0}", Origen(oRotulo)), sDebajo);
   for (std::size_t p = 0; p < oPaneles.size(); ++p) {
     const PanelDeMorris& o = oPaneles[p];
     const Escala& x = l.x[p];
@@ -226,21 +178,24 @@ std::string GraficoDeMorris(const std::vector<PanelDeMorris>& oPaneles, const st
                std::string("stroke=\"") + kGris + "\" stroke-dasharray=\"3,3\"");
     for (const PuntoDeMorris& k : o.oClaves) Bigote(oSvg, x, y(k.fSigma), k.oMuEstrella);
     oSvg.AbrirGrupo(Relleno(kAzul));
-    for (const PuntoDeMorris& k : o.oClaves) oSvg.Circulo(x(k.fMuEstrella), y(k.fSigma), 4);
+    for (const PuntoDeMorris& k : o.oClaves)
+      oSvg.Circulo(x(k.fMuEstrella), y(k.fSigma), kRadioDeMorris);
     oSvg.CerrarGrupo();
     const std::vector<LugarDeRotulo> oLugares = RotulosDeMorris(o.oClaves, x, y);
     for (std::size_t i = 0; i < o.oClaves.size(); ++i) {
       const PuntoDeMorris& k = o.oClaves[i];
       const LugarDeRotulo& l = oLugares[i];
-      const double xPunto = x(k.fMuEstrella);
-      const double yPunto = y(k.fSigma);
-      // A label moved away from its dot is tied to it by a thin line from
-      // the dot's edge.
-      if (l.x != xPunto + 6 || l.y != yPunto - 5) {
-        const double dx = l.x - 1 - xPunto;
-        const double dy = l.y - kLetraChica / 3 - yPunto;
-        const double f = 5 / std::max(std::hypot(dx, dy), 5.0);
-        oSvg.Linea(xPunto + f * dx, yPunto + f * dy, l.x - 1, l.y - kLetraChica / 3,
+      if (l.bGuia) {
+        // From the dot's edge to the nearest point of the label's box.
+        const double xPunto = x(k.fMuEstrella);
+        const double yPunto = y(k.fSigma);
+        const std::array<double, 4> c = CajaDeRotulo(l, k.sClave);
+        const double xCaja = std::clamp(xPunto, c[0], c[2]);
+        const double yCaja = std::clamp(yPunto, c[1], c[3]);
+        const double dx = xCaja - xPunto;
+        const double dy = yCaja - yPunto;
+        const double f = kRadioDeMorris / std::max(std::hypot(dx, dy), kRadioDeMorris);
+        oSvg.Linea(xPunto + f * dx, yPunto + f * dy, xCaja, yCaja,
                    std::string("stroke=\"") + kGris + "\" stroke-width=\"0.6\"");
       }
       oSvg.Texto(l.x, l.y, k.sClave, kLetraChica);

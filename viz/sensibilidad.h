@@ -67,19 +67,27 @@ struct LaminaDeMorris {
 };
 LaminaDeMorris LaminaDe(const std::vector<PanelDeMorris>& oPaneles);
 
-// Where a key's label is written: its start and baseline.
+// Where a key's label is written: its start and baseline, and whether it
+// lies away from its dot, tied to it by a leader line.
 struct LugarDeRotulo {
   double x, y;
+  bool bGuia = false;
 };
-// Each key's label in a panel of scales x and y: right of and above its dot,
-// or, where it would cover another label (keys close together, near the
-// origin most of all), raised above it, or beside it once the panel's top is
-// reached. In the order of oClaves.
+// Each key's label in a panel of scales x and y, covering no other label,
+// no dot, no whisker of mu*'s interval and no leader line, inside the panel
+// (and the margin right of it). The keys of largest mu* are placed first,
+// each beside its dot (right of and above it when free) or, where keys
+// crowd, at the free place nearest its dot with a leader line. In the order
+// of oClaves.
 std::vector<LugarDeRotulo> RotulosDeMorris(const std::vector<PuntoDeMorris>& oClaves,
                                            const Escala& x, const Escala& y);
 // The box a label at l covers, for a key named sClave: left, top, right,
 // bottom.
 std::array<double, 4> CajaDeRotulo(const LugarDeRotulo& l, const std::string& sClave);
+// How far right of the panel a label may reach.
+inline constexpr double kMargenDeRotulos = 110;
+// The radius of a key's dot.
+inline constexpr double kRadioDeMorris = 4;
 
 std::string GraficoDeMorris(const std::vector<PanelDeMorris>& oPaneles, const std::string& sDebajo,
                             const Rotulo& oRotulo);

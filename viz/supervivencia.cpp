@@ -94,7 +94,7 @@ LaminaDeBarrido LaminaDe(const Supervivencia& s) {
 std::string GraficoDeBarrido(const Supervivencia& s, const Rotulo& oRotulo) {
   const LaminaDeBarrido l = LaminaDe(s);
   const double fXLeyenda = kPanelIzquierda + kPanelAncho + kPanelHuecoLeyenda;
-  const std::string sTitulo = Tr("Survival across worlds: {0}", oRotulo.sArchivo);
+  const std::string sTitulo = Tr("Survival across worlds: {0}", Origen(oRotulo));
   const double fEternos =
       static_cast<double>(s.iEternos) / static_cast<double>(std::max<std::uint64_t>(s.iMundos, 1));
   const std::string sSubtitulo = Subtitulo(s, oRotulo, fEternos);

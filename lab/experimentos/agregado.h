@@ -52,6 +52,8 @@ class Agregado {
   ValoresDeRespuesta Respuestas() const;
   // Runs that went well.
   std::uint64_t Corridas() const { return oTodas_.iCorridas; }
+  // The point's rows: every run made, however it went.
+  std::uint64_t Filas() const { return iFilas_; }
   // The lines after which they ended, of those that ended.
   const Momentos& Finales() const { return oTodas_.oFinales; }
   bool Rechazado() const { return bRechazado_; }

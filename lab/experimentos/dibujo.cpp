@@ -31,7 +31,8 @@ void Dibujo::Anotar(std::uint64_t iPunto, const Agregado& a, const Curvas& c) {
     const CifrasDePunto f = a.Cifras();
     return viz::PuntoDeExperimento{
         p_.Valores(iPunto), f.bCorrio,    f.oMedia,     f.oBajo,      f.oAlto,
-        f.fNunca,           f.fNuncaBajo, f.fNuncaAlto, a.Corridas(), a.Finales().Cuantos()};
+        f.fNunca,           f.fNuncaBajo, f.fNuncaAlto, a.Corridas(), a.Finales().Cuantos(),
+        a.Filas()};
   };
   if (eLamina_ != Lamina::kCurvas) {
     oPuntos_.push_back(Punto());

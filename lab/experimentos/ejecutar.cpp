@@ -442,7 +442,8 @@ Resultado Terminar(const PedidoDeExperimento& o, const Plan& p, const Totales& t
   const double fSegundos =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - p.tInicio).count();
   if (s.oResumen.Abierto()) s.oResumen.Escribir(ResumenDeExperimento(o, p, t, fSegundos));
-  const viz::Rotulo oRotulo{o.sArchivo, static_cast<std::int64_t>(p.iSemilla), p.iReplicas};
+  const viz::Rotulo oRotulo{o.sArchivo, static_cast<std::int64_t>(p.iSemilla), p.iReplicas,
+                            o.oAjustes};
   if (d.pDibujo != nullptr) s.oGrafico.Escribir(d.pDibujo->Svg(oRotulo));
   if (d.pSensibilidad != nullptr) {
     const Indices oIndices = d.pSensibilidad->Estimar();

@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "e2e/ejecucion.h"
 #include "viz/textos_svg.h"
@@ -152,6 +153,30 @@ TEST(Dibujos, ElMapaDelMundoGrandeEsChico) {
   EXPECT_LT(fs::file_size(d.Ruta() / "p.svg"), std::uintmax_t{1} << 20);
   EsperarSvg(d.Ruta() / "m.svg");
   EsperarSvg(d.Ruta() / "p.svg");
+}
+
+// A title names the settings as the world was made: the file by its base
+// name when typed from the root (no folder of this machine), and every
+// --set, in every kind of picture.
+TEST(Dibujos, ElTituloDiceLosAjustes) {
+  const std::string sAjustes = " --set iMaxMatTip=2 --set iTotalOrg=9 '" + kEjemplo + "'";
+  for (const char* sArgumentos :
+       {"-q -s 3 --map p.svg", "-q -s 3 --plot p.svg", "--replicates 3 -s 1 --plot p.svg",
+        "--replicates 2 -s 1 --vary iXmax=50,60 --plot p.svg",
+        "--replicates 2 -s 1 --vary iXmax=50,60 --vary iYmax=50,60 --plot p.svg",
+        "--replicates 1 -s 1 --vary iXmax=40:60 --vary iYmax=40:60 --morris 2 --plot p.svg"}) {
+    SCOPED_TRACE(sArgumentos);
+    DirectorioTemporal d;
+    const Llamada r = Llamar(d.Ruta(), sArgumentos + sAjustes);
+    ASSERT_EQ(r.iEstado, 0) << r.sErrores;
+    const std::vector<prueba::TextoSvg> oTextos =
+        prueba::TextosSvg(LeerArchivo(d.Ruta() / "p.svg"));
+    ASSERT_FALSE(oTextos.empty());
+    const std::string& sTitulo = oTextos.front().sTexto;
+    EXPECT_NE(sTitulo.find(" Quimeral.ini --set iMaxMatTip=2 --set iTotalOrg=9"), std::string::npos)
+        << sTitulo;
+    EXPECT_EQ(sTitulo.find('/'), std::string::npos) << sTitulo;
+  }
 }
 
 }  // namespace

@@ -171,14 +171,16 @@ TEST_P(Mapa, SeVeLoQueHayEnCadaPunto) {
   const Imagen& img = *o;
 
   // Points whose neighbourhood (edges, dots and the environments' id labels
-  // at their top left corners kept away) is inside exactly one environment,
-  // and inside none.
+  // in their corners kept away) is inside exactly one environment, and
+  // inside none.
   constexpr double kLejos = 3;
   const auto CercaDeUnRotulo = [&](double px, double py) {
     for (std::uint32_t i = 0; i < m.iNumAmbientes; ++i) {
       const Ambiente& a = m.pAmbientes[i];
-      for (const double x : {e.Izquierda(a.iX1), e.fIzquierda}) {
-        for (const double y : {e.Tope(a.iY2), e.fArriba}) {
+      for (const double x : {e.Izquierda(a.iX1), e.fIzquierda, e.Izquierda(a.iX2) + e.fEscalaX - 30,
+                             e.fIzquierda + e.fAncho - 30}) {
+        for (const double y : {e.Tope(a.iY2), e.fArriba, e.Tope(a.iY1) + e.fEscalaY - 16,
+                               e.fArriba + e.fAlto - 16}) {
           if (px > x - kLejos && px < x + 30 && py > y - kLejos && py < y + 16) return true;
         }
       }
@@ -321,6 +323,45 @@ INSTANTIATE_TEST_SUITE_P(
         FormaDePlano{"AltoYRecortado",
                      "iXmin=1000000;iXmax=1000100;iYmin=-2000000000;iYmax=2000000000;", 40}),
     [](const auto& i) { return std::string(i.param.sNombre); });
+
+// Dense planes put dots on every edge: each dot, rings and all, lies
+// inside the plane's frame (not over it and the axes), and the
+// environments' labels come after every dot of the plane, so none covers
+// them.
+TEST(MapaDePuntos, LosDelBordeDentroYRotulosEncima) {
+  for (const char* sPlano :
+       {"iXmin=0;iXmax=100;iYmin=0;iYmax=100;", "iXmin=0;iXmax=600;iYmin=0;iYmax=30;"}) {
+    SCOPED_TRACE(sPlano);
+    Construido c;
+    Construir(c, Ajustes(sPlano, 4000, 400), 7);
+    const std::string sSvg = viz::Mapa(c.m(), c.oDestinos, {"w.ini", 1, 1}, 2);
+    const std::size_t iMarco = sSvg.find("fill=\"none\" stroke=\"#000000\" stroke-width=\"1\"/>");
+    ASSERT_NE(iMarco, std::string::npos);
+    const std::string sMarco = sSvg.substr(sSvg.rfind("<rect ", iMarco), 200);
+    const double x0 = std::stod(prueba::Atributo(sMarco, "x"));
+    const double y0 = std::stod(prueba::Atributo(sMarco, "y"));
+    const double x1 = x0 + std::stod(prueba::Atributo(sMarco, "width"));
+    const double y1 = y0 + std::stod(prueba::Atributo(sMarco, "height"));
+    std::size_t iUltimo = 0, iEnElBorde = 0;
+    for (std::size_t i = sSvg.find("<circle "); i != std::string::npos;
+         i = sSvg.find("<circle ", i + 1)) {
+      const std::string e = sSvg.substr(i, sSvg.find('>', i) - i);
+      const double x = std::stod(prueba::Atributo(e, "cx"));
+      const double y = std::stod(prueba::Atributo(e, "cy"));
+      const double r = std::stod(prueba::Atributo(e, "r"));
+      if (x < x0 - 10 || x > x1 + 10 || y < y0 - 10 || y > y1 + 10) continue;  // the legend's
+      iUltimo = i;
+      if (std::min({x - x0, x1 - x, y - y0, y1 - y}) < 14) ++iEnElBorde;
+      EXPECT_TRUE(x - r >= x0 && x + r <= x1 && y - r >= y0 && y + r <= y1)
+          << "a dot of radius " << r << " at " << x << "," << y << " over the frame " << x0 << ","
+          << y0 << " to " << x1 << "," << y1;
+    }
+    EXPECT_GT(iEnElBorde, 10u) << "the plane has dots along its edges";
+    const std::size_t iRotulo = sSvg.find(">E0</text>");
+    ASSERT_NE(iRotulo, std::string::npos);
+    EXPECT_GT(iRotulo, iUltimo);
+  }
+}
 
 // Past kMaxPuntos materials the plane is cells: with nobody alive every
 // cell that holds materials is a grey (of its strength), and the picture

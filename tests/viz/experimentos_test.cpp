@@ -225,6 +225,55 @@ TEST(MapasDeDosClaves, ColoresDesdeCeroYCadaCeldaConSuValor) {
   }
 }
 
+// A cell whose figure rests on fewer runs than its point made (1 of 20
+// ending; 3 of 20 that went well, on both maps) is striped, not the solid
+// colour of one on all 20; a cell on every run stays solid.
+TEST(MapasDeDosClaves, CeldaSobrePocasCorridasRayada) {
+  SALTAR_SIN("rsvg-convert");
+  Rejilla r;
+  r.sFilas = "iTotalOrg";
+  r.sColumnas = "iXmax";
+  r.oFilas = {5};
+  r.oColumnas = {1, 2, 3};
+  r.oPuntos = {{{0}, true, 6, 5, 7, 0, 0, 0.16, 20, 20, 20},
+               {{0}, true, 6, 5, 7, 0.95, 0.76, 0.99, 20, 1, 20},
+               {{0}, true, 6, 5, 7, 0, 0, 0.56, 3, 3, 20}};
+  const std::optional<Imagen> o = prueba::Renderizar(MapasDeDosClaves(r, {"w.ini", 1, 20}));
+  ASSERT_TRUE(o);
+  const LaminaDeMapas l = LaminaDe(r);
+  // The share of a cell's lower left quarter (away from its text) not of
+  // its colour.
+  const auto Otros = [&](std::size_t c, double fY, double fParte) {
+    const Color k = DeHex(Hex(Viridis(fParte)));
+    const auto [cx, cy] = l.Centro(0, c, fY);
+    int iOtros = 0, iTodos = 0;
+    for (double y = cy + 4; y < cy + l.fAltoCelda / 2 - 2; y += 1) {
+      for (double x = cx - l.fAnchoCelda / 2 + 2; x < cx - 4; x += 1) {
+        ++iTodos;
+        if (Distancia(o->En(x, y), k) > 30) ++iOtros;
+      }
+    }
+    return static_cast<double>(iOtros) / iTodos;
+  };
+  const double fMedia = 6 / l.fMayor;
+  const struct {
+    std::size_t c;
+    double fY, fParte;
+    bool bRayada;
+  } kCeldas[] = {{0, l.fYFinal, fMedia, false}, {1, l.fYFinal, fMedia, true},
+                 {2, l.fYFinal, fMedia, true},  {0, l.fYNunca, 0, false},
+                 {1, l.fYNunca, 0.95, false},   {2, l.fYNunca, 0, true}};
+  for (const auto& k : kCeldas) {
+    SCOPED_TRACE(testing::Message()
+                 << "column " << k.c << (k.fY == l.fYFinal ? ", ends" : ", never"));
+    if (k.bRayada) {
+      EXPECT_GT(Otros(k.c, k.fY, k.fParte), 0.2);
+    } else {
+      EXPECT_LT(Otros(k.c, k.fY, k.fParte), 0.02);
+    }
+  }
+}
+
 TEST(CurvasDePuntos, CadaCurvaEnSusCuotas) {
   SALTAR_SIN("rsvg-convert");
   std::vector<CurvaDePunto> oCurvas;

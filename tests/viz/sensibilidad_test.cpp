@@ -15,6 +15,7 @@
 #include "tests/prueba.h"
 #include "viz/paleta.h"
 #include "viz/png_prueba.h"
+#include "viz/textos_svg.h"
 
 namespace quimeral::viz {
 namespace {
@@ -125,6 +126,75 @@ TEST(GraficoDeMorris, RotulosSinTaparse) {
   }
   EXPECT_EQ(o.back().x, x(8) + 6);
   EXPECT_EQ(o.back().y, y(5) - 5);
+}
+
+// Thirteen keys as a screening gives them, several crowded by the origin
+// and two pairs nearly on top of one another, all with intervals: in the
+// SVG each label's box covers no other label, no dot and no whisker, and a
+// label away from its dot has a line that leads to it.
+TEST(GraficoDeMorris, TreceRotulosLibresEnElSvg) {
+  std::vector<PuntoDeMorris> oClaves;
+  const struct {
+    const char* s;
+    double fMu, fSigma, fBajo, fAlto;
+  } kClaves[] = {
+      {"iTotalOrg", 40, 30, 25, 55},     {"iTotalMat", 38, 29, 20, 52},
+      {"iMaxMatTip", 22, 12, 10, 34},    {"iTipMatEsp", 21, 13, 12, 33},
+      {"iXmax", 12, 20, 2, 24},          {"iYmax", 3, 2, 0.5, 6},
+      {"iTotalTip", 2, 1.5, 0.2, 4},     {"iTotalEsp", 1.5, 2.2, 0, 3.5},
+      {"iTotalAmb", 1, 0.8, 0, 2.5},     {"iTolVivoMin", 0.8, 1.1, 0.1, 2},
+      {"iTolVivoMax", 0.6, 0.4, 0, 1.4}, {"iLongExprAmb", 0.3, 0.3, 0, 1},
+      {"iProbN", 0.1, 0.1, 0, 0.5},
+  };
+  for (const auto& k : kClaves) oClaves.push_back({k.s, k.fMu, k.fSigma, Tramo{k.fBajo, k.fAlto}});
+  const std::string sSvg =
+      GraficoDeMorris({{"ends_after_mean", "R = 20", "", oClaves}}, "R = 20", {"w.ini", 1, 10});
+  using Caja = std::array<double, 4>;
+  const auto Cubre = [](const Caja& a, const Caja& b) {
+    constexpr double e = 0.05;  // the SVG's numbers have one decimal
+    return a[0] + e < b[2] && b[0] + e < a[2] && a[1] + e < b[3] && b[1] + e < a[3];
+  };
+  const auto Numero = [](const std::string& s, const char* sNombre) {
+    return std::stod(prueba::Atributo(s, sNombre));
+  };
+  std::vector<Caja> oPuntos, oBigotes, oGuias;
+  for (std::size_t i = sSvg.find("<circle "); i != std::string::npos;
+       i = sSvg.find("<circle ", i + 1)) {
+    const std::string e = sSvg.substr(i, sSvg.find('>', i) - i);
+    const double cx = Numero(e, "cx"), cy = Numero(e, "cy"), r = Numero(e, "r");
+    oPuntos.push_back({cx - r, cy - r, cx + r, cy + r});
+  }
+  for (std::size_t i = sSvg.find("<line "); i != std::string::npos;
+       i = sSvg.find("<line ", i + 1)) {
+    const std::string e = sSvg.substr(i, sSvg.find('>', i) - i);
+    const Caja c{
+        std::min(Numero(e, "x1"), Numero(e, "x2")), std::min(Numero(e, "y1"), Numero(e, "y2")),
+        std::max(Numero(e, "x1"), Numero(e, "x2")), std::max(Numero(e, "y1"), Numero(e, "y2"))};
+    if (prueba::Atributo(e, "stroke-width") == "1.2") oBigotes.push_back(c);
+    if (prueba::Atributo(e, "stroke-width") == "0.6") oGuias.push_back(c);
+  }
+  ASSERT_EQ(oPuntos.size(), 13u);
+  ASSERT_EQ(oBigotes.size(), 3 * 13u);  // a line and two ends each
+  std::vector<Caja> oRotulos;
+  for (const prueba::TextoSvg& t : prueba::TextosSvg(sSvg)) {
+    const auto p = std::find_if(std::begin(kClaves), std::end(kClaves),
+                                [&](const auto& k) { return t.sTexto == k.s; });
+    if (p == std::end(kClaves)) continue;
+    const Caja c{t.x, t.y - kLetraChica, t.x + AnchoDeTexto(t.sTexto, kLetraChica), t.y + 3};
+    for (const Caja& o : oRotulos) EXPECT_FALSE(Cubre(c, o)) << t.sTexto << " over a label";
+    for (const Caja& o : oPuntos) EXPECT_FALSE(Cubre(c, o)) << t.sTexto << " over a dot";
+    for (const Caja& o : oBigotes) EXPECT_FALSE(Cubre(c, o)) << t.sTexto << " over a whisker";
+    // Near its own dot, or a leader line ends on its box.
+    const Caja& d = oPuntos[static_cast<std::size_t>(p - std::begin(kClaves))];
+    const double fLejos = std::max({c[0] - d[2], d[0] - c[2], c[1] - d[3], d[1] - c[3]});
+    const bool bGuia = std::any_of(oGuias.begin(), oGuias.end(), [&](const Caja& g) {
+      return Cubre(Caja{g[0] - 0.2, g[1] - 0.2, g[2] + 0.2, g[3] + 0.2}, c) &&
+             Cubre(Caja{g[0] - 0.2, g[1] - 0.2, g[2] + 0.2, g[3] + 0.2}, d);
+    });
+    EXPECT_TRUE(fLejos < 6 || bGuia) << t.sTexto << " far from its dot, " << fLejos;
+    oRotulos.push_back(c);
+  }
+  EXPECT_EQ(oRotulos.size(), 13u);
 }
 
 }  // namespace
