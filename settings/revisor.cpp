@@ -87,7 +87,7 @@ int ClaveParecida(std::string_view sClave) {
 
 std::string QuizaQuisoDecir(std::string_view sClave) {
   const int k = ClaveParecida(sClave);
-  return k >= 0 ? "; quiza quiso decir " + std::string(NombreDe(k)) : "";
+  return k >= 0 ? Tr("; did you mean {0}", NombreDe(k)) : "";
 }
 
 Revisor::Revisor(Diagnostico& oDiagnostico, std::string_view sContenido)
