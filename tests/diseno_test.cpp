@@ -51,7 +51,7 @@ TEST(AnalizarVariacion, ListasYRangos) {
       EXPECT_FALSE(v) << v->oValores.size();
       EXPECT_NE(sError.find(c.sTexto), std::string::npos) << sError;
       // An unknown key is named with the one most likely meant, as --set does.
-      EXPECT_EQ(sError.find("quiza quiso decir iXmax") != std::string::npos,
+      EXPECT_EQ(sError.find("did you mean iXmax") != std::string::npos,
                 std::string_view(c.sTexto).starts_with("iXmx"))
           << sError;
       continue;
@@ -111,7 +111,7 @@ TEST(LeerDisenoCsv, NombraLaLineaYElFallo) {
       {"iXmax\r\n3\r\n4\r\n", nullptr},
       {"iXmax,iYmax\n1,2\n\n", nullptr},
       {"iXmax, iYmax\n40, 300\n\t1 ,2\n", nullptr},  // blanks around a field
-      {"iXmax,iYmx\n1,2\n", "'iYmx' no existe; quiza quiso decir iYmax"},
+      {"iXmax,iYmx\n1,2\n", "'iYmx' no existe; did you mean iYmax"},
       {"\xEF\xBB\xBFiXmax\n3\n", nullptr},  // a byte order mark, as some editors write
       {"iXmax\n1\n\n2\n", "linea 3: ''"},
       {"\niXmax\n1\n", "linea 1: se espera una cabecera"},

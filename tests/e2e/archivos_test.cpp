@@ -69,15 +69,15 @@ const Choque kChoques[] = {
     // The manifest beside an experiment's rows is an output like the others.
     {"DisenoEnElManifiesto",
      {"--design", "filas.csv.manifest", "--output", "filas.csv", "v.ini"},
-     "--output filas.csv (su manifiesto filas.csv.manifest): es el archivo que lee --design "
+     "--output filas.csv (its manifiesto filas.csv.manifest): es el archivo que lee --design "
      "filas.csv.manifest"},
     {"AjustesEnElManifiesto",
      {"--vary", "iTotalOrg=1,2", "--output", "filas.csv", "filas.csv.manifest"},
-     "--output filas.csv (su manifiesto filas.csv.manifest): es el archivo de ajustes"},
+     "--output filas.csv (its manifiesto filas.csv.manifest): es el archivo de ajustes"},
     {"CurvasEnElManifiesto",
      {"--vary", "iTotalOrg=1,2", "--output", "filas.csv", "--curves", "filas.csv.manifest",
       "v.ini"},
-     "--curves filas.csv.manifest: es el mismo archivo que --output filas.csv (su manifiesto "
+     "--curves filas.csv.manifest: es el mismo archivo que --output filas.csv (its manifiesto "
      "filas.csv.manifest)"},
     // A file not made yet is known by its folder and name, a link to it too.
     {"DosSalidasEnUnArchivoNuevoPorUnEnlace",

@@ -153,7 +153,7 @@ void EsperarRechazo(const Proceso& r, const std::string& sErrores) {
 
 TEST(Rechazos, CadaReglaRotaUnaLinea) {
   const std::string kDoble = "quimeral: warning: Quimeral.ini:";
-  const std::string kRechazo = "quimeral: configuracion rechazada (Quimeral.ini): ";
+  const std::string kRechazo = "quimeral: settings refused (Quimeral.ini): ";
   // The warnings come as the file is read, the refusals after.
   EsperarRechazo(
       CorrerCon(kMundo + "iProbN = 39;\niTipProbP = 100;\niTolVivoMin = 5;\n"),
@@ -181,8 +181,8 @@ TEST(Rechazos, UnNulNoCortaElMensaje) {
   } kCasos[] = {
       {{"--design", "f.csv", "--print-design"},
        "iTotalOrg\0x\n1\n"s,
-       "quimeral: --design f.csv: linea 1: la clave 'iTotalOrg\\x00x' no existe; quiza quiso "
-       "decir iTotalOrg\n"},
+       "quimeral: --design f.csv: linea 1: la clave 'iTotalOrg\\x00x' no existe; did you "
+       "mean iTotalOrg\n"},
       {{"--aggregate-rows", "f.csv"},
        "point,iTotalOrg\0,seed,status,assembled,immortal,ends_after,steady_from,longest_life\n"s,
        "quimeral: f.csv: linea 1: la clave 'iTotalOrg\\x00' no existe\n"},
@@ -210,7 +210,7 @@ TEST(Rechazos, ArchivoSinFin) {
     Ejecucion e;
     e.oDirectorio = oDirectorio.Ruta();
     EsperarRechazo(Correr(e),
-                   "quimeral: configuracion rechazada (Quimeral.ini): the file is past the limit "
+                   "quimeral: settings refused (Quimeral.ini): the file is past the limit "
                    "of 16 MiB (16777216 bytes): it is not read\n");
   }
 }
