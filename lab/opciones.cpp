@@ -727,6 +727,7 @@ constexpr char kPieDeAyuda[] =
     "    such as /dev/null may take several)\n"
     "  an empty value, as an unset variable in a script gives (--summary \"\",\n"
     "    --shard \"\")\n"
+    "  a value given to a flag, which takes none (--check=0)\n"
     "  seeds past 4294967295 (--seed S with --replicates K above 4294967296 - S)\n"
     "\n"
     "Exit status: 0 done; 1 the settings file cannot be read; 2 refused settings or\n"
