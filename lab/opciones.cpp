@@ -72,9 +72,10 @@ CLI::Validator Ruta(const char* sOpcion) {
       [sOpcion](std::string& sTexto) -> std::string {
         if (sTexto.empty()) return SinNombre();
         if (sTexto[0] == '-' && sTexto != "-") {
-          return Tr("{0} looks like another option, not a file; for a file so named, write "
-                    "{1}=./{2}",
-                    Citado(sTexto), sOpcion, Escapado(sTexto));
+          return Tr(
+              "{0} looks like another option, not a file; for a file so named, write "
+              "{1}=./{2}",
+              Citado(sTexto), sOpcion, Escapado(sTexto));
         }
         return {};
       },
@@ -385,9 +386,10 @@ std::string LeerExperimento(const TextosDeExperimento& t, OpcionesDeExperimento&
               Citado(*t.oAnchoIc));
   }
   if (!Leido(t.oAnchoNunca, e.oAnchoNunca)) {
-    return Tr("--until-ci-share {0}: not a decimal number (a width of the share, above 0 and "
-              "up to 1, is expected)",
-              Citado(*t.oAnchoNunca));
+    return Tr(
+        "--until-ci-share {0}: not a decimal number (a width of the share, above 0 and "
+        "up to 1, is expected)",
+        Citado(*t.oAnchoNunca));
   }
   if (std::string s = DeLosObjetivos(t, e); !s.empty()) return s;
   if (t.bProgreso && t.bSinProgreso) return Excluyentes("--progress", "--no-progress");
@@ -409,8 +411,9 @@ std::string DeFilasAAgregar(const Pregunta& Dado) {
     }
   }
   if ((Dado("--until-ci") || Dado("--until-ci-share")) && !Dado("--replicates")) {
-    return Tr("--aggregate-rows: --until-ci or --until-ci-share go with --replicates K, that of "
-              "its rows");
+    return Tr(
+        "--aggregate-rows: --until-ci or --until-ci-share go with --replicates K, that of "
+        "its rows");
   }
   for (const char* s : {"--summary", "--plot", "--fates", "--stats", "--map", "--shard", "--check",
                         "--print-settings", "--sensitivity-rows"}) {
@@ -492,8 +495,9 @@ std::string DeLaSensibilidad(const Pregunta& Dado, const OpcionesDeExperimento& 
   if (Dado("--levels") && !e.oMorris) return SoloVale("--levels", "--morris");
   if (std::string s = RangosDe(sMetodo, e); !s.empty()) return s;
   if (!e.sSensibilidad.empty() && Dado("--shard")) {
-    return Tr("--sensitivity cannot be used with --shard: the indices of the shards together come "
-              "from their rows, with --sensitivity-rows");
+    return Tr(
+        "--sensitivity cannot be used with --shard: the indices of the shards together come "
+        "from their rows, with --sensitivity-rows");
   }
   return {};
 }
@@ -526,8 +530,9 @@ std::string DeLasOpcionesDeFilasDeSensibilidad(const Pregunta& Dado,
     if (Dado(s)) return NoSeCombina(s, "--sensitivity-rows");
   }
   if (!e.Sensibilidad()) {
-    return Tr("--sensitivity-rows needs the design's options: --sobol N or --morris R with their "
-              "--vary");
+    return Tr(
+        "--sensitivity-rows needs the design's options: --sobol N or --morris R with their "
+        "--vary");
   }
   return DeLaSensibilidad(Dado, e);
 }
@@ -574,8 +579,9 @@ std::string DeLasSalidas(const Pregunta& Dado, const OpcionesDeExperimento& e) {
   }
   if (e.bSobrescribir && e.bReanudar) return Excluyentes("--overwrite", "--resume");
   if (!e.sAgregado.empty() && Dado("--shard")) {
-    return Tr("--aggregate cannot be used with --shard: the aggregate of the shards together "
-              "comes from their rows, with --aggregate-rows");
+    return Tr(
+        "--aggregate cannot be used with --shard: the aggregate of the shards together "
+        "comes from their rows, with --aggregate-rows");
   }
   return DelDibujo(Dado, e);
 }
@@ -584,9 +590,10 @@ std::string DeLasSalidas(const Pregunta& Dado, const OpcionesDeExperimento& e) {
 std::string ReplicasConObjetivo(const Opciones& o) {
   if (o.oReplicas && *o.oReplicas >= kMinimoConObjetivo) return {};
   const char* sCual = o.oExperimento.oAnchoIc ? "--until-ci" : "--until-ci-share";
-  return Tr("{0} needs --replicates K of {1} or more (the most replicates: a pilot of {2} and at "
-            "least as many again)",
-            sCual, kMinimoConObjetivo, kPiloto);
+  return Tr(
+      "{0} needs --replicates K of {1} or more (the most replicates: a pilot of {2} and at "
+      "least as many again)",
+      sCual, kMinimoConObjetivo, kPiloto);
 }
 
 // Standard output holds one CSV: an experiment's rows, unless --output
@@ -601,9 +608,10 @@ std::string EnLaSalidaDelExperimento(const Opciones& o) {
         std::pair{"--plot", &o.sGrafico}}) {
     if (*pRuta != "-") continue;
     if (bFilas) {
-      return Tr("{0} -: standard output carries the experiment's rows; use a file (or --output "
-                "FILE for the rows)",
-                sOpcion);
+      return Tr(
+          "{0} -: standard output carries the experiment's rows; use a file (or --output "
+          "FILE for the rows)",
+          sOpcion);
     }
     if (sAntes != nullptr) return YaEsLaSalida(sOpcion, sAntes);
     sAntes = sOpcion;

@@ -103,7 +103,8 @@ int SinExcepciones(const std::function<int()>& fCuerpo) {
     std::fprintf(stderr, "quimeral: %s\n", Tr("internal error: {0}", e.what()).c_str());
     return Codigo(Estado::kSalidaFallida);
   } catch (...) {  // thrown by code of no type of ours, it has nothing to tell
-    std::fprintf(stderr, "quimeral: %s\n", Traducir("internal error: an exception of unknown type"));
+    std::fprintf(stderr, "quimeral: %s\n",
+                 Traducir("internal error: an exception of unknown type"));
     return Codigo(Estado::kSalidaFallida);
   }
   return Codigo(Estado::kSinMemoria);
@@ -117,10 +118,10 @@ int Programa(int argc, const char* const* argv) {
     const Resultado r = Despachar(argc, argv);
     for (const std::string& s : r.sMotivos) std::fprintf(stderr, "quimeral: %s\n", s.c_str());
     if (const int iSenal = SenalDeParada(); iSenal != 0) {
-      std::fprintf(stderr, "quimeral: %s\n",
-                   Tr("stopped by {0}: the rows written are whole",
-                      iSenal == SIGINT ? "SIGINT" : "SIGTERM")
-                       .c_str());
+      std::fprintf(
+          stderr, "quimeral: %s\n",
+          Tr("stopped by {0}: the rows written are whole", iSenal == SIGINT ? "SIGINT" : "SIGTERM")
+              .c_str());
       return 128 + iSenal;
     }
     return Codigo(r.eEstado);

@@ -49,16 +49,18 @@ FilaDeSemilla FilaDeLaSemilla(const Configuracion& oConfig, std::uint32_t iSemil
   try {
     return FilaDe(oConfig, iSemilla);
   } catch (const std::bad_alloc&) {
-    return {Resultado::Fallo(Estado::kSinMemoria, Tr("no memory for the world of seed {0}", iSemilla)),
-            {}};
+    return {
+        Resultado::Fallo(Estado::kSinMemoria, Tr("no memory for the world of seed {0}", iSemilla)),
+        {}};
   }
 }
 
 }  // namespace
 
 std::string AvisoSemillasAltas() {
-  return Tr("seeds from 2147483648 give the same worlds as the seeds 2^31 below them (the high "
-            "bit reaches no draw)");
+  return Tr(
+      "seeds from 2147483648 give the same worlds as the seeds 2^31 below them (the high "
+      "bit reaches no draw)");
 }
 
 void AvisarSemillasAltas(std::uint64_t iPrimera, std::uint64_t iCuantas) {
@@ -142,8 +144,8 @@ Resultado ElegirSemillas(const OpcionesDeBarrido& oOpciones, Semillas& oSemillas
   const std::uint64_t iReplicas = *oOpciones.oReplicas;
   if (iReplicas > kSemillas - iDesde) {  // iDesde + iReplicas may not fit
     return Fallo(Estado::kRechazado, "--replicates",
-                 Tr("{0} seeds from {1} go past the last seed, 4294967295: at most {2}",
-                    iReplicas, iDesde, kSemillas - iDesde));
+                 Tr("{0} seeds from {1} go past the last seed, 4294967295: at most {2}", iReplicas,
+                    iDesde, kSemillas - iDesde));
   }
   oSemillas = SemillasDelFragmento(iDesde, iReplicas, oOpciones.oFragmento);
   // Only the seeds this process runs: a shard below 2^31 repeats no world.
@@ -162,11 +164,12 @@ std::size_t HilosQueCaben(std::uint64_t iMundo, std::optional<std::uint64_t> oDi
   const std::uint64_t iCada = iMundo + kMemoriaPorHilo;
   const std::uint64_t iCaben = std::max<std::uint64_t>(*oDisponible / iCada, 1);
   if (iCaben >= iHilos) return iHilos;
-  sAviso = TrPlural("{0} worlds at once do not fit in the free memory ({1} MB, some {2} MB each): "
-                    "{3} thread is used",
-                    "{0} worlds at once do not fit in the free memory ({1} MB, some {2} MB each): "
-                    "{3} threads are used",
-                    iCaben, iHilos, *oDisponible >> 20, iCada >> 20, iCaben);
+  sAviso = TrPlural(
+      "{0} worlds at once do not fit in the free memory ({1} MB, some {2} MB each): "
+      "{3} thread is used",
+      "{0} worlds at once do not fit in the free memory ({1} MB, some {2} MB each): "
+      "{3} threads are used",
+      iCaben, iHilos, *oDisponible >> 20, iCada >> 20, iCaben);
   return static_cast<std::size_t>(iCaben);
 }
 

@@ -100,9 +100,10 @@ void AvisarIgnorados(const OpcionesDeCorrida& o, const char* sOrden) {
   if (o.iDesdeCiclo > 0) Anotar("--from-cycle " + std::to_string(o.iDesdeCiclo));
   if (o.bHastaEstable) Anotar("--until-steady");
   if (s.empty()) return;
-  std::fprintf(stderr, "quimeral: %s\n",
-               Tr("warning: {0}", Tr("{0} builds no world: {1} is not taken into account", sOrden, s))
-                   .c_str());
+  std::fprintf(
+      stderr, "quimeral: %s\n",
+      Tr("warning: {0}", Tr("{0} builds no world: {1} is not taken into account", sOrden, s))
+          .c_str());
 }
 
 }  // namespace
@@ -325,9 +326,10 @@ class CorridaDeUnMundo {
   // --from-cycle past the end of a run that ends: no line to print.
   void AvisarSinLineas() const {
     if (oRecorrido_.oUltimaLinea || oRecorrido_.eFinal == Final::kSalidaFallida) return;
-    const std::string s = Tr("--from-cycle {0}: the run ends before, at line {1}, which lists "
-                             "nobody; no line is printed",
-                             o_.iDesdeCiclo, oDestinos_.LineaFinal().value_or(0));
+    const std::string s =
+        Tr("--from-cycle {0}: the run ends before, at line {1}, which lists "
+           "nobody; no line is printed",
+           o_.iDesdeCiclo, oDestinos_.LineaFinal().value_or(0));
     std::fprintf(stderr, "quimeral: %s\n", Tr("warning: {0}", s).c_str());
   }
 
