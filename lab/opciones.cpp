@@ -631,6 +631,18 @@ std::string DeLasReplicas(const Pregunta& Dado, const Opciones& o) {
   return UltimaSemilla(o);
 }
 
+// An experiment's options with no experiment.
+std::string FueraDeUnExperimento(const Pregunta& Dado, const Opciones& o) {
+  for (const char* s : kOpcionesDeExperimento) {
+    // A sweep shows the same progress line.
+    const bool bAvance = std::string_view(s).ends_with("progress");
+    if (!Dado(s) || (bAvance && o.oReplicas)) continue;
+    return bAvance ? Tr("{0} only works with --vary or --design (or --replicates)", s)
+                   : Tr("{0} only works with --vary or --design", s);
+  }
+  return {};
+}
+
 std::string IncompatiblesDeExperimento(const CLI::App& oApp, const Opciones& o) {
   const Pregunta oDado = [&oApp](const char* sNombre) { return oApp.count(sNombre) > 0; };
   const OpcionesDeExperimento& e = o.oExperimento;
@@ -642,18 +654,7 @@ std::string IncompatiblesDeExperimento(const CLI::App& oApp, const Opciones& o) 
     return o.oReplicas ? UltimaSemilla(o) : std::string();
   }
   if (!e.sFilasDeSensibilidad.empty()) return DeFilasDeSensibilidad(oDado, o);
-  if (!e.Activo()) {
-    for (const char* s : kOpcionesDeExperimento) {
-      // A sweep shows the same progress line.
-      const bool bDelBarrido = std::string_view(s).ends_with("progress") && o.oReplicas;
-      if (oDado(s) && !bDelBarrido) {
-        return std::string_view(s).ends_with("progress")
-                   ? Tr("{0} only works with --vary or --design (or --replicates)", s)
-                   : Tr("{0} only works with --vary or --design", s);
-      }
-    }
-    return {};
-  }
+  if (!e.Activo()) return FueraDeUnExperimento(oDado, o);
   for (const auto& oRevisar :
        {std::function<std::string()>([&] { return DelDiseno(oDado, e); }),
         std::function<std::string()>([&] { return DeLasSalidas(oDado, e); }),
@@ -701,7 +702,7 @@ constexpr char kUso[] = "quimeral [OPTION]... [SETTINGS_FILE]";
 // --help begins with the same usage line that follows a mistake.
 class Formato : public CLI::Formatter {
  public:
-  std::string make_usage(const CLI::App*, std::string) const override {
+  std::string make_usage(const CLI::App* /*pApp*/, std::string /*sNombre*/) const override {
     return std::string("Usage: ") + kUso + "\n";
   }
 };
