@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "common/traduccion.h"
 #include "lab/experimentos/manifiesto.h"
 
 namespace quimeral::lab {
@@ -67,9 +68,7 @@ ArchivosDeLaCorrida ArchivosDe(const Opciones& o) {
     if (c.eUso != Uso::kFilas || sRuta == "-") continue;
     const std::string sFilas = a.oSalidas.back().first;
     for (const auto& [sNombre, s] : ArchivosDeLasFilas(sRuta)) {
-      std::string sCual = sFilas;
-      sCual.append(" (su ").append(sNombre).append(" ").append(s).append(")");
-      a.oSalidas.emplace_back(std::move(sCual), s);
+      a.oSalidas.emplace_back(Tr("{0} (its {1} {2})", sFilas, sNombre, s), s);
     }
   }
   return a;
@@ -80,9 +79,9 @@ Resultado ListaDeEntradas(const Opciones& o, std::string& sLista) {
   const auto Anotar = [&sLista](const char* sOpcion, const std::string& sRuta) {
     if (sRuta.find('\n') != std::string::npos) {
       return Resultado::Fallo(Estado::kRechazado,
-                              std::string("--list-inputs: el nombre de ") + sOpcion +
-                                  " lleva un salto de linea, y la lista da uno por linea; " +
-                                  "cambie el nombre del archivo");
+                              Tr("--list-inputs: the name of {0} holds a line break, and the "
+                                 "list gives one a line; rename the file",
+                                 sOpcion));
     }
     sLista.append(sRuta).push_back('\n');
     return Resultado{};

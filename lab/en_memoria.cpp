@@ -99,7 +99,7 @@ Resultado BarrerEnMemoria(const Configuracion& oConfig, std::span<const std::uin
   }
   if (std::any_of(piSemillas.begin(), piSemillas.end(),
                   [](std::uint32_t i) { return i >= kSemillaAlta; })) {
-    sAvisos.emplace_back(kAvisoSemillasAltas);
+    sAvisos.push_back(AvisoSemillasAltas());
   }
   // Threads beyond the worlds would only be counted against the memory.
   iHilos = std::clamp<std::size_t>(iHilos, 1, std::max<std::size_t>(piSemillas.size(), 1));

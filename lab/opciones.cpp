@@ -13,6 +13,7 @@
 
 #include "common/numero.h"
 #include "common/texto.h"
+#include "common/traduccion.h"
 #include "lab/experimentos/dibujo.h"
 #include "lab/experimentos/manifiesto.h"
 #include "lab/experimentos/objetivo.h"
@@ -38,8 +39,7 @@ CLI::Validator Natural(T iMinimo = 0, T iMaximo = std::numeric_limits<T>::max())
       [iMinimo, iMaximo](std::string& sTexto) -> std::string {
         const std::optional<T> o = NumeroExacto<T>(sTexto);
         if (!o || *o < iMinimo || *o > iMaximo) {
-          return Citado(sTexto) + " no es un entero de " + std::to_string(iMinimo) + " a " +
-                 std::to_string(iMaximo);
+          return Tr("{0} is not an integer from {1} to {2}", Citado(sTexto), iMinimo, iMaximo);
         }
         sTexto = std::to_string(*o);
         return {};
@@ -56,22 +56,26 @@ CLI::Validator Decimal() {
         const char* pFin = sTexto.data() + sTexto.size();
         const auto [p, ec] = std::from_chars(sTexto.data(), pFin, f);
         if (sTexto.empty() || ec != std::errc() || p != pFin) {
-          return Citado(sTexto) + " no es un numero decimal";
+          return Tr("{0} is not a decimal number", Citado(sTexto));
         }
         return {};
       },
       "");
 }
 
+std::string SinNombre() { return Tr("a file name is expected, not an empty text"); }
+
 // A file to write. An empty name is most likely a variable left unset, and
 // a name that starts with '-' the next option taken for the file's name.
 CLI::Validator Ruta(const char* sOpcion) {
   return CLI::Validator(
       [sOpcion](std::string& sTexto) -> std::string {
-        if (sTexto.empty()) return "se espera un nombre de archivo, no un texto vacio";
+        if (sTexto.empty()) return SinNombre();
         if (sTexto[0] == '-' && sTexto != "-") {
-          return Citado(sTexto) + " parece otra opcion, no un archivo; para un archivo que se " +
-                 "llame asi, escriba " + sOpcion + "=./" + Escapado(sTexto);
+          return Tr(
+              "{0} looks like another option, not a file; for a file so named, write "
+              "{1}=./{2}",
+              Citado(sTexto), sOpcion, Escapado(sTexto));
         }
         return {};
       },
@@ -101,10 +105,61 @@ std::string Repetida(const CLI::App& oApp) {
   for (const CLI::Option* p : oApp.get_options()) {
     if (p->get_multi_option_policy() != CLI::MultiOptionPolicy::Throw) continue;
     if (p->get_items_expected_max() != 1 || p->count() < 2) continue;
-    return "la opcion " + p->get_name() + " se da " + std::to_string(p->count()) +
-           " veces y admite una sola";
+    return Tr("{0} is given {1} times and takes only one", p->get_name(), p->count());
   }
   return {};
+}
+
+// The option a parser's message begins with ("--seed: ...", "check was
+// ..."), by any of its names; none when it names none.
+const CLI::Option* OpcionDelMensaje(const CLI::App& oApp, std::string_view sMensaje) {
+  const CLI::Option* pMejor = nullptr;
+  std::size_t iLargo = 0;
+  const auto Probar = [&](const CLI::Option* p, const std::string& sNombre) {
+    const bool bEmpieza = sMensaje.starts_with(sNombre) && sMensaje.size() > sNombre.size() &&
+                          (sMensaje[sNombre.size()] == ':' || sMensaje[sNombre.size()] == ' ');
+    if (bEmpieza && sNombre.size() > iLargo) {
+      pMejor = p;
+      iLargo = sNombre.size();
+    }
+  };
+  for (const CLI::Option* p : oApp.get_options()) {
+    for (const std::string& s : p->get_lnames()) {
+      Probar(p, s);
+      Probar(p, "--" + s);
+    }
+    for (const std::string& s : p->get_snames()) {
+      Probar(p, s);
+      Probar(p, "-" + s);
+    }
+  }
+  return pMejor;
+}
+
+// The value written after "NAME=" for a flag, as the command line has it.
+std::string ValorDeLaBandera(const CLI::Option& oBandera, int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view s(argv[i]);
+    if (s == "--") break;
+    for (const std::string& sLarga : oBandera.get_lnames()) {
+      if (s.starts_with("--" + sLarga + "=")) return std::string(s.substr(sLarga.size() + 3));
+    }
+  }
+  return {};
+}
+
+// The parser's refusals in our words: an option given more times than it
+// takes, one whose value is missing, a flag given a value.
+std::string EnNuestrasPalabras(const CLI::App& oApp, const CLI::ParseError& e, int argc,
+                               const char* const* argv) {
+  if (std::string s = Repetida(oApp); !s.empty()) return s;
+  const CLI::Option* p = OpcionDelMensaje(oApp, e.what());
+  if (p == nullptr) return Tr("the options cannot be read: {0}", e.what());
+  if (p->get_items_expected_max() == 0) {
+    return Tr("{0} takes no value, and {1} was given", p->get_name(),
+              Citado(ValorDeLaBandera(*p, argc, argv)));
+  }
+  return Tr("{0} needs a value, {1}", p->get_name(), p->get_type_name());
 }
 
 // What was left over: an option that does not exist, named as such, or a
@@ -115,26 +170,26 @@ std::string Sobrantes(const CLI::App& oApp) {
     if (s.size() < 2 || s[0] != '-') continue;
     const std::string sNombre = s.substr(0, s.find('='));
     const std::optional<std::string> o = OpcionParecida(oApp, sNombre);
-    return "opcion desconocida " + Citado(sNombre) + (o ? " (quiza quiso decir " + *o + ")" : "");
+    return o ? Tr("unknown option {0}; did you mean {1}?", Citado(sNombre), *o)
+             : Tr("unknown option {0}", Citado(sNombre));
   }
   if (oResto.empty()) return {};
-  return Citado(oResto.front()) + " sobra: se espera un solo archivo de ajustes";
+  return Tr("{0} is one too many: a single settings file is read", Citado(oResto.front()));
 }
 
 // "KEY=VALUE" with KEY one of the 22 settings and VALUE a 32-bit integer.
 std::string AnalizarAjuste(const std::string& sTexto, Opciones& o) {
   const std::size_t iIgual = sTexto.find('=');
-  if (iIgual == std::string::npos) return "--set " + Escapado(sTexto) + ": se espera CLAVE=VALOR";
+  if (iIgual == std::string::npos) return Tr("--set {0}: KEY=VALUE is expected", Escapado(sTexto));
   const std::string sClave = sTexto.substr(0, iIgual);
   const std::string sValor = sTexto.substr(iIgual + 1);
   if (IndiceClave(sClave) < 0) {
-    return "--set " + Escapado(sTexto) + ": la clave " + Citado(sClave) + " no existe" +
-           QuizaQuisoDecir(sClave);
+    return Tr("--set {0}: no key {1}", Escapado(sTexto), Citado(sClave)) + QuizaQuisoDecir(sClave);
   }
   const auto oValor = NumeroExacto<std::int32_t>(std::string_view(sTexto).substr(iIgual + 1));
   if (!oValor) {
-    return "--set " + Escapado(sTexto) + ": el valor " + Citado(sValor) +
-           " no es un entero de 32 bits (-2147483648 a 2147483647)";
+    return Tr("--set {0}: the value {1} is not a 32-bit integer (-2147483648 to 2147483647)",
+              Escapado(sTexto), Citado(sValor));
   }
   o.oAjustes.emplace_back(sClave, *oValor);
   return {};
@@ -150,11 +205,26 @@ std::string AnalizarFragmento(const std::string& sTexto, Opciones& o) {
                       ? std::nullopt
                       : NumeroExacto<std::uint64_t>(sTexto.substr(iBarra + 1));
   if (!oI || !oT || *oT == 0 || *oI >= *oT || *oT > kMaxFragmentos) {
-    return "--shard " + Escapado(sTexto) +
-           ": se espera I/T con 0 <= I < T <= " + std::to_string(kMaxFragmentos);
+    return Tr("--shard {0}: I/T with 0 <= I < T <= {1} is expected", Escapado(sTexto),
+              kMaxFragmentos);
   }
   o.oFragmento = {*oI, *oT};
   return {};
+}
+
+// The sentences that many refusals share.
+std::string Excluyentes(const char* a, const char* b) {
+  return Tr("{0} and {1} exclude each other", a, b);
+}
+std::string NoSeCombina(const char* a, const char* b) {
+  return Tr("{0} cannot be used with {1}", a, b);
+}
+std::string SoloVale(const char* a, const char* b) { return Tr("{0} only works with {1}", a, b); }
+std::string Necesita(const char* a, const char* b) { return Tr("{0} needs {1}", a, b); }
+// `sOpcion -` when `sAntes -` took standard output already.
+std::string YaEsLaSalida(const char* sOpcion, const char* sAntes) {
+  return Tr("{0} -: standard output is {1}'s already; use a file for one of the two", sOpcion,
+            sAntes);
 }
 
 // The seeds S..S+K-1 of --replicates K are seeds (checked without wrapping).
@@ -163,9 +233,8 @@ std::string AnalizarFragmento(const std::string& sTexto, Opciones& o) {
 std::string UltimaSemilla(const Opciones& o) {
   const std::uint64_t iPrimera = o.oSemilla.value_or(0);
   if (*o.oReplicas <= kSemillas - iPrimera) return {};
-  return "--replicates " + std::to_string(*o.oReplicas) + " desde la semilla " +
-         std::to_string(iPrimera) + " pasa de la ultima semilla, 4294967295: como mucho " +
-         std::to_string(kSemillas - iPrimera);
+  return Tr("--replicates {0} from seed {1} goes past the last seed, 4294967295: at most {2}",
+            *o.oReplicas, iPrimera, kSemillas - iPrimera);
 }
 
 // ---------------------------------------------------------------------------
@@ -286,11 +355,11 @@ std::optional<double> NumeroDecimal(const std::string& s) {
 // The widths asked for, named as they were written: W > 0 lines, 0 < V <= 1.
 std::string DeLosObjetivos(const TextosDeExperimento& t, const OpcionesDeExperimento& e) {
   if (e.oAnchoIc && !(*e.oAnchoIc > 0)) {
-    return "--until-ci " + *t.oAnchoIc + ": se espera un ancho mayor que 0";
+    return Tr("--until-ci {0}: a width above 0 is expected", *t.oAnchoIc);
   }
   if (e.oAnchoNunca && (!(*e.oAnchoNunca > 0) || !(*e.oAnchoNunca <= 1))) {
-    return "--until-ci-share " + *t.oAnchoNunca +
-           ": se espera un ancho de la parte, mayor que 0 y hasta 1";
+    return Tr("--until-ci-share {0}: a width of the share, above 0 and up to 1, is expected",
+              *t.oAnchoNunca);
   }
   return {};
 }
@@ -303,23 +372,27 @@ std::string LeerExperimento(const TextosDeExperimento& t, OpcionesDeExperimento&
     std::optional<Variacion> v = AnalizarVariacion(s, sError);
     if (!v) return sError;
     for (const Variacion& w : e.oVariaciones) {
-      if (w.sClave == v->sClave) return "--vary " + Escapado(s) + ": la clave ya se varia";
+      if (w.sClave == v->sClave) return Tr("--vary {0}: the key is varied already", Escapado(s));
     }
     e.oVariaciones.push_back(std::move(*v));
   }
-  for (const auto& [pTexto, pAncho, sOpcion, sQue] :
-       {std::tuple{&t.oAnchoIc, &e.oAnchoIc, "--until-ci", "un ancho mayor que 0"},
-        std::tuple{&t.oAnchoNunca, &e.oAnchoNunca, "--until-ci-share",
-                   "un ancho de la parte, mayor que 0 y hasta 1"}}) {
-    if (!*pTexto) continue;
-    *pAncho = NumeroDecimal(**pTexto);
-    if (!*pAncho) {
-      return std::string(sOpcion) + " " + Citado(**pTexto) +
-             ": no es un numero decimal (se espera " + sQue + ")";
-    }
+  // Whether the text given, if any, is a number.
+  const auto Leido = [](const std::optional<std::string>& oTexto, std::optional<double>& oAncho) {
+    if (oTexto) oAncho = NumeroDecimal(*oTexto);
+    return !oTexto || oAncho;
+  };
+  if (!Leido(t.oAnchoIc, e.oAnchoIc)) {
+    return Tr("--until-ci {0}: not a decimal number (a width above 0 is expected)",
+              Citado(*t.oAnchoIc));
+  }
+  if (!Leido(t.oAnchoNunca, e.oAnchoNunca)) {
+    return Tr(
+        "--until-ci-share {0}: not a decimal number (a width of the share, above 0 and "
+        "up to 1, is expected)",
+        Citado(*t.oAnchoNunca));
   }
   if (std::string s = DeLosObjetivos(t, e); !s.empty()) return s;
-  if (t.bProgreso && t.bSinProgreso) return "--progress y --no-progress se excluyen";
+  if (t.bProgreso && t.bSinProgreso) return Excluyentes("--progress", "--no-progress");
   if (t.bProgreso) eProgreso = Progreso::kLineas;
   if (t.bSinProgreso) eProgreso = Progreso::kNada;
   return {};
@@ -334,16 +407,17 @@ std::string DeFilasAAgregar(const Pregunta& Dado) {
   for (const char* s : kOpcionesDeExperimento) {
     const std::string_view v(s);
     if (Dado(s) && v != "--aggregate" && v != "--until-ci" && v != "--until-ci-share") {
-      return std::string(s) + " no se combina con --aggregate-rows";
+      return NoSeCombina(s, "--aggregate-rows");
     }
   }
   if ((Dado("--until-ci") || Dado("--until-ci-share")) && !Dado("--replicates")) {
-    return "--aggregate-rows: --until-ci o --until-ci-share van con --replicates K, los de sus "
-           "filas";
+    return Tr(
+        "--aggregate-rows: --until-ci or --until-ci-share go with --replicates K, that of "
+        "its rows");
   }
   for (const char* s : {"--summary", "--plot", "--fates", "--stats", "--map", "--shard", "--check",
                         "--print-settings", "--sensitivity-rows"}) {
-    if (Dado(s)) return std::string(s) + " no se combina con --aggregate-rows";
+    if (Dado(s)) return NoSeCombina(s, "--aggregate-rows");
   }
   return {};
 }
@@ -354,49 +428,51 @@ std::string EnLaSalidaEstandar(const Opciones& o) {
   const char* sAntes = nullptr;
   for (const auto& [sOpcion, pRuta] : ArchivosPedidos(o)) {
     if (*pRuta != "-") continue;
-    const std::string sCual = std::string(sOpcion) + " -: ";
-    if (o.oReplicas)
-      return sCual + "la salida estandar lleva las filas del barrido; use un archivo";
-    if (!o.bSilencio)
-      return sCual + "la salida estandar lleva el texto de la corrida; use -q o un archivo";
-    if (sAntes != nullptr) {
-      return sCual + "la salida estandar ya es la de " + sAntes +
-             "; use un archivo para uno de los dos";
+    if (o.oReplicas) {
+      return Tr("{0} -: standard output carries the sweep's rows; use a file", sOpcion);
     }
+    if (!o.bSilencio) {
+      return Tr("{0} -: standard output carries the run's text; use -q or a file", sOpcion);
+    }
+    if (sAntes != nullptr) return YaEsLaSalida(sOpcion, sAntes);
     sAntes = sOpcion;
   }
   return {};
 }
 
-std::string DeLaMuestra(const OpcionesDeExperimento& e) {
-  if (e.oVariaciones.empty()) return "--sample necesita --vary CLAVE=MIN:MAX";
-  if (*e.oMuestra > kMaxPuntosDeMuestra) {
-    return "--sample " + std::to_string(*e.oMuestra) + ": a lo sumo " +
-           std::to_string(kMaxPuntosDeMuestra) + " puntos";
-  }
+// The --vary of a design drawn over ranges (sMetodo: --sample, --sobol,
+// --morris) that is no range, or one written downwards, which would be
+// drawn upwards all the same.
+std::string RangosDe(const char* sMetodo, const OpcionesDeExperimento& e) {
   for (const Variacion& v : e.oVariaciones) {
-    if (!v.bRango) return "--sample: --vary " + v.sClave + " se escribe MIN:MAX";
-    // A range written downwards would be sampled upwards all the same.
+    if (!v.bRango) return Tr("{0}: --vary {1} is written MIN:MAX", sMetodo, v.sClave);
     if (v.bBajando) {
-      return "--sample: --vary " + v.sClave + "=" + std::to_string(v.iHasta) + ":" +
-             std::to_string(v.iDesde) + " se escribe MIN:MAX (" + v.sClave + "=" +
-             std::to_string(v.iDesde) + ":" + std::to_string(v.iHasta) + ")";
+      return Tr("{0}: --vary {1}={2}:{3} is written MIN:MAX ({1}={3}:{2})", sMetodo, v.sClave,
+                v.iHasta, v.iDesde);
     }
   }
   return {};
+}
+
+std::string DeLaMuestra(const OpcionesDeExperimento& e) {
+  if (e.oVariaciones.empty()) return Tr("{0} needs --vary KEY=MIN:MAX", "--sample");
+  if (*e.oMuestra > kMaxPuntosDeMuestra) {
+    return Tr("--sample {0}: at most {1} points", *e.oMuestra, kMaxPuntosDeMuestra);
+  }
+  return RangosDe("--sample", e);
 }
 
 std::string DeLaRejilla(const OpcionesDeExperimento& e) {
   long double fPuntos = 1;  // the grid's size, without wrapping
   for (const Variacion& v : e.oVariaciones) {
     if (v.bSoloMuestra) {
-      return "--vary " + v.sClave + ": mas de " + std::to_string(kMaxValoresDeVariacion) +
-             " valores para una rejilla (con --sample N se toman N)";
+      return Tr("--vary {0}: more than {1} values for a grid (with --sample N, N are taken)",
+                v.sClave, kMaxValoresDeVariacion);
     }
     fPuntos *= static_cast<long double>(v.oValores.size());
   }
   if (fPuntos > static_cast<long double>(kMaxPuntos)) {
-    return "--vary: la rejilla tiene mas de " + std::to_string(kMaxPuntos) + " puntos";
+    return Tr("--vary: the grid has more than {0} points", kMaxPuntos);
   }
   return {};
 }
@@ -405,42 +481,36 @@ std::string DeLaRejilla(const OpcionesDeExperimento& e) {
 std::string DeLaSensibilidad(const Pregunta& Dado, const OpcionesDeExperimento& e) {
   if (!e.Sensibilidad()) {
     for (const char* s : {"--levels", "--bootstrap", "--sensitivity"}) {
-      if (Dado(s)) return std::string(s) + " solo vale con --sobol o --morris";
+      if (Dado(s)) return Tr("{0} only works with --sobol or --morris", s);
     }
     return {};
   }
   const char* sMetodo = e.oSobol ? "--sobol" : "--morris";
-  if (e.oSobol && e.oMorris) return "--sobol y --morris se excluyen";
-  if (e.oVariaciones.empty()) return std::string(sMetodo) + " necesita --vary CLAVE=MIN:MAX";
+  if (e.oSobol && e.oMorris) return Excluyentes("--sobol", "--morris");
+  if (e.oVariaciones.empty()) return Tr("{0} needs --vary KEY=MIN:MAX", sMetodo);
   // A point's responses are its aggregate's, of a fixed number of runs.
   for (const char* s : {"--sample", "--until-ci", "--until-ci-share", "--log-x"}) {
-    if (Dado(s)) return std::string(s) + " no se combina con " + sMetodo;
+    if (Dado(s)) return NoSeCombina(s, sMetodo);
   }
-  if (Dado("--levels") && !e.oMorris) return "--levels solo vale con --morris";
-  for (const Variacion& v : e.oVariaciones) {
-    if (!v.bRango) return std::string(sMetodo) + ": --vary " + v.sClave + " se escribe MIN:MAX";
-    if (v.bBajando) {
-      return std::string(sMetodo) + ": --vary " + v.sClave + "=" + std::to_string(v.iHasta) + ":" +
-             std::to_string(v.iDesde) + " se escribe MIN:MAX (" + v.sClave + "=" +
-             std::to_string(v.iDesde) + ":" + std::to_string(v.iHasta) + ")";
-    }
-  }
+  if (Dado("--levels") && !e.oMorris) return SoloVale("--levels", "--morris");
+  if (std::string s = RangosDe(sMetodo, e); !s.empty()) return s;
   if (!e.sSensibilidad.empty() && Dado("--shard")) {
-    return "--sensitivity no se combina con --shard: los indices de los fragmentos juntos salen "
-           "de sus filas, con --sensitivity-rows";
+    return Tr(
+        "--sensitivity cannot be used with --shard: the indices of the shards together come "
+        "from their rows, with --sensitivity-rows");
   }
   return {};
 }
 
 std::string DelDiseno(const Pregunta& Dado, const OpcionesDeExperimento& e) {
-  if (!e.oVariaciones.empty() && !e.sDiseno.empty()) return "--vary y --design se excluyen";
+  if (!e.oVariaciones.empty() && !e.sDiseno.empty()) return Excluyentes("--vary", "--design");
   for (const char* s : {"--fates", "--stats", "--from-cycle", "--until-steady", "--map", "--check",
                         "--print-settings"}) {
-    if (Dado(s)) return std::string(s) + " no se combina con un experimento (--vary, --design)";
+    if (Dado(s)) return Tr("{0} cannot be used in an experiment (--vary, --design)", s);
   }
   if (std::string s = DeLaSensibilidad(Dado, e); !s.empty() || e.Sensibilidad()) return s;
   if (e.oMuestra) return DeLaMuestra(e);
-  if (e.oSemillaDiseno) return "--design-seed solo vale con --sample, --sobol o --morris";
+  if (e.oSemillaDiseno) return Tr("--design-seed only works with --sample, --sobol or --morris");
   return DeLaRejilla(e);
 }
 
@@ -452,16 +522,17 @@ std::string DeLasOpcionesDeFilasDeSensibilidad(const Pregunta& Dado,
     const std::string_view v(s);
     if (Dado(s) && v != "--vary" && v != "--sobol" && v != "--morris" && v != "--levels" &&
         v != "--design-seed" && v != "--bootstrap" && v != "--sensitivity") {
-      return std::string(s) + " no se combina con --sensitivity-rows";
+      return NoSeCombina(s, "--sensitivity-rows");
     }
   }
   for (const char* s : {"--replicates", "--seed", "--summary", "--fates", "--stats", "--map",
                         "--shard", "--check", "--print-settings", "--aggregate-rows", "--set"}) {
-    if (Dado(s)) return std::string(s) + " no se combina con --sensitivity-rows";
+    if (Dado(s)) return NoSeCombina(s, "--sensitivity-rows");
   }
   if (!e.Sensibilidad()) {
-    return "--sensitivity-rows necesita las opciones del diseno: --sobol N o --morris R con "
-           "sus --vary";
+    return Tr(
+        "--sensitivity-rows needs the design's options: --sobol N or --morris R with their "
+        "--vary");
   }
   return DeLaSensibilidad(Dado, e);
 }
@@ -471,46 +542,46 @@ std::string DeFilasDeSensibilidad(const Pregunta& Dado, const Opciones& o) {
   if (std::string s = DeLasOpcionesDeFilasDeSensibilidad(Dado, e); !s.empty()) return s;
   // The indices go to standard output unless --sensitivity names a file.
   if (o.sGrafico == "-" && (e.sSensibilidad.empty() || e.sSensibilidad == "-")) {
-    return "--plot -: la salida estandar lleva los indices; use un archivo para uno de los dos";
+    return Tr("--plot -: standard output carries the indices; use a file for one of the two");
   }
   return {};
 }
 
 std::string DelDibujo(const Pregunta& Dado, const OpcionesDeExperimento& e) {
-  if (!Dado("--plot")) return e.bLogX ? "--log-x necesita --plot" : std::string();
+  if (!Dado("--plot")) return e.bLogX ? Necesita("--log-x", "--plot") : std::string();
   if (e.bLogX && LaminaDelExperimento(e) == Lamina::kDosClaves) {
-    return "--log-x no se combina con los mapas de dos claves: sus celdas van a la par";
+    return Tr("--log-x cannot be used with the maps of two keys: their cells are evenly spaced");
   }
   if (Dado("--shard")) {
-    return "--plot no se combina con --shard: un fragmento no tiene todos los puntos";
+    return Tr("--plot cannot be used with --shard: a shard does not hold every point");
   }
   if (e.Sensibilidad()) return {};
   if (LaminaDelExperimento(e) == Lamina::kCurvas) return {};
   std::uint64_t iPuntos = 1;
   for (const Variacion& v : e.oVariaciones) iPuntos *= v.oValores.size();
   if (iPuntos > kMaxPuntosDibujados) {
-    return "--plot: a lo sumo " + std::to_string(kMaxPuntosDibujados) +
-           " puntos en una rejilla de una o dos claves";
+    return Tr("--plot: at most {0} points in a grid of one or two keys", kMaxPuntosDibujados);
   }
   return {};
 }
 
 std::string DeLasSalidas(const Pregunta& Dado, const OpcionesDeExperimento& e) {
-  if (e.bReanudar && e.sSalida.empty()) return "--resume necesita --output FILE";
+  if (e.bReanudar && e.sSalida.empty()) return Necesita("--resume", "--output FILE");
   if (e.bReanudar && e.sSalida == "-") {
-    return "--resume necesita --output FILE, no la salida estandar";
+    return Tr("--resume needs --output FILE, not standard output");
   }
   if (e.bReanudar && !TieneManifiesto(e.sSalida)) {
-    return "--resume --output " + e.sSalida +
-           ": no es un archivo regular, y no guarda filas que retomar";
+    return Tr("--resume --output {0}: not a regular file, and it holds no rows to go on with",
+              e.sSalida);
   }
   if (e.bSobrescribir && (e.sSalida.empty() || e.sSalida == "-")) {
-    return "--overwrite necesita --output FILE";
+    return Necesita("--overwrite", "--output FILE");
   }
-  if (e.bSobrescribir && e.bReanudar) return "--overwrite y --resume se excluyen";
+  if (e.bSobrescribir && e.bReanudar) return Excluyentes("--overwrite", "--resume");
   if (!e.sAgregado.empty() && Dado("--shard")) {
-    return "--aggregate no se combina con --shard: el agregado de los fragmentos juntos sale de "
-           "sus filas, con --aggregate-rows";
+    return Tr(
+        "--aggregate cannot be used with --shard: the aggregate of the shards together "
+        "comes from their rows, with --aggregate-rows");
   }
   return DelDibujo(Dado, e);
 }
@@ -519,9 +590,10 @@ std::string DeLasSalidas(const Pregunta& Dado, const OpcionesDeExperimento& e) {
 std::string ReplicasConObjetivo(const Opciones& o) {
   if (o.oReplicas && *o.oReplicas >= kMinimoConObjetivo) return {};
   const char* sCual = o.oExperimento.oAnchoIc ? "--until-ci" : "--until-ci-share";
-  return std::string(sCual) + " necesita --replicates K de " + std::to_string(kMinimoConObjetivo) +
-         " o mas (las replicas como mucho: " + std::to_string(kPiloto) +
-         " de piloto y al menos otras tantas)";
+  return Tr(
+      "{0} needs --replicates K of {1} or more (the most replicates: a pilot of {2} and at "
+      "least as many again)",
+      sCual, kMinimoConObjetivo, kPiloto);
 }
 
 // Standard output holds one CSV: an experiment's rows, unless --output
@@ -535,16 +607,13 @@ std::string EnLaSalidaDelExperimento(const Opciones& o) {
         std::pair{"--sensitivity", &e.sSensibilidad}, std::pair{"--summary", &o.sResumen},
         std::pair{"--plot", &o.sGrafico}}) {
     if (*pRuta != "-") continue;
-    const std::string sCual = std::string(sOpcion) + " -: ";
     if (bFilas) {
-      return sCual +
-             "la salida estandar lleva las filas del experimento; use un archivo (o "
-             "--output FILE para las filas)";
+      return Tr(
+          "{0} -: standard output carries the experiment's rows; use a file (or --output "
+          "FILE for the rows)",
+          sOpcion);
     }
-    if (sAntes != nullptr) {
-      return sCual + "la salida estandar ya es la de " + sAntes +
-             "; use un archivo para uno de los dos";
-    }
+    if (sAntes != nullptr) return YaEsLaSalida(sOpcion, sAntes);
     sAntes = sOpcion;
   }
   return {};
@@ -555,11 +624,23 @@ std::string DeLasReplicas(const Pregunta& Dado, const Opciones& o) {
   if (e.ConObjetivo()) {
     const char* sCual = e.oAnchoIc ? "--until-ci" : "--until-ci-share";
     if (std::string s = ReplicasConObjetivo(o); !s.empty()) return s;
-    if (Dado("--shard")) return std::string(sCual) + " no se combina con --shard";
-    if (e.bReanudar) return std::string(sCual) + " no se combina con --resume";
+    if (Dado("--shard")) return NoSeCombina(sCual, "--shard");
+    if (e.bReanudar) return NoSeCombina(sCual, "--resume");
   }
   if (!o.oReplicas) return {};
   return UltimaSemilla(o);
+}
+
+// An experiment's options with no experiment.
+std::string FueraDeUnExperimento(const Pregunta& Dado, const Opciones& o) {
+  for (const char* s : kOpcionesDeExperimento) {
+    // A sweep shows the same progress line.
+    const bool bAvance = std::string_view(s).ends_with("progress");
+    if (!Dado(s) || (bAvance && o.oReplicas)) continue;
+    return bAvance ? Tr("{0} only works with --vary or --design (or --replicates)", s)
+                   : Tr("{0} only works with --vary or --design", s);
+  }
+  return {};
 }
 
 std::string IncompatiblesDeExperimento(const CLI::App& oApp, const Opciones& o) {
@@ -573,17 +654,7 @@ std::string IncompatiblesDeExperimento(const CLI::App& oApp, const Opciones& o) 
     return o.oReplicas ? UltimaSemilla(o) : std::string();
   }
   if (!e.sFilasDeSensibilidad.empty()) return DeFilasDeSensibilidad(oDado, o);
-  if (!e.Activo()) {
-    for (const char* s : kOpcionesDeExperimento) {
-      // A sweep shows the same progress line.
-      const bool bDelBarrido = std::string_view(s).ends_with("progress") && o.oReplicas;
-      if (oDado(s) && !bDelBarrido) {
-        return std::string(s) + " solo vale con --vary o --design" +
-               (std::string_view(s).ends_with("progress") ? " (o --replicates)" : "");
-      }
-    }
-    return {};
-  }
+  if (!e.Activo()) return FueraDeUnExperimento(oDado, o);
   for (const auto& oRevisar :
        {std::function<std::string()>([&] { return DelDiseno(oDado, e); }),
         std::function<std::string()>([&] { return DeLasSalidas(oDado, e); }),
@@ -605,23 +676,36 @@ std::string Incompatibles(const CLI::App& oApp, const Opciones& o) {
     return s;
   }
   if (o.oMaxCiclos && o.iDesdeCiclo > *o.oMaxCiclos) {
-    return "--from-cycle " + std::to_string(o.iDesdeCiclo) + " pasa de --max-cycles " +
-           std::to_string(*o.oMaxCiclos);
+    return Tr("--from-cycle {0} goes past --max-cycles {1}", o.iDesdeCiclo, *o.oMaxCiclos);
   }
   if (o.oReplicas) {
     for (const char* s : {"--fates", "--stats", "--summary", "--from-cycle", "--max-cycles",
                           "--until-steady", "--map", "--check", "--print-settings"}) {
-      if (Dado(s)) return std::string(s) + " no se combina con --replicates";
+      if (Dado(s)) return NoSeCombina(s, "--replicates");
     }
     if (std::string s = UltimaSemilla(o); !s.empty()) return s;
   } else {
     for (const char* s : {"--jobs", "--shard"}) {
-      if (Dado(s)) return std::string(s) + " solo vale con --replicates";
+      if (Dado(s)) return SoloVale(s, "--replicates");
     }
   }
-  if (o.bRevisar && o.bMostrarAjustes) return "--check y --print-settings se excluyen";
+  if (o.bRevisar && o.bMostrarAjustes) return Excluyentes("--check", "--print-settings");
   return EnLaSalidaEstandar(o);
 }
+
+}  // namespace
+
+namespace {
+
+constexpr char kUso[] = "quimeral [OPTION]... [SETTINGS_FILE]";
+
+// --help begins with the same usage line that follows a mistake.
+class Formato : public CLI::Formatter {
+ public:
+  std::string make_usage(const CLI::App* /*pApp*/, std::string /*sNombre*/) const override {
+    return std::string("Usage: ") + kUso + "\n";
+  }
+};
 
 }  // namespace
 
@@ -652,13 +736,14 @@ constexpr char kPieDeAyuda[] =
     "    such as /dev/null may take several)\n"
     "  an empty value, as an unset variable in a script gives (--summary \"\",\n"
     "    --shard \"\")\n"
+    "  a value given to a flag, which takes none (--check=0)\n"
     "  seeds past 4294967295 (--seed S with --replicates K above 4294967296 - S)\n"
     "\n"
     "Exit status: 0 done; 1 the settings file cannot be read; 2 refused settings or\n"
     "options; 3 not enough memory; 4 an output failed; 128 + N stopped by signal N.\n";
 
-const char* LineaDeUso() {
-  return "Usage: quimeral [OPTION]... [SETTINGS_FILE]\nTry 'quimeral --help' for more.";
+std::string LineaDeUso() {
+  return Tr("Usage: {0}", kUso) + "\n" + Tr("Try 'quimeral --help' for more.");
 }
 
 Resultado Analizar(int argc, const char* const* argv, Opciones& o) {
@@ -672,7 +757,10 @@ Resultado Analizar(int argc, const char* const* argv, Opciones& o) {
       "quimeral"};
   oApp.set_version_flag("--version", kVersion);
   oApp.footer(kPieDeAyuda);
+  oApp.formatter(std::make_shared<Formato>());
   oApp.get_formatter()->column_width(28);
+  // A flag given a value ("--check=0") is refused, not read as on or off.
+  oApp.option_defaults()->disable_flag_override();
   // Left over arguments are told apart after parsing: an unknown option is
   // named, with the one most likely meant.
   oApp.allow_extras();
@@ -680,10 +768,7 @@ Resultado Analizar(int argc, const char* const* argv, Opciones& o) {
   std::string sFragmento;
   oApp.add_option("SETTINGS_FILE", o.sArchivo, "the settings file (default Quimeral.ini)")
       ->check(CLI::Validator(
-          [](const std::string& s) {
-            return s.empty() ? "se espera un nombre de archivo, no un texto vacio" : "";
-          },
-          ""));
+          [](const std::string& s) { return s.empty() ? SinNombre() : std::string(); }, ""));
   oApp.add_option("-s,--seed", o.oSemilla,
                   "seed the generator with N (0 to 4294967295) instead of the next clock second; "
                   "seeds that differ only in their top bit give the same world")
@@ -751,11 +836,10 @@ Resultado Analizar(int argc, const char* const* argv, Opciones& o) {
   } catch (const CLI::CallForVersion&) {
     o.sRespuesta = std::string(kVersion) + "\n";
     return {};
-  } catch (const CLI::ArgumentMismatch& e) {
-    const std::string s = Repetida(oApp);
-    return Rechazo(s.empty() ? e.what() : s);
+  } catch (const CLI::ValidationError& e) {
+    return Rechazo(e.what());  // "NAME: " and a reason of ours
   } catch (const CLI::ParseError& e) {
-    return Rechazo(e.what());
+    return Rechazo(EnNuestrasPalabras(oApp, e, argc, argv));
   }
   std::string sError;
   if (sError = Sobrantes(oApp); !sError.empty()) return Rechazo(std::move(sError));

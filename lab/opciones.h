@@ -29,6 +29,6 @@ struct Opciones : PedidoDeExperimento {
 [[nodiscard]] Resultado Analizar(int argc, const char* const* argv, Opciones& oOpciones);
 
 // "Usage: quimeral [OPTION]... [SETTINGS_FILE]" and where to look for more.
-const char* LineaDeUso();
+std::string LineaDeUso();
 
 }  // namespace quimeral::lab

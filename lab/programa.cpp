@@ -50,7 +50,7 @@ Resultado Despachar(int argc, const char* const* argv) {
   if (Resultado r = Analizar(argc, argv, oOpciones); !r.Bien()) {
     // The usage line follows what is wrong, as a line of it: it is no
     // reason of its own.
-    for (std::string& s : r.sMotivos) s += std::string("\n") + LineaDeUso();
+    for (std::string& s : r.sMotivos) s.append("\n").append(LineaDeUso());
     return r;
   }
   if (!oOpciones.sRespuesta.empty()) return Imprimir(oOpciones.sRespuesta);
@@ -89,21 +89,22 @@ Resultado Despachar(int argc, const char* const* argv) {
 int SinExcepciones(const std::function<int()>& fCuerpo) {
   // Whatever runs out, the program ends with a status and a line that says
   // why (a vector's length_error is memory asked for that cannot be had).
-  // The lines are written as they are: there may be no memory for a text.
+  // The memory lines are written as the catalog holds them: there may be no
+  // memory for a text.
   try {
     return fCuerpo();
   } catch (const std::bad_alloc&) {
-    std::fputs(
-        "quimeral: memoria insuficiente: no se pudo reservar la memoria que pide la corrida\n",
-        stderr);
+    std::fprintf(stderr, "quimeral: %s\n",
+                 Traducir("not enough memory: the memory the run asks for could not be reserved"));
   } catch (const std::length_error&) {
-    std::fputs("quimeral: memoria insuficiente: la corrida pide mas memoria de la que cabe\n",
-               stderr);
+    std::fprintf(stderr, "quimeral: %s\n",
+                 Traducir("not enough memory: the run asks for more memory than fits"));
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "quimeral: error interno: %s\n", e.what());
+    std::fprintf(stderr, "quimeral: %s\n", Tr("internal error: {0}", e.what()).c_str());
     return Codigo(Estado::kSalidaFallida);
   } catch (...) {  // thrown by code of no type of ours, it has nothing to tell
-    std::fputs("quimeral: error interno: una excepcion de tipo desconocido\n", stderr);
+    std::fprintf(stderr, "quimeral: %s\n",
+                 Traducir("internal error: an exception of unknown type"));
     return Codigo(Estado::kSalidaFallida);
   }
   return Codigo(Estado::kSinMemoria);
@@ -117,8 +118,10 @@ int Programa(int argc, const char* const* argv) {
     const Resultado r = Despachar(argc, argv);
     for (const std::string& s : r.sMotivos) std::fprintf(stderr, "quimeral: %s\n", s.c_str());
     if (const int iSenal = SenalDeParada(); iSenal != 0) {
-      std::fprintf(stderr, "quimeral: detenido por %s: las filas escritas estan completas\n",
-                   iSenal == SIGINT ? "SIGINT" : "SIGTERM");
+      std::fprintf(
+          stderr, "quimeral: %s\n",
+          Tr("stopped by {0}: the rows written are whole", iSenal == SIGINT ? "SIGINT" : "SIGTERM")
+              .c_str());
       return 128 + iSenal;
     }
     return Codigo(r.eEstado);

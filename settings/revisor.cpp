@@ -87,7 +87,7 @@ int ClaveParecida(std::string_view sClave) {
 
 std::string QuizaQuisoDecir(std::string_view sClave) {
   const int k = ClaveParecida(sClave);
-  return k >= 0 ? "; quiza quiso decir " + std::string(NombreDe(k)) : "";
+  return k >= 0 ? Tr("; did you mean {0}?", NombreDe(k)) : "";
 }
 
 Revisor::Revisor(Diagnostico& oDiagnostico, std::string_view sContenido)
@@ -202,7 +202,7 @@ void Revisor::ClaveDesconocida(std::string_view sClave) {
     sBuscada.remove_prefix(kMarcaUtf8.size());
   }
   const int k = ClaveParecida(sBuscada);
-  oDiagnostico_.EnLinea(iLinea_, k >= 0 ? Tr("unknown key {0}: it sets nothing; did you mean {1}",
+  oDiagnostico_.EnLinea(iLinea_, k >= 0 ? Tr("unknown key {0}: it sets nothing; did you mean {1}?",
                                              Citar(sClave), NombreDe(k))
                                         : Tr("unknown key {0}: it sets nothing", Citar(sClave)));
 }

@@ -25,8 +25,8 @@ std::size_t Ediciones(std::string_view a, std::string_view b);
 // none is that near.
 int ClaveParecida(std::string_view sClave);
 
-// "; quiza quiso decir iTotalOrg" after the message that names an unknown
-// key, or nothing when no key is that near.
+// "; did you mean iTotalOrg" (in the reader's language) after the message
+// that names an unknown key, or nothing when no key is that near.
 std::string QuizaQuisoDecir(std::string_view sClave);
 
 class Revisor {

@@ -84,10 +84,10 @@ INSTANTIATE_TEST_SUITE_P(
         CasoAviso{"ClavesDesconocidas",
                   "iTotaltip = 3;\nITOTALORG = 1;\niTotalOrgX = 1;\niTolVivMn = 1;\n"
                   "iUnknown = 4;\n= 5;\n",
-                  {"Q.ini:1: unknown key 'iTotaltip': it sets nothing; did you mean iTotalTip",
-                   "Q.ini:2: unknown key 'ITOTALORG': it sets nothing; did you mean iTotalOrg",
-                   "Q.ini:3: unknown key 'iTotalOrgX': it sets nothing; did you mean iTotalOrg",
-                   "Q.ini:4: unknown key 'iTolVivMn': it sets nothing; did you mean iTolVivoMin",
+                  {"Q.ini:1: unknown key 'iTotaltip': it sets nothing; did you mean iTotalTip?",
+                   "Q.ini:2: unknown key 'ITOTALORG': it sets nothing; did you mean iTotalOrg?",
+                   "Q.ini:3: unknown key 'iTotalOrgX': it sets nothing; did you mean iTotalOrg?",
+                   "Q.ini:4: unknown key 'iTolVivMn': it sets nothing; did you mean iTolVivoMin?",
                    "Q.ini:5: unknown key 'iUnknown': it sets nothing",
                    "Q.ini:6: the key is missing before '=': it sets nothing"}},
         CasoAviso{"Valores",
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
             "\xEF\xBB\xBFiXmin = 1;\n",
             {"Q.ini: starts with the UTF-8 byte-order mark (EF BB BF), which sticks to the first "
              "line; save the file without it",
-             "Q.ini:1: unknown key '\\xEF\\xBB\\xBFiXmin': it sets nothing; did you mean iXmin"}},
+             "Q.ini:1: unknown key '\\xEF\\xBB\\xBFiXmin': it sets nothing; did you mean iXmin?"}},
         CasoAviso{"MarcaUtf8AntesDeUnaObservacion",
                   "\xEF\xBB\xBF; remark\n",
                   {"Q.ini: starts with the UTF-8 byte-order mark (EF BB BF), which sticks to the "

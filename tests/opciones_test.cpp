@@ -151,10 +151,10 @@ const Error kErrores[] = {
     {{"--jobs", "2"}, "--jobs"},
     {{"--shard", "0/2"}, "--shard"},
     // The option or key most likely meant; none for one that is like no other.
-    {{"--sed", "42"}, "opcion desconocida '--sed' (quiza quiso decir --seed)"},
-    {{"--sumary=r.json"}, "opcion desconocida '--sumary' (quiza quiso decir --summary)"},
-    {{"--no-such-option"}, "opcion desconocida '--no-such-option'"},
-    {{"--set", "iTotalorg=5"}, "la clave 'iTotalorg' no existe; quiza quiso decir iTotalOrg"},
+    {{"--sed", "42"}, "unknown option '--sed'; did you mean --seed?"},
+    {{"--sumary=r.json"}, "unknown option '--sumary'; did you mean --summary?"},
+    {{"--no-such-option"}, "unknown option '--no-such-option'"},
+    {{"--set", "iTotalorg=5"}, "--set iTotalorg=5: no key 'iTotalorg'; did you mean iTotalOrg?"},
     // The next option taken as a file's name, and values left empty.
     {{"--fates", "-q"}, "--fates=./-q"},
     {{"--summary", "--"}, "--summary=./--"},
@@ -166,9 +166,9 @@ const Error kErrores[] = {
     // Seeds past the last, however many are asked for; the range said is
     // the one taken.
     {{"--seed", "4294967290", "--replicates", "18446744073709551613"}, "18446744073709551613"},
-    {{"--seed", "4294967290", "--replicates", "7"}, "como mucho 6"},
-    {{"--replicates", "-3"}, "de 1 a 4294967296"},
-    {{"--replicates", "4294967297"}, "de 1 a 4294967296"},
+    {{"--seed", "4294967290", "--replicates", "7"}, "at most 6"},
+    {{"--replicates", "-3"}, "from 1 to 4294967296"},
+    {{"--replicates", "4294967297"}, "from 1 to 4294967296"},
     // Standard output holds the run's text, a sweep's rows or one file.
     {{"--stats", "-"}, "--stats -"},
     {{"--fates", "-", "-n", "3"}, "--fates -"},
@@ -196,17 +196,16 @@ TEST(Opciones, ValoresConControlEscapados) {
     std::vector<const char*> oArgumentos;
     const char* sDice;
   } kCasos[] = {
-      {{"--seed", "5\r\r"}, "--seed: '5\\r\\r' no es un entero de 0 a 4294967295"},
-      {{"--seed", "5\v"}, "'5\\x0B' no es un entero"},
-      {{"-n", "5\f"}, "'5\\x0C' no es un entero"},
+      {{"--seed", "5\r\r"}, "--seed: '5\\r\\r' is not an integer from 0 to 4294967295"},
+      {{"--seed", "5\v"}, "'5\\x0B' is not an integer"},
+      {{"-n", "5\f"}, "'5\\x0C' is not an integer"},
       {{"--set", "iTotalOrg=5\r"},
-       "--set iTotalOrg=5\\r: el valor '5\\r' no es un entero de 32 bits"},
-      {{"--set", "iTotal\x1BOrg=5"}, "la clave 'iTotal\\x1BOrg' no existe"},
-      {{"--vary", "iTotalOrg=1,5\v"},
-       "--vary iTotalOrg=1,5\\x0B: '5\\x0B' is not a 32-bit integer"},
-      {{"--vary", "iXmax=1", "--until-ci", "1\r"}, "--until-ci: '1\\r' no es un numero decimal"},
-      {{"--shard", "0/2\r", "--replicates", "4"}, "--shard 0/2\\r: se espera I/T"},
-      {{"--\x01seed"}, "opcion desconocida '--\\x01seed'"},
+       "--set iTotalOrg=5\\r: the value '5\\r' is not a 32-bit integer"},
+      {{"--set", "iTotal\x1BOrg=5"}, "no key 'iTotal\\x1BOrg'"},
+      {{"--vary", "iTotalOrg=1,5\v"}, "--vary iTotalOrg=1,5\\x0B: '5\\x0B' is not a 32-bit integer"},
+      {{"--vary", "iXmax=1", "--until-ci", "1\r"}, "--until-ci: '1\\r' is not a decimal number"},
+      {{"--shard", "0/2\r", "--replicates", "4"}, "--shard 0/2\\r: I/T with"},
+      {{"--\x01seed"}, "unknown option '--\\x01seed'"},
   };
   for (const auto& c : kCasos) {
     SCOPED_TRACE(c.sDice);
@@ -225,11 +224,11 @@ TEST(Opciones, RepetidaDichaPorSuNombre) {
     std::vector<const char*> oArgumentos;
     const char* sDice;
   } kCasos[] = {
-      {{"--seed", "1", "-s", "2"}, "la opcion --seed se da 2 veces y admite una sola"},
+      {{"--seed", "1", "-s", "2"}, "--seed is given 2 times and takes only one"},
       {{"--vary", "iXmax=1", "--design", "a.csv", "--design=b.csv", "--design", "c.csv"},
-       "la opcion --design se da 3 veces y admite una sola"},
+       "--design is given 3 times and takes only one"},
       {{"-q", "-q", "--summary", "a", "--summary", "b"},
-       "la opcion --summary se da 2 veces y admite una sola"},
+       "--summary is given 2 times and takes only one"},
   };
   for (const auto& c : kCasos) {
     const Leido r = Leer(c.oArgumentos);
@@ -238,6 +237,45 @@ TEST(Opciones, RepetidaDichaPorSuNombre) {
   }
   // Options that may repeat still do.
   EXPECT_TRUE(Leer({"--set", "iXmax=1", "--set", "iXmax=2", "-q", "-q"}).oResultado.Bien());
+}
+
+// What the parser finds wrong is said in our words, naming the option once:
+// a value missing, or a value given to a flag (which would otherwise turn
+// --check=0 into no check at all).
+TEST(Opciones, ElParserDiceEnNuestrasPalabras) {
+  const struct {
+    std::vector<const char*> oArgumentos;
+    const char* sDice;
+  } kCasos[] = {
+      {{"--seed"}, "--seed needs a value, N"},
+      {{"-s"}, "--seed needs a value, N"},
+      {{"--seed="}, "--seed needs a value, N"},
+      {{"-q", "--vary"}, "--vary needs a value, KEY=LIST"},
+      {{"--summary"}, "--summary needs a value, FILE"},
+      {{"--check=0"}, "--check takes no value, and '0' was given"},
+      {{"--print-design=x"}, "--print-design takes no value, and 'x' was given"},
+      {{"--quiet=yes", "--check"}, "--quiet takes no value, and 'yes' was given"},
+  };
+  for (const auto& c : kCasos) {
+    const Leido r = Leer(c.oArgumentos);
+    EXPECT_EQ(r.oResultado.eEstado, Estado::kRechazado) << c.sDice;
+    EXPECT_EQ(r.sError, c.sDice);
+  }
+  const Leido r = Leer({"--check=true"});
+  EXPECT_TRUE(r.oResultado.Bien()) << r.sError;
+  EXPECT_TRUE(r.oOpciones.bRevisar);
+}
+
+// --help shows the usage line a mistake is followed by.
+TEST(Opciones, UnaSolaLineaDeUso) {
+  const Leido r = Leer({"--help"});
+  ASSERT_TRUE(r.oResultado.Bien());
+  const std::string sUso = LineaDeUso();
+  const std::string sPrimera = sUso.substr(0, sUso.find('\n') + 1);
+  EXPECT_EQ(sPrimera, "Usage: quimeral [OPTION]... [SETTINGS_FILE]\n");
+  EXPECT_NE(r.oOpciones.sRespuesta.find("\n" + sPrimera), std::string::npos)
+      << r.oOpciones.sRespuesta;
+  EXPECT_EQ(r.oOpciones.sRespuesta.find("[OPTIONS]"), std::string::npos);
 }
 
 }  // namespace

@@ -25,14 +25,14 @@ TEST(SinExcepciones, TodaExcepcionEsUnaLineaYUnEstado) {
   const std::vector<Caso> oCasos = {
       {"sin error", [] { return 7; }, 7, ""},
       {"bad_alloc", []() -> int { throw std::bad_alloc(); }, Codigo(Estado::kSinMemoria),
-       "quimeral: memoria insuficiente: no se pudo reservar la memoria que pide la corrida\n"},
+       "quimeral: not enough memory: the memory the run asks for could not be reserved\n"},
       {"length_error", []() -> int { throw std::length_error("vector"); },
        Codigo(Estado::kSinMemoria),
-       "quimeral: memoria insuficiente: la corrida pide mas memoria de la que cabe\n"},
+       "quimeral: not enough memory: the run asks for more memory than fits\n"},
       {"runtime_error", []() -> int { throw std::runtime_error("roto"); },
-       Codigo(Estado::kSalidaFallida), "quimeral: error interno: roto\n"},
+       Codigo(Estado::kSalidaFallida), "quimeral: internal error: roto\n"},
       {"un entero", []() -> int { throw 42; }, Codigo(Estado::kSalidaFallida),
-       "quimeral: error interno: una excepcion de tipo desconocido\n"},
+       "quimeral: internal error: an exception of unknown type\n"},
   };
   for (const Caso& c : oCasos) {
     testing::internal::CaptureStderr();

@@ -12,6 +12,7 @@
 
 #include "archivos/archivo.h"
 #include "common/parada.h"
+#include "common/traduccion.h"
 #include "hilos/en_orden.h"
 #include "lab/barridos/progreso.h"
 #include "lab/corridas/correr.h"
@@ -48,17 +49,23 @@ FilaDeSemilla FilaDeLaSemilla(const Configuracion& oConfig, std::uint32_t iSemil
   try {
     return FilaDe(oConfig, iSemilla);
   } catch (const std::bad_alloc&) {
-    return {Resultado::Fallo(Estado::kSinMemoria, "no hay memoria para el mundo de la semilla " +
-                                                      std::to_string(iSemilla)),
-            {}};
+    return {
+        Resultado::Fallo(Estado::kSinMemoria, Tr("no memory for the world of seed {0}", iSemilla)),
+        {}};
   }
 }
 
 }  // namespace
 
+std::string AvisoSemillasAltas() {
+  return Tr(
+      "seeds from 2147483648 give the same worlds as the seeds 2^31 below them (the high "
+      "bit reaches no draw)");
+}
+
 void AvisarSemillasAltas(std::uint64_t iPrimera, std::uint64_t iCuantas) {
   if (iCuantas > 0 && iPrimera + iCuantas > kSemillaAlta) {
-    std::fprintf(stderr, "quimeral: aviso: %s\n", kAvisoSemillasAltas);
+    std::fprintf(stderr, "quimeral: %s\n", Tr("warning: {0}", AvisoSemillasAltas()).c_str());
   }
 }
 
@@ -98,10 +105,10 @@ class Finales {
       }
     }
     if (bCabe) return {};
-    return lab::Fallo(Estado::kSinMemoria, "memoria insuficiente",
-                      "--plot guarda 8 bytes por semilla: " + std::to_string(iBytes) +
-                          " bytes para " + std::to_string(iCuantas) +
-                          " semillas, mas de los que hay; reparta el barrido con --shard");
+    return lab::Fallo(Estado::kSinMemoria, Tr("not enough memory"),
+                      Tr("--plot keeps 8 bytes a seed: {0} bytes for {1} seeds, more than there "
+                         "are; split the sweep with --shard",
+                         iBytes, iCuantas));
   }
   void Anotar(const std::optional<std::uint64_t>& oFinal) {
     if (bPedido_) piFinales_.push_back(oFinal.value_or(kNunca));
@@ -120,7 +127,7 @@ class Finales {
   // Unlike the rows, the plot says so even when its reader went away.
   Resultado Fallo() const {
     if (oGrafico_.Error() != EPIPE) return oGrafico_.Fallo();
-    return lab::Fallo(Estado::kSalidaFallida, "no se pudo escribir " + oGrafico_.Ruta(),
+    return lab::Fallo(Estado::kSalidaFallida, Tr("cannot write {0}", oGrafico_.Ruta()),
                       std::strerror(EPIPE));
   }
 
@@ -137,9 +144,8 @@ Resultado ElegirSemillas(const OpcionesDeBarrido& oOpciones, Semillas& oSemillas
   const std::uint64_t iReplicas = *oOpciones.oReplicas;
   if (iReplicas > kSemillas - iDesde) {  // iDesde + iReplicas may not fit
     return Fallo(Estado::kRechazado, "--replicates",
-                 std::to_string(iReplicas) + " semillas desde " + std::to_string(iDesde) +
-                     " pasan de la ultima semilla, 4294967295: como mucho " +
-                     std::to_string(kSemillas - iDesde));
+                 Tr("{0} seeds from {1} go past the last seed, 4294967295: at most {2}", iReplicas,
+                    iDesde, kSemillas - iDesde));
   }
   oSemillas = SemillasDelFragmento(iDesde, iReplicas, oOpciones.oFragmento);
   // Only the seeds this process runs: a shard below 2^31 repeats no world.
@@ -158,9 +164,12 @@ std::size_t HilosQueCaben(std::uint64_t iMundo, std::optional<std::uint64_t> oDi
   const std::uint64_t iCada = iMundo + kMemoriaPorHilo;
   const std::uint64_t iCaben = std::max<std::uint64_t>(*oDisponible / iCada, 1);
   if (iCaben >= iHilos) return iHilos;
-  sAviso = std::to_string(iHilos) + " mundos a la vez no caben en la memoria libre (" +
-           std::to_string(*oDisponible >> 20) + " MB, unos " + std::to_string(iCada >> 20) +
-           " MB cada uno): se usan " + std::to_string(iCaben) + " hilos";
+  sAviso = TrPlural(
+      "{0} worlds at once do not fit in the free memory ({1} MB, some {2} MB each): "
+      "{3} thread is used",
+      "{0} worlds at once do not fit in the free memory ({1} MB, some {2} MB each): "
+      "{3} threads are used",
+      iCaben, iHilos, *oDisponible >> 20, iCada >> 20, iCaben);
   return static_cast<std::size_t>(iCaben);
 }
 
@@ -192,12 +201,11 @@ std::size_t HilosDelBarrido(std::size_t iPedidos, std::uint64_t iMundos, std::ui
   const std::uint64_t iUtiles = std::max<std::uint64_t>(std::min(iNucleos, iMundos), 1);
   if (iPedidos == 0) return static_cast<std::size_t>(iUtiles);
   if (iPedidos > iUtiles) {
-    std::fprintf(stderr,
-                 "quimeral: aviso: -j %zu: se usan %llu hilos, que bastan para %llu mundos en %llu "
-                 "nucleos\n",
-                 iPedidos, static_cast<unsigned long long>(iUtiles),
-                 static_cast<unsigned long long>(iMundos),
-                 static_cast<unsigned long long>(iNucleos));
+    const std::string s =
+        TrPlural("-j {0}: {1} thread is used, enough for {2} worlds on {3} cores",
+                 "-j {0}: {1} threads are used, enough for {2} worlds on {3} cores", iUtiles,
+                 iPedidos, iUtiles, iMundos, iNucleos);
+    std::fprintf(stderr, "quimeral: %s\n", Tr("warning: {0}", s).c_str());
     return static_cast<std::size_t>(iUtiles);
   }
   return iPedidos;
@@ -216,7 +224,7 @@ Resultado Barrer(const OpcionesDeBarrido& oOpciones, std::uint32_t iNucleos) {
   if (Resultado r = CaberEnMemoria(oConfig, iHilos, sAviso); !r.Bien()) {
     return Explicar(oOpciones, r);
   }
-  if (!sAviso.empty()) std::fprintf(stderr, "quimeral: aviso: %s\n", sAviso.c_str());
+  if (!sAviso.empty()) std::fprintf(stderr, "quimeral: %s\n", Tr("warning: {0}", sAviso).c_str());
 
   Archivo oSalida;
   if (Resultado r = oSalida.Abrir("-"); !r.Bien()) return r;

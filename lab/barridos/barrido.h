@@ -47,11 +47,9 @@ struct Semillas {
   std::uint64_t iCuantas;
 };
 // Seeds from kSemillaAlta up give the worlds of the seeds 2^31 below them
-// (no draw reaches the high bit), which kAvisoSemillasAltas tells.
+// (no draw reaches the high bit), which AvisoSemillasAltas tells.
 inline constexpr std::uint64_t kSemillaAlta = std::uint64_t{1} << 31;
-inline constexpr char kAvisoSemillasAltas[] =
-    "las semillas desde 2147483648 dan los mismos mundos que las semillas 2^31 menores (el bit "
-    "alto no llega a ningun sorteo)";
+std::string AvisoSemillasAltas();
 // Tells so on standard error when the seeds [iPrimera, iPrimera + iCuantas)
 // reach that far.
 void AvisarSemillasAltas(std::uint64_t iPrimera, std::uint64_t iCuantas);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/traduccion.h"
+
 namespace quimeral::lab {
 
 namespace {
@@ -23,34 +25,32 @@ std::string Reloj(double fSegundos) {
 constexpr auto kCadaTerminal = std::chrono::milliseconds(200);
 constexpr auto kCadaLinea = std::chrono::seconds(5);
 
+// One decimal, as C writes it in every locale.
+std::string UnDecimal(double f) {
+  char c[48];
+  std::snprintf(c, sizeof c, "%.1f", f);
+  return c;
+}
+
 }  // namespace
 
 std::string TextoDeAvance(const Avance& a) {
-  char c[160];
   const double fParte =
       a.iTotal > 0 ? 100.0 * static_cast<double>(a.iHechas) / static_cast<double>(a.iTotal) : 100;
-  std::snprintf(c, sizeof c, "runs %llu/%llu (%.1f%%)", static_cast<unsigned long long>(a.iHechas),
-                static_cast<unsigned long long>(a.iTotal), fParte);
-  std::string s = c;
-  if (a.iPuntos > 0) {
-    std::snprintf(c, sizeof c, ", points %llu/%llu",
-                  static_cast<unsigned long long>(a.iPuntosHechos),
-                  static_cast<unsigned long long>(a.iPuntos));
-    s += c;
-  }
+  std::string s = Tr("runs {0}/{1} ({2}%)", a.iHechas, a.iTotal, UnDecimal(fParte));
+  if (a.iPuntos > 0) s += Tr(", points {0}/{1}", a.iPuntosHechos, a.iPuntos);
   const std::uint64_t iAqui = a.iHechas - std::min(a.iPrevias, a.iHechas);
   if (iAqui > 0 && a.fSegundos > 0) {
     const double fRitmo = static_cast<double>(iAqui) / a.fSegundos;
-    std::snprintf(c, sizeof c, ", %.1f runs/s", fRitmo);
-    s += c;
-    s += ", elapsed " + Reloj(a.fSegundos);
+    s += Tr(", {0} runs/s", UnDecimal(fRitmo));
+    s += Tr(", elapsed {0}", Reloj(a.fSegundos));
     // Runs of costlier points take longer: the time so far scaled by what
     // is left of the cost, when it is known.
     const double fQueda = a.fCostoHecho > 0 ? a.fSegundos * a.fCostoQueFalta / a.fCostoHecho
                                             : static_cast<double>(a.iTotal - a.iHechas) / fRitmo;
-    s += ", left " + Reloj(fQueda);
+    s += Tr(", left {0}", Reloj(fQueda));
   } else {
-    s += ", elapsed " + Reloj(a.fSegundos);
+    s += Tr(", elapsed {0}", Reloj(a.fSegundos));
   }
   return s;
 }

@@ -11,6 +11,7 @@
 
 #include "archivos/archivo.h"
 #include "common/parada.h"
+#include "common/traduccion.h"
 #include "lab/corridas/dibujos.h"
 #include "lab/corridas/informes.h"
 #include "random/reloj.h"
@@ -99,8 +100,10 @@ void AvisarIgnorados(const OpcionesDeCorrida& o, const char* sOrden) {
   if (o.iDesdeCiclo > 0) Anotar("--from-cycle " + std::to_string(o.iDesdeCiclo));
   if (o.bHastaEstable) Anotar("--until-steady");
   if (s.empty()) return;
-  std::fprintf(stderr, "quimeral: aviso: %s no construye el mundo: no se tiene en cuenta %s\n",
-               sOrden, s.c_str());
+  std::fprintf(
+      stderr, "quimeral: %s\n",
+      Tr("warning: {0}", Tr("{0} builds no world: {1} is not taken into account", sOrden, s))
+          .c_str());
 }
 
 }  // namespace
@@ -158,7 +161,7 @@ Resultado Imprimir(std::string_view sTexto) {
 }
 
 Resultado SinHilos() {
-  return Fallo(Estado::kSinMemoria, "memoria insuficiente", "no se pudo empezar ningun hilo");
+  return Fallo(Estado::kSinMemoria, Tr("not enough memory"), Tr("no thread could be started"));
 }
 
 Resultado MedirMundo(const Configuracion& oConfig, std::uint32_t iSemilla, bool bMemoriaRevisada,
@@ -186,14 +189,13 @@ Resultado Explicar(const OpcionesDeCorrida& oOpciones, const Resultado& r, const
     case Estado::kSinMemoria: break;
   }
   const std::string sQue = r.eEstado == Estado::kArchivoIlegible ? oOpciones.sArchivo
-                           : r.eEstado == Estado::kSalidaFallida ? "error de salida"
-                                                                 : "memoria insuficiente";
+                           : r.eEstado == Estado::kSalidaFallida ? Tr("output error")
+                                                                 : Tr("not enough memory");
   return Lineas(r.eEstado, sQue, r.sMotivos);
 }
 
 Resultado Rechazar(const OpcionesDeCorrida& oOpciones, const std::vector<std::string>& sMotivos) {
-  return Lineas(Estado::kRechazado, "configuracion rechazada (" + oOpciones.sArchivo + ")",
-                sMotivos);
+  return Lineas(Estado::kRechazado, Tr("settings refused ({0})", oOpciones.sArchivo), sMotivos);
 }
 
 Resultado LeerAjustes(const OpcionesDeCorrida& oOpciones, Configuracion& oConfig) {
@@ -211,8 +213,8 @@ Resultado Revisar(const OpcionesDeCorrida& oOpciones) {
   if (Resultado r = LeerAjustes(oOpciones, oConfig); !r.Bien()) return r;
   const Resultado r = RevisarAjustes(oConfig);
   if (r.eEstado == Estado::kRechazado) return Rechazar(oOpciones, r.sMotivos);
-  if (!r.Bien()) return Fallo(r.eEstado, "memoria insuficiente", r.sMotivos.front());
-  return Imprimir(oOpciones.sArchivo + ": configuracion valida\n");
+  if (!r.Bien()) return Fallo(r.eEstado, Tr("not enough memory"), r.sMotivos.front());
+  return Imprimir(Tr("{0}: settings are valid", oOpciones.sArchivo) + "\n");
 }
 
 Resultado MostrarAjustes(const OpcionesDeCorrida& oOpciones) {
@@ -324,11 +326,11 @@ class CorridaDeUnMundo {
   // --from-cycle past the end of a run that ends: no line to print.
   void AvisarSinLineas() const {
     if (oRecorrido_.oUltimaLinea || oRecorrido_.eFinal == Final::kSalidaFallida) return;
-    std::fprintf(stderr,
-                 "quimeral: aviso: --from-cycle %llu: la corrida termina antes, en la linea %llu, "
-                 "que no lista a nadie; no se imprime ninguna linea\n",
-                 static_cast<unsigned long long>(o_.iDesdeCiclo),
-                 static_cast<unsigned long long>(oDestinos_.LineaFinal().value_or(0)));
+    const std::string s =
+        Tr("--from-cycle {0}: the run ends before, at line {1}, which lists "
+           "nobody; no line is printed",
+           o_.iDesdeCiclo, oDestinos_.LineaFinal().value_or(0));
+    std::fprintf(stderr, "quimeral: %s\n", Tr("warning: {0}", s).c_str());
   }
 
   // A settings file that could not be read was said so as the run began

@@ -8,6 +8,7 @@
 #include "archivos/rutas.h"
 #include "common/numero.h"
 #include "common/texto.h"
+#include "common/traduccion.h"
 #include "lab/experimentos/cerrojo.h"
 #include "lab/experimentos/filas.h"
 #include "lab/experimentos/plan.h"
@@ -40,9 +41,9 @@ bool TieneManifiesto(const std::string& sFilas) {
 }
 
 std::vector<std::pair<std::string, std::string>> ArchivosDeLasFilas(const std::string& sFilas) {
-  return {{"manifiesto", RutaDeManifiesto(sFilas)},
-          {"sumas", RutaDeSumas(sFilas)},
-          {"cerrojo", RutaDeCerrojo(sFilas)}};
+  return {{Tr("manifest"), RutaDeManifiesto(sFilas)},
+          {Tr("sums"), RutaDeSumas(sFilas)},
+          {Tr("lock"), RutaDeCerrojo(sFilas)}};
 }
 
 std::string HuellaDeDiseno(const Diseno& oDiseno) {

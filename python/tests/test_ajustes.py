@@ -59,8 +59,8 @@ def test_written_files_follow_the_umask(tmp_path, ejemplo, mascara):
     "cambios, estado, que",
     [
         ({}, 0, None),
-        ({"iTotalOrg": 0, "iTipMatEsp": 99, "iTotalTip": 0}, 2, "configuracion rechazada ({})"),
-        ({"iTotalOrg": 2000000000, "iTotalMat": 2000000000}, 3, "memoria insuficiente"),
+        ({"iTotalOrg": 0, "iTipMatEsp": 99, "iTotalTip": 0}, 2, "settings refused ({})"),
+        ({"iTotalOrg": 2000000000, "iTotalMat": 2000000000}, 3, "not enough memory"),
     ],
 )
 def test_check_gives_every_reason_the_program_gives(ejemplo, cambios, estado, que):
@@ -105,4 +105,4 @@ def test_files_that_cannot_be_read_or_written(tmp_path, ejemplo):
     estado, _, error = programa("--check", grande)
     with pytest.raises(ValueError) as e:
         quimeral.read_settings(grande)
-    assert estado == 2 and e.value.reasons == motivos(error, f"configuracion rechazada ({grande})")
+    assert estado == 2 and e.value.reasons == motivos(error, f"settings refused ({grande})")

@@ -74,8 +74,8 @@ def test_threads_are_cut_to_the_worlds_that_fit_together(tmp_path, ejemplo):
     """))
     p = subprocess.run([sys.executable, str(guion)], capture_output=True, text=True, timeout=120)
     assert p.returncode == 0, p.stderr
-    assert re.fullmatch(r"RuntimeWarning 8 mundos a la vez no caben .*: se usan [1-7] hilos\n",
-                        p.stderr)
+    assert re.fullmatch(r"RuntimeWarning 8 worlds at once do not fit .*: "
+                        r"(1 thread is|[2-7] threads are) used\n", p.stderr)
     iguales(pd.read_csv(io.StringIO(p.stdout), dtype="Int64"), salida)
 
 

@@ -121,13 +121,13 @@ def test_errors_carry_the_programs_reasons(ejemplo):
                            "--set", "iTotalTip=0", ejemplo)
     with pytest.raises(ValueError) as e:
         quimeral.run(malos, 1)
-    assert e.value.reasons == motivos(error, f"configuracion rechazada ({ejemplo})")
+    assert e.value.reasons == motivos(error, f"settings refused ({ejemplo})")
     enorme = dict(s, iTotalOrg=2000000000, iTotalMat=2000000000)
     _, _, error = programa("--seed", 1, "--set", "iTotalOrg=2000000000", "--set",
                            "iTotalMat=2000000000", ejemplo)
     with pytest.raises(MemoryError) as e:
         quimeral.run(enorme, 1)
-    assert sin_libres(e.value.reasons) == sin_libres(motivos(error, "memoria insuficiente"))
+    assert sin_libres(e.value.reasons) == sin_libres(motivos(error, "not enough memory"))
     for semilla in (-1, 2**32):
         with pytest.raises(ValueError):
             quimeral.run(s, semilla)

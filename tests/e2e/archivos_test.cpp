@@ -69,15 +69,15 @@ const Choque kChoques[] = {
     // The manifest beside an experiment's rows is an output like the others.
     {"DisenoEnElManifiesto",
      {"--design", "filas.csv.manifest", "--output", "filas.csv", "v.ini"},
-     "--output filas.csv (su manifiesto filas.csv.manifest): is the file that --design "
+     "--output filas.csv (its manifest filas.csv.manifest): is the file that --design "
      "filas.csv.manifest reads"},
     {"AjustesEnElManifiesto",
      {"--vary", "iTotalOrg=1,2", "--output", "filas.csv", "filas.csv.manifest"},
-     "--output filas.csv (su manifiesto filas.csv.manifest): is the settings file"},
+     "--output filas.csv (its manifest filas.csv.manifest): is the settings file"},
     {"CurvasEnElManifiesto",
      {"--vary", "iTotalOrg=1,2", "--output", "filas.csv", "--curves", "filas.csv.manifest",
       "v.ini"},
-     "--curves filas.csv.manifest: is the same file as --output filas.csv (su manifiesto "
+     "--curves filas.csv.manifest: is the same file as --output filas.csv (its manifest "
      "filas.csv.manifest)"},
     // A file not made yet is known by its folder and name, a link to it too.
     {"DosSalidasEnUnArchivoNuevoPorUnEnlace",

@@ -120,7 +120,7 @@ TEST(Cortes, DetenidoTerminaSusFilas) {
     EXPECT_EQ(r.iSenal, 0) << "ended by the signal itself";
     EXPECT_EQ(r.iEstado, 128 + iSenal);
     EXPECT_NE(
-        r.sErrores.find(std::string("detenido por ") + (iSenal == SIGTERM ? "SIGTERM" : "SIGINT")),
+        r.sErrores.find(std::string("stopped by ") + (iSenal == SIGTERM ? "SIGTERM" : "SIGINT")),
         std::string::npos)
         << r.sErrores;
     const std::string sFilas = LeerArchivo(oDirectorio.Ruta() / "s.csv");

@@ -104,8 +104,59 @@ INSTANTIATE_TEST_SUITE_P(
               4,
               "quimeral: output error: could not write to standard output: ",
               "quimeral: error de salida: no se pudo escribir en la salida estandar: ",
-              Destino::kLleno}),
+              Destino::kLleno},
+        // The options' own words, and the usage line that follows them.
+        Orden{"ClaveDeSet",
+              {"--set", "iTotalOrgx=3", "E.ini"},
+              2,
+              "quimeral: --set iTotalOrgx=3: no key 'iTotalOrgx'; did you mean iTotalOrg?\n"
+              "Usage: quimeral [OPTION]... [SETTINGS_FILE]\nTry 'quimeral --help' for more.\n",
+              "quimeral: --set iTotalOrgx=3: la clave 'iTotalOrgx' no existe; quiza quiso decir "
+              "iTotalOrg\nUso: quimeral [OPTION]... [SETTINGS_FILE]\nPruebe 'quimeral --help' "
+              "para saber mas.\n"},
+        Orden{"ValorQueFalta",
+              {"E.ini", "--seed"},
+              2,
+              "quimeral: --seed needs a value, N\n",
+              "quimeral: --seed necesita un valor, N\n"},
+        Orden{"Excluyentes",
+              {"--check", "--print-settings", "E.ini"},
+              2,
+              "quimeral: --check and --print-settings exclude each other\n",
+              "quimeral: --check y --print-settings se excluyen\n"},
+        Orden{"AjustesRechazados",
+              {"--print-settings", "--set", "iProbP=500", "E.ini"},
+              2,
+              "quimeral: settings refused (E.ini): iProbP = 500",
+              "quimeral: configuracion rechazada (E.ini): iProbP = 500"},
+        Orden{"AvisoDeLaRevision",
+              {"--check", "-n", "3", "E.ini"},
+              0,
+              "quimeral: warning: --check builds no world: -n 3 is not taken into account\n",
+              "quimeral: aviso: --check no construye el mundo: no se tiene en cuenta -n 3\n"},
+        Orden{"Avance",
+              {"--seed", "1", "--replicates", "2", "--progress", "E.ini"},
+              0,
+              "quimeral: runs 2/2 (100.0%), ",
+              "quimeral: corridas 2/2 (100.0%), "}),
     [](const testing::TestParamInfo<Orden>& i) { return std::string(i.param.sNombre); });
+
+// --check's verdict on standard output is lab text too.
+TEST(Idioma, LaRevisionDiceSuVeredictoEnElIdioma) {
+  for (const auto& [oEntorno, sVeredicto] :
+       {std::pair{std::vector<std::string>{}, "E.ini: settings are valid\n"},
+        std::pair{kEnEspanol, "E.ini: configuracion valida\n"}}) {
+    DirectorioTemporal d;
+    d.Escribir("E.ini", LeerArchivo(fs::path(QUIMERAL_EJEMPLOS) / "Quimeral.ini"));
+    Ejecucion e;
+    e.oDirectorio = d.Ruta();
+    e.oArgumentos = {"--check", "E.ini"};
+    e.oEntorno = oEntorno;
+    const Proceso r = e2e::Correr(e);
+    EXPECT_EQ(r.iEstado, 0) << r.sErrores;
+    EXPECT_EQ(r.sSalida, sVeredicto);
+  }
+}
 
 // A picture's words follow the language; the files of rows, the output and
 // the file the picture names do not.

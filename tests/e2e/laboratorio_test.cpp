@@ -34,7 +34,7 @@ TEST(Revisar, ValidaORechazaSinConstruir) {
   const Caso c = LeerCaso("case037");
   const Proceso r = CorrerEn(c, {"--check"});
   EXPECT_EQ(r.iEstado, 0);
-  EXPECT_EQ(r.sSalida, "Quimeral.ini: configuracion valida\n");
+  EXPECT_EQ(r.sSalida, "Quimeral.ini: settings are valid\n");
   EXPECT_EQ(SinAvisos(r.sErrores), "");
   // A species count of 0 with organisms to build breaks a rule.
   const Proceso m = CorrerEn(c, {"--check", "--set", "iTotalEsp=0"});
@@ -44,8 +44,8 @@ TEST(Revisar, ValidaORechazaSinConstruir) {
   // What it does not do is said, not silently skipped.
   const Proceso o = CorrerEn(c, {"--check", "--fates", "f.csv", "-n", "3"});
   EXPECT_EQ(o.iEstado, 0);
-  EXPECT_NE(o.sErrores.find("aviso: --check no construye el mundo: no se tiene en cuenta --fates "
-                            "f.csv, -n 3\n"),
+  EXPECT_NE(o.sErrores.find("warning: --check builds no world: --fates f.csv, -n 3 is not taken "
+                            "into account\n"),
             std::string::npos)
       << o.sErrores;
   // Sound is also that it fits: recipes of 32768 types for two billion
@@ -54,7 +54,7 @@ TEST(Revisar, ValidaORechazaSinConstruir) {
                                  "--set", "iTotalEsp=2000000000"});
   EXPECT_EQ(g.iEstado, 3) << g.sErrores;
   EXPECT_EQ(g.sSalida, "");
-  EXPECT_NE(g.sErrores.find("memoria insuficiente"), std::string::npos) << g.sErrores;
+  EXPECT_NE(g.sErrores.find("not enough memory"), std::string::npos) << g.sErrores;
   const Proceso f = CorrerEn(c, {"--check", "no-such-file.ini"});
   EXPECT_EQ(f.iEstado, 1);
   EXPECT_NE(f.sErrores.find("no-such-file.ini"), std::string::npos) << f.sErrores;
@@ -75,7 +75,7 @@ TEST(MostrarAjustes, ConLosCambiosDeSet) {
                            CorrerEn(c, {"--print-settings", "--set", "iTotalEsp=0"})}) {
     EXPECT_EQ(o.iEstado, 2);
     EXPECT_EQ(o.sSalida, "");
-    EXPECT_NE(o.sErrores.find("configuracion rechazada"), std::string::npos) << o.sErrores;
+    EXPECT_NE(o.sErrores.find("settings refused"), std::string::npos) << o.sErrores;
   }
   // And a run with them builds that world.
   const Proceso m = CorrerEn(c, {"--seed", "1", "-q", "--summary", "-", "--set", "iTotalOrg=7"});
@@ -146,7 +146,7 @@ TEST_F(Barrido, ElBitAltoNoCambiaElMundo) {
   const Proceso r =
       CorrerEn(c, {"--seed", std::to_string(c.iSemilla % iAlto + iAlto), "--replicates", "3"});
   ASSERT_EQ(r.iEstado, 0);
-  const std::size_t iAviso = r.sErrores.rfind("quimeral: aviso: ");
+  const std::size_t iAviso = r.sErrores.rfind("quimeral: warning: ");
   ASSERT_NE(iAviso, std::string::npos) << "no warning";
   const std::string sAviso = r.sErrores.substr(iAviso);
   EXPECT_NE(sAviso.find("2147483648"), std::string::npos) << r.sErrores;
@@ -187,7 +187,7 @@ TEST(DesdeMasAllaDelFinal, NingunaLinea) {
   const Proceso& r = oCorrida.r;
   EXPECT_EQ(r.iEstado, 0) << r.sErrores;
   EXPECT_EQ(SinPresentacion(r.sSalida), c.sInformes + "\n");
-  EXPECT_NE(r.sErrores.find("aviso: --from-cycle " + sDesde + ": la corrida termina antes"),
+  EXPECT_NE(r.sErrores.find("warning: --from-cycle " + sDesde + ": the run ends before"),
             std::string::npos)
       << r.sErrores;
   EXPECT_EQ(LeerArchivo(oCorrida.oDirectorio.Ruta() / "s.csv"),
@@ -294,7 +294,7 @@ TEST(MalUso, Estado2YLineaDeUso) {
       {{"-n", "5", "--from-cycle", "6"}, "--from-cycle 6"},
       {{"--replicates", "2", "--fates", "f.csv"}, "--fates"},
       {{"a.ini", "b.ini"}, "b.ini"},
-      {{"--sed", "42"}, "opcion desconocida '--sed' (quiza quiso decir --seed)"},
+      {{"--sed", "42"}, "unknown option '--sed'; did you mean --seed?"},
       {{"--fates", "-q"}, "--fates=./-q"},
       {{"--stats", "-", "-n", "3"}, "--stats -"},
       {{"--summary", ""}, "--summary"},

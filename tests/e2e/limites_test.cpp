@@ -43,7 +43,9 @@ TEST(Limites, HilosQueNoAyudan) {
     EXPECT_EQ(r.iSenal, 0);
     EXPECT_EQ(r.iEstado, 0) << r.sErrores;
     EXPECT_EQ(std::count(r.sSalida.begin(), r.sSalida.end(), '\n'), 11) << r.sSalida;
-    EXPECT_NE(r.sErrores.find("aviso: -j 1000000000: se usan "), std::string::npos) << r.sErrores;
+    const std::size_t iAviso = r.sErrores.find("warning: -j 1000000000: ");
+    ASSERT_NE(iAviso, std::string::npos) << r.sErrores;
+    EXPECT_NE(r.sErrores.find(" used, enough for ", iAviso), std::string::npos) << r.sErrores;
   }
 }
 
@@ -59,7 +61,7 @@ const Exceso kExcesos[] = {
     // 8 bytes a seed for 2^32 seeds.
     {"GraficoDeTodasLasSemillas",
      {"--seed", "0", "--replicates", "4294967296", "--plot", "p.svg"},
-     "--plot guarda 8 bytes por semilla"},
+     "--plot keeps 8 bytes a seed"},
     {"MaterialesSinSitio", {"-q", "--set", "iTotalMat=100000000"}, "iTotalMat"},
     {"BarridoDeMundosSinSitio", {"--replicates", "3", "--set", "iTotalMat=100000000"}, "iTotalMat"},
     // An experiment's design is refused before it is built: here, every

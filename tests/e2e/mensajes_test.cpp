@@ -74,7 +74,7 @@ const std::string kAviso = "quimeral: warning: Quimeral.ini";
 
 const Aviso kAvisos[] = {
     {"ClaveDesconocida", kMundo + "iTotaltip = 9;\n",
-     kAviso + ":23: unknown key 'iTotaltip': it sets nothing; did you mean iTotalTip\n"},
+     kAviso + ":23: unknown key 'iTotaltip': it sets nothing; did you mean iTotalTip?\n"},
     {"SinPuntoYComa", "iTotalOrg = 9\n" + kMundo,
      kAviso + ":1: 'iTotalOrg = 9' has no ';': it sets nothing (every setting ends in ';')\n"},
     {"SinIgual", kMundo + "iTotalOrg 9;\n",
@@ -153,7 +153,7 @@ void EsperarRechazo(const Proceso& r, const std::string& sErrores) {
 
 TEST(Rechazos, CadaReglaRotaUnaLinea) {
   const std::string kDoble = "quimeral: warning: Quimeral.ini:";
-  const std::string kRechazo = "quimeral: configuracion rechazada (Quimeral.ini): ";
+  const std::string kRechazo = "quimeral: settings refused (Quimeral.ini): ";
   // The warnings come as the file is read, the refusals after.
   EsperarRechazo(
       CorrerCon(kMundo + "iProbN = 39;\niTipProbP = 100;\niTolVivoMin = 5;\n"),
@@ -209,7 +209,7 @@ TEST(Rechazos, ArchivoSinFin) {
     Ejecucion e;
     e.oDirectorio = oDirectorio.Ruta();
     EsperarRechazo(Correr(e),
-                   "quimeral: configuracion rechazada (Quimeral.ini): the file is past the limit "
+                   "quimeral: settings refused (Quimeral.ini): the file is past the limit "
                    "of 16 MiB (16777216 bytes): it is not read\n");
   }
 }

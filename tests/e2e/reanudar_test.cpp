@@ -589,7 +589,7 @@ TEST_F(Reanudar, DetenidoEntreDosFilas) {
     }
     ASSERT_TRUE(WIFEXITED(iEstado)) << "ended by the signal itself";
     EXPECT_EQ(WEXITSTATUS(iEstado), 128 + iSenal);
-    EXPECT_NE(Archivo("errores.txt").find("detenido por SIG"), std::string::npos)
+    EXPECT_NE(Archivo("errores.txt").find("stopped by SIG"), std::string::npos)
         << Archivo("errores.txt");
     const std::string sFilas = Archivo("rows.csv");
     ASSERT_TRUE(sFilas.ends_with("\n"));

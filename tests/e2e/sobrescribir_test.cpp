@@ -116,7 +116,7 @@ TEST(Sobrescribir, FilasAUnDispositivoNoDejanNadaAlLado) {
   EXPECT_FALSE(std::filesystem::exists(d.Ruta() / "filas.csv.sums"));
   const Proceso r = Experimento(d, {"--resume"});
   EXPECT_EQ(r.iEstado, 2);
-  EXPECT_NE(r.sErrores.find("no es un archivo regular"), std::string::npos) << r.sErrores;
+  EXPECT_NE(r.sErrores.find("not a regular file"), std::string::npos) << r.sErrores;
 }
 
 }  // namespace
