@@ -39,7 +39,7 @@ def mensajes(tmp_path, ejemplo, **entorno):
     "entorno, esperado",
     [
         ({"LANG": "C.UTF-8"}, ["SettingsWarning {0}:{1}: unknown key 'iTotalOrgx': it sets nothing;"
-                               " did you mean iTotalOrg",
+                               " did you mean iTotalOrg?",
                                "ValueError iProbP = 500, must be between 0 and 99 when"
                                " iTotalAmb = 10 is not 0"]),
         ({"LANG": "es_ES.UTF-8"}, ["SettingsWarning {0}:{1}: clave desconocida 'iTotalOrgx': no"

@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
               {"--check", "R.ini"},
               0,
               "quimeral: warning: R.ini:1: unknown key 'iTotalOrgx': it sets nothing; did you "
-              "mean iTotalOrg\n",
+              "mean iTotalOrg?\n",
               "quimeral: aviso: R.ini:1: clave desconocida 'iTotalOrgx': no asigna nada; quiza "
               "quiso decir iTotalOrg\n"},
         Orden{"ReglaRota",
