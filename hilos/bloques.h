@@ -40,7 +40,8 @@ inline std::uint64_t TrabajosDelBloque(std::uint64_t iPrevio, std::chrono::nanos
     i = std::clamp<std::uint64_t>(iAlRitmo, 1, std::min(2 * iPrevio, kMaxPorBloque));
   }
   const std::uint64_t iParte = iQuedan / (2 * std::max<std::size_t>(iHilos, 1));
-  return std::max<std::uint64_t>(std::min({i, iParte, iQuedan}), std::min<std::uint64_t>(iQuedan, 1));
+  return std::max<std::uint64_t>(std::min({i, iParte, iQuedan}),
+                                 std::min<std::uint64_t>(iQuedan, 1));
 }
 
 class RepartoEnBloques {

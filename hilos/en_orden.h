@@ -38,7 +38,8 @@ template <typename T, typename FHacer, typename FTomar>
     std::chrono::nanoseconds tPorTrabajo{0};
     // No job would ever take a thrown one's place: the rest stop.
     try {
-      for (std::optional<Bloque> b; !oHechos.Parado() && (b = oReparto.Siguiente(iPrevio, tPorTrabajo));) {
+      for (std::optional<Bloque> b;
+           !oHechos.Parado() && (b = oReparto.Siguiente(iPrevio, tPorTrabajo));) {
         std::vector<T> oBloque;
         oBloque.reserve(b->iHasta - b->iDesde);
         const Reloj::time_point t0 = Reloj::now();

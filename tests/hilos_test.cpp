@@ -208,8 +208,8 @@ TEST(TrabajosDelBloque, CreceConTrabajosBaratosYSeRepartePorElFinal) {
   };
   const std::uint64_t kMuchos = 1000000;
   for (const Caso& c : {
-           Caso{0, microseconds(1), kMuchos, 8, 1},       // nothing known yet
-           Caso{8, microseconds(1), kMuchos, 8, 16},      // twice the last
+           Caso{0, microseconds(1), kMuchos, 8, 1},   // nothing known yet
+           Caso{8, microseconds(1), kMuchos, 8, 16},  // twice the last
            Caso{kMaxPorBloque, std::chrono::nanoseconds(1), kMuchos, 8, kMaxPorBloque},
            Caso{64, microseconds(100), kMuchos, 8, 20},   // 2 ms of work
            Caso{64, microseconds(50000), kMuchos, 8, 1},  // a costly job alone

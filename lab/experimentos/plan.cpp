@@ -119,7 +119,7 @@ void Totales::Contar(const Plan& p, std::uint64_t iPunto, const Corrida& c, bool
 }
 
 Resultado Recorrer(std::uint64_t n, std::size_t iHilos, const Hacer& oHacer, const Tomar& oTomar,
-                    const AlFinDeBloque& oFinDeBloque) {
+                   const AlFinDeBloque& oFinDeBloque) {
   Resultado oFin;
   const auto TomarBloque = [&](std::uint64_t iDesde, const std::vector<Corrida>& oBloque) {
     for (std::uint64_t j = 0; j < oBloque.size(); ++j) {
