@@ -4,6 +4,7 @@
 // so however many results there are, only the window's are held at once.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -48,12 +49,11 @@ class VentanaOrdenada {
   void Parar() EXCLUDES(oCerrojo_) {
     const Llave oLlave(oCerrojo_);
     bParar_ = true;
+    bParado_.store(true, std::memory_order_release);
     oCambio_.notify_all();
   }
-  bool Parado() EXCLUDES(oCerrojo_) {
-    const Llave oLlave(oCerrojo_);
-    return bParar_;
-  }
+  // Without the lock: a maker asks between any two of its jobs.
+  bool Parado() const { return bParado_.load(std::memory_order_acquire); }
 
  private:
   Cerrojo oCerrojo_;
@@ -61,6 +61,7 @@ class VentanaOrdenada {
   std::vector<std::optional<T>> oRanuras_ GUARDED_BY(oCerrojo_);
   std::uint64_t iTomados_ GUARDED_BY(oCerrojo_) = 0;
   bool bParar_ GUARDED_BY(oCerrojo_) = false;
+  std::atomic<bool> bParado_{false};  // bParar_, for Parado()
 };
 
 }  // namespace quimeral

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "hilos/bloques.h"
 #include "hilos/en_orden.h"
 #include "hilos/equipo.h"
 #include "hilos/hilos.h"
@@ -107,37 +108,117 @@ TEST(VentanaOrdenada, PararSueltaAQuienEspera) {
   EXPECT_EQ(oVentana.Tomar(), std::nullopt);
 }
 
-// Jobs made on any number of threads are taken in order, all of them; a
-// taker that says stop gets no job after that one, and a job that throws
-// ends the loop with its exception.
+// The jobs a block of the taker holds: iDesde and the values of them.
+struct Tomados {
+  std::vector<std::uint64_t> oIndices;
+  bool Contiguos() const {
+    for (std::uint64_t i = 0; i < oIndices.size(); ++i) {
+      if (oIndices[i] != i) return false;
+    }
+    return true;
+  }
+};
+
+// Jobs made on any number of threads are taken in order, all of them, in
+// blocks of the size asked (0: sized by the jobs' pace) however n falls on
+// the blocks; a taker that says stop gets no block after that one, and a
+// job that throws ends the loop with its exception, nothing of its block or
+// after it taken.
 TEST(HacerEnOrden, TomaEnOrdenHastaQueSeDiceBasta) {
   for (const std::size_t iHilos : {std::size_t{1}, std::size_t{3}, std::size_t{16}}) {
-    for (const std::uint64_t n : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{500}}) {
-      std::vector<std::uint64_t> oTomados;
-      const bool bEmpezado = HacerEnOrden<std::uint64_t>(
-          n, iHilos, [](std::uint64_t i) { return i * i; },
-          [&](std::uint64_t i, std::uint64_t v) {
-            EXPECT_EQ(v, i * i);
-            oTomados.push_back(i);
-            return true;
-          });
-      EXPECT_TRUE(bEmpezado);
-      ASSERT_EQ(oTomados.size(), n) << iHilos << " hilos";
-      for (std::uint64_t i = 0; i < n; ++i) ASSERT_EQ(oTomados[i], i);
+    for (const std::uint64_t iPorBloque : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{7}}) {
+      for (const std::uint64_t n :
+           {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{6}, std::uint64_t{500}}) {
+        Tomados t;
+        std::uint64_t iBloques = 0;
+        const bool bEmpezado = HacerEnOrden<std::uint64_t>(
+            n, iHilos, [](std::uint64_t i) { return i * i; },
+            [&](std::uint64_t iDesde, const std::vector<std::uint64_t>& o) {
+              EXPECT_FALSE(o.empty());
+              if (iPorBloque > 0) {
+                EXPECT_LE(o.size(), iPorBloque);
+              }
+              for (std::uint64_t j = 0; j < o.size(); ++j) {
+                EXPECT_EQ(o[j], (iDesde + j) * (iDesde + j));
+                t.oIndices.push_back(iDesde + j);
+              }
+              ++iBloques;
+              return true;
+            },
+            iPorBloque);
+        EXPECT_TRUE(bEmpezado);
+        ASSERT_EQ(t.oIndices.size(), n) << iHilos << " hilos, bloques de " << iPorBloque;
+        ASSERT_TRUE(t.Contiguos()) << iHilos << " hilos, bloques de " << iPorBloque;
+        if (iPorBloque > 0) {
+          EXPECT_EQ(iBloques, (n + iPorBloque - 1) / iPorBloque);
+        }
+      }
+      Tomados t;
+      ASSERT_TRUE(HacerEnOrden<std::uint64_t>(
+          1000, iHilos, [](std::uint64_t i) { return i; },
+          [&](std::uint64_t iDesde, const std::vector<std::uint64_t>& o) {
+            for (std::uint64_t j = 0; j < o.size(); ++j) t.oIndices.push_back(iDesde + j);
+            return iDesde + o.size() <= 41;
+          },
+          iPorBloque));
+      ASSERT_TRUE(t.Contiguos());
+      ASSERT_GT(t.oIndices.size(), 41U);
+      // The block holding job 41 is the last taken.
+      if (iPorBloque > 0) {
+        EXPECT_LE(t.oIndices.size(), 41 + iPorBloque);
+      }
+      for (const std::uint64_t iMalo : {std::uint64_t{0}, std::uint64_t{80}, std::uint64_t{999}}) {
+        Tomados u;
+        EXPECT_THROW((void)HacerEnOrden<std::uint64_t>(
+                         1000, iHilos,
+                         [iMalo](std::uint64_t i) {
+                           if (i == iMalo) throw std::runtime_error("malo");
+                           return i;
+                         },
+                         [&](std::uint64_t iDesde, const std::vector<std::uint64_t>& o) {
+                           for (std::uint64_t j = 0; j < o.size(); ++j) {
+                             u.oIndices.push_back(iDesde + j);
+                           }
+                           return true;
+                         },
+                         iPorBloque),
+                     std::runtime_error);
+        EXPECT_TRUE(u.Contiguos()) << iMalo << ", bloques de " << iPorBloque;
+        EXPECT_LE(u.oIndices.size(), iMalo) << iMalo << ", bloques de " << iPorBloque;
+        // 80 falls inside the block 77 .. 83: 77 .. 79 are made, never taken.
+        if (iPorBloque == 7 && iMalo == 80) {
+          EXPECT_LE(u.oIndices.size(), 77U);
+        }
+      }
     }
-    std::uint64_t iUltimo = 0;
-    ASSERT_TRUE(HacerEnOrden<std::uint64_t>(
-        1000, iHilos, [](std::uint64_t i) { return i; },
-        [&](std::uint64_t i, std::uint64_t) { return (iUltimo = i) < 41; }));
-    EXPECT_EQ(iUltimo, 41U);
-    EXPECT_THROW((void)HacerEnOrden<int>(
-                     1000, iHilos,
-                     [](std::uint64_t i) {
-                       if (i == 77) throw std::runtime_error("77");
-                       return 0;
-                     },
-                     [](std::uint64_t, int) { return true; }),
-                 std::runtime_error);
+  }
+}
+
+// Blocks of cheap jobs grow, by no more than twice at a time, up to the
+// most a block holds; a costly job goes alone; and the jobs left are
+// spread over the threads, down to one a block but never none.
+TEST(TrabajosDelBloque, CreceConTrabajosBaratosYSeRepartePorElFinal) {
+  using std::chrono::microseconds;
+  struct Caso {
+    std::uint64_t iPrevio;
+    std::chrono::nanoseconds tPorTrabajo;
+    std::uint64_t iQuedan;
+    std::size_t iHilos;
+    std::uint64_t iEsperado;
+  };
+  const std::uint64_t kMuchos = 1000000;
+  for (const Caso& c : {
+           Caso{0, microseconds(1), kMuchos, 8, 1},   // nothing known yet
+           Caso{8, microseconds(1), kMuchos, 8, 16},  // twice the last
+           Caso{kMaxPorBloque, std::chrono::nanoseconds(1), kMuchos, 8, kMaxPorBloque},
+           Caso{64, microseconds(100), kMuchos, 8, 20},   // 2 ms of work
+           Caso{64, microseconds(50000), kMuchos, 8, 1},  // a costly job alone
+           Caso{64, microseconds(1), 160, 8, 10},         // a share of what is left
+           Caso{64, microseconds(1), 3, 8, 1},
+           Caso{64, microseconds(1), 0, 8, 0},
+       }) {
+    EXPECT_EQ(TrabajosDelBloque(c.iPrevio, c.tPorTrabajo, c.iQuedan, c.iHilos), c.iEsperado)
+        << c.iPrevio << " " << c.tPorTrabajo.count() << "ns " << c.iQuedan << " " << c.iHilos;
   }
 }
 
@@ -155,8 +236,8 @@ TEST(HacerEnOrden, UnTomadorQueLanzaParaALosHilos) {
             iHechos.fetch_add(1);
             return i;
           },
-          [](std::uint64_t i, std::uint64_t) {
-            if (i == 3) throw std::bad_alloc();
+          [](std::uint64_t iDesde, const std::vector<std::uint64_t>& o) {
+            if (iDesde + o.size() > 3) throw std::bad_alloc();
             return true;
           });
     });

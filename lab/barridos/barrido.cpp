@@ -184,12 +184,16 @@ Resultado CaberEnMemoria(const Configuracion& oConfig, std::size_t& iHilos, std:
 Resultado RecorrerSemillas(const Configuracion& oConfig, std::uint64_t iCuantas,
                            const std::function<std::uint32_t(std::uint64_t)>& fSemilla,
                            std::size_t iHilos,
-                           const std::function<Resultado(const FilaDeSemilla&)>& fEntregar) {
+                           const std::function<Resultado(const FilaDeSemilla&)>& fEntregar,
+                           const std::function<Resultado()>& fFinDeBloque) {
   Resultado oFin;
   const bool bEmpezado = HacerEnOrden<FilaDeSemilla>(
       iCuantas, iHilos, [&](std::uint64_t i) { return FilaDeLaSemilla(oConfig, fSemilla(i)); },
-      [&](std::uint64_t, const FilaDeSemilla& f) {
-        oFin = fEntregar(f);
+      [&](std::uint64_t, const std::vector<FilaDeSemilla>& oBloque) {
+        for (const FilaDeSemilla& f : oBloque) {
+          if (oFin = fEntregar(f); !oFin.Bien()) return false;
+        }
+        if (fFinDeBloque) oFin = fFinDeBloque();
         return oFin.Bien();
       });
   return bEmpezado ? oFin : SinHilos();
@@ -249,11 +253,17 @@ Resultado Barrer(const OpcionesDeBarrido& oOpciones, std::uint32_t iNucleos) {
     oSalida.Escribir(FilaDeBarrido(f.oFiguras));
     oFinales.Anotar(f.oFiguras.oFinal);
     ++oAvance.iHechas;
+    if (SenalDeParada() != 0) return {Estado::kSalidaFallida, {}};  // told by the caller
+    return {};
+  };
+  // Rows go out a block at a time as they are known, and as the sweep
+  // ends however it ends, so a stopped sweep keeps what it did.
+  const auto FinDeBloque = [&] {
     oAvisador.Anotar(oAvance);
-    // Rows go out as they are known, so a stopped sweep keeps what it did.
     return FalloDeSalida();
   };
-  Resultado e = RecorrerSemillas(oConfig, oSemillas.iCuantas, Semilla, iHilos, Entregar);
+  Resultado e =
+      RecorrerSemillas(oConfig, oSemillas.iCuantas, Semilla, iHilos, Entregar, FinDeBloque);
   oAvisador.Terminar(oAvance);
   if (!e.Bien()) return e;
   return oFinales.Dibujar(oSemillas.iPrimera, oOpciones);

@@ -83,13 +83,16 @@ struct FilaDeSemilla {
 
 // Builds the worlds of the seeds fSemilla(0) .. fSemilla(iCuantas - 1) on up
 // to iHilos threads (room for them found by CaberEnMemoria) and hands each
-// to fEntregar in that order, on the calling thread; a failure from it
-// stops the sweep and is returned. A thread runs only so far ahead of the
-// row being taken, so a sweep of millions of seeds holds a few at a time.
+// to fEntregar in that order, on the calling thread, a block of seeds at a
+// time (hilos/en_orden.h), fFinDeBloque (when given) called after each
+// block; a failure from either stops the sweep and is returned. A thread
+// runs only so far ahead of the block being taken, so a sweep of millions
+// of seeds holds a few at a time.
 [[nodiscard]] Resultado RecorrerSemillas(
     const Configuracion& oConfig, std::uint64_t iCuantas,
     const std::function<std::uint32_t(std::uint64_t)>& fSemilla, std::size_t iHilos,
-    const std::function<Resultado(const FilaDeSemilla&)>& fEntregar);
+    const std::function<Resultado(const FilaDeSemilla&)>& fEntregar,
+    const std::function<Resultado()>& fFinDeBloque = {});
 
 // A sweep on -j threads, else on iNucleos.
 [[nodiscard]] Resultado Barrer(const OpcionesDeBarrido& oOpciones, std::uint32_t iNucleos);

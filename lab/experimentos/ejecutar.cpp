@@ -232,7 +232,9 @@ class Recogida {
     Corrida c;
     c.eEstado = f->eEstado;
     c.oFiguras = f->oFiguras;
-    return Anotar(i, *f, c);
+    Resultado x = Anotar(i, *f, c);
+    oAvisador_.Anotar(oAvance_);
+    return x;
   }
 
   // Run i, made here; a failure when the experiment must stop.
@@ -256,6 +258,13 @@ class Recogida {
       oAvance_.fCostoQueFalta -= fCosto;
     }
     return Anotar(i, f, c);
+  }
+
+  // After each block of runs taken: its rows, aggregate rows and curves
+  // out in one write each, and progress.
+  Resultado FinDeBloque() {
+    oAvisador_.Anotar(oAvance_);
+    return Vaciar(s_);
   }
 
   void Terminar() { oAvisador_.Terminar(oAvance_); }
@@ -302,21 +311,21 @@ class Recogida {
       if (Resultado x = Cerrar(f.iPunto); !x.Bien()) return x;
       oAvance_.iPuntosHechos = f.iPunto - p_.Punto(p_.iDesde) + 1;
     }
-    oAvisador_.Anotar(oAvance_);
     return {};
   }
 
   Resultado Cerrar(std::uint64_t iPunto) {
     if (pDibujo_ != nullptr) pDibujo_->Anotar(iPunto, oAgregado_, oCurvas_);
     if (pSensibilidad_ != nullptr) pSensibilidad_->Anotar(iPunto, oAgregado_);
+    // Out with the rows of their block (FinDeBloque).
     if (s_.oAgregado.Abierto()) {
       s_.oAgregado.Escribir(oAgregado_.Fila(iPunto, oValores_));
-      if (Resultado x = s_.oAgregado.Vaciar(); !x.Bien()) return x;
+      if (Resultado x = s_.oAgregado.Fallo(); !x.Bien()) return x;
     }
     if (s_.oCurvas.Abierto() && oCurvas_.Corridas() > 0) {
       oCurvas_.Escribir(iPunto, p_.oTope.value_or(oCurvas_.Ultima()),
                         [this](std::string_view s) { s_.oCurvas.Escribir(s); });
-      return s_.oCurvas.Vaciar();
+      return s_.oCurvas.Fallo();
     }
     return {};
   }
@@ -400,6 +409,7 @@ Resultado CorrerEnOrden(const PedidoDeExperimento& o, const Plan& p, const Regis
   std::uint64_t iPrimera = p.bCurvas ? p.iDesde : iNuevas;
   Resultado x;
   for (std::uint64_t i = p.iDesde; i < iPrimera && x.Bien(); ++i) x = oRecogida.Registrada(i);
+  if (x.Bien()) x = Vaciar(s);
   const auto Hacer = [&p, iPrimera](std::uint64_t i) {
     const std::uint64_t r = iPrimera + i;
     return p.Correr(p.Punto(r), r % p.iReplicas);
@@ -407,7 +417,10 @@ Resultado CorrerEnOrden(const PedidoDeExperimento& o, const Plan& p, const Regis
   const auto Tomar = [&oRecogida, iPrimera](std::uint64_t i, const Corrida& c) {
     return oRecogida.Tomar(iPrimera + i, c);
   };
-  if (x.Bien()) x = Recorrer(p.iHasta - iPrimera, iHilos, Hacer, Tomar);
+  if (x.Bien()) {
+    x = Recorrer(p.iHasta - iPrimera, iHilos, Hacer, Tomar,
+                 [&oRecogida] { return oRecogida.FinDeBloque(); });
+  }
   oRecogida.Terminar();
   t = oRecogida.Cuentas();
   return x;

@@ -112,10 +112,16 @@ Resultado CorrerHastaIc(const Plan& p, const Objetivo& oObjetivo, std::size_t iH
       }
       ++oAvance.iHechas;
       if (iVuelta == 1 && k + 1 == u.iHasta) ++oAvance.iPuntosHechos;
-      oAvisador.Anotar(oAvance);
       return Resultado{};
     };
-    if (Resultado r = Recorrer(e.iCorridas, iHilos, Hacer, Tomar); !r.Bien()) return r;
+    // A block's rows go out in one write.
+    const auto FinDeBloque = [&] {
+      oAvisador.Anotar(oAvance);
+      return Vaciar(s);
+    };
+    if (Resultado r = Recorrer(e.iCorridas, iHilos, Hacer, Tomar, FinDeBloque); !r.Bien()) {
+      return r;
+    }
     if (iVuelta == 1) break;
     Planear(oObjetivo, oPuntos, oAvance);
     oAvisador.Anotar(oAvance);

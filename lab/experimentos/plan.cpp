@@ -83,7 +83,15 @@ std::uint64_t MayorMundoQueCabe(const Plan& p, const Presupuesto& oMemoria) {
 Resultado EntregarFila(Salidas& s, const FilaDeCorrida& f) {
   if (s.fFila) return s.fFila(f) ? Resultado{} : Resultado{Estado::kSalidaFallida, {}};
   s.oFilas.Escribir(TextoDeFila(f));
-  return s.oFilas.Vaciar();
+  return s.oFilas.Fallo();
+}
+
+Resultado Vaciar(Salidas& s) {
+  // The rows first: an aggregate row is never out before the rows it counts.
+  for (Archivo* a : {&s.oFilas, &s.oAgregado, &s.oCurvas}) {
+    if (Resultado x = a->Vaciar(); !x.Bien()) return x;
+  }
+  return {};
 }
 
 std::uint64_t Corte(std::uint64_t R, std::uint64_t i, std::uint64_t T) {
@@ -113,15 +121,21 @@ void Totales::Contar(const Plan& p, std::uint64_t iPunto, const Corrida& c, bool
   }
 }
 
-Resultado Recorrer(std::uint64_t n, std::size_t iHilos, const Hacer& oHacer, const Tomar& oTomar) {
+Resultado Recorrer(std::uint64_t n, std::size_t iHilos, const Hacer& oHacer, const Tomar& oTomar,
+                   const AlFinDeBloque& oFinDeBloque) {
   Resultado oFin;
-  const bool bEmpezado =
-      HacerEnOrden<Corrida>(n, iHilos, oHacer, [&](std::uint64_t i, const Corrida& c) {
-        // A run that ended in a status no row can say stops the experiment
-        // with it, rather than being written as another.
-        oFin = EsEstadoDeFila(c.eEstado) ? oTomar(i, c) : Resultado{c.eEstado, c.sMotivos};
-        return oFin.Bien();
-      });
+  const auto TomarBloque = [&](std::uint64_t iDesde, const std::vector<Corrida>& oBloque) {
+    for (std::uint64_t j = 0; j < oBloque.size(); ++j) {
+      const Corrida& c = oBloque[j];
+      // A run that ended in a status no row can say stops the experiment
+      // with it, rather than being written as another.
+      oFin = EsEstadoDeFila(c.eEstado) ? oTomar(iDesde + j, c) : Resultado{c.eEstado, c.sMotivos};
+      if (!oFin.Bien()) return false;
+    }
+    if (oFinDeBloque) oFin = oFinDeBloque();
+    return oFin.Bien();
+  };
+  const bool bEmpezado = HacerEnOrden<Corrida>(n, iHilos, oHacer, TomarBloque);
   return bEmpezado ? oFin : SinHilos();
 }
 

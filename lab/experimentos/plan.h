@@ -90,16 +90,22 @@ struct Salidas {
   Archivo oFilas, oAgregado, oCurvas, oResumen, oSensibilidad, oGrafico;
   std::function<bool(const FilaDeCorrida&)> fFila;
 };
-// Row f to where s sends rows: out at once, so a stopped experiment keeps it.
+// Row f to where s sends rows; out with the rest of its block (Vaciar), or
+// as the files are closed, so a stopped experiment keeps it.
 [[nodiscard]] Resultado EntregarFila(Salidas& s, const FilaDeCorrida& f);
+// Sends out the rows, aggregate rows and curves taken since the last time:
+// one write each a block of runs.
+[[nodiscard]] Resultado Vaciar(Salidas& s);
 
 // Runs 0 .. n-1, each made by oHacer on one of up to iHilos threads and
-// handed to oTomar in order on the calling thread; a failure from oTomar
-// stops them, and so does a run whose status no row holds (its status and
-// reasons are the result).
+// handed to oTomar in order on the calling thread, a block of runs at a
+// time (hilos/en_orden.h), oFinDeBloque called after each block; a failure
+// from either stops them, and so does a run whose status no row holds (its
+// status and reasons are the result).
 using Hacer = std::function<Corrida(std::uint64_t)>;
 using Tomar = std::function<Resultado(std::uint64_t, const Corrida&)>;
+using AlFinDeBloque = std::function<Resultado()>;
 [[nodiscard]] Resultado Recorrer(std::uint64_t n, std::size_t iHilos, const Hacer& oHacer,
-                                 const Tomar& oTomar);
+                                 const Tomar& oTomar, const AlFinDeBloque& oFinDeBloque = {});
 
 }  // namespace quimeral::lab

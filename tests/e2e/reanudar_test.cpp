@@ -318,9 +318,10 @@ TEST_F(Reanudar, LaCausaSeNombra) {
 
 // Starts quimeral with a (its outputs to /dev/null) and gives its pid.
 // sErrores: where its standard error goes.
-pid_t Empezar(std::vector<std::string> a, const std::string& sErrores = "/dev/null") {
+pid_t Empezar(std::vector<std::string> a, const std::string& sErrores = "/dev/null",
+              const std::string& sMundo = kMundo) {
   a.insert(a.begin(), QUIMERAL_BIN);
-  a.push_back(kMundo);
+  a.push_back(sMundo);
   std::vector<char*> v;
   for (std::string& s : a) v.push_back(s.data());
   v.push_back(nullptr);
@@ -603,6 +604,54 @@ TEST_F(Reanudar, DetenidoEntreDosFilas) {
     EXPECT_GT(k, 0U) << "no row before the stop";
     EXPECT_TRUE(Archivo("agg.csv").ends_with("\n"));
   }
+}
+
+// Tiny worlds are made and written in blocks of many runs: stopped in the
+// middle of one, the rows are whole, in run order and the bytes one thread
+// makes, and no aggregate row is out before every row it counts.
+TEST_F(Reanudar, DetenidoEnMedioDeUnBloque) {
+  const std::string sPequeno = QUIMERAL_EJEMPLOS "/pequeno.ini";
+  const auto Pedido = [this](std::uint64_t iPuntos, const char* sHilos, const std::string& sDe) {
+    return std::vector<std::string>{"--seed",       "1",
+                                    "--vary",       "iTotalOrg=1:" + std::to_string(iPuntos),
+                                    "--replicates", "10",
+                                    "-j",           sHilos,
+                                    "--output",     Ruta(sDe + "rows.csv"),
+                                    "--aggregate",  Ruta(sDe + "agg.csv"),
+                                    "--no-progress"};
+  };
+  const pid_t iHijo = Empezar(Pedido(1000000, "4", ""), Ruta("errores.txt"), sPequeno);
+  ASSERT_GT(iHijo, 0);
+  EsperarLineas(Ruta("rows.csv"), 2000);
+  kill(iHijo, SIGTERM);
+  int iEstado = 0;
+  for (int i = 0; i < 6000 && waitpid(iHijo, &iEstado, WNOHANG) == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (kill(iHijo, 0) == 0 && waitpid(iHijo, &iEstado, WNOHANG) == 0) {
+    kill(iHijo, SIGKILL);
+    waitpid(iHijo, &iEstado, 0);
+    FAIL() << "still running 60 s after the signal";
+  }
+  ASSERT_TRUE(WIFEXITED(iEstado));
+  ASSERT_EQ(WEXITSTATUS(iEstado), 128 + SIGTERM) << Archivo("errores.txt");
+  const std::string sFilas = Archivo("rows.csv");
+  const std::string sAgregado = Archivo("agg.csv");
+  const auto Lineas = [](const std::string& s) {
+    return static_cast<std::uint64_t>(std::count(s.begin(), s.end(), '\n'));
+  };
+  const std::uint64_t iFilas = Lineas(sFilas) - 1;
+  const std::uint64_t iAgregadas = Lineas(sAgregado) - 1;
+  ASSERT_GE(iFilas, 1999U);
+  // Every point whose rows are all in, and its aggregate row at most one behind.
+  EXPECT_LE(iAgregadas, iFilas / 10);
+  EXPECT_GE(iAgregadas + 1, iFilas / 10);
+
+  const pid_t iUno = Empezar(Pedido(iFilas / 10 + 1, "1", "uno-"), "/dev/null", sPequeno);
+  ASSERT_GT(iUno, 0);
+  ASSERT_TRUE(EsperarQueAcaben({iUno}));
+  EXPECT_EQ(sFilas, Primeras(Archivo("uno-rows.csv"), iFilas + 1));
+  EXPECT_EQ(sAgregado, Primeras(Archivo("uno-agg.csv"), iAgregadas + 1));
 }
 
 }  // namespace
