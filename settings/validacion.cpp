@@ -31,10 +31,15 @@ std::string Cuenta(std::int32_t v) {
   return Tr("{0} ({1} unsigned)", v, SinSigno(v));
 }
 
-// " when iTotalAmb = 3 is not 0": why a group of rules applies.
-std::string Porque(const char* sClave, std::int32_t v) {
-  return Tr(" when {0} = {1} is not 0", sClave, v);
-}
+// Why a group of rules applies (" when iTotalAmb = 3 is not 0"), worded only
+// when a rule is broken: every world is checked, and looking a message up in
+// the catalog takes a lock that threads checking worlds at once would share.
+struct Porque {
+  const char* sClave;
+  std::int32_t v;
+
+  std::string Texto() const { return Tr(" when {0} = {1} is not 0", sClave, v); }
+};
 
 // The 32-bit sum of some settings, as the world adds them.
 std::uint32_t Suma(std::initializer_list<std::int32_t> oValores) {
@@ -63,86 +68,85 @@ void FueraDeRango(const Configuracion& c, Motivos& o) {
 }
 
 void Ancho(const char* sMax, std::int32_t iMax, const char* sMin, std::int32_t iMin,
-           const std::string& sPorque, Motivos& o) {
+           const Porque& oPorque, Motivos& o) {
   o.push_back(Tr("{0} - {1} = {2} ({0} = {3}, {1} = {4}), must be at least 2{5}", sMax, sMin,
-                 Span(iMax, iMin), iMax, iMin, sPorque));
+                 Span(iMax, iMin), iMax, iMin, oPorque.Texto()));
 }
 
 // "iProbP = 120, must be between 0 and 99 ...".
-std::string Entre(const char* sClave, std::int32_t v, std::uint32_t iMax,
-                  const std::string& sPorque) {
-  return Tr("{0} = {1}, must be between 0 and {2}{3}", sClave, v, iMax, sPorque);
+std::string Entre(const char* sClave, std::int32_t v, std::uint32_t iMax, const Porque& oPorque) {
+  return Tr("{0} = {1}, must be between 0 and {2}{3}", sClave, v, iMax, oPorque.Texto());
 }
 
-std::string NoCero(const char* sClave, const std::string& sPorque) {
-  return Tr("{0} = 0, must not be 0{1}", sClave, sPorque);
+std::string NoCero(const char* sClave, const Porque& oPorque) {
+  return Tr("{0} = 0, must not be 0{1}", sClave, oPorque.Texto());
 }
 
-void LargoDeFormula(const char* sClave, std::int32_t v, const std::string& sPorque, Motivos& o) {
-  o.push_back(Entre(sClave, v, kMaxLongitudFormula, sPorque));
+void LargoDeFormula(const char* sClave, std::int32_t v, const Porque& oPorque, Motivos& o) {
+  o.push_back(Entre(sClave, v, kMaxLongitudFormula, oPorque));
 }
 
 void Partes(const char* sClaves, std::initializer_list<std::int32_t> oValores,
-            const std::string& sPorque, Motivos& o) {
+            const Porque& oPorque, Motivos& o) {
   o.push_back(Tr("{0} = {1} ({2}), must add up to {3}{4}", sClaves,
                  static_cast<std::int32_t>(Suma(oValores)), Sumandos(oValores), kSimbolos,
-                 sPorque));
+                 oPorque.Texto()));
 }
 
 void ReglasAmbientes(const Configuracion& c, Motivos& o) {
   if (SinSigno(c.iTotalAmb) == 0) return;
-  const std::string sPorque = Porque("iTotalAmb", c.iTotalAmb);
-  if (Span(c.iXmax, c.iXmin) < 2) Ancho("iXmax", c.iXmax, "iXmin", c.iXmin, sPorque, o);
-  if (Span(c.iYmax, c.iYmin) < 2) Ancho("iYmax", c.iYmax, "iYmin", c.iYmin, sPorque, o);
+  const Porque oPorque{"iTotalAmb", c.iTotalAmb};
+  if (Span(c.iXmax, c.iXmin) < 2) Ancho("iXmax", c.iXmax, "iXmin", c.iXmin, oPorque, o);
+  if (Span(c.iYmax, c.iYmin) < 2) Ancho("iYmax", c.iYmax, "iYmin", c.iYmin, oPorque, o);
   if (SinSigno(c.iLongExprAmb) > kMaxLongitudFormula)
-    LargoDeFormula("iLongExprAmb", c.iLongExprAmb, sPorque, o);
+    LargoDeFormula("iLongExprAmb", c.iLongExprAmb, oPorque, o);
   const auto oPartes = {c.iProbN, c.iProbX, c.iProbY, c.iProbP};
   if (Suma(oPartes) != kSimbolos) {
-    Partes("iProbN + iProbX + iProbY + iProbP", oPartes, sPorque, o);
+    Partes("iProbN + iProbX + iProbY + iProbP", oPartes, oPorque, o);
   }
   if (SinSigno(c.iProbP) > kMaxParentesis) {
-    o.push_back(Entre("iProbP", c.iProbP, kMaxParentesis, sPorque));
+    o.push_back(Entre("iProbP", c.iProbP, kMaxParentesis, oPorque));
   }
 }
 
 void ReglasTipos(const Configuracion& c, Motivos& o) {
   if (SinSigno(c.iTotalTip) == 0) return;
-  const std::string sPorque = Porque("iTotalTip", c.iTotalTip);
+  const Porque oPorque{"iTotalTip", c.iTotalTip};
   if (SinSigno(c.iLongExprTip) > kMaxLongitudFormula)
-    LargoDeFormula("iLongExprTip", c.iLongExprTip, sPorque, o);
+    LargoDeFormula("iLongExprTip", c.iLongExprTip, oPorque, o);
   const auto oPartes = {c.iTipProbN, c.iTipProbX, c.iTipProbP};
-  if (Suma(oPartes) != kSimbolos) Partes("iTipProbN + iTipProbX + iTipProbP", oPartes, sPorque, o);
+  if (Suma(oPartes) != kSimbolos) Partes("iTipProbN + iTipProbX + iTipProbP", oPartes, oPorque, o);
   if (SinSigno(c.iTipProbP) > kMaxParentesis) {
-    o.push_back(Entre("iTipProbP", c.iTipProbP, kMaxParentesis, sPorque));
+    o.push_back(Entre("iTipProbP", c.iTipProbP, kMaxParentesis, oPorque));
   }
 }
 
 void ReglasMateriales(const Configuracion& c, Motivos& o) {
   if (SinSigno(c.iTotalMat) == 0) return;
-  const std::string sPorque = Porque("iTotalMat", c.iTotalMat);
-  if (SinSigno(c.iTotalTip) == 0) o.push_back(NoCero("iTotalTip", sPorque));
+  const Porque oPorque{"iTotalMat", c.iTotalMat};
+  if (SinSigno(c.iTotalTip) == 0) o.push_back(NoCero("iTotalTip", oPorque));
   if (Span(c.iXmax, c.iXmin) == 0) {
-    o.push_back(Tr("{0} = {1} = {2}, must differ{3}", "iXmax", "iXmin", c.iXmin, sPorque));
+    o.push_back(Tr("{0} = {1} = {2}, must differ{3}", "iXmax", "iXmin", c.iXmin, oPorque.Texto()));
   }
   if (Span(c.iYmax, c.iYmin) == 0) {
-    o.push_back(Tr("{0} = {1} = {2}, must differ{3}", "iYmax", "iYmin", c.iYmin, sPorque));
+    o.push_back(Tr("{0} = {1} = {2}, must differ{3}", "iYmax", "iYmin", c.iYmin, oPorque.Texto()));
   }
 }
 
 void ReglasEspecies(const Configuracion& c, Motivos& o) {
   if (SinSigno(c.iTotalEsp) == 0) return;
-  const std::string sPorque = Porque("iTotalEsp", c.iTotalEsp);
+  const Porque oPorque{"iTotalEsp", c.iTotalEsp};
   if (c.iTolVivoMin >= c.iTolVivoMax) {
     o.push_back(
         Tr("iTolVivoMin = {0}, iTolVivoMax = {1}: iTolVivoMin must be less than "
            "iTolVivoMax{2}",
-           c.iTolVivoMin, c.iTolVivoMax, sPorque));
+           c.iTolVivoMin, c.iTolVivoMax, oPorque.Texto()));
   }
   // The recipe rules apply only to recipes that hold something.
   if (SinSigno(c.iTipMatEsp) == 0) return;
   if (SinSigno(c.iTipMatEsp) > std::min(SinSigno(c.iTotalTip), kTiposAlcanzables)) {
     o.push_back(Tr("iTipMatEsp = {0}, must not exceed iTotalTip = {1} nor {2}{3}",
-                   Cuenta(c.iTipMatEsp), Cuenta(c.iTotalTip), kTiposAlcanzables, sPorque));
+                   Cuenta(c.iTipMatEsp), Cuenta(c.iTotalTip), kTiposAlcanzables, oPorque.Texto()));
   }
   if (SinSigno(c.iMaxMatTip) == 0) {
     o.push_back(
@@ -154,7 +158,7 @@ void ReglasEspecies(const Configuracion& c, Motivos& o) {
 
 void ReglasOrganismos(const Configuracion& c, Motivos& o) {
   if (SinSigno(c.iTotalOrg) != 0 && SinSigno(c.iTotalEsp) == 0) {
-    o.push_back(NoCero("iTotalEsp", Porque("iTotalOrg", c.iTotalOrg)));
+    o.push_back(NoCero("iTotalEsp", Porque{"iTotalOrg", c.iTotalOrg}));
   }
 }
 
