@@ -5,6 +5,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +16,7 @@
 
 #include <atomic>
 #include <functional>
+#include <iterator>
 #include <span>
 #include <tuple>
 
@@ -61,6 +63,7 @@ Valores ValoresDe(const Configuracion& c) {
 
 std::vector<std::string> Claves() {
   std::vector<std::string> s;
+  s.reserve(kClaves.size());
   for (const Clave& k : kClaves) s.emplace_back(k.sNombre);
   return s;
 }
@@ -168,7 +171,7 @@ std::function<void()> Avance(const py::object& fAvance, const std::atomic<std::u
   return [&fAvance, &iHechas] { fAvance(iHechas.load()); };
 }
 
-py::dict Barrer(const Valores& v, py::array_t<std::uint32_t, py::array::c_style> oSemillas,
+py::dict Barrer(const Valores& v, const py::array_t<std::uint32_t, py::array::c_style>& oSemillas,
                 std::optional<std::uint32_t> oHilos, const py::object& fAvance) {
   const Configuracion c = ConfigDe(v);
   const std::span<const std::uint32_t> piSemillas(oSemillas.data(),
@@ -202,8 +205,8 @@ std::uint64_t LineaFinal(double f, py::ssize_t i) {
          sValor, i));
 }
 
-py::bytes DibujarBarrido(py::array_t<double, py::array::c_style> oFinales, std::uint32_t iPrimera,
-                         const std::string& sNombre) {
+py::bytes DibujarBarrido(const py::array_t<double, py::array::c_style>& oFinales,
+                         std::uint32_t iPrimera, const std::string& sNombre) {
   std::vector<std::uint64_t> piFinales;
   for (py::ssize_t i = 0; i < oFinales.size(); ++i) {
     piFinales.push_back(LineaFinal(oFinales.data()[i], i));
@@ -282,9 +285,9 @@ lab::PedidoDeExperimento PedidoDeExperimento(
 // A row's status as a code into lab::kEstadosDeFila, whose names the
 // module exports in that order (the rows' own words).
 std::uint8_t CodigoDeFila(Estado e) {
-  std::uint8_t i = 0;
-  while (lab::kEstadosDeFila[i] != e) ++i;  // rows hold only these
-  return i;
+  // Rows hold only these, so the search never runs past the end.
+  const auto* p = std::find(std::begin(lab::kEstadosDeFila), std::end(lab::kEstadosDeFila), e);
+  return static_cast<std::uint8_t>(p - std::begin(lab::kEstadosDeFila));
 }
 
 std::vector<std::string> NombresDeEstados() {
@@ -323,14 +326,19 @@ py::dict Experimentar(const Valores& v, const std::string& sNombre,
   const py::object fAvance =
       fHacerAvance.is_none() ? py::none() : fHacerAvance(oDiseno.Puntos() * iReplicas);
 
-  std::string sAgregado, sCurvas, sResumen, sDibujo, sIndices;
+  std::string sAgregado;
+  std::string sCurvas;
+  std::string sResumen;
+  std::string sDibujo;
+  std::string sIndices;
   lab::Salidas s;
   if (oSensibilidad) s.oSensibilidad.Guardar(sIndices, o.oExperimento.sSensibilidad);
   s.oAgregado.Guardar(sAgregado, o.oExperimento.sAgregado);
   if (bCurvas) s.oCurvas.Guardar(sCurvas, o.oExperimento.sCurvas);
   s.oResumen.Guardar(sResumen, o.sResumen);
   if (bDibujo) s.oGrafico.Guardar(sDibujo, o.sGrafico);
-  std::vector<std::uint64_t> piPuntos, piSemillas;
+  std::vector<std::uint64_t> piPuntos;
+  std::vector<std::uint64_t> piSemillas;
   std::vector<std::int32_t> piValores;
   std::vector<std::uint8_t> piEstados;
   ColumnasDeFiguras oColumnas;

@@ -161,18 +161,24 @@ TEST(Escriba, MuertoSeDiceYSuArchivoAcabaEnUnaFila) {
   const std::string sRuta = (oDir.Ruta() / "filas.csv").string();
   const int iArchivo = open(sRuta.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   ASSERT_GE(iArchivo, 0);
+  // The writer writes a write's sum only once it has noted the write, so
+  // the sum's line shows when it has.
+  const std::string sSumas = sRuta + ".sums";
+  const int iSumas = open(sSumas.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  ASSERT_GE(iSumas, 0);
   Escriba oEscriba;
-  ASSERT_TRUE(oEscriba.Empezar(iArchivo));
+  ASSERT_TRUE(oEscriba.Empezar(iArchivo, -1, iSumas));
   ASSERT_EQ(oEscriba.Enviar("1,a\n2,b\n"), 0);
   const pid_t iEscriba = oEscriba.Proceso();
-  // Killed once the rows are on disk and it has had time to note so (a
-  // writer killed before it notes a write loses that write's rows, never
-  // more than those).
+  // Killed once the rows are on disk and it has noted so (a writer killed
+  // before it notes a write loses that write's rows, never more than those).
+  const auto Anotada = [&] {
+    const std::string s = prueba::LeerArchivo(sSumas);
+    return s.rfind("8 ", 0) == 0 && s.back() == '\n';
+  };
   const auto tLimite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (prueba::LeerArchivo(sRuta).size() < 8 && std::chrono::steady_clock::now() < tLimite) {
-    usleep(1000);
-  }
-  usleep(100000);
+  while (!Anotada() && std::chrono::steady_clock::now() < tLimite) usleep(1000);
+  ASSERT_TRUE(Anotada()) << "the writer did not note its write";
   kill(iEscriba, SIGKILL);
   siginfo_t oInfo{};
   ASSERT_EQ(waitid(P_PID, static_cast<id_t>(iEscriba), &oInfo, WEXITED | WNOWAIT), 0);

@@ -17,9 +17,12 @@ set -eu
 raiz=$(cd "${1:-"$(dirname "$0")/.."}" && pwd -P)
 cd "$raiz"
 
-# Each folder and its floor, the ground first. The README's layout table
-# follows this list.
-pisos='common:1 hilos:1 random:2 expr:2 salida:2 sensibilidad:2 settings:3 archivos:3 sim:4 viz:5 lab:6 app:7 python:7'
+# Each folder and its floor, the ground first, as "folder:floor" words.
+if [ ! -r tools/carpetas ]; then
+  echo "check_layers: $raiz/tools/carpetas (the folders and their floors) cannot be read" >&2
+  exit 1
+fi
+pisos=$(sed 's/#.*//' tools/carpetas | awk 'NF == 2 { printf "%s%s:%s", n++ ? " " : "", $1, $2 }')
 
 obra=$(mktemp -d)
 trap 'rm -rf "$obra"' EXIT

@@ -17,7 +17,8 @@ trap 'rm -rf "$obra"' EXIT
 copiar() {
   rm -rf "$obra/arbol"
   mkdir -p "$obra/arbol"
-  (cd "$fuente" && cp -R CMakeLists.txt tools po common hilos random expr salida sensibilidad settings archivos sim viz lab app python \
+  # shellcheck disable=SC2046 # the folders are words of the list
+  (cd "$fuente" && cp -R CMakeLists.txt tools po $(sed 's/#.*//' tools/carpetas | awk 'NF { print $1 }') \
     "$obra/arbol/")
 }
 
