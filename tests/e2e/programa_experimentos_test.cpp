@@ -400,7 +400,7 @@ TEST_F(Experimento, UnDibujoSegunElDiseno) {
       {{"--vary", "iTotalOrg=5:50", "--vary", "iMaxMatTip=1:4", "--sample", "3"},
        "share of runs that never end (colour)"},
       {{"--vary", "iTotalOrg=5,9,13,17", "--vary", "iMaxMatTip=1,2", "--vary", "iXmax=50,60"},
-       "4 more points left out"},
+       "4 of 16 points not drawn (12-15): pick which, at most 12, with --plot-points LIST"},
       {{"--vary", "iTotalMat=30,300,3000"}, "iTotalMat (log scale)"},
       {{"--vary", "iXmax=50,60", "--log-x"}, "iXmax (log scale)"},
   };
