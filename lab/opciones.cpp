@@ -243,10 +243,11 @@ std::string UltimaSemilla(const Opciones& o) {
 // rest.
 
 constexpr const char* kOpcionesDeExperimento[] = {
-    "--vary",     "--design",      "--sample",    "--design-seed",    "--print-design",
-    "--output",   "--resume",      "--overwrite", "--aggregate",      "--curves",
-    "--progress", "--no-progress", "--until-ci",  "--until-ci-share", "--log-x",
-    "--plot-points", "--sobol",    "--morris",      "--levels",    "--bootstrap",      "--sensitivity"};
+    "--vary",        "--design",      "--sample",    "--design-seed",    "--print-design",
+    "--output",      "--resume",      "--overwrite", "--aggregate",      "--curves",
+    "--progress",    "--no-progress", "--until-ci",  "--until-ci-share", "--log-x",
+    "--plot-points", "--sobol",       "--morris",    "--levels",         "--bootstrap",
+    "--sensitivity"};
 
 struct TextosDeExperimento {
   std::vector<std::string> sVariaciones;

@@ -290,8 +290,8 @@ void PedirPuntosDibujados(const std::string& sLista, bool bDibujo, lab::Opciones
   std::string sError;
   std::optional<std::vector<std::uint64_t>> oPuntos = lab::LeerPuntosDibujados(sLista, sError);
   if (!oPuntos) {
-    Lanzar(Resultado::Fallo(Estado::kRechazado,
-                            Tr("plot_points {0}: {1}", Citado(sLista), sError)));
+    Lanzar(
+        Resultado::Fallo(Estado::kRechazado, Tr("plot_points {0}: {1}", Citado(sLista), sError)));
   }
   e.sPuntosDibujados = sLista;
   e.oPuntosDibujados = std::move(*oPuntos);

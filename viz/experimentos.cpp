@@ -535,8 +535,8 @@ std::string CurvasDePuntos(const std::vector<CurvaDePunto>& oCurvas,
                         "--plot-points LIST",
                         "{0} of {1} points not drawn ({2}): pick which, at most {3}, with "
                         "--plot-points LIST",
-                        iCorrieron, iOmitidos, iCorrieron,
-                        TextoDeTramos(oOmitidos, kLargoDeTramos), kMaxCurvas));
+                        iCorrieron, iOmitidos, iCorrieron, TextoDeTramos(oOmitidos, kLargoDeTramos),
+                        kMaxCurvas));
   }
   if (l.oRespuestaX) VistaDeRespuesta(oSvg, l, *pRespuesta);
   return std::move(oSvg).Terminar();

@@ -47,12 +47,12 @@ class Dibujo {
   const Plan& p_;
   Lamina eLamina_;
   bool bLogX_;
-  std::string sElegidos_;                   // --plot-points, as written
-  std::vector<std::uint64_t> oElegidos_;    // its points, ascending; none: the first ones
+  std::string sElegidos_;                 // --plot-points, as written
+  std::vector<std::uint64_t> oElegidos_;  // its points, ascending; none: the first ones
   std::vector<viz::PuntoDeExperimento> oPuntos_;
   std::vector<viz::CurvaDePunto> oCurvas_;
-  std::vector<viz::Tramo> oOmitidos_;       // points that ran, without a panel
-  viz::Respuesta oRespuesta_;  // beside the curves, for two keys or more
+  std::vector<viz::Tramo> oOmitidos_;  // points that ran, without a panel
+  viz::Respuesta oRespuesta_;          // beside the curves, for two keys or more
 };
 
 }  // namespace quimeral::lab

@@ -23,7 +23,7 @@ std::optional<std::uint64_t> Numero(std::string_view s) {
 }  // namespace
 
 std::optional<std::vector<std::uint64_t>> LeerPuntosDibujados(std::string_view sLista,
-                                                               std::string& sError) {
+                                                              std::string& sError) {
   std::vector<std::uint64_t> oPuntos;
   std::size_t iDesde = 0;
   while (iDesde <= sLista.size()) {

@@ -14,6 +14,6 @@ namespace quimeral::lab {
 // list that is not numbers and FIRST-LAST ranges apart by commas, names a
 // point twice or more points than the picture has panels.
 std::optional<std::vector<std::uint64_t>> LeerPuntosDibujados(std::string_view sLista,
-                                                               std::string& sError);
+                                                              std::string& sError);
 
 }  // namespace quimeral::lab

@@ -431,9 +431,9 @@ std::vector<std::string> Paneles(const std::string& sSvg) {
 // Fourteen points and twelve panels: the picture says which two it leaves
 // out and how to draw them, and --plot-points draws those.
 TEST_F(Experimento, PanelesElegidos) {
-  const std::vector<std::string> a = {"--seed",   "2",      "--replicates", "2",
-                                      "--vary",   "iTotalOrg=5:40", "--vary", "iXmax=20:60",
-                                      "--sample", "14",     "--plot",       "p.svg"};
+  const std::vector<std::string> a = {
+      "--seed", "2",           "--replicates", "2",  "--vary", "iTotalOrg=5:40",
+      "--vary", "iXmax=20:60", "--sample",     "14", "--plot", "p.svg"};
   Salida(a);
   std::string s = Archivo("p.svg");
   EXPECT_EQ(Paneles(s).size(), 12U);
@@ -455,17 +455,19 @@ TEST_F(Experimento, PanelesElegidos) {
 }
 
 TEST_F(Experimento, PanelesElegidosRechazados) {
-  const std::vector<std::string> kMuestra = {"--vary", "iTotalOrg=5:40", "--vary",
-                                             "iXmax=20:60", "--sample", "14"};
+  const std::vector<std::string> kMuestra = {"--vary",      "iTotalOrg=5:40", "--vary",
+                                             "iXmax=20:60", "--sample",       "14"};
   const struct {
     std::vector<std::string> a;
     const char* sDice;
   } kCasos[] = {
-      {{"--plot-points", "14"}, "--plot-points '14': no point 14; the design has 14 points, 0 to 13"},
+      {{"--plot-points", "14"},
+       "--plot-points '14': no point 14; the design has 14 points, 0 to 13"},
       {{"--plot-points", "0-12"}, "--plot-points '0-12': more than 12 points"},
       {{"--plot-points", "0-18446744073709551615"}, "more than 12 points"},
       {{"--plot-points", "1,1-2"}, "--plot-points '1,1-2': point 1 is named twice"},
-      {{"--plot-points", "1,5-3"}, "--plot-points '1,5-3': '5-3': the range goes down; write it 3-5"},
+      {{"--plot-points", "1,5-3"},
+       "--plot-points '1,5-3': '5-3': the range goes down; write it 3-5"},
       {{"--plot-points", "1,,2"}, "'': expected point numbers and ranges"},
       {{"--plot-points", ""}, "--plot-points '': expected point numbers"},
       {{"--plot-points", "-1"}, "--plot-points '-1': expected point numbers"},
