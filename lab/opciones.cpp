@@ -17,6 +17,7 @@
 #include "lab/experimentos/dibujo.h"
 #include "lab/experimentos/manifiesto.h"
 #include "lab/experimentos/objetivo.h"
+#include "lab/experimentos/puntos_dibujados.h"
 #include "lab/experimentos/sensibilidad.h"
 #include "settings/configuracion.h"
 #include "settings/revisor.h"
@@ -242,14 +243,16 @@ std::string UltimaSemilla(const Opciones& o) {
 // rest.
 
 constexpr const char* kOpcionesDeExperimento[] = {
-    "--vary",     "--design",      "--sample",    "--design-seed",    "--print-design",
-    "--output",   "--resume",      "--overwrite", "--aggregate",      "--curves",
-    "--progress", "--no-progress", "--until-ci",  "--until-ci-share", "--log-x",
-    "--sobol",    "--morris",      "--levels",    "--bootstrap",      "--sensitivity"};
+    "--vary",        "--design",      "--sample",    "--design-seed",    "--print-design",
+    "--output",      "--resume",      "--overwrite", "--aggregate",      "--curves",
+    "--progress",    "--no-progress", "--until-ci",  "--until-ci-share", "--log-x",
+    "--plot-points", "--sobol",       "--morris",    "--levels",         "--bootstrap",
+    "--sensitivity"};
 
 struct TextosDeExperimento {
   std::vector<std::string> sVariaciones;
   std::optional<std::string> oAnchoIc, oAnchoNunca;  // --until-ci, --until-ci-share
+  std::optional<std::string> oPuntosDibujados;       // --plot-points
   bool bProgreso = false, bSinProgreso = false;
 };
 
@@ -340,6 +343,10 @@ void DeclararExperimento(CLI::App& oApp, OpcionesDeExperimento& e, TextosDeExper
   oApp.add_flag("--log-x", e.bLogX,
                 "experiment --plot: the first key on a log axis (by default when its values are "
                 "positive and span 100 times or more)");
+  oApp.add_option("--plot-points", t.oPuntosDibujados,
+                  "experiment --plot: the points whose curves the small multiples show, by the "
+                  "rows' point number (e.g. 0,5,9-12; default the first ones)")
+      ->type_name("LIST");
 }
 
 // A plain decimal number ("2", "0.5", "1e-2"), as written; none for
@@ -392,6 +399,13 @@ std::string LeerExperimento(const TextosDeExperimento& t, OpcionesDeExperimento&
         Citado(*t.oAnchoNunca));
   }
   if (std::string s = DeLosObjetivos(t, e); !s.empty()) return s;
+  if (t.oPuntosDibujados) {
+    std::string sError;
+    std::optional<std::vector<std::uint64_t>> o = LeerPuntosDibujados(*t.oPuntosDibujados, sError);
+    if (!o) return Tr("--plot-points {0}: {1}", Citado(*t.oPuntosDibujados), sError);
+    e.sPuntosDibujados = *t.oPuntosDibujados;
+    e.oPuntosDibujados = std::move(*o);
+  }
   if (t.bProgreso && t.bSinProgreso) return Excluyentes("--progress", "--no-progress");
   if (t.bProgreso) eProgreso = Progreso::kLineas;
   if (t.bSinProgreso) eProgreso = Progreso::kNada;
@@ -489,7 +503,7 @@ std::string DeLaSensibilidad(const Pregunta& Dado, const OpcionesDeExperimento& 
   if (e.oSobol && e.oMorris) return Excluyentes("--sobol", "--morris");
   if (e.oVariaciones.empty()) return Tr("{0} needs --vary KEY=MIN:MAX", sMetodo);
   // A point's responses are its aggregate's, of a fixed number of runs.
-  for (const char* s : {"--sample", "--until-ci", "--until-ci-share", "--log-x"}) {
+  for (const char* s : {"--sample", "--until-ci", "--until-ci-share", "--log-x", "--plot-points"}) {
     if (Dado(s)) return NoSeCombina(s, sMetodo);
   }
   if (Dado("--levels") && !e.oMorris) return SoloVale("--levels", "--morris");
@@ -548,7 +562,10 @@ std::string DeFilasDeSensibilidad(const Pregunta& Dado, const Opciones& o) {
 }
 
 std::string DelDibujo(const Pregunta& Dado, const OpcionesDeExperimento& e) {
-  if (!Dado("--plot")) return e.bLogX ? Necesita("--log-x", "--plot") : std::string();
+  if (!Dado("--plot")) {
+    if (e.bLogX) return Necesita("--log-x", "--plot");
+    return Dado("--plot-points") ? Necesita("--plot-points", "--plot") : std::string();
+  }
   if (e.bLogX && LaminaDelExperimento(e) == Lamina::kDosClaves) {
     return Tr("--log-x cannot be used with the maps of two keys: their cells are evenly spaced");
   }

@@ -21,6 +21,7 @@
 #include <tuple>
 
 #include "archivos/archivo.h"
+#include "common/texto.h"
 #include "common/traduccion.h"
 #include "hilos/hilos.h"
 #include "lab/corridas/correr.h"
@@ -30,6 +31,7 @@
 #include "lab/experimentos/ejecutar.h"
 #include "lab/experimentos/filas.h"
 #include "lab/experimentos/plan.h"
+#include "lab/experimentos/puntos_dibujados.h"
 #include "lab/experimentos/sensibilidad.h"
 #include "python/columnas.h"
 #include "python/espera.h"
@@ -282,6 +284,22 @@ lab::PedidoDeExperimento PedidoDeExperimento(
   return o;
 }
 
+// plot_points, read as --plot-points reads its list; the points against the
+// design are checked with the picture, before the first run.
+void PedirPuntosDibujados(const std::string& sLista, bool bDibujo, lab::OpcionesDeExperimento& e) {
+  if (!bDibujo) {
+    Lanzar(Resultado::Fallo(Estado::kRechazado, Tr("plot_points needs plot=True")));
+  }
+  std::string sError;
+  std::optional<std::vector<std::uint64_t>> oPuntos = lab::LeerPuntosDibujados(sLista, sError);
+  if (!oPuntos) {
+    Lanzar(
+        Resultado::Fallo(Estado::kRechazado, Tr("plot_points {0}: {1}", Citado(sLista), sError)));
+  }
+  e.sPuntosDibujados = sLista;
+  e.oPuntosDibujados = std::move(*oPuntos);
+}
+
 // A row's status as a code into lab::kEstadosDeFila, whose names the
 // module exports in that order (the rows' own words).
 std::uint8_t CodigoDeFila(Estado e) {
@@ -304,11 +322,13 @@ py::dict Experimentar(const Valores& v, const std::string& sNombre,
                       std::uint64_t iReplicas, std::optional<std::uint32_t> oSemilla,
                       std::optional<std::uint32_t> oHilos, std::optional<double> oAnchoIc,
                       std::optional<std::uint64_t> oLineas, bool bCurvas, bool bDibujo,
+                      const std::optional<std::string>& oPuntosDibujados,
                       const py::object& fHacerAvance) {
   const Configuracion c = ConfigDe(v);
   lab::PedidoDeExperimento o =
       PedidoDeExperimento(sNombre, sVariaciones, oMuestra, iSemillaDiseno, oSensibilidad, iReplicas,
                           oSemilla, oAnchoIc, oLineas, oDisenoCsv.has_value(), bCurvas, bDibujo);
+  if (oPuntosDibujados) PedirPuntosDibujados(*oPuntosDibujados, bDibujo, o.oExperimento);
   lab::Diseno oDiseno;
   if (oDisenoCsv) {
     std::string sError;

@@ -377,6 +377,8 @@ std::string MapasDeDosClaves(const Rejilla& r, const Rotulo& oRotulo) {
 
 namespace {
 constexpr std::size_t kColumnasDeCurvas = 4;
+// What of the left-out points' list fits under the panels beside its words.
+constexpr std::size_t kLargoDeTramos = 40;
 constexpr double kAnchoCurva = 190, kAltoCurva = 120, kHuecoX = 60, kHuecoY = 80;
 constexpr double kLadoRespuesta = 320;  // the response view's square
 constexpr double kMargenDePunto = 8;
@@ -477,8 +479,24 @@ void VistaDeRespuesta(Svg& oSvg, const LaminaDeCurvas& l, const Respuesta& r) {
 
 }  // namespace
 
-std::string CurvasDePuntos(const std::vector<CurvaDePunto>& oCurvas, std::uint64_t iOmitidos,
-                           const Rotulo& oRotulo, const Respuesta* pRespuesta, bool bLogX) {
+std::string TextoDeTramos(const std::vector<Tramo>& oTramos, std::size_t iLargo) {
+  std::string s;
+  for (const Tramo& t : oTramos) {
+    std::string sTramo = std::to_string(t.iPrimero);
+    if (t.iUltimo != t.iPrimero) {
+      sTramo += '-';
+      sTramo += std::to_string(t.iUltimo);
+    }
+    if (!s.empty() && s.size() + sTramo.size() > iLargo) return s + ", ...";
+    if (!s.empty()) s += ", ";
+    s += sTramo;
+  }
+  return s;
+}
+
+std::string CurvasDePuntos(const std::vector<CurvaDePunto>& oCurvas,
+                           const std::vector<Tramo>& oOmitidos, const Rotulo& oRotulo,
+                           const Respuesta* pRespuesta, bool bLogX) {
   const LaminaDeCurvas l = LaminaDe(oCurvas, pRespuesta, bLogX);
   const std::size_t iFilas = (oCurvas.size() + kColumnasDeCurvas - 1) / kColumnasDeCurvas;
   const double fAbajo =
@@ -491,6 +509,8 @@ std::string CurvasDePuntos(const std::vector<CurvaDePunto>& oCurvas, std::uint64
     fAlto = std::max(fAlto, l.oRespuestaY->fPx0 + kMargenDePunto + 60 + kPanelAbajo);
   }
   Svg oSvg(fAncho, fAlto);
+  std::uint64_t iOmitidos = 0;
+  for (const Tramo& t : oOmitidos) iOmitidos += t.iUltimo - t.iPrimero + 1;
   const std::uint64_t iCorrieron = oCurvas.size() + iOmitidos;
   Titulo(oSvg, Tr("Survival at each point: {0}", Origen(oRotulo)),
          TrPlural("{0} point that ran, {1}; share of runs with someone alive after k cycles",
@@ -510,10 +530,13 @@ std::string CurvasDePuntos(const std::vector<CurvaDePunto>& oCurvas, std::uint64
     EjeY(oSvg, l.y[i], l.x[i].fPx0, "", Unidad::kPorcentaje);
   }
   if (iOmitidos > 0) {
-    oSvg.Texto(
-        kPanelIzquierda, fAbajo + 20,
-        TrPlural("{0} more point left out: its curve is in --curves",
-                 "{0} more points left out: their curves are in --curves", iOmitidos, iOmitidos));
+    oSvg.Texto(kPanelIzquierda, fAbajo + 20,
+               TrPlural("{0} of {1} point not drawn ({2}): pick which, at most {3}, with "
+                        "--plot-points LIST",
+                        "{0} of {1} points not drawn ({2}): pick which, at most {3}, with "
+                        "--plot-points LIST",
+                        iCorrieron, iOmitidos, iCorrieron, TextoDeTramos(oOmitidos, kLargoDeTramos),
+                        kMaxCurvas));
   }
   if (l.oRespuestaX) VistaDeRespuesta(oSvg, l, *pRespuesta);
   return std::move(oSvg).Terminar();

@@ -93,10 +93,17 @@ struct LaminaDeCurvas {
 };
 LaminaDeCurvas LaminaDe(const std::vector<CurvaDePunto>& oCurvas,
                         const Respuesta* pRespuesta = nullptr, bool bLogX = false);
-// iOmitidos: the points that ran but are not drawn. pRespuesta: the view of
-// the response beside the curves, none for a design of one key.
-std::string CurvasDePuntos(const std::vector<CurvaDePunto>& oCurvas, std::uint64_t iOmitidos,
-                           const Rotulo& oRotulo, const Respuesta* pRespuesta = nullptr,
-                           bool bLogX = false);
+// The points iPrimero to iUltimo.
+struct Tramo {
+  std::uint64_t iPrimero = 0, iUltimo = 0;
+};
+// "0-3, 7, 9-12": at most about iLargo characters, then ", ...".
+std::string TextoDeTramos(const std::vector<Tramo>& oTramos, std::size_t iLargo);
+// oOmitidos: the points that ran but are not drawn, ascending, each named
+// on the picture with the way to draw it. pRespuesta: the view of the
+// response beside the curves, none for a design of one key.
+std::string CurvasDePuntos(const std::vector<CurvaDePunto>& oCurvas,
+                           const std::vector<Tramo>& oOmitidos, const Rotulo& oRotulo,
+                           const Respuesta* pRespuesta = nullptr, bool bLogX = false);
 
 }  // namespace quimeral::viz

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/texto.h"
 #include "common/traduccion.h"
 #include "viz/grafico.h"
 
@@ -12,7 +13,27 @@ Lamina LaminaDelExperimento(const OpcionesDeExperimento& e) {
   return e.oVariaciones.size() == 1 ? Lamina::kUnaClave : Lamina::kDosClaves;
 }
 
+Resultado Dibujo::RevisarElegidos() const {
+  if (oElegidos_.empty()) return {};
+  if (eLamina_ != Lamina::kCurvas) {
+    return Resultado::Fallo(Estado::kRechazado,
+                            Tr("--plot-points {0}: the picture of one or two varied keys shows "
+                               "every point; the points are picked among small multiples only",
+                               Citado(sElegidos_)));
+  }
+  const std::uint64_t iPuntos = p_.oDiseno.Puntos();
+  if (oElegidos_.back() >= iPuntos) {
+    return Resultado::Fallo(
+        Estado::kRechazado,
+        TrPlural("--plot-points {0}: no point {1}; the design has {2} point, point 0",
+                 "--plot-points {0}: no point {1}; the design has {2} points, 0 to {3}", iPuntos,
+                 Citado(sElegidos_), oElegidos_.back(), iPuntos, iPuntos - 1));
+  }
+  return {};
+}
+
 Resultado Dibujo::Revisar() const {
+  if (Resultado x = RevisarElegidos(); !x.Bien()) return x;
   if (!bLogX_) return {};
   for (std::uint64_t i = 0; i < p_.oDiseno.Puntos(); ++i) {
     const std::int32_t v = p_.oDiseno.Valor(i, 0);
@@ -46,8 +67,8 @@ void Dibujo::Anotar(std::uint64_t iPunto, const Agregado& a, const Curvas& c) {
     }
   }
   if (c.Corridas() == 0) return;
-  if (oCurvas_.size() == viz::kMaxCurvas) {
-    ++iOmitidos_;
+  if (!Dibujado(iPunto)) {
+    Omitir(iPunto);
     return;
   }
   viz::CurvaDePunto v;
@@ -60,6 +81,19 @@ void Dibujo::Anotar(std::uint64_t iPunto, const Agregado& a, const Curvas& c) {
   v.piLineas = viz::LineasMuestreadas(std::max<std::uint64_t>(L, 1));
   v.pfVivos = c.Compartidos(v.piLineas);
   oCurvas_.push_back(std::move(v));
+}
+
+bool Dibujo::Dibujado(std::uint64_t iPunto) const {
+  if (oElegidos_.empty()) return oCurvas_.size() < viz::kMaxCurvas;
+  return std::binary_search(oElegidos_.begin(), oElegidos_.end(), iPunto);
+}
+
+void Dibujo::Omitir(std::uint64_t iPunto) {
+  if (!oOmitidos_.empty() && oOmitidos_.back().iUltimo + 1 == iPunto) {
+    oOmitidos_.back().iUltimo = iPunto;
+  } else {
+    oOmitidos_.push_back({iPunto, iPunto});
+  }
 }
 
 std::string Dibujo::Svg(const viz::Rotulo& r) const {
@@ -77,12 +111,12 @@ std::string Dibujo::Svg(const viz::Rotulo& r) const {
     }
     case Lamina::kCurvas: break;
   }
-  if (oRespuesta_.oPuntos.empty()) return viz::CurvasDePuntos(oCurvas_, iOmitidos_, r);
+  if (oRespuesta_.oPuntos.empty()) return viz::CurvasDePuntos(oCurvas_, oOmitidos_, r);
   viz::Respuesta v = oRespuesta_;
   v.sX = p_.oDiseno.Claves()[0];
   v.sY = p_.oDiseno.Claves()[1];
   v.iClaves = p_.oDiseno.Claves().size();
-  return viz::CurvasDePuntos(oCurvas_, iOmitidos_, r, &v, bLogX_);
+  return viz::CurvasDePuntos(oCurvas_, oOmitidos_, r, &v, bLogX_);
 }
 
 }  // namespace quimeral::lab

@@ -25,9 +25,14 @@ Lamina LaminaDelExperimento(const OpcionesDeExperimento& e);
 class Dibujo {
  public:
   Dibujo(const Plan& p, const OpcionesDeExperimento& e)
-      : p_(p), eLamina_(LaminaDelExperimento(e)), bLogX_(e.bLogX) {}
+      : p_(p),
+        eLamina_(LaminaDelExperimento(e)),
+        bLogX_(e.bLogX),
+        sElegidos_(e.sPuntosDibujados),
+        oElegidos_(e.oPuntosDibujados) {}
   // Whether the picture can be drawn as asked: a log axis (--log-x) needs
-  // the first key's values positive. Checked before the first run.
+  // the first key's values positive, the points picked (--plot-points)
+  // small multiples and points of the design. Checked before the first run.
   [[nodiscard]] Resultado Revisar() const;
   // The runs' fates are needed for the small multiples.
   bool NecesitaCurvas() const { return eLamina_ == Lamina::kCurvas; }
@@ -35,13 +40,19 @@ class Dibujo {
   std::string Svg(const viz::Rotulo& r) const;
 
  private:
+  [[nodiscard]] Resultado RevisarElegidos() const;
+  bool Dibujado(std::uint64_t iPunto) const;
+  void Omitir(std::uint64_t iPunto);
+
   const Plan& p_;
   Lamina eLamina_;
   bool bLogX_;
+  std::string sElegidos_;                 // --plot-points, as written
+  std::vector<std::uint64_t> oElegidos_;  // its points, ascending; none: the first ones
   std::vector<viz::PuntoDeExperimento> oPuntos_;
   std::vector<viz::CurvaDePunto> oCurvas_;
-  std::uint64_t iOmitidos_ = 0;
-  viz::Respuesta oRespuesta_;  // beside the curves, for two keys or more
+  std::vector<viz::Tramo> oOmitidos_;  // points that ran, without a panel
+  viz::Respuesta oRespuesta_;          // beside the curves, for two keys or more
 };
 
 }  // namespace quimeral::lab

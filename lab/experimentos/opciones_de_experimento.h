@@ -29,6 +29,9 @@ struct OpcionesDeExperimento {
 
   bool ConObjetivo() const { return oAnchoIc || oAnchoNunca; }
   bool bLogX = false;  // --log-x
+  // --plot-points LIST: as written, and its points ascending (none: the first ones).
+  std::string sPuntosDibujados;
+  std::vector<std::uint64_t> oPuntosDibujados;
   // Which settings matter: a design over the --vary ranges and its indices.
   std::optional<std::uint64_t> oSobol;       // --sobol N
   std::optional<std::uint64_t> oMorris;      // --morris R

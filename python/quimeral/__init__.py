@@ -485,6 +485,7 @@ def experiment(
     lines=None,
     curves=True,
     plot=True,
+    plot_points=None,
     progress=False,
 ):
     """Settings varied over a design, the same seeds at every point.
@@ -508,6 +509,9 @@ def experiment(
       at most ``replicates`` (40 or more) less the pilot (``--until-ci``);
     - ``lines``: the curves' last line (``-n``);
     - ``curves``, ``plot``: compute the curves, draw the picture;
+    - ``plot_points``: the points whose curves the picture's small multiples
+      show (``--plot-points``), a text as it takes (``"0,5,9-12"``) or a
+      list of point numbers, at most 12; by default the first 12 that ran;
     - ``progress``: True for a progress bar, or a callable (done, total).
 
     Returns an ``Experiment`` (``rows``, ``aggregate``, ``curves``,
@@ -524,12 +528,25 @@ def experiment(
         settings, vary, csv.decode() if csv is not None else None,
         None if sample is None else _whole("sample", sample, 1), design_seed, None, replicates, seed, jobs,
         None if until_ci is None else float(until_ci), lines, curves, plot, progress,
+        _points_text(plot_points),
     )
     return Experiment(raw, curves, plot)
 
 
+def _points_text(points):
+    """``plot_points`` as ``--plot-points`` reads it (the lab checks it)."""
+    if points is None or isinstance(points, str):
+        return points
+    try:
+        items = list(points)
+    except TypeError:
+        raise ValueError(tr("plot_points {0}: expected a text such as \"0,5,9-12\" or a list of "
+                            "point numbers", repr(points))) from None
+    return ",".join(str(_whole("plot_points", p, 0)) for p in items)
+
+
 def _experiment(settings, vary, design, sample, design_seed, sensitivity, replicates, seed, jobs,
-                until_ci, lines, curves, plot, progress):
+                until_ci, lines, curves, plot, progress, plot_points=None):
     """The lab's experiment for experiment() and sensitivity(): its raw
     columns and files."""
     values, name = values_of(settings)
@@ -548,7 +565,7 @@ def _experiment(settings, vary, design, sample, design_seed, sensitivity, replic
             values, name, texts, design, sample, _whole("design_seed", design_seed, 0, 2**64 - 1),
             sensitivity, replicates,
             None if seed is None else _seed(seed), _jobs(jobs), until_ci, _lines(lines),
-            bool(curves), bool(plot), start if progress else None,
+            bool(curves), bool(plot), plot_points, start if progress else None,
         )
     finally:
         for b in bars:

@@ -98,6 +98,8 @@ DISENOS = [
     (dict(design=pd.DataFrame({"iTotalOrg": [7, 30], "iMaxMatTip": [2, 1]})), ["--design", "DISENO"]),
     (dict(vary={"iMaxMatTip": [1, 2]}, until_ci=1.5, lines=6),
      ["--vary", "iMaxMatTip=1,2", "--until-ci", 1.5, "-n", 6]),
+    (dict(vary={"iTotalOrg": (5, 40), "iXmax": (20, 60)}, sample=14, plot_points=[13, 12]),
+     ["--vary", "iTotalOrg=5:40", "--vary", "iXmax=20:60", "--sample", 14, "--plot-points", "13,12"]),
 ]
 
 
@@ -128,6 +130,20 @@ def test_experiment_files_are_the_programs(tmp_path, ejemplo, python, opciones):
     if opciones[1] == "iTipMatEsp=2:6:2":
         assert (x.rows["status"] == "refused").any() and x.rows["ends_after"].isna().any()
         assert x.aggregate["never_end"].isna().any()
+
+
+@pytest.mark.parametrize("como, dice", [
+    (dict(plot_points="14"), "no point 14; the design has 14 points, 0 to 13"),
+    (dict(plot_points=range(13)), "more than 12 points"),
+    (dict(plot_points=[2, 2]), "point 2 is named twice"),
+    (dict(plot_points=[1.5]), "plot_points 1.5: expected a whole number"),
+    (dict(plot_points=3), "plot_points 3: expected a text"),
+    (dict(plot_points="1", plot=False), "plot_points needs plot=True"),
+])
+def test_plot_points_refused(ejemplo, como, dice):
+    with pytest.raises(ValueError, match=re.escape(dice)):
+        quimeral.experiment(ejemplo, vary={"iTotalOrg": (5, 40), "iXmax": (20, 60)}, sample=14,
+                            seed=1, **como)
 
 
 def test_statuses_are_one_category_in_rows_and_aggregate(ejemplo):

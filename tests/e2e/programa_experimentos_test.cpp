@@ -400,7 +400,7 @@ TEST_F(Experimento, UnDibujoSegunElDiseno) {
       {{"--vary", "iTotalOrg=5:50", "--vary", "iMaxMatTip=1:4", "--sample", "3"},
        "share of runs that never end (colour)"},
       {{"--vary", "iTotalOrg=5,9,13,17", "--vary", "iMaxMatTip=1,2", "--vary", "iXmax=50,60"},
-       "4 more points left out"},
+       "4 of 16 points not drawn (12-15): pick which, at most 12, with --plot-points LIST"},
       {{"--vary", "iTotalMat=30,300,3000"}, "iTotalMat (log scale)"},
       {{"--vary", "iXmax=50,60", "--log-x"}, "iXmax (log scale)"},
   };
@@ -416,6 +416,89 @@ TEST_F(Experimento, UnDibujoSegunElDiseno) {
   const Proceso r = Correr({"--vary", "iXmax=1,2", "--plot", "p.svg", "--shard", "0/2"});
   EXPECT_EQ(r.iEstado, 2);
   EXPECT_NE(r.sErrores.find("--shard"), std::string::npos);
+}
+
+// The panels' titles of the small multiples in sSvg, in order.
+std::vector<std::string> Paneles(const std::string& sSvg) {
+  std::vector<std::string> s;
+  for (std::size_t i = sSvg.find(">point "); i != std::string::npos;
+       i = sSvg.find(">point ", i + 1)) {
+    s.push_back(sSvg.substr(i + 1, sSvg.find('<', i) - i - 1));
+  }
+  return s;
+}
+
+// Fourteen points and twelve panels: the picture says which two it leaves
+// out and how to draw them, and --plot-points draws those.
+TEST_F(Experimento, PanelesElegidos) {
+  const std::vector<std::string> a = {
+      "--seed", "2",           "--replicates", "2",  "--vary", "iTotalOrg=5:40",
+      "--vary", "iXmax=20:60", "--sample",     "14", "--plot", "p.svg"};
+  Salida(a);
+  std::string s = Archivo("p.svg");
+  EXPECT_EQ(Paneles(s).size(), 12U);
+  EXPECT_NE(s.find("2 of 14 points not drawn (12-13): pick which, at most 12, with --plot-points"),
+            std::string::npos);
+  EXPECT_EQ(s.find("--curves"), std::string::npos) << "no file was asked for";
+  std::vector<std::string> b = a;
+  b.insert(b.end(), {"--plot-points", "13,12"});
+  Salida(b);
+  s = Archivo("p.svg");
+  EXPECT_EQ(Paneles(s), (std::vector<std::string>{"point 12", "point 13"}));
+  EXPECT_NE(s.find("12 of 14 points not drawn (0-11)"), std::string::npos);
+  b.back() = "0-10,13";  // as many as the panels
+  Salida(b);
+  s = Archivo("p.svg");
+  EXPECT_EQ(Paneles(s).size(), 12U);
+  EXPECT_EQ(Paneles(s).back(), "point 13");
+  EXPECT_NE(s.find("2 of 14 points not drawn (11-12)"), std::string::npos);
+}
+
+TEST_F(Experimento, PanelesElegidosRechazados) {
+  const std::vector<std::string> kMuestra = {"--vary",      "iTotalOrg=5:40", "--vary",
+                                             "iXmax=20:60", "--sample",       "14"};
+  const struct {
+    std::vector<std::string> a;
+    const char* sDice;
+  } kCasos[] = {
+      {{"--plot-points", "14"},
+       "--plot-points '14': no point 14; the design has 14 points, 0 to 13"},
+      {{"--plot-points", "0-12"}, "--plot-points '0-12': more than 12 points"},
+      {{"--plot-points", "0-18446744073709551615"}, "more than 12 points"},
+      {{"--plot-points", "1,1-2"}, "--plot-points '1,1-2': point 1 is named twice"},
+      {{"--plot-points", "1,5-3"},
+       "--plot-points '1,5-3': '5-3': the range goes down; write it 3-5"},
+      {{"--plot-points", "1,,2"}, "'': expected point numbers and ranges"},
+      {{"--plot-points", ""}, "--plot-points '': expected point numbers"},
+      {{"--plot-points", "-1"}, "--plot-points '-1': expected point numbers"},
+      {{"--plot-points", "1 "}, "--plot-points '1 ': expected point numbers"},
+      {{"--plot-points", "0x1"}, "--plot-points '0x1': expected point numbers"},
+  };
+  for (const auto& c : kCasos) {
+    std::vector<std::string> a = {"--plot", "p.svg"};
+    a.insert(a.end(), kMuestra.begin(), kMuestra.end());
+    a.insert(a.end(), c.a.begin(), c.a.end());
+    const Proceso r = Correr(a);
+    EXPECT_EQ(r.iEstado, 2) << c.a.back();
+    EXPECT_NE(r.sErrores.find(c.sDice), std::string::npos) << r.sErrores;
+    EXPECT_EQ(r.sSalida, "");
+  }
+  // Only the small multiples have points to pick.
+  const struct {
+    std::vector<std::string> a;
+    const char* sDice;
+  } kOtros[] = {
+      {{"--vary", "iXmax=1,2", "--plot-points", "1"}, "--plot-points needs --plot"},
+      {{"--vary", "iXmax=1,2", "--plot", "p.svg", "--plot-points", "1"}, "small multiples only"},
+      {{"--vary", "iXmax=1:3", "--morris", "2", "--plot", "p.svg", "--plot-points", "1"},
+       "--plot-points cannot be used with --morris"},
+      {{"--plot-points", "1"}, "only works with --vary"},
+  };
+  for (const auto& c : kOtros) {
+    const Proceso r = Correr(c.a);
+    EXPECT_EQ(r.iEstado, 2) << c.a[1];
+    EXPECT_NE(r.sErrores.find(c.sDice), std::string::npos) << r.sErrores;
+  }
 }
 
 // The README's worked example is what the program gives.

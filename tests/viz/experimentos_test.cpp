@@ -281,8 +281,8 @@ TEST(CurvasDePuntos, CadaCurvaEnSusCuotas) {
     oCurvas.push_back(
         {p, "iXmax=" + std::to_string(p), {0, 1, 2, 3, 4, 5, 6}, {1, 1, 0.75, 0.75, 0.25, 0, 0}});
   }
-  const std::string s = CurvasDePuntos(oCurvas, 9, {"w.ini", 1, 4});
-  EXPECT_NE(s.find("9 more points left out"), std::string::npos);
+  const std::string s = CurvasDePuntos(oCurvas, {{5, 13}}, {"w.ini", 1, 4});
+  EXPECT_NE(s.find("9 of 14 points not drawn (5-13)"), std::string::npos);
   const std::optional<Imagen> o = prueba::Renderizar(s);
   ASSERT_TRUE(o);
   const LaminaDeCurvas l = LaminaDe(oCurvas);
@@ -306,7 +306,7 @@ TEST(CurvasDePuntos, UnMismoRangoDeCiclos) {
   const std::vector<CurvaDePunto> oCurvas = {
       {0, "iXmax=1", {0, 1, 2, 3, 4, 5, 6}, {1, 1, 0.75, 0.75, 0.25, 0.25, 0.25}},
       {1, "iXmax=2", piLargas, pfLargas}};
-  const std::optional<Imagen> o = prueba::Renderizar(CurvasDePuntos(oCurvas, 0, {"w.ini", 1, 4}));
+  const std::optional<Imagen> o = prueba::Renderizar(CurvasDePuntos(oCurvas, {}, {"w.ini", 1, 4}));
   ASSERT_TRUE(o);
   const LaminaDeCurvas l = LaminaDe(oCurvas);
   for (std::size_t i = 0; i < 2; ++i) {
@@ -337,7 +337,7 @@ TEST(CurvasDePuntos, LaRespuestaSobreLasDosPrimerasClaves) {
       {30, 10, 1}, {300, 40, 1}, {3000, 25, 2}, {1000, 12, 2}};
   for (std::size_t i = 0; i < 4; ++i) r.oPuntos[i].oValores = oValores[i];
   const std::vector<CurvaDePunto> oCurvas = {{0, "iTotalMat=30", {0, 1}, {1, 0}}};
-  const std::string sSvg = CurvasDePuntos(oCurvas, 0, {"w.ini", 1, 4}, &r);
+  const std::string sSvg = CurvasDePuntos(oCurvas, {}, {"w.ini", 1, 4}, &r);
   const std::optional<Imagen> o = prueba::Renderizar(sSvg);
   ASSERT_TRUE(o);
   const LaminaDeCurvas l = LaminaDe(oCurvas, &r);
@@ -370,7 +370,7 @@ TEST(Svg, ExperimentosEnXmlBienFormado) {
   Respuesta v{"iXmax", "iYmax", 2, {Punto(1, 1, 0, 2, 0, 0, 0.5)}, 0};
   v.oPuntos[0].oValores = {1, 2};
   for (const std::string& s : {GraficoDeUnaClave("iXmax", g.oPuntos, r), MapasDeDosClaves(g, r),
-                               CurvasDePuntos({{3, "iXmax=1", {0, 1}, {1, 0}}}, 0, r, &v)}) {
+                               CurvasDePuntos({{3, "iXmax=1", {0, 1}, {1, 0}}}, {}, r, &v)}) {
     EXPECT_EQ(std::system(("xmllint --noout '" + oDir.Escribir("p.svg", s) + "'").c_str()), 0)
         << s.substr(0, 400);
   }
