@@ -472,7 +472,8 @@ void VistaDeRespuesta(Svg& oSvg, const LaminaDeCurvas& l, const Respuesta& r) {
   EjeY(oSvg, {0, 1, fAbajo, fArriba}, xBarra + kAnchoBarra + 46, "", Unidad::kPorcentaje);
   if (r.iOmitidos > 0) {
     oSvg.Texto(fIzquierda, fAbajo + 60,
-               Tr("the first {0} points; {1} more in --aggregate", r.oPuntos.size(), r.iOmitidos),
+               Tr("the first {0} points; {1} more not drawn (their figures are in the rows)",
+                  r.oPuntos.size(), r.iOmitidos),
                kLetraChica);
   }
 }

@@ -376,5 +376,16 @@ TEST(Svg, ExperimentosEnXmlBienFormado) {
   }
 }
 
+// A response view past its points says how many it leaves out, and names no
+// file the run may not have written.
+TEST(GraficoDeCurvas, LaRespuestaDiceCuantosDejaFuera) {
+  const Rotulo r{"E.ini", 7, 3};
+  Respuesta v{"iXmax", "iYmax", 2, {Punto(1, 1, 0, 2, 0, 0, 0.5)}, 5};
+  v.oPuntos[0].oValores = {1, 2};
+  const std::string s = CurvasDePuntos({{3, "iXmax=1", {0, 1}, {1, 0}}}, {}, r, &v);
+  EXPECT_NE(s.find("the first 1 points; 5 more not drawn"), std::string::npos) << s;
+  EXPECT_EQ(s.find("--aggregate"), std::string::npos) << s;
+}
+
 }  // namespace
 }  // namespace quimeral::viz
