@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -93,6 +94,21 @@ std::string Cambiar(const std::string& s, std::size_t iLinea, const std::string&
   const std::string sAntes = Primeras(s, iLinea - 1);
   const std::size_t iFin = s.find('\n', sAntes.size());
   return sAntes + sNueva + s.substr(iFin);
+}
+
+// The status of a child that was asked to stop, once it has ended: none
+// (and the child killed) when it still runs 60 s after the signal.
+std::optional<int> EstadoAlAcabar(pid_t iHijo) {
+  int iEstado = 0;
+  for (int i = 0; i < 6000 && waitpid(iHijo, &iEstado, WNOHANG) == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (kill(iHijo, 0) == 0 && waitpid(iHijo, &iEstado, WNOHANG) == 0) {
+    kill(iHijo, SIGKILL);
+    waitpid(iHijo, &iEstado, 0);
+    return std::nullopt;
+  }
+  return iEstado;
 }
 
 // The sums of rows written in one write, as the writer keeps them.
@@ -579,15 +595,9 @@ TEST_F(Reanudar, DetenidoEntreDosFilas) {
     ASSERT_GT(iHijo, 0);
     EsperarLineas(Ruta("rows.csv"), 3);
     kill(iHijo, iSenal);
-    int iEstado = 0;
-    for (int i = 0; i < 6000 && waitpid(iHijo, &iEstado, WNOHANG) == 0; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (kill(iHijo, 0) == 0 && waitpid(iHijo, &iEstado, WNOHANG) == 0) {
-      kill(iHijo, SIGKILL);
-      waitpid(iHijo, &iEstado, 0);
-      FAIL() << "still running 60 s after the signal";
-    }
+    const std::optional<int> oEstado = EstadoAlAcabar(iHijo);
+    ASSERT_TRUE(oEstado) << "still running 60 s after the signal";
+    const int iEstado = *oEstado;
     ASSERT_TRUE(WIFEXITED(iEstado)) << "ended by the signal itself";
     EXPECT_EQ(WEXITSTATUS(iEstado), 128 + iSenal);
     EXPECT_NE(Archivo("errores.txt").find("stopped by SIG"), std::string::npos)
@@ -624,15 +634,9 @@ TEST_F(Reanudar, DetenidoEnMedioDeUnBloque) {
   ASSERT_GT(iHijo, 0);
   EsperarLineas(Ruta("rows.csv"), 2000);
   kill(iHijo, SIGTERM);
-  int iEstado = 0;
-  for (int i = 0; i < 6000 && waitpid(iHijo, &iEstado, WNOHANG) == 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (kill(iHijo, 0) == 0 && waitpid(iHijo, &iEstado, WNOHANG) == 0) {
-    kill(iHijo, SIGKILL);
-    waitpid(iHijo, &iEstado, 0);
-    FAIL() << "still running 60 s after the signal";
-  }
+  const std::optional<int> oEstado = EstadoAlAcabar(iHijo);
+  ASSERT_TRUE(oEstado) << "still running 60 s after the signal";
+  const int iEstado = *oEstado;
   ASSERT_TRUE(WIFEXITED(iEstado));
   ASSERT_EQ(WEXITSTATUS(iEstado), 128 + SIGTERM) << Archivo("errores.txt");
   const std::string sFilas = Archivo("rows.csv");
