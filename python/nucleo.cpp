@@ -53,7 +53,7 @@ Configuracion ConfigDe(const Valores& v) {
     throw py::value_error(Tr("expected the 22 values of the settings, not {0}", v.size()));
   }
   Configuracion c;
-  for (std::size_t k = 0; k < kClaves.size(); ++k) c.*kClaves[k].pCampo = v[k];
+  for (std::size_t k = 0; k < kClaves.size(); ++k) c.Poner(static_cast<int>(k), v[k]);
   return c;
 }
 

@@ -1,5 +1,6 @@
 #include "settings/configuracion.h"
 
+#include <cassert>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -93,6 +94,17 @@ Entero LeerEntero(std::string_view sTexto) {
   return {static_cast<std::int32_t>(iValor), false, bCifras, i};
 }
 
+void Configuracion::Poner(int k, std::int32_t iValor, bool bFueraDeRango) {
+  assert(k >= 0 && k < kNumClaves);
+  this->*kClaves[static_cast<std::size_t>(k)].pCampo = iValor;
+  const std::uint32_t iBit = std::uint32_t{1} << k;
+  if (bFueraDeRango) {
+    iFueraDeRango |= iBit;
+  } else {
+    iFueraDeRango &= ~iBit;
+  }
+}
+
 namespace {
 
 // Sets the key's field; returns the key's index, or -1 when it names none.
@@ -100,13 +112,7 @@ int Asignar(std::string_view sClave, std::string_view sValor, Configuracion& oCo
   const int k = IndiceClave(sClave);
   if (k < 0) return k;
   const Entero oNumero = LeerEntero(sValor);
-  oConfig.*kClaves[static_cast<std::size_t>(k)].pCampo = oNumero.iValor;
-  const std::uint32_t iBit = std::uint32_t{1} << k;
-  if (oNumero.bFueraDeRango) {
-    oConfig.iFueraDeRango |= iBit;
-  } else {
-    oConfig.iFueraDeRango &= ~iBit;
-  }
+  oConfig.Poner(k, oNumero.iValor, oNumero.bFueraDeRango);
   return k;
 }
 

@@ -45,6 +45,10 @@ struct Configuracion {
   // kClaves) lay outside the signed 32-bit range; the field then holds the
   // nearest representable value and validation refuses the world.
   std::uint32_t iFueraDeRango = 0;
+
+  // Sets key k (its index in kClaves) to iValor; bFueraDeRango when the
+  // value read did not fit and iValor is the nearest that does.
+  void Poner(int k, std::int32_t iValor, bool bFueraDeRango = false);
 };
 
 struct Clave {

@@ -297,6 +297,19 @@ TEST(Configuracion, LaMarcaDeRangoSigueALaUltimaAparicion) {
   EXPECT_EQ(c.iFueraDeRango, std::uint32_t{1} << 12);
 }
 
+// --set and a design's points set a key as the reader does: the value, and
+// the key's mark cleared, the other keys' kept.
+TEST(Configuracion, PonerEsLeerUnValor) {
+  Configuracion c = LeerTexto("iXmin = 2147483648;\niProbY = -99999999999;\n");
+  const int kProbY = IndiceClave("iProbY");
+  c.Poner(kProbY, 7);
+  EXPECT_EQ(c.iProbY, 7);
+  EXPECT_EQ(c.iFueraDeRango, std::uint32_t{1} << 0);
+  c.Poner(kProbY, kMax, true);
+  EXPECT_EQ(c.iFueraDeRango, (std::uint32_t{1} << 0) | (std::uint32_t{1} << 12));
+  EXPECT_EQ(c.iProbY, kMax);
+}
+
 TEST(ArchivoConfiguracion, DaLoMismoQueElTextoEnMemoria) {
   const std::string sContenido =
       "; settings with every oddity at once\r\n"

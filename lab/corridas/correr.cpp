@@ -31,9 +31,7 @@ namespace {
 // The --set options, in their order, over what the file set.
 void AplicarAjustes(const OpcionesDeCorrida& oOpciones, Configuracion& oConfig) {
   for (const auto& [sClave, iValor] : oOpciones.oAjustes) {
-    const int k = IndiceClave(sClave);
-    oConfig.*kClaves[static_cast<std::size_t>(k)].pCampo = iValor;
-    oConfig.iFueraDeRango &= ~(std::uint32_t{1} << k);
+    oConfig.Poner(IndiceClave(sClave), iValor);
   }
 }
 

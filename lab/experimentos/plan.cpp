@@ -20,10 +20,7 @@ std::vector<std::int32_t> Plan::Valores(std::uint64_t p) const {
 
 Configuracion Plan::ConfigDe(std::uint64_t p) const {
   Configuracion c = oBase;
-  for (std::size_t k = 0; k < piCampos.size(); ++k) {
-    c.*kClaves[static_cast<std::size_t>(piCampos[k])].pCampo = oDiseno.Valor(p, k);
-    c.iFueraDeRango &= ~(std::uint32_t{1} << piCampos[k]);
-  }
+  for (std::size_t k = 0; k < piCampos.size(); ++k) c.Poner(piCampos[k], oDiseno.Valor(p, k));
   return c;
 }
 
@@ -52,7 +49,7 @@ Configuracion ElMayor(const Plan& p) {
       for (std::uint64_t i = 0; i < d.Puntos(); ++i)
         iMayor = std::max(iMayor, SinSigno(d.Valor(i, k)));
     }
-    c.*kClaves[static_cast<std::size_t>(p.piCampos[k])].pCampo = static_cast<std::int32_t>(iMayor);
+    c.Poner(p.piCampos[k], static_cast<std::int32_t>(iMayor));
   }
   return c;
 }
