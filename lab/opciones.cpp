@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -166,14 +167,20 @@ std::string EnNuestrasPalabras(const CLI::App& oApp, const CLI::ParseError& e, i
 // What was left over: an option that does not exist, named as such, or a
 // second settings file.
 std::string Sobrantes(const CLI::App& oApp) {
-  const std::vector<std::string> oResto = oApp.remaining();
-  for (const std::string& s : oResto) {
+  std::vector<std::string> oResto = oApp.remaining();
+  // "--" ends the options, as everywhere: what follows it is no option,
+  // however it is spelt. The parser keeps the first "--" among what it left
+  // over; a later one is an argument like any other.
+  const auto pFin = std::find(oResto.begin(), oResto.end(), "--");
+  for (auto p = oResto.begin(); p != pFin; ++p) {
+    const std::string& s = *p;
     if (s.size() < 2 || s[0] != '-') continue;
     const std::string sNombre = s.substr(0, s.find('='));
     const std::optional<std::string> o = OpcionParecida(oApp, sNombre);
     return o ? Tr("unknown option {0}; did you mean {1}?", Citado(sNombre), *o)
              : Tr("unknown option {0}", Citado(sNombre));
   }
+  if (pFin != oResto.end()) oResto.erase(pFin);
   if (oResto.empty()) return {};
   return Tr("{0} is one too many: a single settings file is read", Citado(oResto.front()));
 }

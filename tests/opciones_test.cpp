@@ -83,6 +83,34 @@ TEST(Opciones, CadaOpcionLlegaASuCampo) {
   EXPECT_EQ(o.sArchivo, "otro.ini");
 }
 
+// "--" ends the options: what follows is the settings file, however it is
+// spelt, and a second one after it is one too many, not an option.
+TEST(Opciones, DosGuionesAcabanLasOpciones) {
+  const struct {
+    std::vector<const char*> oArgumentos;
+    const char* sArchivo;  // nullptr: refused
+    const char* sDice;
+  } kCasos[] = {
+      {{"--check", "--", "-x.ini"}, "-x.ini", ""},
+      {{"--", "--"}, "--", ""},
+      {{"--check", "--"}, "Quimeral.ini", ""},
+      {{"a.ini", "--", "-x.ini"}, nullptr, "'-x.ini' is one too many"},
+      {{"--", "a.ini", "b.ini"}, nullptr, "'b.ini' is one too many"},
+      {{"--sed", "1", "--", "a.ini"}, nullptr, "unknown option '--sed'"},
+  };
+  for (const auto& c : kCasos) {
+    SCOPED_TRACE(c.sDice);
+    const Leido r = Leer(c.oArgumentos);
+    if (c.sArchivo != nullptr) {
+      ASSERT_TRUE(r.oResultado.Bien()) << r.sError;
+      EXPECT_EQ(r.oOpciones.sArchivo, c.sArchivo);
+    } else {
+      EXPECT_EQ(r.oResultado.eEstado, Estado::kRechazado);
+      EXPECT_NE(r.sError.find(c.sDice), std::string::npos) << r.sError;
+    }
+  }
+}
+
 TEST(Opciones, UnBarridoEsSilencioso) {
   const Leido r = Leer({"--replicates", "10", "--seed", "0", "-j", "7", "--shard", "2/3"});
   ASSERT_TRUE(r.oResultado.Bien()) << r.sError;
