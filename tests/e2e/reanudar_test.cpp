@@ -96,6 +96,19 @@ std::string Cambiar(const std::string& s, std::size_t iLinea, const std::string&
   return sAntes + sNueva + s.substr(iFin);
 }
 
+// An experiment of 8,000 worlds on one thread, its rows to sFilas: long
+// enough to be caught while it holds its rows.
+std::vector<std::string> LargaEnUnHilo(const std::string& sFilas) {
+  return {"--seed",       "21",
+          "--vary",       "iTotalOrg=20000,30000",
+          "--set",        "iTotalMat=200000",
+          "--set",        "iTotalAmb=200",
+          "--replicates", "4000",
+          "-j",           "1",
+          "--output",     sFilas,
+          "--no-progress"};
+}
+
 // The status of a child that was asked to stop, once it has ended: none
 // (and the child killed) when it still runs 60 s after the signal.
 std::optional<int> EstadoAlAcabar(pid_t iHijo) {
@@ -389,15 +402,8 @@ bool EsperarQueAcaben(std::vector<pid_t> o) {
 // so the wait for them runs out), then no one back; a finished run leaves
 // no lock behind.
 TEST_F(Reanudar, UnProcesoALaVezEnUnasFilas) {
-  const std::vector<std::string> a = {"--seed",       "21",
-                                      "--vary",       "iTotalOrg=20000,30000",
-                                      "--set",        "iTotalMat=200000",
-                                      "--set",        "iTotalAmb=200",
-                                      "--replicates", "4000",
-                                      "-j",           "1",
-                                      "--output",     Ruta("rows.csv"),
-                                      "--aggregate",  Ruta("agg.csv"),
-                                      "--no-progress"};
+  const std::vector<std::string> a =
+      Con(LargaEnUnHilo(Ruta("rows.csv")), {"--aggregate", Ruta("agg.csv")});
   const pid_t iPrimero = Empezar(a);
   ASSERT_GT(iPrimero, 0);
   EsperarLineas(Ruta("rows.csv"), 3);  // it holds the lock from before its rows
@@ -447,16 +453,8 @@ TEST_F(Reanudar, UnProcesoALaVezEnUnasFilas) {
 // name, and a resume by the link goes on with them.
 TEST_F(Reanudar, PorUnEnlaceLasMismasFilas) {
   std::filesystem::create_symlink("rows.csv", Ruta("enlace.csv"));
-  const std::vector<std::string> a = {"--seed",       "21",
-                                      "--vary",       "iTotalOrg=20000,30000",
-                                      "--set",        "iTotalMat=200000",
-                                      "--set",        "iTotalAmb=200",
-                                      "--replicates", "4000",
-                                      "-j",           "1",
-                                      "--output",     Ruta("rows.csv"),
-                                      "--no-progress"};
-  std::vector<std::string> b = a;
-  b[b.size() - 2] = Ruta("enlace.csv");
+  const std::vector<std::string> a = LargaEnUnHilo(Ruta("rows.csv"));
+  const std::vector<std::string> b = LargaEnUnHilo(Ruta("enlace.csv"));
   const pid_t iPrimero = Empezar(a);
   ASSERT_GT(iPrimero, 0);
   EsperarLineas(Ruta("rows.csv"), 3);
